@@ -1,0 +1,27 @@
+# Warnings as errors for the project's own code only; third-party headers come in as
+# system includes (Qt and pkg-config targets already are).
+function(sup_target_defaults target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Wunused -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2
+    -Wimplicit-fallthrough -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt, in name order.
+macro(sup_add_subdirs)
+  file(GLOB _sup_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _sup_children)
+  foreach(_sup_child IN LISTS _sup_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_sup_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_sup_child}/CMakeLists.txt)
+      add_subdirectory(${_sup_child})
+    endif()
+  endforeach()
+endmacro()
+
+# Registers a library of platform/<piece> as part of the shared client library.
+function(sup_platform_piece target)
+  set(SUP_PLATFORM_PIECES ${SUP_PLATFORM_PIECES} ${target} CACHE INTERNAL "")
+endfunction()
