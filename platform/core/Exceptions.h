@@ -1,0 +1,68 @@
+#pragma once
+// The exceptions of the client side. Every failure a buyer can meet is one of these (or a
+// std::exception from a library, whose what() is then shown as it stands). Messages are
+// user-facing texts in UTF-8.
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace sup {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+  const QString& message() const noexcept { return message_; }
+  const char* what() const noexcept override { return utf8_.c_str(); }
+
+ private:
+  QString message_;
+  std::string utf8_;
+};
+
+/// Raised by MensErro after it has shown its message: the operation stops, and the
+/// application's general error handling shows nothing more.
+class EAbort : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// A text that does not read as a number or a date.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// The database refused a statement or could not be reached.
+class EDatabaseError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// A file that cannot be read, written, created or found.
+class EInOutError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// The application server cannot be reached, did not answer in time, or answered with
+/// something that is not the protocol.
+class ESocketConnectionError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// The application server reported a failure of the service; the message is the service's.
+class EServerError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// The message of any exception, as the user should read it.
+inline QString exceptionMessage(const std::exception& e) {
+  if (auto* own = dynamic_cast<const Exception*>(&e)) return own->message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace sup
