@@ -23,7 +23,11 @@ void TApplication::setMainForm(QMainWindow* mainForm, QMdiArea* mdiArea) {
 }
 
 void TApplication::adopt(TfrmRotiGeral* form) {
+  // The multi-document area places a new child window itself; the screen's own position
+  // from its form definition wins.
+  const QPoint position = form->pos();
   if (mdiArea_) mdiArea_->addSubWindow(form);
+  form->move(position);
   form->runCreateEvent();
   form->show();
 }

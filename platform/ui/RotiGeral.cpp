@@ -55,7 +55,7 @@ TfrmRotiGeral::TfrmRotiGeral(QWidget* parent)
   lblCodTela->setObjectName(QStringLiteral("lblCodTela"));
   lblCodTela->setAlignment(Qt::AlignCenter);
   QFont codeFont = lblCodTela->font();
-  codeFont.setPixelSize(10);
+  codeFont.setPixelSize(9);
   lblCodTela->setFont(codeFont);
   lblCodTela->setForegroundRole(QPalette::PlaceholderText);
 
