@@ -32,7 +32,12 @@ int main(int argc, char* argv[]) {
   if (settings.modulesFolder.isEmpty()) {
     settings.modulesFolder = QDir(QApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../modules"));
   }
-  sup::setClientSettings(settings);
+  QString settingsProblem;
+  try {
+    sup::applyClientSettings(settings);
+  } catch (const std::exception& e) {
+    settingsProblem = QString::fromUtf8(e.what());
+  }
 
   sup::TApplication application;
   host::MainWindow window;
@@ -46,6 +51,9 @@ int main(int argc, char* argv[]) {
   window.resize(1280, 720);
   window.show();
 
+  if (!settingsProblem.isEmpty()) {
+    sup::messageSink().show(sup::TMsgDlgType::mtWarning, settingsProblem, sup::mbOK);
+  }
   if (parser.isSet(openOption) && !window.openModule(parser.value(openOption))) {
     sup::messageSink().show(sup::TMsgDlgType::mtError,
                             QStringLiteral("Tela %1 não encontrada.").arg(parser.value(openOption)), sup::mbOK);
