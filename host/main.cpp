@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -25,7 +28,10 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("arquivo"), sup::defaultSettingsPath());
   const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar."),
                                       QStringLiteral("código"));
-  parser.addOptions({settingsOption, openOption});
+  const QCommandLineOption screenshotOption(
+      QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
+      QStringLiteral("arquivo"));
+  parser.addOptions({settingsOption, openOption, screenshotOption});
   parser.process(app);
 
   sup::ClientSettings settings = sup::loadClientSettings(parser.value(settingsOption));
@@ -57,6 +63,14 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(openOption) && !window.openModule(parser.value(openOption))) {
     sup::messageSink().show(sup::TMsgDlgType::mtError,
                             QStringLiteral("Tela %1 não encontrada.").arg(parser.value(openOption)), sup::mbOK);
+  }
+  if (parser.isSet(screenshotOption)) {
+    // Taken from the display server, as the user sees the window, once it has settled.
+    const QString target = parser.value(screenshotOption);
+    QTimer::singleShot(1500, &window, [&window, target] {
+      const QPixmap shot = window.screen()->grabWindow(window.winId());
+      QApplication::exit(shot.save(target, "PNG") ? 0 : 1);
+    });
   }
   return QApplication::exec();
 }
