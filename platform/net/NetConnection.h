@@ -30,6 +30,10 @@
 // SetDefaultTimeout, which the host fills from its settings) or else from the environment
 // (SUP_SERVER_TOKEN, SUP_SERVER_TIMEOUT in seconds); a connection may be given its own. The
 // token is never written to a message or a log.
+//
+// One call at a time: a call started while another waits (from a timer, say) is refused with
+// sup::ESocketConnectionError. A connection must outlive its own calls: do not delete it from
+// code that runs while one of its calls waits.
 
 #include "platform/net/RemoteValue.h"
 
