@@ -4,6 +4,7 @@
 // EnviaArq_Cot) lives in import/, the spreadsheet conversion (GeraArq_Cot) in conversion/.
 
 #include "platform/helpers/StringList.h"
+#include "platform/net/NetConnection.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/FilterComboBox.h"
@@ -54,12 +55,16 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QLabel* Label1;
   QListWidget* lstErro;
 
+  // Components.
+  sup::TNetConnection* netImportPedCol;
+
  public slots:
   /// The Import button: imports every selected file (import/).
   void sbtConfirmaClick(QObject* sender = nullptr);
   void drlDiretorioChange(QObject* sender = nullptr);
   void edtDiretorioExit(QObject* sender = nullptr);
   void FormActivate(QObject* sender = nullptr);
+  void netImportPedColBeforeConnect(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
