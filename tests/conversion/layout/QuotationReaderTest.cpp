@@ -14,7 +14,7 @@ using namespace quotation;
 namespace {
 
 std::string golden() {
-  std::ifstream in(QUOTATION_GOLDEN_DIR "/worked-example.cot", std::ios::binary);
+  std::ifstream in(SUP_SOURCE_DIR "/tests/conversion/writer/golden/worked-example.cot", std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

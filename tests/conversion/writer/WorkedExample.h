@@ -41,7 +41,7 @@ inline void write(sup::QuotationWriter& w, const QString& kind = QStringLiteral(
 }
 
 inline QByteArray golden() {
-  QFile file(QStringLiteral(QUOTATION_GOLDEN_DIR "/worked-example.cot"));
+  QFile file(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/writer/golden/worked-example.cot"));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
 }
