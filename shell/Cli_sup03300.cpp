@@ -160,6 +160,8 @@ void TfrmImpPedCol::buildControls() {
   netImportPedCol->SetServerName(QStringLiteral("Sup03300.rdmImportPedCol"));
   netImportPedCol->SetThrowException(false);
   netImportPedCol->BeforeConnect = [this](QObject* sender) { netImportPedColBeforeConnect(sender); };
+  createImportComponents();
+  createConversionComponents();
 
   edtDiretorio->installEventFilter(this);
   sup::connectGuarded(edtDiretorio, &QLineEdit::returnPressed, this, [this] { edtDiretorioExit(edtDiretorio); });
@@ -228,5 +230,3 @@ void TfrmImpPedCol::edtDiretorioExit(QObject*) {
   }
   drlDiretorio->setDirectory(path);
 }
-
-void TfrmImpPedCol::sbtConfirmaClick(QObject*) {}

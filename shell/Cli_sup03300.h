@@ -20,6 +20,12 @@
 
 class TfrmImpPedCol;
 
+namespace sup {
+class TADOIBQuery;
+class TClientDataSet;
+class TWorkbookQuery;
+}  // namespace sup
+
 extern "C" {
 /// Opens the screen, or brings the open one back to the front.
 SUP03300_EXPORT void IniProc();
@@ -57,6 +63,25 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
   // Components.
   sup::TNetConnection* netImportPedCol;
+  // The import run's (import/).
+  sup::TADOIBQuery* qryCentralCmp = nullptr;
+  sup::TClientDataSet* cdsErro = nullptr;
+  // The spreadsheet conversion's (conversion/): the sheet of a workbook and the look-ups.
+  sup::TWorkbookQuery* adqImportPlan = nullptr;
+  sup::TADOIBQuery* qryRegiao = nullptr;
+  sup::TADOIBQuery* qryOperador = nullptr;
+  sup::TADOIBQuery* qryFornecedor = nullptr;
+  sup::TADOIBQuery* qryFormPgto = nullptr;
+  sup::TADOIBQuery* qryTipoForn = nullptr;
+  sup::TADOIBQuery* qryPrazoForn = nullptr;
+  sup::TADOIBQuery* qryProduto = nullptr;
+  sup::TADOIBQuery* qryMarca = nullptr;
+
+  /// Submits one quotation file to the import service and reports its outcome (import/).
+  void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);
+  /// Converts a workbook into a quotation file next to it; gives the file's path or an
+  /// error text that begins with the workbook's path. Raises nothing (conversion/).
+  Q_INVOKABLE QString GeraArq_Cot(const QString& workbookPath);
 
  public slots:
   /// The Import button: imports every selected file (import/).
@@ -73,6 +98,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
  private:
   void buildControls();
+  void createImportComponents();      // import/
+  void createConversionComponents();  // conversion/
 
   bool firstActivation_ = false;
 };
