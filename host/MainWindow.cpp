@@ -1,0 +1,79 @@
+#include "host/MainWindow.h"
+
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+namespace host {
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      mdiArea_(new QMdiArea(this)),
+      branchLabel_(new QLabel(this)),
+      databaseLabel_(new QLabel(this)),
+      serverLabel_(new QLabel(this)) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("Compras"));
+  mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+  mdiArea_->setBackground(QColor(0x5d, 0x6d, 0x7e));
+  setCentralWidget(mdiArea_);
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+  file->addAction(QStringLiteral("&Sair"), QKeySequence::Quit, this, &QWidget::close);
+
+  for (QLabel* label : {branchLabel_, databaseLabel_, serverLabel_}) {
+    label->setContentsMargins(6, 0, 6, 0);
+    statusBar()->addPermanentWidget(label);
+  }
+}
+
+void MainWindow::addModules(const QList<sup::LoadedModule>& modules) {
+  modules_ = modules;
+  QMenu* windows = nullptr;
+  for (const sup::LoadedModule& module : modules_) {
+    const sup::ModuleDescription& d = module.description;
+    QMenu* menu = nullptr;
+    for (QAction* action : menuBar()->actions()) {
+      if (action->menu() && action->text() == d.menu) menu = action->menu();
+    }
+    if (!menu) menu = menuBar()->addMenu(d.menu);
+    QAction* open = menu->addAction(QStringLiteral("%1 (%2)").arg(d.title, d.code));
+    if (module.entry) {
+      const auto entry = module.entry;
+      connect(open, &QAction::triggered, this, [entry] { sup::guarded([entry] { entry(); }); });
+    } else {
+      open->setEnabled(false);
+      open->setToolTip(module.errorText);
+      statusBar()->showMessage(module.errorText);
+    }
+  }
+  windows = menuBar()->addMenu(QStringLiteral("&Janela"));
+  windows->addAction(QStringLiteral("&Cascata"), mdiArea_, &QMdiArea::cascadeSubWindows);
+  windows->addAction(QStringLiteral("&Lado a lado"), mdiArea_, &QMdiArea::tileSubWindows);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+  help->addAction(QStringLiteral("&Sobre"), this, [this] {
+    QMessageBox::about(this, windowTitle(),
+                       QStringLiteral("Cliente de compras %1").arg(QApplication::applicationVersion()));
+  });
+}
+
+bool MainWindow::openModule(const QString& code) {
+  for (const sup::LoadedModule& module : modules_) {
+    if (module.entry && module.description.code.compare(code, Qt::CaseInsensitive) == 0) {
+      sup::guarded([&] { module.entry(); });
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainWindow::setStatus(const QString& branch, const QString& database, const QString& server) {
+  branchLabel_->setText(QStringLiteral("Filial: %1").arg(branch));
+  databaseLabel_->setText(QStringLiteral("Banco: %1").arg(database));
+  serverLabel_->setText(QStringLiteral("Servidor: %1").arg(server));
+}
+
+}  // namespace host

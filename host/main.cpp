@@ -1,0 +1,76 @@
+// The desktop host: loads the workstation's settings, opens the database, finds the screen
+// modules and shows the main window with a menu entry for each.
+
+#include "host/MainWindow.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("sup"));
+  QApplication::setApplicationName(QStringLiteral("compras"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Compras"));
+  QApplication::setApplicationVersion(QStringLiteral(SUP_VERSION));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Cliente de compras"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Arquivo de configuração (INI)."),
+                                          QStringLiteral("arquivo"), sup::defaultSettingsPath());
+  const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar."),
+                                      QStringLiteral("código"));
+  const QCommandLineOption screenshotOption(
+      QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
+      QStringLiteral("arquivo"));
+  parser.addOptions({settingsOption, openOption, screenshotOption});
+  parser.process(app);
+
+  sup::ClientSettings settings = sup::loadClientSettings(parser.value(settingsOption));
+  if (settings.modulesFolder.isEmpty()) {
+    settings.modulesFolder = QDir(QApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../modules"));
+  }
+  QString settingsProblem;
+  try {
+    sup::applyClientSettings(settings);
+  } catch (const std::exception& e) {
+    settingsProblem = QString::fromUtf8(e.what());
+  }
+
+  sup::TApplication application;
+  host::MainWindow window;
+  application.setMainForm(&window, window.mdiArea());
+
+  QList<sup::LoadedModule> modules;
+  for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) modules.append(sup::loadModule(d));
+  window.addModules(modules);
+  window.setStatus(settings.branch, QStringLiteral("—"),
+                   QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
+  window.resize(1280, 720);
+  window.show();
+
+  if (!settingsProblem.isEmpty()) {
+    sup::messageSink().show(sup::TMsgDlgType::mtWarning, settingsProblem, sup::mbOK);
+  }
+  if (parser.isSet(openOption) && !window.openModule(parser.value(openOption))) {
+    sup::messageSink().show(sup::TMsgDlgType::mtError,
+                            QStringLiteral("Tela %1 não encontrada.").arg(parser.value(openOption)), sup::mbOK);
+  }
+  if (parser.isSet(screenshotOption)) {
+    // Taken from the display server, as the user sees the window, once it has settled.
+    const QString target = parser.value(screenshotOption);
+    QTimer::singleShot(1500, &window, [&window, target] {
+      const QPixmap shot = window.screen()->grabWindow(window.winId());
+      QApplication::exit(shot.save(target, "PNG") ? 0 : 1);
+    });
+  }
+  return QApplication::exec();
+}

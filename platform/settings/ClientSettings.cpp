@@ -1,0 +1,82 @@
+#include "platform/settings/ClientSettings.h"
+
+#include "platform/text/RegionalSettings.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace sup {
+namespace {
+
+ClientSettings& current() {
+  static ClientSettings settings;
+  return settings;
+}
+
+QString readToken(const QString& tokenFile) {
+  const QByteArray fromEnv = qgetenv("SUP_APPSERVER_TOKEN");
+  if (!fromEnv.isEmpty()) return QString::fromUtf8(fromEnv).trimmed();
+  if (tokenFile.isEmpty()) return {};
+  QFile file(tokenFile);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+}  // namespace
+
+QString defaultSettingsPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/client.ini");
+}
+
+ClientSettings loadClientSettings(const QString& iniPath) {
+  ClientSettings s;
+  s.sourceFile = iniPath;
+  QSettings ini(iniPath, QSettings::IniFormat);
+
+  ini.beginGroup(QStringLiteral("database"));
+  s.database.driver = ini.value(QStringLiteral("driver"), s.database.driver).toString().trimmed().toLower();
+  s.database.path = ini.value(QStringLiteral("path"), s.database.path).toString();
+  s.database.host = ini.value(QStringLiteral("host"), s.database.host).toString();
+  s.database.port = ini.value(QStringLiteral("port"), s.database.port).toInt();
+  s.database.name = ini.value(QStringLiteral("name"), s.database.name).toString();
+  s.database.user = ini.value(QStringLiteral("user"), s.database.user).toString();
+  ini.endGroup();
+
+  ini.beginGroup(QStringLiteral("server"));
+  s.serverHost = ini.value(QStringLiteral("host"), s.serverHost).toString();
+  s.serverPort = ini.value(QStringLiteral("port"), s.serverPort).toInt();
+  s.serverTimeoutSeconds = ini.value(QStringLiteral("timeout"), s.serverTimeoutSeconds).toInt();
+  s.serverToken = readToken(ini.value(QStringLiteral("tokenFile")).toString());
+  ini.endGroup();
+
+  s.branch = ini.value(QStringLiteral("session/branch"), s.branch).toString();
+
+  ini.beginGroup(QStringLiteral("regional"));
+  for (const QString& key : ini.childKeys()) s.regional.insert(key, ini.value(key).toString());
+  ini.endGroup();
+
+  s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();
+  s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
+  return s;
+}
+
+const ClientSettings& clientSettings() { return current(); }
+
+void setClientSettings(ClientSettings settings) { current() = std::move(settings); }
+
+void applyClientSettings(ClientSettings settings) {
+  const QMap<QString, QString> overrides = settings.regional;
+  setClientSettings(std::move(settings));
+  const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
+  setFormatSettings(system);
+  setFormatSettings(system.overridden(overrides));
+}
+
+QString WebURL() { return current().serverHost; }
+
+int WebPort() { return current().serverPort; }
+
+QString FiliProc() { return current().branch; }
+
+}  // namespace sup

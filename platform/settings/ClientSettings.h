@@ -1,0 +1,65 @@
+#pragma once
+// The workstation's settings, shared by the desktop host and the headless front end:
+// one INI file in the user's configuration folder (or the file given on the command line).
+//
+//   [database]  driver=sqlite|postgres, path=<SQLite file>, host=, port=, name=, user=
+//               (the password comes from the environment variable SUP_DB_PASSWORD only)
+//   [server]    host=127.0.0.1, port=8211, timeout=<seconds>, tokenFile=<file>
+//               (or the token in the environment variable SUP_APPSERVER_TOKEN)
+//   [session]   branch=<code of the branch the user works for>
+//   [regional]  decimal=, thousands=, dateSeparator=, dateOrder=DMY|MDY|YMD, shortDateFormat=
+//               (overrides of the system locale; see FormatSettings::overridden)
+//   [messages]  xlsxDownloadUrl=<address of the spreadsheet driver's download page>
+//   [host]      modules=<folder the host loads screen modules from>
+
+#include <QMap>
+#include <QString>
+
+namespace sup {
+
+struct DatabaseSettings {
+  QString driver = QStringLiteral("sqlite");  ///< "sqlite" or "postgres"
+  QString path;                               ///< SQLite file; empty: the user's demo database
+  QString host = QStringLiteral("127.0.0.1");
+  int port = 5432;
+  QString name = QStringLiteral("compras");
+  QString user = QStringLiteral("compras");
+};
+
+struct ClientSettings {
+  DatabaseSettings database;
+  QString serverHost = QStringLiteral("127.0.0.1");
+  int serverPort = 8211;
+  int serverTimeoutSeconds = 120;
+  QString serverToken;  ///< never logged or shown
+  QString branch = QStringLiteral("0002");
+  QMap<QString, QString> regional;  ///< overrides of the system locale's formats
+  QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");
+  QString modulesFolder;  ///< empty: the modules folder next to the program
+  QString sourceFile;     ///< the INI file these settings came from, if any
+};
+
+/// The INI file of the user's configuration folder.
+QString defaultSettingsPath();
+
+/// Reads settings from an INI file; a missing file gives the defaults. The token is taken
+/// from SUP_APPSERVER_TOKEN, else from the file named by [server] tokenFile.
+ClientSettings loadClientSettings(const QString& iniPath);
+
+/// The settings in force for this process (the host sets them at start).
+const ClientSettings& clientSettings();
+void setClientSettings(ClientSettings settings);
+
+/// Makes settings the ones in force, with the regional formats of the system locale and the
+/// settings' overrides. Throws EConvertError for a bad regional override (the settings are
+/// then in force with the locale's formats).
+void applyClientSettings(ClientSettings settings);
+
+/// Host name of the application server.
+QString WebURL();
+/// Port of the application server.
+int WebPort();
+/// Code of the branch the user works for.
+QString FiliProc();
+
+}  // namespace sup

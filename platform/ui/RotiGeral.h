@@ -1,0 +1,70 @@
+#pragma once
+// The base screen: a child window of the main window's multi-document area with the
+// common furniture of every screen: the screen-code label, the data group box, the
+// column of buttons on the right with its Confirm button, and the message catalogue.
+// A screen places its own controls on client() at fixed positions, as its form
+// definition lays them out.
+
+#include "platform/ui/Messages.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+namespace sup {
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+/// A flat tool button with an image and a caption under it.
+class TButtonFlat : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit TButtonFlat(QWidget* parent = nullptr);
+};
+
+class TfrmRotiGeral : public QMdiSubWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmRotiGeral(QWidget* parent = nullptr);
+
+  /// The area inside the window frame, where the controls live.
+  QWidget* client() const { return client_; }
+  /// Sets the size of the area inside the frame; the window keeps a fixed border.
+  void setClientSize(int width, int height);
+  /// Outer height of the window, frame included.
+  int Height() const { return height(); }
+  void setHeight(int outerHeight);
+
+  /// Runs the create event; the form factory calls it once, before the screen is shown.
+  void runCreateEvent();
+
+  QLabel* lblCodTela;
+  QGroupBox* grbDadosRel;
+  QFrame* panMenu;
+  QFrame* panBotoes;
+  TButtonFlat* sbtConfirma;
+  TMessages* msgPadrao;
+
+ signals:
+  /// The screen became the active child window.
+  void activated();
+
+ protected:
+  /// Create event: the base screen's part runs first in a screen's own handler.
+  virtual void FormCreate(QObject* sender);
+  /// Close event: the base screen's part runs last in a screen's own handler; it sets the
+  /// action so that a closed screen is destroyed.
+  virtual void FormClose(QObject* sender, TCloseAction& action);
+
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void layoutFurniture();
+
+  QWidget* client_;
+  QSize clientSize_;
+};
+
+}  // namespace sup

@@ -1,0 +1,73 @@
+#pragma once
+// The import screen "Importar Pedido de Coleta" (SUP03300): the module's state and entry,
+// the screen with its controls and lifecycle. The import run (sbtConfirmaClick,
+// EnviaArq_Cot) lives in import/, the spreadsheet conversion (GeraArq_Cot) in conversion/.
+
+#include "platform/helpers/StringList.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/FilterComboBox.h"
+#include "platform/ui/RotiGeral.h"
+#include "shell/ModuleExport.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+
+class TfrmImpPedCol;
+
+extern "C" {
+/// Opens the screen, or brings the open one back to the front.
+SUP03300_EXPORT void IniProc();
+/// Creates the screen when there is none, then restores and shows it.
+SUP03300_EXPORT void CriaImpPedCol();
+
+/// The screen; refers to a live screen only while boStCriado is true.
+extern SUP03300_EXPORT TfrmImpPedCol* frmImpPedCol;
+/// True from the screen's creation until it is closed.
+extern SUP03300_EXPORT bool boStCriado;
+/// The lines of the quotation file being submitted; lives from the screen's creation to its close.
+extern SUP03300_EXPORT sup::TStringList* stlColeta;
+}
+
+class TfrmImpPedCol : public sup::TfrmRotiGeral {
+  Q_OBJECT
+ public:
+  explicit TfrmImpPedCol(QWidget* parent = nullptr);
+
+  // Controls, as the form definition lays them out.
+  QFrame* Panel1;
+  QGroupBox* grbDiretorio;
+  sup::TDirectoryListBox* drlDiretorio;
+  QLineEdit* edtDiretorio;
+  QGroupBox* grbArquivo;
+  sup::TFileListBox* flbArquivo;
+  sup::TFilterComboBox* fcbTipo;
+  QFrame* panPedido;
+  QLabel* lblImp;
+  QLabel* lblArquivo;
+  QProgressBar* prgStatus;
+  QFrame* panErro;
+  QLabel* Label1;
+  QListWidget* lstErro;
+
+ public slots:
+  /// The Import button: imports every selected file (import/).
+  void sbtConfirmaClick(QObject* sender = nullptr);
+  void drlDiretorioChange(QObject* sender = nullptr);
+  void edtDiretorioExit(QObject* sender = nullptr);
+  void FormActivate(QObject* sender = nullptr);
+
+ protected:
+  void FormCreate(QObject* sender) override;
+  void FormClose(QObject* sender, sup::TCloseAction& action) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+
+  bool firstActivation_ = false;
+};
