@@ -94,6 +94,7 @@ class TNetConnection : public QObject {
   void SetThrowException(bool value) { throwException_ = value; }
 
   /// Runs every time the connection opens, before it connects; the place to set host and port.
+  /// What it raises passes through the open unchanged, whatever ThrowException says.
   TNotifyEvent BeforeConnect;
 
   /// true opens the connection (nothing when it is open already), false closes it.
