@@ -7,8 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace sup {
 namespace {

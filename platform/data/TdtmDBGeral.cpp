@@ -1,10 +1,9 @@
 #include "platform/data/TdtmDBGeral.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/data/SqlScript.h"
 #include "platform/data/DatabaseSchema.h"
+#include "platform/data/SqlScript.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
