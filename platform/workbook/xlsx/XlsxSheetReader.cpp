@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 namespace workbook::xlsx {
 namespace {
@@ -46,8 +47,9 @@ CellType cellType(const std::string_view* t) {
 
 XlsxSheetReader::XlsxSheetReader(std::shared_ptr<const WorkbookState> state, std::uint64_t entry)
     : state_(std::move(state)),
-      stream_(state_->package, entry, limits::kMaxStreamedPartBytes),
-      scanner_(stream_, state_->package->name(entry)) {}
+      stream_(state_->package, entry, state_->package->limits().maxStreamedPartBytes),
+      scanner_(stream_, state_->package->name(entry), state_->package->limits().maxXmlToken, stream_.sizeHint()),
+      maxRowText_(state_->package->limits().maxRowTextBytes) {}
 
 void XlsxSheetReader::rewind() {
   stream_.restart();
@@ -71,6 +73,7 @@ bool XlsxSheetReader::next(Row& row) {
     }
     if (token == Token::End) {  // </sheetData>
       phase_ = Phase::Done;
+      finishPart();
       break;
     }
     if (token != Token::Start) continue;
@@ -82,6 +85,14 @@ bool XlsxSheetReader::next(Row& row) {
   }
   row.cells.clear();
   return false;
+}
+
+void XlsxSheetReader::finishPart() {
+  // What follows the rows is read only to the end, where the stream checks the part's
+  // size and checksum: damage anywhere in the part is then reported.
+  auto scratch = std::make_unique_for_overwrite<char[]>(64 * 1024);
+  while (stream_.read(scratch.get(), 64 * 1024) > 0) {
+  }
 }
 
 bool XlsxSheetReader::readRow(Row& row) {
@@ -140,7 +151,7 @@ Cell& XlsxSheetReader::cellAt(Row& row, std::uint32_t column) {
 }
 
 void XlsxSheetReader::keepText(Row& row, std::uint32_t column, std::size_t offset) {
-  if (rowText_.size() > limits::kMaxRowTextBytes) throw errors::rowTextTooLarge(row.index);
+  if (rowText_.size() > maxRowText_) throw errors::rowTextTooLarge(row.index);
   pendingOfColumn_[column] = static_cast<std::int32_t>(pending_.size());
   pending_.push_back({column, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(rowText_.size() - offset)});
 }
@@ -191,11 +202,11 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
         } else if (scanner_.name() == "v") {
           hasValue = true;
           scanner_.appendElementText(value_);
-          if (value_.size() > limits::kMaxRowTextBytes) throw errors::rowTextTooLarge(rowIndex);
+          if (value_.size() > maxRowText_) throw errors::rowTextTooLarge(rowIndex);
         } else if (scanner_.name() == "is") {
           if (!hasInline) inlineOffset = rowText_.size();
           hasInline = true;
-          if (!appendStringItem(scanner_, rowText_, limits::kMaxRowTextBytes)) throw errors::rowTextTooLarge(rowIndex);
+          if (!appendStringItem(scanner_, rowText_, maxRowText_)) throw errors::rowTextTooLarge(rowIndex);
         } else {
           scanner_.skipElement();  // <f>, extensions
         }

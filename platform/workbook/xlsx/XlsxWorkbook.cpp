@@ -5,6 +5,7 @@
 #include "platform/workbook/xlsx/PackageParts.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XlsxSheetReader.h"
+#include "platform/workbook/xlsx/XlsxWorkbook.h"
 #include "platform/workbook/xlsx/ZipPackage.h"
 
 #include <algorithm>
@@ -109,12 +110,22 @@ class XlsxWorkbook final : public Workbook {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsxFile(const std::string& path) {
-  return std::make_unique<XlsxWorkbook>(ZipPackage::openFile(path));
+namespace xlsx {
+
+std::unique_ptr<Workbook> openMemory(std::string bytes, const Limits& limits) {
+  return std::make_unique<XlsxWorkbook>(ZipPackage::openMemory(std::move(bytes), limits));
 }
 
+std::unique_ptr<Workbook> openFile(const std::string& path, const Limits& limits) {
+  return std::make_unique<XlsxWorkbook>(ZipPackage::openFile(path, limits));
+}
+
+}  // namespace xlsx
+
+std::unique_ptr<Workbook> openXlsxFile(const std::string& path) { return xlsx::openFile(path, xlsx::Limits{}); }
+
 std::unique_ptr<Workbook> openXlsxMemory(std::string bytes) {
-  return std::make_unique<XlsxWorkbook>(ZipPackage::openMemory(std::move(bytes)));
+  return xlsx::openMemory(std::move(bytes), xlsx::Limits{});
 }
 
 }  // namespace workbook
