@@ -99,7 +99,14 @@ bool XlsxSheetReader::readRow(Row& row) {
   std::uint32_t index = 0;
   if (const auto* r = scanner_.attribute("r")) {
     std::uint32_t number = 0;
-    if (parseRowNumber(trimmed(*r), number) != ReferenceStatus::Ok) throw errors::rowPastLimits(*r);
+    switch (parseRowNumber(trimmed(*r), number)) {
+      case ReferenceStatus::Ok:
+        break;
+      case ReferenceStatus::Invalid:
+        throw errors::badRowNumber(*r);
+      case ReferenceStatus::PastLimits:
+        throw errors::rowPastLimits(*r);
+    }
     index = number - 1;
   } else {
     if (lastRow_ + 1 >= static_cast<std::int64_t>(limits::kMaxRows))

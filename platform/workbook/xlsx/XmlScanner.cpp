@@ -176,7 +176,18 @@ void XmlScanner::scanMarkup() {
     if (!fill()) fail("fim inesperado");
   const char second = buffer_[pos_ + 1];
   if (second == '/') {
-    const std::size_t close = findSequence(2, ">");
+    std::size_t close = 0;
+    for (std::size_t searched = 2;;) {
+      const void* gt = std::memchr(buffer_.get() + pos_ + searched, '>', end_ - pos_ - searched);
+      if (gt) {
+        close = static_cast<std::size_t>(static_cast<const char*>(gt) - (buffer_.get() + pos_));
+        break;
+      }
+      searched = end_ - pos_;
+      if (searched > maxToken_) throw errors::tokenTooLong(partName_);
+      if (!fill()) fail("fim inesperado");
+    }
+    if (close > maxToken_) throw errors::tokenTooLong(partName_);
     parseEndTag(close);
     pos_ += close + 1;
     token_ = Token::End;
@@ -303,12 +314,6 @@ void XmlScanner::checkDeclaration(std::string_view declaration) {
   const std::string encoding = lowerAscii(declaration.substr(i + 1, close - i - 1));
   if (encoding != "utf-8" && encoding != "utf8" && encoding != "us-ascii" && encoding != "ascii")
     throw errors::unsupportedEncoding(partName_);
-}
-
-const std::string_view* XmlScanner::attribute(std::string_view localName, bool prefixed) const {
-  for (const auto& a : attributes_)
-    if (a.prefixed == prefixed && a.name == localName) return &a.value;
-  return nullptr;
 }
 
 void XmlScanner::appendText(std::string& out) const {

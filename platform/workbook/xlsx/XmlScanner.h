@@ -45,7 +45,12 @@ class XmlScanner {
   const std::vector<Attribute>& attributes() const { return attributes_; }
   /// Start: the raw value of an attribute by local name; nullptr when absent.
   /// `prefixed` asks for an attribute with a prefix (r:id), otherwise for one without.
-  const std::string_view* attribute(std::string_view localName, bool prefixed = false) const;
+  const std::string_view* attribute(std::string_view localName, bool prefixed = false) const {
+    // Inline, so that the comparisons with a literal name compile to a few instructions.
+    for (const auto& a : attributes_)
+      if (a.prefixed == prefixed && a.name == localName) return &a.value;
+    return nullptr;
+  }
   /// Text: the raw characters (CDATA: the characters themselves).
   std::string_view rawText() const { return text_; }
   bool isCData() const { return cdata_; }

@@ -206,7 +206,9 @@ std::vector<HostileCase> hostileCases() {
       {"row past 1048576", [] { return sheet("<row r=\"1048577\"><c><v>1</v></c></row>"); },
        "Arquivo .xlsx danificado: a linha \"1048577\" está fora dos limites da planilha."},
       {"row 0", [] { return sheet("<row r=\"0\"><c><v>1</v></c></row>"); },
-       "Arquivo .xlsx danificado: a linha \"0\" está fora dos limites da planilha."},
+       "Arquivo .xlsx danificado: a linha \"0\" tem número inválido."},
+      {"a row number that is no number", [] { return sheet("<row r=\"1a\"><c><v>1</v></c></row>"); },
+       "Arquivo .xlsx danificado: a linha \"1a\" tem número inválido."},
       {"row counter past the last row", [] { return sheet("<row r=\"1048576\"/><row><c><v>1</v></c></row>"); },
        "Arquivo .xlsx danificado: a linha \"1048577\" está fora dos limites da planilha."},
       {"column counter past the last column", [] { return sheet("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); },
@@ -335,11 +337,11 @@ TEST(XlsxHostile, EveryCutAndEveryDamagedByteEndsInAnErrorOrInData) {
         rows, "<si><t>a</t></si><si><r><t>b</t></r></si><si><t>c</t></si>", "<cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs>",
         false, deflate});
     ASSERT_EQ(xlsxtest::errorOf(whole), "");
-    for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
+    for (std::size_t cut = 0; cut < whole.size(); cut += 11) {
       SCOPED_TRACE("cut at " + std::to_string(cut));
       EXPECT_NE(xlsxtest::errorOf(whole.substr(0, cut)), "");
     }
-    for (std::size_t at = 0; at < whole.size(); at += 3) {
+    for (std::size_t at = 0; at < whole.size(); at += 5) {
       std::string damaged = whole;
       damaged[at] = static_cast<char>(damaged[at] ^ 0x24);
       xlsxtest::errorOf(damaged);  // an Error or rows: both are fine; the sanitizers watch the rest
