@@ -9,6 +9,7 @@
 #include "platform/workbook/xlsx/ZipPackage.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace workbook {
 namespace {
@@ -47,10 +48,12 @@ class XlsxWorkbook final : public Workbook {
     const WorkbookPart workbook = readWorkbookPart(package_, *entry);
     date1904_ = workbook.date1904;
     relationships_ = readRelationships(package_, workbookPart_);
+    // By id, so that a workbook of very many sheets costs no more than its size.
+    std::unordered_map<std::string_view, const Relationship*> byId;
+    for (const auto& r : relationships_) byId.emplace(r.id, &r);
     for (const auto& sheet : workbook.sheets) {
-      const auto r = std::find_if(relationships_.begin(), relationships_.end(),
-                                  [&](const Relationship& x) { return x.id == sheet.relationshipId; });
-      if (r != relationships_.end() && hasType(*r, "worksheet")) worksheets_.push_back({sheet.name, r->target});
+      const auto r = byId.find(sheet.relationshipId);
+      if (r != byId.end() && hasType(*r->second, "worksheet")) worksheets_.push_back({sheet.name, r->second->target});
     }
   }
 
