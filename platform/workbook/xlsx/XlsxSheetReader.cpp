@@ -67,8 +67,13 @@ bool XlsxSheetReader::next(Row& row) {
       break;
     }
     if (phase_ == Phase::BeforeData) {
-      if (token == Token::Start && scanner_.name() == "sheetData")
-        phase_ = scanner_.selfClosing() ? Phase::Done : Phase::InData;
+      if (token == Token::Start && scanner_.name() == "sheetData") {
+        phase_ = Phase::InData;
+        if (scanner_.selfClosing()) {
+          phase_ = Phase::Done;
+          finishPart();
+        }
+      }
       continue;
     }
     if (token == Token::End) {  // </sheetData>

@@ -219,3 +219,31 @@ TEST(XlsxOddShapes, OpensFromAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XlsxOddShapes, EmptySheetsHaveNoRows) {
+  const char* const sheets[] = {
+      "<worksheet><sheetData/></worksheet>",
+      "<worksheet><sheetData></sheetData><pageMargins left=\"0.7\"/></worksheet>",
+      "<worksheet><dimension ref=\"A1\"/></worksheet>",
+      "<worksheet><sheetData><row r=\"1\"/><row r=\"2\"><c r=\"A2\" s=\"1\"/></row></sheetData></worksheet>",
+      "",
+  };
+  for (const char* sheetXml : sheets) {
+    std::vector<xlsxtest::Part> parts = xlsxtest::packageParts(Package{""});
+    for (auto& part : parts)
+      if (part.name == "xl/worksheets/sheet1.xml") part.data = sheetXml;
+    try {
+      auto book = workbook::openXlsxMemory(xlsxtest::zipBytes(parts));
+      auto sheet = book->openSheet("Sheet1");
+      EXPECT_TRUE(xlsxtest::dump(*sheet).empty()) << sheetXml;
+      sheet->rewind();
+      EXPECT_TRUE(xlsxtest::dump(*sheet).empty()) << sheetXml;
+    } catch (const workbook::Error& e) {
+      ADD_FAILURE() << sheetXml << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace
