@@ -8,6 +8,11 @@ as Excel does (Excel 97 format, BIFF8). LibreOffice no longer writes the Excel 9
 (BIFF5); gnumeric's ssconvert turns the BIFF8 file into one, by way of .xlsx so that it
 does not carry over the BIFF8 code page (UTF-16) into a BIFF5 file, where it has no meaning. The files are committed; the
 tests never run this script.
+
+    /usr/bin/python3 make_fixtures.py --big PATH
+writes instead a workbook of 65,535 rows of 13 columns in the supplier's layout (two dates, a
+price, accented product names, a note every 50th row) to PATH, for measuring the reader's
+speed; it is not committed.
 """
 import datetime
 import os
@@ -161,9 +166,31 @@ def many_strings(book):
     book.put(s, 2, 0, "ç" * 5000 + "€" + "fim")
 
 
+def big(book, path):
+    s = book.sheet(0, "Sheet1")
+    header = [tuple(COLUMNS)]
+    ini = (datetime.date(2024, 3, 1) - book.base).days
+    rows = []
+    for r in range(1, 65535):
+        rows.append(("012", "GRANDE SÃO PAULO", ini, ini + 30, "COMP01", "José da Conceição", "J12345678000199",
+                     "X%07d" % (1000000 + r), "Açúcar refinado %d kg – lote nº %d" % (r % 7 + 1, r), "%05d" % (r % 900),
+                     "União Ltda", round(1 + (r % 1000) * 0.137, 3),
+                     "Entrega em até %d dias úteis — preço à vista" % (r % 9) if r % 50 == 0 else ""))
+    s.getCellRangeByPosition(0, 0, 12, 0).setDataArray(header)
+    s.getCellRangeByPosition(0, 1, 12, len(rows)).setDataArray(tuple(rows))
+    s.getCellRangeByPosition(2, 1, 3, len(rows)).NumberFormat = book.fmt(D)
+    book.doc.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", "MS Excel 97"),))
+    print("wrote", path)
+
+
 def main():
     office, desktop = connect()
     try:
+        if len(sys.argv) == 3 and sys.argv[1] == "--big":
+            book = Book(desktop)
+            big(book, os.path.abspath(sys.argv[2]))
+            book.close()
+            return
         book = Book(desktop)
         quotation(book)
         types(book)
