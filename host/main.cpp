@@ -2,6 +2,7 @@
 // modules and shows the main window with a menu entry for each.
 
 #include "host/MainWindow.h"
+#include "platform/data/TdtmDBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
@@ -9,6 +10,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -25,7 +29,10 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("arquivo"), sup::defaultSettingsPath());
   const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar."),
                                       QStringLiteral("código"));
-  parser.addOptions({settingsOption, openOption});
+  const QCommandLineOption screenshotOption(
+      QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
+      QStringLiteral("arquivo"));
+  parser.addOptions({settingsOption, openOption, screenshotOption});
   parser.process(app);
 
   sup::ClientSettings settings = sup::loadClientSettings(parser.value(settingsOption));
@@ -43,14 +50,29 @@ int main(int argc, char* argv[]) {
   host::MainWindow window;
   application.setMainForm(&window, window.mdiArea());
 
+  // The data module: the one database connection that every screen's queries use.
+  sup::TdtmDBGeral dataModule;
+  sup::dtmDBGeral = &dataModule;
+  QString databaseProblem;
+  try {
+    dataModule.open(settings.database);
+  } catch (const std::exception& e) {
+    databaseProblem = QString::fromUtf8(e.what());
+  }
+
   QList<sup::LoadedModule> modules;
   for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) modules.append(sup::loadModule(d));
   window.addModules(modules);
-  window.setStatus(settings.branch, QStringLiteral("—"),
+  window.setStatus(settings.branch,
+                   dataModule.isOpen() ? sup::describeDatabase(dataModule.settings())
+                                       : QStringLiteral("não conectado"),
                    QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
   window.resize(1280, 720);
   window.show();
 
+  if (!databaseProblem.isEmpty()) {
+    sup::messageSink().show(sup::TMsgDlgType::mtError, databaseProblem, sup::mbOK);
+  }
   if (!settingsProblem.isEmpty()) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, settingsProblem, sup::mbOK);
   }
@@ -58,5 +80,15 @@ int main(int argc, char* argv[]) {
     sup::messageSink().show(sup::TMsgDlgType::mtError,
                             QStringLiteral("Tela %1 não encontrada.").arg(parser.value(openOption)), sup::mbOK);
   }
-  return QApplication::exec();
+  if (parser.isSet(screenshotOption)) {
+    // Taken from the display server, as the user sees the window, once it has settled.
+    const QString target = parser.value(screenshotOption);
+    QTimer::singleShot(1500, &window, [&window, target] {
+      const QPixmap shot = window.screen()->grabWindow(window.winId());
+      QApplication::exit(shot.save(target, "PNG") ? 0 : 1);
+    });
+  }
+  const int code = QApplication::exec();
+  sup::dtmDBGeral = nullptr;
+  return code;
 }

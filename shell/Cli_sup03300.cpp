@@ -1,6 +1,7 @@
 #include "shell/Cli_sup03300.h"
 
 #include "platform/helpers/TextHelpers.h"
+#include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "shell/ImportGlyph.h"
@@ -154,6 +155,14 @@ void TfrmImpPedCol::buildControls() {
 
   msgPadrao->setMessages(sup03300::messageCatalogue());
 
+  netImportPedCol = new sup::TNetConnection(this);
+  netImportPedCol->setObjectName(QStringLiteral("netImportPedCol"));
+  netImportPedCol->SetServerName(QStringLiteral("Sup03300.rdmImportPedCol"));
+  netImportPedCol->SetThrowException(false);
+  netImportPedCol->BeforeConnect = [this](QObject* sender) { netImportPedColBeforeConnect(sender); };
+  createImportComponents();
+  createConversionComponents();
+
   edtDiretorio->installEventFilter(this);
   sup::connectGuarded(edtDiretorio, &QLineEdit::returnPressed, this, [this] { edtDiretorioExit(edtDiretorio); });
   sup::connectGuarded(drlDiretorio, &sup::TDirectoryListBox::changed, this,
@@ -179,6 +188,7 @@ void TfrmImpPedCol::FormCreate(QObject* sender) {
   edtDiretorio->setText(QDir::toNativeSeparators(drlDiretorio->Directory()));
   stlColeta = new sup::TStringList();
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
+  netImportPedCol->setConnected(true);
   sup::DeactiveShowAvi();
 }
 
@@ -193,9 +203,15 @@ void TfrmImpPedCol::FormActivate(QObject*) {
 
 void TfrmImpPedCol::FormClose(QObject* sender, sup::TCloseAction& action) {
   boStCriado = false;
+  netImportPedCol->setConnected(false);
   delete stlColeta;
   stlColeta = nullptr;
   sup::TfrmRotiGeral::FormClose(sender, action);
+}
+
+void TfrmImpPedCol::netImportPedColBeforeConnect(QObject*) {
+  netImportPedCol->SetHost(sup::WebURL());
+  netImportPedCol->SetPort(sup::WebPort());
 }
 
 void TfrmImpPedCol::drlDiretorioChange(QObject*) {
@@ -214,5 +230,3 @@ void TfrmImpPedCol::edtDiretorioExit(QObject*) {
   }
   drlDiretorio->setDirectory(path);
 }
-
-void TfrmImpPedCol::sbtConfirmaClick(QObject*) {}

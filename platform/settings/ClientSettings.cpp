@@ -1,5 +1,6 @@
 #include "platform/settings/ClientSettings.h"
 
+#include "platform/net/NetConnection.h"
 #include "platform/text/RegionalSettings.h"
 
 #include <QFile>
@@ -67,6 +68,8 @@ void setClientSettings(ClientSettings settings) { current() = std::move(settings
 
 void applyClientSettings(ClientSettings settings) {
   const QMap<QString, QString> overrides = settings.regional;
+  TNetConnection::SetDefaultToken(settings.serverToken);
+  TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
   setClientSettings(std::move(settings));
   const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
   setFormatSettings(system);
