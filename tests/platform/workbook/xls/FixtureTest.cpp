@@ -314,3 +314,19 @@ TEST(XlsFixtures, RefusesRealFilesThatAreNoReadableWorkbook) {
     }
   }
 }
+
+// Inputs that the fuzzer found to fail in a way other than a clean workbook::Error; each is
+// now refused cleanly (under the sanitizers of the asan build, a leak or a bad access fails).
+TEST(XlsFixtures, FuzzerFindings) {
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      // The container library leaked the directory entries of the root's siblings.
+      {"fuzz/root-with-sibling.xls", "Pasta de trabalho danificada: diretório interno inválido."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(readWhole(fileBytes(c.file)), Lines{std::string("error: ") + c.message});
+  }
+}
