@@ -85,7 +85,6 @@ void HttpServer::start() {
       {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(options_.connectionLimit), nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options_.idleTimeoutSeconds), nullptr},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::completed), this},
-      {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&HttpCallbacks::log), this},
   };
   if (tls) {
     items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options_.tlsKeyPem.c_str())});
@@ -93,8 +92,11 @@ void HttpServer::start() {
   }
   items.push_back({MHD_OPTION_END, 0, nullptr});
 
+  // The logger comes first, so that libmicrohttpd reports even the other options' faults
+  // through it.
   daemon_ = MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpCallbacks::access, this,
-                             MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+                             MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this, MHD_OPTION_ARRAY, items.data(),
+                             MHD_OPTION_END);
   if (!daemon_)
     throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
                              (tls ? " (check the TLS certificate and key)" : ""));

@@ -37,7 +37,7 @@ class PostgresConnection final : public Connection {
       conn_ = nullptr;
       throw Error(Error::Kind::ConnectionLost, "cannot connect to PostgreSQL: " + trimmed(message));
     }
-    script("SET client_encoding = 'UTF8'");
+    script("SET client_encoding = 'UTF8'; SET client_min_messages = warning");
   }
 
   ~PostgresConnection() override { PQfinish(conn_); }
