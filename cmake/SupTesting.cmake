@@ -1,16 +1,24 @@
-# sup_add_gtest(NAME SOURCES a.cpp b.cpp LIBS target... [LABELS l...] [FIXTURES f...])
+# sup_add_gtest(NAME SOURCES a.cpp b.cpp LIBS target... [QT_MAIN] [LABELS l...] [FIXTURES f...])
 # One GoogleTest binary; its tests are discovered when CTest runs (so discovery needs
 # no display) and each carries a timeout so that a hang ends the test, not the run.
+# QT_MAIN: the binary runs inside a QApplication with an application object and a main
+# window, every message box recorded (tests/support/qt).
 function(sup_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   sup_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props TIMEOUT ${ARG_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUP_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUP_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(ARG_QT_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qt_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  # Where the sources and the build tree are: the macros SUP_SOURCE_DIR and SUP_BINARY_DIR.
+  target_compile_definitions(${name} PRIVATE
+    SUP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SUP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

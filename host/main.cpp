@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -25,14 +28,22 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("arquivo"), sup::defaultSettingsPath());
   const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar."),
                                       QStringLiteral("código"));
-  parser.addOptions({settingsOption, openOption});
+  const QCommandLineOption screenshotOption(
+      QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
+      QStringLiteral("arquivo"));
+  parser.addOptions({settingsOption, openOption, screenshotOption});
   parser.process(app);
 
   sup::ClientSettings settings = sup::loadClientSettings(parser.value(settingsOption));
   if (settings.modulesFolder.isEmpty()) {
     settings.modulesFolder = QDir(QApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../modules"));
   }
-  sup::setClientSettings(settings);
+  QString settingsProblem;
+  try {
+    sup::applyClientSettings(settings);
+  } catch (const std::exception& e) {
+    settingsProblem = QString::fromUtf8(e.what());
+  }
 
   sup::TApplication application;
   host::MainWindow window;
@@ -46,9 +57,20 @@ int main(int argc, char* argv[]) {
   window.resize(1280, 720);
   window.show();
 
+  if (!settingsProblem.isEmpty()) {
+    sup::messageSink().show(sup::TMsgDlgType::mtWarning, settingsProblem, sup::mbOK);
+  }
   if (parser.isSet(openOption) && !window.openModule(parser.value(openOption))) {
     sup::messageSink().show(sup::TMsgDlgType::mtError,
                             QStringLiteral("Tela %1 não encontrada.").arg(parser.value(openOption)), sup::mbOK);
+  }
+  if (parser.isSet(screenshotOption)) {
+    // Taken from the display server, as the user sees the window, once it has settled.
+    const QString target = parser.value(screenshotOption);
+    QTimer::singleShot(1500, &window, [&window, target] {
+      const QPixmap shot = window.screen()->grabWindow(window.winId());
+      QApplication::exit(shot.save(target, "PNG") ? 0 : 1);
+    });
   }
   return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "platform/settings/ClientSettings.h"
 
+#include "platform/text/RegionalSettings.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -62,6 +64,14 @@ ClientSettings loadClientSettings(const QString& iniPath) {
 const ClientSettings& clientSettings() { return current(); }
 
 void setClientSettings(ClientSettings settings) { current() = std::move(settings); }
+
+void applyClientSettings(ClientSettings settings) {
+  const QMap<QString, QString> overrides = settings.regional;
+  setClientSettings(std::move(settings));
+  const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
+  setFormatSettings(system);
+  setFormatSettings(system.overridden(overrides));
+}
 
 QString WebURL() { return current().serverHost; }
 

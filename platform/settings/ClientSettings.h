@@ -7,7 +7,8 @@
 //   [server]    host=127.0.0.1, port=8211, timeout=<seconds>, tokenFile=<file>
 //               (or the token in the environment variable SUP_APPSERVER_TOKEN)
 //   [session]   branch=<code of the branch the user works for>
-//   [regional]  decimalSeparator=, thousandSeparator=, dateSeparator=, dateOrder=DMY|MDY|YMD
+//   [regional]  decimal=, thousands=, dateSeparator=, dateOrder=DMY|MDY|YMD, shortDateFormat=
+//               (overrides of the system locale; see FormatSettings::overridden)
 //   [messages]  xlsxDownloadUrl=<address of the spreadsheet driver's download page>
 //   [host]      modules=<folder the host loads screen modules from>
 
@@ -48,6 +49,11 @@ ClientSettings loadClientSettings(const QString& iniPath);
 /// The settings in force for this process (the host sets them at start).
 const ClientSettings& clientSettings();
 void setClientSettings(ClientSettings settings);
+
+/// Makes settings the ones in force, with the regional formats of the system locale and the
+/// settings' overrides. Throws EConvertError for a bad regional override (the settings are
+/// then in force with the locale's formats).
+void applyClientSettings(ClientSettings settings);
 
 /// Host name of the application server.
 QString WebURL();

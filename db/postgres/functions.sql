@@ -1,0 +1,8 @@
+-- Functions of the purchasing database on PostgreSQL, run after the schema and after
+-- every upgrade (each statement can run again). On SQLite the same functions are
+-- registered on every connection by the client library.
+
+-- NVLSTR(a, b): a when it is not null, else b.
+CREATE OR REPLACE FUNCTION NVLSTR(a TEXT, b TEXT) RETURNS TEXT
+  LANGUAGE SQL IMMUTABLE
+  AS 'SELECT COALESCE(a, b)';

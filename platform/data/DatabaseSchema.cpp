@@ -1,0 +1,116 @@
+#include "platform/data/DatabaseSchema.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/SqlScript.h"
+#include "platform/data/SqlTransaction.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace sup {
+namespace {
+
+bool isPostgres(const QSqlDatabase& db) { return db.driverName() == u"QPSQL"; }
+
+bool hasTable(const QSqlDatabase& db, const QString& name) {
+  const QStringList tables = db.tables(QSql::Tables);
+  return std::any_of(tables.begin(), tables.end(), [&](const QString& t) {
+    return t.compare(name, Qt::CaseInsensitive) == 0;
+  });
+}
+
+// NVLSTR(a, b): a when it is not null, else b, of whatever type a or b has.
+void sqliteNvlstr(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
+  sqlite3_result_value(context, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
+}
+
+}  // namespace
+
+QList<SchemaStep> builtInSchemaSteps() {
+  QList<SchemaStep> steps{{1, QStringLiteral("schema.sql"), embeddedSqlScript(QStringLiteral(":/db/schema.sql"))}};
+  static const QRegularExpression versionedName(QStringLiteral("^(\\d+)-.+\\.sql$"));
+  const QDir upgrades(QStringLiteral(":/db/upgrade"));
+  for (const QString& name : upgrades.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+    const QRegularExpressionMatch match = versionedName.match(name);
+    const int version = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (version != steps.last().version + 1) {
+      throw EDatabaseError(
+          QStringLiteral("O script de atualização %1 não segue a versão %2 do banco de dados.")
+              .arg(name)
+              .arg(steps.last().version));
+    }
+    steps.append({version, QStringLiteral("upgrade/") + name,
+                  embeddedSqlScript(upgrades.filePath(name))});
+  }
+  return steps;
+}
+
+int latestSchemaVersion() { return builtInSchemaSteps().last().version; }
+
+int schemaVersion(QSqlDatabase& db) {
+  if (!hasTable(db, QStringLiteral("SCHEMAVERSION"))) return 0;
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMAVERSION")) || !query.next()) {
+    throw EDatabaseError(QStringLiteral("Não foi possível ler a versão do banco de dados: %1")
+                             .arg(query.lastError().text()));
+  }
+  return query.value(0).toInt();
+}
+
+int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps) {
+  const int from = schemaVersion(db);
+  int applied = 0;
+  for (const SchemaStep& step : steps) {
+    if (step.version <= from) continue;
+    SqlTransaction transaction(db);
+    runSqlScript(db, step.script, step.name);
+    if (schemaVersion(db) != step.version) {
+      throw EDatabaseError(QStringLiteral("O script %1 não registrou a versão %2 em SCHEMAVERSION.")
+                               .arg(step.name)
+                               .arg(step.version));
+    }
+    if (isPostgres(db)) {
+      runSqlScript(db, embeddedSqlScript(QStringLiteral(":/db/postgres/functions.sql")),
+                   QStringLiteral("postgres/functions.sql"));
+    }
+    transaction.commit();
+    ++applied;
+  }
+  return applied;
+}
+
+void loadDemoData(QSqlDatabase& db) {
+  SqlTransaction transaction(db);
+  runSqlScript(db, embeddedSqlScript(QStringLiteral(":/db/demo.sql")), QStringLiteral("demo.sql"));
+  transaction.commit();
+}
+
+void registerSqlFunctions(QSqlDatabase& db) {
+  if (db.driverName() != u"QSQLITE") return;
+  const QVariant handle = db.driver()->handle();
+  sqlite3* connection = nullptr;
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+    connection = *static_cast<sqlite3* const*>(handle.constData());
+  }
+  if (connection == nullptr) {
+    throw EDatabaseError(QStringLiteral("A conexão SQLite não está aberta."));
+  }
+  const int rc = sqlite3_create_function_v2(connection, "NVLSTR", 2,
+                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                            &sqliteNvlstr, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    throw EDatabaseError(QStringLiteral("Não foi possível registrar a função NVLSTR no SQLite: %1")
+                             .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+  }
+}
+
+}  // namespace sup

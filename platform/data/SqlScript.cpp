@@ -1,0 +1,75 @@
+#include "platform/data/SqlScript.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace sup {
+
+QStringList splitSqlScript(const QString& script) {
+  QStringList statements;
+  QString current;
+  const qsizetype n = script.size();
+  auto flush = [&] {
+    const QString trimmed = current.trimmed();
+    if (!trimmed.isEmpty()) statements.append(trimmed);
+    current.clear();
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = script.at(i);
+    const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
+    if (c == u'-' && next == u'-') {  // line comment: dropped, the line break kept
+      while (i < n && script.at(i) != u'\n') ++i;
+      current += u'\n';
+    } else if (c == u'/' && next == u'*') {  // block comment: dropped
+      i += 2;
+      while (i < n && !(script.at(i) == u'*' && i + 1 < n && script.at(i + 1) == u'/')) ++i;
+      ++i;
+      current += u' ';
+    } else if (c == u'\'' || c == u'"') {  // quoted text or name; a doubled quote stays inside
+      current += c;
+      for (++i; i < n; ++i) {
+        current += script.at(i);
+        if (script.at(i) == c) {
+          if (i + 1 < n && script.at(i + 1) == c) {
+            current += c;
+            ++i;
+          } else {
+            break;
+          }
+        }
+      }
+    } else if (c == u';') {
+      flush();
+    } else {
+      current += c;
+    }
+  }
+  flush();
+  return statements;
+}
+
+void runSqlScript(QSqlDatabase& db, const QString& script, const QString& scriptName) {
+  for (const QString& statement : splitSqlScript(script)) {
+    QSqlQuery query(db);
+    if (!query.exec(statement)) {
+      throw EDatabaseError(QStringLiteral("Erro no script %1, no comando \"%2\": %3")
+                               .arg(scriptName, statement.left(80).simplified(),
+                                    query.lastError().text()));
+    }
+  }
+}
+
+QString embeddedSqlScript(const QString& resourcePath) {
+  QFile file(resourcePath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw EDatabaseError(
+        QStringLiteral("O script %1 não faz parte da biblioteca do cliente.").arg(resourcePath));
+  }
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace sup

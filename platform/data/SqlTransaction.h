@@ -1,0 +1,38 @@
+#pragma once
+// A transaction on a Qt SQL connection that rolls back unless it is committed.
+
+#include "platform/core/Exceptions.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace sup {
+
+class SqlTransaction {
+ public:
+  explicit SqlTransaction(QSqlDatabase& db) : db_(db) {
+    if (!db_.transaction()) {
+      throw EDatabaseError(QStringLiteral("Não foi possível iniciar uma transação: %1")
+                               .arg(db_.lastError().text()));
+    }
+  }
+  SqlTransaction(const SqlTransaction&) = delete;
+  SqlTransaction& operator=(const SqlTransaction&) = delete;
+  ~SqlTransaction() {
+    if (open_) db_.rollback();
+  }
+
+  void commit() {
+    if (!db_.commit()) {
+      throw EDatabaseError(QStringLiteral("Não foi possível concluir a transação: %1")
+                               .arg(db_.lastError().text()));
+    }
+    open_ = false;
+  }
+
+ private:
+  QSqlDatabase& db_;
+  bool open_ = true;
+};
+
+}  // namespace sup

@@ -1,0 +1,193 @@
+#include "platform/data/TdtmDBGeral.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/DatabaseSchema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <atomic>
+
+namespace sup {
+
+TdtmDBGeral* dtmDBGeral = nullptr;
+
+namespace {
+
+QString uniqueConnectionName(QLatin1StringView prefix) {
+  static std::atomic<quint64> counter{0};
+  return QStringLiteral("%1.%2").arg(prefix).arg(++counter);
+}
+
+// A driver's message could in principle quote what it was given; the password never
+// leaves this file.
+QString withoutSecret(QString message, const QString& secret) {
+  if (!secret.isEmpty()) message.replace(secret, QStringLiteral("***"));
+  return message;
+}
+
+void requireDriver(const QString& driver) {
+  if (!QSqlDatabase::isDriverAvailable(driver)) {
+    throw EDatabaseError(
+        QStringLiteral("O driver %1 do Qt SQL não está instalado neste computador.").arg(driver));
+  }
+}
+
+void execOrThrow(QSqlDatabase& db, const QString& statement, const QString& what) {
+  QSqlQuery query(db);
+  if (!query.exec(statement)) {
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(what, query.lastError().text()));
+  }
+}
+
+}  // namespace
+
+TdtmDBGeral::TdtmDBGeral(QObject* parent)
+    : QObject(parent), connectionName_(uniqueConnectionName(QLatin1StringView("sup.dtmDBGeral"))) {}
+
+TdtmDBGeral::~TdtmDBGeral() { close(); }
+
+bool TdtmDBGeral::isOpen() const { return connection_.isValid() && connection_.isOpen(); }
+
+SqlDialect TdtmDBGeral::dialect() const { return sqlDialectForDriver(connection_.driverName()); }
+
+void TdtmDBGeral::close() {
+  if (!connection_.isValid()) return;
+  emit aboutToClose();
+  connection_.close();
+  connection_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void TdtmDBGeral::open(const DatabaseSettings& settings) {
+  close();
+  settings_ = settings;
+  settings_.driver = settings.driver.trimmed().toLower();
+  try {
+    if (settings_.driver == u"sqlite") {
+      if (settings_.path.isEmpty()) settings_.path = defaultDatabasePath();
+      openSqlite(settings_.path);
+    } else if (settings_.driver == u"postgres" || settings_.driver == u"postgresql") {
+      openPostgres();
+    } else {
+      throw EDatabaseError(
+          QStringLiteral("O tipo de banco de dados \"%1\" das configurações não é conhecido "
+                         "(use sqlite ou postgres).")
+              .arg(settings.driver));
+    }
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void TdtmDBGeral::openSqlite(const QString& path) {
+  requireDriver(QStringLiteral("QSQLITE"));
+  if (!QFileInfo::exists(path)) ensureDemoDatabase(path);
+
+  connection_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+  connection_.setDatabaseName(path);
+  connection_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  if (!connection_.open()) {
+    throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                             .arg(path, connection_.lastError().text()));
+  }
+  const QString notUsable = QStringLiteral("O arquivo %1 não é um banco de dados utilizável").arg(path);
+  // SQLite opens any file lazily; reading its catalogue tells a database from other files.
+  execOrThrow(connection_, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), notUsable);
+  execOrThrow(connection_, QStringLiteral("PRAGMA foreign_keys = ON"), notUsable);
+  registerSqlFunctions(connection_);
+
+  // A database of this system is brought to the current version; one that this system
+  // did not create (tables but no SCHEMAVERSION) is used as it is.
+  try {
+    const int version = schemaVersion(connection_);
+    if (version < latestSchemaVersion() && (version > 0 || connection_.tables().isEmpty())) {
+      upgradeSchema(connection_);
+    }
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados %1: %2")
+                             .arg(path, e.message()));
+  }
+}
+
+void TdtmDBGeral::openPostgres() {
+  requireDriver(QStringLiteral("QPSQL"));
+  const QString password = qEnvironmentVariable(kDatabasePasswordVariable);
+  connection_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+  connection_.setHostName(settings_.host);
+  connection_.setPort(settings_.port);
+  connection_.setDatabaseName(settings_.name);
+  connection_.setUserName(settings_.user);
+  connection_.setPassword(password);
+  connection_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+  const bool opened = connection_.open();
+  connection_.setPassword(QString());  // not kept once the session exists
+  if (!opened) {
+    throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                             .arg(describeDatabase(settings_),
+                                  withoutSecret(connection_.lastError().text(), password)));
+  }
+}
+
+QString describeDatabase(const DatabaseSettings& settings) {
+  const QString driver = settings.driver.trimmed().toLower();
+  if (driver == u"sqlite") return settings.path.isEmpty() ? defaultDatabasePath() : settings.path;
+  return QStringLiteral("%1 em %2:%3 (usuário %4)")
+      .arg(settings.name, settings.host)
+      .arg(settings.port)
+      .arg(settings.user);
+}
+
+QString defaultDatabasePath() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+      .filePath(QStringLiteral("compras.sqlite"));
+}
+
+void ensureDemoDatabase(const QString& path) {
+  if (QFileInfo::exists(path)) return;
+  const QFileInfo target(path);
+  const QString folder = target.absolutePath();
+  if (!QDir().mkpath(folder)) {
+    throw EDatabaseError(
+        QStringLiteral("Não foi possível criar a pasta %1 do banco de dados.").arg(folder));
+  }
+
+  // Built under a name of its own and renamed into place when complete.
+  const QString building = QStringLiteral("%1.%2.new")
+                               .arg(target.absoluteFilePath(),
+                                    QUuid::createUuid().toString(QUuid::Id128));
+  const QString connectionName = uniqueConnectionName(QLatin1StringView("sup.ensureDemoDatabase"));
+  QString failure;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(building);
+    try {
+      if (!db.open()) throw EDatabaseError(db.lastError().text());
+      upgradeSchema(db);
+      loadDemoData(db);
+    } catch (const EDatabaseError& e) {
+      failure = e.message();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connectionName);
+
+  if (failure.isEmpty() && !QFile::rename(building, path) && !QFileInfo::exists(path)) {
+    failure = QStringLiteral("o arquivo não pôde receber o seu nome");
+  }
+  QFile::remove(building);  // gone already after a successful rename
+  QFile::remove(building + QStringLiteral("-journal"));
+  if (!failure.isEmpty()) {
+    throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados %1: %2")
+                             .arg(path, failure));
+  }
+}
+
+}  // namespace sup

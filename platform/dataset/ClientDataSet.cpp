@@ -1,0 +1,142 @@
+#include "platform/dataset/ClientDataSet.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <stdexcept>
+
+namespace sup {
+
+QString TClientDataSet::TField::AsString() const {
+  const DataPacket::Cell* value = owner_.cell(index_);
+  return value && *value ? **value : QString();
+}
+
+bool TClientDataSet::TField::IsNull() const {
+  const DataPacket::Cell* value = owner_.cell(index_);
+  return !value || !*value;
+}
+
+TClientDataSet::TClientDataSet(QObject* owner) : QObject(owner) {}
+
+TClientDataSet::~TClientDataSet() = default;
+
+TClientDataSet::TField& TClientDataSet::addStringField(const QString& name, int size) {
+  if (name.isEmpty()) throw std::invalid_argument("a dataset field needs a name");
+  if (declared_ && FindField(name)) {
+    throw std::invalid_argument("dataset field declared twice: " + name.toStdString());
+  }
+  if (!declared_) fields_.clear();  // fields of an earlier load give way to declared ones
+  declared_ = true;
+  Close();
+  fields_.push_back(std::unique_ptr<TField>(
+      new TField(*this, static_cast<int>(fields_.size()), name, size)));
+  return *fields_.back();
+}
+
+void TClientDataSet::setData(const DataPacket& packet) {
+  // Where each of the dataset's fields sits in the packet; built in full before anything
+  // changes, so that a packet that does not fit leaves the previous rows in place.
+  std::vector<int> source;
+  std::vector<std::unique_ptr<TField>> fromPacket;
+  if (declared_) {
+    for (const auto& field : fields_) {
+      const int at = packet.fieldIndex(field->FieldName());
+      if (at < 0) {
+        throw EServerError(QStringLiteral("Os dados recebidos para %1 não trazem o campo %2.")
+                               .arg(describe(), field->FieldName()));
+      }
+      source.push_back(at);
+    }
+  } else {
+    for (std::size_t i = 0; i < packet.fields.size(); ++i) {
+      const auto& def = packet.fields[i];
+      fromPacket.push_back(std::unique_ptr<TField>(
+          new TField(*this, static_cast<int>(i), def.name, def.size)));
+      source.push_back(static_cast<int>(i));
+    }
+  }
+
+  std::vector<DataPacket::Row> rows;
+  rows.reserve(packet.rows.size());
+  for (const auto& packetRow : packet.rows) {
+    DataPacket::Row row;
+    row.reserve(source.size());
+    for (int at : source) {
+      row.push_back(static_cast<std::size_t>(at) < packetRow.size() ? packetRow[at] : std::nullopt);
+    }
+    rows.push_back(std::move(row));
+  }
+
+  if (!declared_) fields_ = std::move(fromPacket);
+  rows_ = std::move(rows);
+  active_ = true;
+  First();
+}
+
+void TClientDataSet::Close() {
+  rows_.clear();
+  active_ = false;
+  current_ = 0;
+  eof_ = true;
+}
+
+void TClientDataSet::First() {
+  current_ = 0;
+  eof_ = rows_.empty();
+}
+
+void TClientDataSet::Next() {
+  if (eof_) return;
+  if (current_ + 1 < RecordCount()) {
+    ++current_;
+  } else {
+    eof_ = true;  // the cursor stays on the last row
+  }
+}
+
+bool TClientDataSet::Locate(const QString& fieldName, const QString& value,
+                            TLocateOptions options) {
+  const TField& field = FieldByName(fieldName);
+  const Qt::CaseSensitivity cs =
+      options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  for (int row = 0; row < RecordCount(); ++row) {
+    const DataPacket::Cell& cellValue = rows_[row][field.index_];
+    const QString text = cellValue ? *cellValue : QString();
+    const bool match = options.testFlag(loPartialKey) ? text.startsWith(value, cs)
+                                                      : text.compare(value, cs) == 0;
+    if (match) {
+      current_ = row;
+      eof_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+TClientDataSet::TField& TClientDataSet::FieldByName(const QString& name) {
+  if (TField* field = FindField(name)) return *field;
+  throw EDatabaseError(QStringLiteral("%1: campo '%2' não encontrado.").arg(describe(), name));
+}
+
+const TClientDataSet::TField& TClientDataSet::FieldByName(const QString& name) const {
+  return const_cast<TClientDataSet*>(this)->FieldByName(name);
+}
+
+TClientDataSet::TField* TClientDataSet::FindField(const QString& name) const {
+  for (const auto& field : fields_) {
+    if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) return field.get();
+  }
+  return nullptr;
+}
+
+const DataPacket::Cell* TClientDataSet::cell(int fieldIndex) const {
+  if (rows_.empty()) return nullptr;
+  const auto& row = rows_[static_cast<std::size_t>(current_)];
+  return static_cast<std::size_t>(fieldIndex) < row.size() ? &row[fieldIndex] : nullptr;
+}
+
+QString TClientDataSet::describe() const {
+  return objectName().isEmpty() ? QStringLiteral("o conjunto de dados") : objectName();
+}
+
+}  // namespace sup

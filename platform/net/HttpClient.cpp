@@ -1,0 +1,159 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace sup::net {
+
+namespace {
+
+// Answers past this size are refused rather than held in memory.
+constexpr std::size_t kMaxAnswerBytes = 256u * 1024u * 1024u;
+// Connecting is given at most this long, so that an unreachable host fails before the
+// answer's whole time is spent.
+constexpr std::chrono::milliseconds kMaxConnectTime{10'000};
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+  std::string body;
+  bool tooLarge = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (sink->body.size() + n > kMaxAnswerBytes) {
+    sink->tooLarge = true;
+    return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  sink->body.append(data, n);
+  return n;
+}
+
+// The request body, handed to libcurl piece by piece. There is deliberately no way to rewind
+// it: libcurl resends a request on its own when a kept-alive connection dies before any answer,
+// and a body that has gone out may already have been run by the server (an import must not run
+// twice). Without a rewind libcurl gives up instead (CURLE_SEND_FAIL_REWIND); a request whose
+// body never left is still retried, which is safe.
+struct Source {
+  const std::string& body;
+  std::size_t sent = 0;
+};
+
+size_t supply(char* buffer, size_t size, size_t count, void* user) {
+  auto* source = static_cast<Source*>(user);
+  const size_t n = std::min(size * count, source->body.size() - source->sent);
+  std::memcpy(buffer, source->body.data() + source->sent, n);
+  source->sent += n;
+  return n;
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (!grown) throw std::bad_alloc();
+    list = grown;
+  }
+};
+
+HttpFailure::Kind kindOf(CURLcode code, bool connected) {
+  switch (code) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpFailure::Kind::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return connected ? HttpFailure::Kind::TimedOut : HttpFailure::Kind::CannotConnect;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SEND_FAIL_REWIND:  // died after the body went out; not sent again (see Source)
+      return HttpFailure::Kind::Dropped;
+    default:
+      return HttpFailure::Kind::Other;
+  }
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+  initialiseCurlOnce();
+  handle_ = curl_easy_init();
+  if (!handle_) throw std::bad_alloc();
+}
+
+HttpClient::~HttpClient() { curl_easy_cleanup(handle_); }
+
+void HttpClient::reset() {
+  curl_easy_cleanup(handle_);
+  handle_ = curl_easy_init();
+  if (!handle_) throw std::bad_alloc();
+}
+
+HttpResponse HttpClient::post(const std::string& url, const std::string& body,
+                              const std::vector<std::string>& headers,
+                              std::chrono::milliseconds timeout) {
+  HeaderList list;
+  list.add("Content-Type: application/json; charset=utf-8");
+  list.add("Expect:");  // no "100 Continue" round trip before a large body
+  for (const auto& line : headers) list.add(line);
+
+  Source source{body};
+  Sink sink;
+  char error[CURL_ERROR_SIZE] = {};
+  const long totalMs = static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, timeout.count()));
+  const long connectMs = std::min(totalMs, static_cast<long>(kMaxConnectTime.count()));
+
+  CURL* h = handle_;
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, &supply);
+  curl_easy_setopt(h, CURLOPT_READDATA, &source);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.list);
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: we run on a worker thread
+  curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(h, CURLOPT_PROXY, "");  // the application server is reached directly
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+
+  const CURLcode code = curl_easy_perform(h);
+
+  // The handle outlives this call; leave it pointing at nothing of ours.
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
+
+  if (code != CURLE_OK) {
+    std::string detail = error[0] ? std::string(error) : std::string(curl_easy_strerror(code));
+    if (sink.tooLarge) throw HttpFailure(HttpFailure::Kind::TooLarge, detail);
+    long sent = 0;  // bytes of request sent: none when no connection was made
+    curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent);
+    throw HttpFailure(kindOf(code, sent > 0), detail);
+  }
+
+  HttpResponse response;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  response.body = std::move(sink.body);
+  return response;
+}
+
+}  // namespace sup::net

@@ -1,0 +1,74 @@
+#pragma once
+// The JSON-RPC messages of docs/protocol.md: the request the client sends and the reading of
+// the answer. Internal to the server connection.
+
+#include "platform/dataset/DataPacket.h"
+#include "platform/net/RemoteValue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sup::jsonrpc {
+
+/// The answer is not a message of the protocol; reason says what is wrong, in the user's words.
+class ProtocolViolation : public std::exception {
+ public:
+  explicit ProtocolViolation(QString reason) : reason_(std::move(reason)) {}
+  const QString& reason() const noexcept { return reason_; }
+  const char* what() const noexcept override { return "answer outside the protocol"; }
+
+ private:
+  QString reason_;
+};
+
+/// The server answered with a JSON-RPC error object.
+class RpcFault : public std::exception {
+ public:
+  RpcFault(int code, QString message) : code_(code), message_(std::move(message)) {}
+  int code() const noexcept { return code_; }
+  const QString& message() const noexcept { return message_; }
+  const char* what() const noexcept override { return "JSON-RPC error"; }
+
+ private:
+  int code_;
+  QString message_;
+};
+
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kServiceFailure = -32000;
+inline constexpr int kUnauthorized = -32001;
+
+struct Answer {
+  nlohmann::json value;
+  /// The final value of each argument; std::nullopt where the server left it alone.
+  std::vector<std::optional<QString>> params;
+};
+
+std::string encodeRequest(std::int64_t id, const QString& method, const std::vector<QString>& params);
+
+/// Reads the body of an answer to the request numbered id with paramCount arguments. Raises
+/// RpcFault for an error object and ProtocolViolation for anything that is not an answer.
+Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount);
+
+/// Reads a JSON-RPC error object out of a body (as sent with HTTP 401 and 413); nullopt when
+/// the body holds none.
+std::optional<RpcFault> decodeFault(const std::string& body);
+
+/// A result value as a TRemoteValue; raises ProtocolViolation for what is not a value.
+TRemoteValue toRemoteValue(const nlohmann::json& value);
+
+/// The value of system.objects: a list of texts; raises ProtocolViolation otherwise.
+QStringList toNameList(const nlohmann::json& value);
+
+}  // namespace sup::jsonrpc

@@ -1,0 +1,283 @@
+#include "platform/net/NetConnection.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/JsonRpc.h"
+#include "platform/net/WaitForWork.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <mutex>
+
+namespace sup {
+
+namespace {
+
+struct ProcessSettings {
+  std::mutex mutex;
+  QString token;                    // empty: not set
+  std::chrono::seconds timeout{0};  // zero: not set
+};
+
+ProcessSettings& processSettings() {
+  static ProcessSettings settings;
+  return settings;
+}
+
+QString initialToken() {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  return !s.token.isEmpty() ? s.token : qEnvironmentVariable("SUP_SERVER_TOKEN");
+}
+
+std::chrono::milliseconds initialTimeout() {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  if (s.timeout.count() > 0) return s.timeout;
+  bool ok = false;
+  const int seconds = qEnvironmentVariableIntValue("SUP_SERVER_TIMEOUT", &ok);
+  return ok && seconds > 0 ? std::chrono::seconds(seconds) : TNetConnection::kDefaultTimeout;
+}
+
+QString timeText(std::chrono::milliseconds t) {
+  if (t.count() % 1000 != 0) return QStringLiteral("%1 ms").arg(t.count());
+  const auto seconds = t.count() / 1000;
+  return seconds == 1 ? QStringLiteral("1 segundo") : QStringLiteral("%1 segundos").arg(seconds);
+}
+
+bool isPrintableAscii(const QString& s) {
+  for (QChar c : s) {
+    if (c.unicode() < 0x21 || c.unicode() > 0x7E) return false;
+  }
+  return true;
+}
+
+// What went wrong in one request/answer exchange, before it is worded for an open or a call.
+struct WireFailure {
+  enum class Kind { Transport, Protocol, Unauthorized, TooLarge, Fault };
+  WireFailure(Kind k, QString r) : kind(k), reason(std::move(r)) {}
+  static WireFailure fault(int code, QString message) {
+    WireFailure f(Kind::Fault, QString());
+    f.code = code;
+    f.message = std::move(message);
+    return f;
+  }
+  Kind kind;
+  QString reason;   // lower-case clause, no final stop
+  int code = 0;     // Fault only
+  QString message;  // Fault only: the server's message
+};
+
+QString faultClause(const WireFailure& f) {
+  return f.message.isEmpty() ? QStringLiteral("erro %1").arg(f.code)
+                             : QStringLiteral("erro %1: %2").arg(f.code).arg(f.message);
+}
+
+// Sends one request and reads its answer; raises WireFailure.
+jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QString& token,
+                         std::chrono::milliseconds timeout, std::int64_t id,
+                         const QString& method, const std::vector<QString>& params) {
+  using Kind = WireFailure::Kind;
+  std::vector<std::string> headers;
+  if (!token.isEmpty()) {
+    if (!isPrintableAscii(token)) {
+      throw WireFailure{Kind::Unauthorized, QStringLiteral("o token configurado para o servidor não é válido")};
+    }
+    headers.push_back("Authorization: Bearer " + token.toStdString());
+  }
+  const std::string body = jsonrpc::encodeRequest(id, method, params);
+
+  net::HttpResponse response;
+  try {
+    net::runWaitingForWork([&] { response = http.post(url, body, headers, timeout); });
+  } catch (const net::HttpFailure& failure) {
+    switch (failure.kind()) {
+      case net::HttpFailure::Kind::CannotConnect:
+        throw WireFailure{Kind::Transport, QStringLiteral("o servidor não está acessível")};
+      case net::HttpFailure::Kind::TimedOut:
+        throw WireFailure{Kind::Transport, QStringLiteral("o servidor não respondeu em %1").arg(timeText(timeout))};
+      case net::HttpFailure::Kind::Dropped:
+        throw WireFailure{Kind::Transport, QStringLiteral("a conexão foi interrompida antes da resposta")};
+      case net::HttpFailure::Kind::TooLarge:
+        throw WireFailure{Kind::Protocol, QStringLiteral("a resposta passa do tamanho que o cliente aceita")};
+      case net::HttpFailure::Kind::Other:
+        break;
+    }
+    throw WireFailure{Kind::Transport, QStringLiteral("falha de comunicação (%1)").arg(QString::fromStdString(failure.detail()))};
+  }
+
+  switch (response.status) {
+    case 200:
+      break;
+    case 401:
+      throw WireFailure{Kind::Unauthorized, QStringLiteral("o servidor recusou o acesso (token ausente ou inválido)")};
+    case 413:
+      throw WireFailure{Kind::TooLarge, QStringLiteral("a requisição passa do tamanho que o servidor aceita")};
+    default:
+      throw WireFailure{Kind::Protocol, QStringLiteral("a resposta está fora do protocolo (HTTP %1)").arg(response.status)};
+  }
+  try {
+    return jsonrpc::decodeAnswer(response.body, id, params.size());
+  } catch (const jsonrpc::ProtocolViolation& v) {
+    throw WireFailure{Kind::Protocol, QStringLiteral("a resposta está fora do protocolo: %1").arg(v.reason())};
+  } catch (const jsonrpc::RpcFault& fault) {
+    throw WireFailure::fault(fault.code(), fault.message());
+  }
+}
+
+// Marks the connection busy for the length of one exchange.
+class BusyGuard {
+ public:
+  explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyGuard() { busy_ = false; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
+TRemoteValue TAppServer::Call(const QString& method, const std::vector<TRemoteArg>& args) {
+  return connection_.call(method, args);
+}
+
+TNetConnection::TNetConnection(QObject* owner)
+    : QObject(owner),
+      token_(initialToken()),
+      timeout_(initialTimeout()),
+      http_(std::make_unique<net::HttpClient>()),
+      appServer_(*this) {}
+
+TNetConnection::~TNetConnection() = default;
+
+void TNetConnection::SetDefaultToken(const QString& token) {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  s.token = token;
+}
+
+void TNetConnection::SetDefaultTimeout(std::chrono::seconds timeout) {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  s.timeout = std::max(timeout, std::chrono::seconds(0));
+}
+
+void TNetConnection::setConnected(bool connected) {
+  if (connected == connected_) return;
+  if (connected) {
+    open();
+    if (!connected_ && throwException_) throw ESocketConnectionError(lastError_);
+  } else {
+    connected_ = false;
+    if (!inCall_) http_->reset();  // an exchange under way keeps its handle until it ends
+  }
+}
+
+void TNetConnection::open() {
+  if (inCall_) {
+    throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação está ocupada com outra chamada."));
+  }
+  if (BeforeConnect) BeforeConnect(this);
+
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(host_.trimmed(), QUrl::StrictMode);  // a host name only: no path, query or user
+  url.setPort(port_);
+  url.setPath(QStringLiteral("/rpc"));
+  endpoint_ = (host_.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host_) : host_) +
+              QLatin1Char(':') + QString::number(port_);
+  const QString prefix = QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: ").arg(endpoint_);
+
+  auto fail = [&](const QString& reason) {
+    connected_ = false;
+    lastError_ = prefix + reason + QLatin1Char('.');
+  };
+  if (url.host().isEmpty() || port_ < 1 || port_ > 65535 || !url.isValid()) {
+    fail(QStringLiteral("o endereço do servidor não está definido ou não é válido"));
+    return;
+  }
+  url_ = url.toString(QUrl::FullyEncoded).toStdString();
+
+  try {
+    BusyGuard busy(inCall_);
+    http_->reset();  // each open starts on a connection of its own
+    const jsonrpc::Answer answer =
+        exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"), {});
+    const QStringList objects = jsonrpc::toNameList(answer.value);
+    if (!serverName_.isEmpty() && !objects.contains(serverName_)) {
+      fail(QStringLiteral("o servidor não oferece o objeto %1").arg(serverName_));
+      return;
+    }
+  } catch (const WireFailure& f) {
+    fail(f.kind == WireFailure::Kind::Fault ? QStringLiteral("o servidor respondeu com o %1").arg(faultClause(f)) : f.reason);
+    return;
+  } catch (const jsonrpc::ProtocolViolation& v) {
+    fail(QStringLiteral("a resposta está fora do protocolo: %1").arg(v.reason()));
+    return;
+  }
+  connected_ = true;
+  lastError_.clear();
+}
+
+TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemoteArg>& args) {
+  if (!connected_) {
+    open();
+    if (!connected_) throw ESocketConnectionError(lastError_);
+  }
+  if (inCall_) {
+    throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação %1 está ocupada com outra chamada; %2 não foi enviado.")
+                                     .arg(endpoint_, method));
+  }
+  if (serverName_.isEmpty()) {
+    throw ESocketConnectionError(QStringLiteral("A conexão não tem objeto do servidor (ServerName); %1 não foi enviado.").arg(method));
+  }
+
+  std::vector<QString> params;
+  params.reserve(args.size());
+  for (const auto& arg : args) params.push_back(arg.value());
+
+  const QString callText = QStringLiteral("Falha na chamada de %1 ao servidor de aplicação %2: ").arg(method, endpoint_);
+  TRemoteValue value;
+  jsonrpc::Answer answer;
+  try {
+    {
+      BusyGuard busy(inCall_);
+      answer = exchange(*http_, url_, token_, timeout_, nextId_++, serverName_ + QLatin1Char('.') + method, params);
+    }
+    if (!connected_) http_->reset();  // closed while the call was under way
+    value = jsonrpc::toRemoteValue(answer.value);
+  } catch (const jsonrpc::ProtocolViolation& v) {
+    throw ESocketConnectionError(callText + QStringLiteral("a resposta está fora do protocolo: %1.").arg(v.reason()));
+  } catch (const WireFailure& f) {
+    switch (f.kind) {
+      case WireFailure::Kind::Transport:
+      case WireFailure::Kind::Protocol:
+      case WireFailure::Kind::Unauthorized:
+        throw ESocketConnectionError(callText + f.reason + QLatin1Char('.'));
+      case WireFailure::Kind::TooLarge:
+        throw EServerError(callText + f.reason + QLatin1Char('.'));
+      case WireFailure::Kind::Fault:
+        break;
+    }
+    if (f.code == jsonrpc::kServiceFailure) {
+      // The service's own words, as it wrote them for the user.
+      throw EServerError(f.message.isEmpty() ? QStringLiteral("O serviço %1 falhou sem informar o motivo.").arg(method) : f.message);
+    }
+    if (f.code == jsonrpc::kMethodNotFound) {
+      throw EServerError(QStringLiteral("O servidor de aplicação %1 não oferece o método %2 do objeto %3 (%4).")
+                             .arg(endpoint_, method, serverName_, faultClause(f)));
+    }
+    throw EServerError(QStringLiteral("O servidor de aplicação %1 recusou a chamada de %2 (%3).")
+                           .arg(endpoint_, method, faultClause(f)));
+  }
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (QString* target = args[i].target(); target && answer.params[i]) *target = *answer.params[i];
+  }
+  return value;
+}
+
+}  // namespace sup

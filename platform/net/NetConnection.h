@@ -1,0 +1,140 @@
+#pragma once
+// TNetConnection: a screen's connection to one server object of the application server, and
+// TAppServer, that object, on which methods are called by name (docs/protocol.md).
+//
+//   auto* net = new TNetConnection(screen);
+//   net->setObjectName("netImportPedCol");
+//   net->SetServerName("Sup03300.rdmImportPedCol");
+//   net->SetThrowException(false);
+//   net->BeforeConnect = [net](QObject*) { net->SetHost(WebURL()); net->SetPort(WebPort()); };
+//   net->setConnected(true);
+//   QString flag = "S";
+//   TRemoteValue reply = net->AppServer().Call("ImportarPedCol",
+//                                              {ByVal(branch), ByVal(text), ByRef(flag)});
+//
+// Opening runs BeforeConnect, then asks the server for the objects it hosts and checks that
+// ServerName is one of them. With ThrowException true a failed open raises
+// sup::ESocketConnectionError; with ThrowException false it raises nothing: the connection stays
+// closed, LastError() tells why, and the next call opens it again (running BeforeConnect again)
+// and raises sup::ESocketConnectionError if that fails too.
+//
+// A call blocks the caller until the server answers, the time allowed runs out or the
+// connection breaks; on the user-interface thread the window keeps repainting meanwhile while
+// user input waits (see WaitForWork.h). Failures of a call:
+//   sup::ESocketConnectionError  the server cannot be reached, did not answer in time, broke the
+//                                connection, refused the token, or answered outside the protocol
+//   sup::EServerError            the server answered with an error; for a failure inside the
+//                                service the message is the service's own text
+//
+// The token and the time allowed come from the process's settings (SetDefaultToken,
+// SetDefaultTimeout, which the host fills from its settings) or else from the environment
+// (SUP_SERVER_TOKEN, SUP_SERVER_TIMEOUT in seconds); a connection may be given its own. The
+// token is never written to a message or a log.
+//
+// One call at a time: a call started while another waits (from a timer, say) is refused with
+// sup::ESocketConnectionError. A connection must outlive its own calls: do not delete it from
+// code that runs while one of its calls waits.
+
+#include "platform/net/RemoteValue.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sup {
+
+namespace net {
+class HttpClient;
+}
+
+class TNetConnection;
+
+/// The server object of a connection: methods are called on it by name.
+class TAppServer {
+ public:
+  /// Calls method with positional text arguments; every by-reference argument receives the
+  /// value the server sends back for it (a null leaves it as it was). Returns the method's value.
+  TRemoteValue Call(const QString& method, const std::vector<TRemoteArg>& args);
+  TRemoteValue Call(const QString& method, std::initializer_list<TRemoteArg> args) {
+    return Call(method, std::vector<TRemoteArg>(args));
+  }
+
+ private:
+  friend class TNetConnection;
+  explicit TAppServer(TNetConnection& connection) : connection_(connection) {}
+  TNetConnection& connection_;
+};
+
+class TNetConnection : public QObject {
+  Q_OBJECT
+
+ public:
+  using TNotifyEvent = std::function<void(QObject* sender)>;
+
+  /// The time a call is allowed when neither the settings nor the environment give one.
+  static constexpr std::chrono::seconds kDefaultTimeout{120};
+
+  explicit TNetConnection(QObject* owner = nullptr);
+  ~TNetConnection() override;
+
+  const QString& ServerName() const { return serverName_; }
+  void SetServerName(const QString& name) { serverName_ = name; }
+  const QString& Host() const { return host_; }
+  void SetHost(const QString& host) { host_ = host; }
+  int Port() const { return port_; }
+  void SetPort(int port) { port_ = port; }
+  bool ThrowException() const { return throwException_; }
+  void SetThrowException(bool value) { throwException_ = value; }
+
+  /// Runs every time the connection opens, before it connects; the place to set host and port.
+  TNotifyEvent BeforeConnect;
+
+  /// true opens the connection (nothing when it is open already), false closes it.
+  void setConnected(bool connected);
+  bool Connected() const { return connected_; }
+  /// Why the last open failed, in the user's words; empty after an open that succeeded.
+  const QString& LastError() const { return lastError_; }
+
+  /// The token sent as "Authorization: Bearer <token>"; empty sends none.
+  void SetToken(const QString& token) { token_ = token; }
+  /// The time a call may take, from sending the request to the end of the answer.
+  void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  std::chrono::milliseconds Timeout() const { return timeout_; }
+
+  /// Settings for connections created from now on (the host calls these from its settings);
+  /// an empty token or a zero time gives the environment's value, or none / the default, back.
+  static void SetDefaultToken(const QString& token);
+  static void SetDefaultTimeout(std::chrono::seconds timeout);
+
+  TAppServer& AppServer() { return appServer_; }
+
+ private:
+  friend class TAppServer;
+
+  void open();
+  TRemoteValue call(const QString& method, const std::vector<TRemoteArg>& args);
+
+  QString serverName_;
+  QString host_;
+  int port_ = 0;
+  bool throwException_ = true;
+  bool connected_ = false;
+  bool inCall_ = false;
+  QString lastError_;
+  QString token_;
+  std::chrono::milliseconds timeout_;
+  std::int64_t nextId_ = 1;
+  std::string url_;   // where the open connection sends its calls
+  QString endpoint_;  // host:port of the open connection, as messages show it
+  std::unique_ptr<net::HttpClient> http_;
+  TAppServer appServer_;
+};
+
+}  // namespace sup

@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the connection tests: a connection set up the way the import screen sets up
+// its own, pointed at a port through its before-connect handler.
+
+#include "platform/core/Exceptions.h"
+#include "platform/net/NetConnection.h"
+#include "tests/support/rpcserver/RpcServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace sup::nettest {
+
+inline const std::string kObject = "Sup03300.rdmImportPedCol";
+inline const std::string kImport = "Sup03300.rdmImportPedCol.ImportarPedCol";
+
+/// Where the before-connect handler sends the connection, and how often it ran.
+struct Target {
+  QString host = QStringLiteral("127.0.0.1");
+  int port = 0;
+  int beforeConnectRuns = 0;
+};
+
+inline std::unique_ptr<TNetConnection> makeConnection(Target& target, bool throwException = false) {
+  auto net = std::make_unique<TNetConnection>();
+  net->setObjectName(QStringLiteral("netImportPedCol"));
+  net->SetServerName(QString::fromStdString(kObject));
+  net->SetThrowException(throwException);
+  net->SetToken(QString());
+  TNetConnection* raw = net.get();
+  net->BeforeConnect = [raw, &target](QObject* sender) {
+    EXPECT_EQ(sender, raw);
+    ++target.beforeConnectRuns;
+    raw->SetHost(target.host);
+    raw->SetPort(target.port);
+  };
+  return net;
+}
+
+inline QString endpoint(int port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
+
+/// Runs f and returns the message of the exception E it raised ("<none>" when it raised none).
+template <typename E, typename F>
+QString messageOf(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.message();
+  }
+  return QStringLiteral("<none>");
+}
+
+}  // namespace sup::nettest

@@ -1,0 +1,189 @@
+// A call made on the user-interface thread: the window keeps repainting and timers keep firing
+// while the service works, and a click waits until the answer is in.
+
+#include "NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace sup;
+using namespace sup::nettest;
+using sup::test::Reply;
+using sup::test::RpcServer;
+
+namespace {
+
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A timer that runs tick on every interval while it lives.
+class Ticker {
+ public:
+  explicit Ticker(std::function<void()> tick) {
+    QObject::connect(&timer_, &QTimer::timeout, std::move(tick));
+    timer_.start(20);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+class UiCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target.port = server.port();
+    net = makeConnection(target);
+    net->setConnected(true);
+    ASSERT_TRUE(net->Connected()) << net->LastError().toStdString();
+  }
+
+  RpcServer server;
+  Target target;
+  std::unique_ptr<TNetConnection> net;
+};
+
+}  // namespace
+
+TEST_F(UiCall, TheWindowRepaintsAndTimersFireWhileTheServiceWorks) {
+  PaintCounter window;
+  window.resize(200, 100);
+  window.show();
+  QCoreApplication::processEvents();
+
+  bool waiting = false;
+  int ticksWhileWaiting = 0;
+  Ticker ticker([&] {
+    if (!waiting) return;
+    ++ticksWhileWaiting;
+    window.update();
+  });
+
+  server.answerNext(kImport, Reply::errorRows({{{"DSERRO", "E"}}}).param(2, "N").after(std::chrono::milliseconds(600)));
+  QString flag = QStringLiteral("S");
+  const int paintsBefore = window.paints;
+  waiting = true;
+  const TRemoteValue reply = net->AppServer().Call("ImportarPedCol", {ByVal("0001"), ByVal("x"), ByRef(flag)});
+  waiting = false;
+
+  EXPECT_GE(ticksWhileWaiting, 2);
+  EXPECT_GE(window.paints - paintsBefore, 1);
+  EXPECT_EQ(flag, QStringLiteral("N"));
+  ASSERT_EQ(reply.kind(), TRemoteValue::Kind::DataPacket);
+  EXPECT_EQ(reply.dataPacket().rows.size(), 1u);
+}
+
+TEST_F(UiCall, AClickDuringTheCallWaitsUntilTheAnswerIsIn) {
+  QPushButton button(QStringLiteral("Importar"));
+  button.resize(120, 40);
+  button.show();
+  QCoreApplication::processEvents();
+  ASSERT_NE(button.windowHandle(), nullptr);
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+
+  // A click as the window system hands it over: queued, to be delivered by the event loop.
+  auto clickFromWindowSystem = [&] {
+    QWindow* window = button.windowHandle();
+    const QPointF at = QRectF(button.rect()).center();
+    const QPointF global = window->mapToGlobal(at.toPoint());
+    using WSI = QWindowSystemInterface;
+    WSI::handleMouseEvent<WSI::AsynchronousDelivery>(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonPress);
+    WSI::handleMouseEvent<WSI::AsynchronousDelivery>(window, at, global, Qt::NoButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonRelease);
+  };
+
+  // Outside a call such a click arrives at once.
+  clickFromWindowSystem();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(clicks, 1);
+
+  bool waiting = false;
+  bool clicked = false;
+  int ticksAfterClick = 0;
+  Ticker ticker([&] {
+    if (!waiting) return;
+    if (!clicked) {
+      clickFromWindowSystem();
+      clicked = true;
+    } else {
+      ++ticksAfterClick;
+    }
+  });
+  server.answerNext(kImport, Reply::errorRows({}).after(std::chrono::milliseconds(500)));
+  waiting = true;
+  net->AppServer().Call("ImportarPedCol", {});
+  waiting = false;
+
+  ASSERT_TRUE(clicked);
+  EXPECT_GE(ticksAfterClick, 2) << "the loop ran on after the click came in";
+  EXPECT_EQ(clicks, 1) << "the click reached the button during the call";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 2) << "the click was lost instead of waiting";
+}
+
+TEST_F(UiCall, FailuresOfTheWorkerReachTheCaller) {
+  net->SetTimeout(std::chrono::milliseconds(300));
+  const QString prefix =
+      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port));
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool serverError;
+    QString message;
+  };
+  const Case cases[] = {
+      {"no answer in time", Reply::errorRows({}).after(std::chrono::seconds(20)), false,
+       prefix + QStringLiteral("o servidor não respondeu em 300 ms.")},
+      {"dropped", Reply::drop(), false, prefix + QStringLiteral("a conexão foi interrompida antes da resposta.")},
+      {"service failure", Reply::error(-32000, "Fornecedor bloqueado."), true, QStringLiteral("Fornecedor bloqueado.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.answerNext(kImport, c.reply);
+    auto call = [&] { net->AppServer().Call("ImportarPedCol", {}); };
+    EXPECT_EQ(c.serverError ? messageOf<EServerError>(call) : messageOf<ESocketConnectionError>(call), c.message);
+  }
+}
+
+TEST_F(UiCall, ASecondCallWhileTheFirstWaitsIsRefused) {
+  QString refused;
+  bool waiting = false;
+  Ticker ticker([&] {
+    if (!waiting || !refused.isEmpty()) return;
+    try {
+      net->AppServer().Call("ImportarPedCol", {});
+      refused = QStringLiteral("<not refused>");
+    } catch (const ESocketConnectionError& e) {
+      refused = e.message();
+    }
+  });
+  server.answerNext(kImport, Reply::value("first").after(std::chrono::milliseconds(300)));
+  waiting = true;
+  const TRemoteValue first = net->AppServer().Call("ImportarPedCol", {});
+  waiting = false;
+  EXPECT_EQ(first.text(), QStringLiteral("first"));
+  EXPECT_EQ(refused, QStringLiteral("A conexão com o servidor de aplicação %1 está ocupada com outra chamada; "
+                                    "ImportarPedCol não foi enviado.")
+                         .arg(endpoint(target.port)));
+  EXPECT_EQ(server.requests(kImport).size(), 1u);
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

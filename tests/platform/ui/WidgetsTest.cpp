@@ -1,0 +1,158 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/BusyIndicator.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/RotiGeral.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+QStringList entries(const sup::TFileListBox& list) {
+  QStringList names;
+  for (int i = 0; i < list.Count(); ++i) names << list.Items(i);
+  return names;
+}
+
+void waitFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(FileListBox, MaskIgnoresLetterCaseAndKeepsRenamedFilesOut) {
+  QTemporaryDir dir;
+  for (const char* name : {"a.cot", "B.COT", "c.Cot", "d.xls", "E.XLS", "f.xlsx", "g.XLSM", "h.xlsbak", "a.cok",
+                           "d.txk", "i.txt", "j.cot.bak"}) {
+    touch(dir.filePath(QLatin1String(name)));
+  }
+  QDir(dir.path()).mkdir(QStringLiteral("sub.cot"));  // a folder is never an entry
+
+  sup::TFileListBox list;
+  list.setMask(QStringLiteral("*.cot;*.xls*"));
+  list.setDirectory(dir.path());
+  EXPECT_EQ(entries(list), (QStringList{"a.cot", "B.COT", "c.Cot", "d.xls", "E.XLS", "f.xlsx", "g.XLSM", "h.xlsbak"}));
+}
+
+TEST(FileListBox, SeveralEntriesSelectableAndNewMaskReadsTheFolderAgain) {
+  QTemporaryDir dir;
+  touch(dir.filePath(QStringLiteral("a.cot")));
+  touch(dir.filePath(QStringLiteral("b.cot")));
+  sup::TFileListBox list;
+  list.setMask(QStringLiteral("*.cot;*.xls*"));
+  list.setDirectory(dir.path());
+  list.setSelected(0, true);
+  list.setSelected(1, true);
+  EXPECT_EQ(list.SelCount(), 2);
+  EXPECT_TRUE(list.Selected(0));
+
+  QFile::rename(dir.filePath(QStringLiteral("a.cot")), dir.filePath(QStringLiteral("a.cok")));
+  list.setMask(QStringLiteral(" "));
+  EXPECT_EQ(list.Count(), 0);
+  list.setMask(QStringLiteral("*.cot;*.xls*"));
+  EXPECT_EQ(entries(list), QStringList{"b.cot"});
+  EXPECT_EQ(list.SelCount(), 0);
+}
+
+TEST(DirectoryListBox, MovesOnlyToExistingFoldersAndDrivesItsFileList) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("dados"));
+  touch(dir.filePath(QStringLiteral("dados/a.cot")));
+  touch(dir.filePath(QStringLiteral("x.cot")));
+
+  sup::TDirectoryListBox folders;
+  sup::TFileListBox files;
+  files.setMask(QStringLiteral("*.cot"));
+  folders.setFileList(&files);
+  QSignalSpy changed(&folders, &sup::TDirectoryListBox::changed);
+
+  EXPECT_TRUE(folders.setDirectory(dir.path()));
+  EXPECT_EQ(entries(files), QStringList{"x.cot"});
+  EXPECT_FALSE(folders.setDirectory(dir.filePath(QStringLiteral("x.cot"))));
+  EXPECT_FALSE(folders.setDirectory(dir.filePath(QStringLiteral("missing"))));
+  EXPECT_EQ(folders.Directory(), QDir(dir.path()).absolutePath());
+
+  // Activating the row of a sub-folder opens it, as a double click does.
+  QTreeWidgetItem* sub = folders.findItems(QStringLiteral("dados"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(sub, nullptr);
+  emit folders.itemActivated(sub, 0);
+  EXPECT_EQ(folders.Directory(), QDir(dir.filePath(QStringLiteral("dados"))).absolutePath());
+  EXPECT_EQ(entries(files), QStringList{"a.cot"});
+  EXPECT_EQ(changed.size(), 2);
+
+  EXPECT_TRUE(folders.setDirectory(QStringLiteral("/")));
+  EXPECT_EQ(folders.Directory(), QStringLiteral("/"));
+}
+
+TEST(BusyIndicator, TurnsWhileTheEventLoopRunsAndClosesOnce) {
+  sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saServiceRunning);
+  QPointer<QWidget> window = sup::activeBusyIndicator();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  const QImage before = window->grab().toImage();
+  waitFor(250);
+  const QImage after = window->grab().toImage();
+  EXPECT_NE(before, after) << "the spinner did not move";
+
+  // A second call replaces the first: pairs never nest.
+  sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
+  QPointer<QWidget> second = sup::activeBusyIndicator();
+  EXPECT_NE(second.data(), window.data());
+  sup::DeactiveShowAvi();
+  sup::DeactiveShowAvi();
+  EXPECT_EQ(sup::activeBusyIndicator(), nullptr);
+  waitFor(20);
+  EXPECT_FALSE(window);
+  EXPECT_FALSE(second);
+}
+
+class ProbeScreen : public sup::TfrmRotiGeral {
+ public:
+  int creates = 0;
+  int closes = 0;
+
+ protected:
+  void FormCreate(QObject* sender) override {
+    sup::TfrmRotiGeral::FormCreate(sender);
+    ++creates;
+  }
+  void FormClose(QObject* sender, sup::TCloseAction& action) override {
+    ++closes;
+    sup::TfrmRotiGeral::FormClose(sender, action);
+  }
+};
+
+TEST(BaseScreen, FactoryRunsCreateOnceAndCloseDestroysTheScreen) {
+  ProbeScreen* screen = nullptr;
+  sup::Application()->CreateForm(screen);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->creates, 1);
+  EXPECT_TRUE(screen->isVisible());
+  EXPECT_EQ(screen->mdiArea(), sup::Application()->MdiArea());
+
+  const int frame = screen->height() - screen->client()->height();
+  screen->setHeight(310);
+  EXPECT_EQ(screen->Height(), 310);
+  EXPECT_EQ(screen->client()->height(), 310 - frame);
+
+  QPointer<ProbeScreen> alive = screen;
+  screen->close();
+  waitFor(20);
+  EXPECT_FALSE(alive);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// Loads the screen module the way the desktop host does and gives tests its entry, its
+// exported state and its controls by name.
+
+#include "platform/helpers/StringList.h"
+#include "platform/modules/ModuleLoader.h"
+#include "platform/ui/RotiGeral.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+class ScreenModule {
+ public:
+  ScreenModule() {
+    const QString modules = QDir(QStringLiteral(SUP_BINARY_DIR)).filePath(QStringLiteral("modules"));
+    for (const sup::ModuleDescription& d : sup::findModules(modules)) {
+      if (d.code == QLatin1String("SUP03300")) loaded_ = sup::loadModule(d);
+    }
+    if (!loaded_.entry) {
+      ADD_FAILURE() << "module not loaded: " << loaded_.errorText.toStdString();
+      return;
+    }
+    boStCriado_ = data<bool>("boStCriado");
+    frmImpPedCol_ = data<sup::TfrmRotiGeral*>("frmImpPedCol");
+    stlColeta_ = data<sup::TStringList*>("stlColeta");
+  }
+
+  void IniProc() const { loaded_.entry(); }
+  bool boStCriado() const { return *boStCriado_; }
+  sup::TfrmRotiGeral* screen() const { return *frmImpPedCol_; }
+  sup::TStringList* stlColeta() const { return *stlColeta_; }
+
+  template <class T>
+  T* control(const char* name) const {
+    T* found = screen()->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  /// Closes the screen if one is open and lets it be destroyed.
+  void closeScreen() const {
+    if (boStCriado()) screen()->close();
+    settle();
+  }
+
+  static void settle(int milliseconds = 0) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (timer.elapsed() < milliseconds);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+ private:
+  // QLibrary hands out every symbol as a function pointer; these are variables.
+  template <class T>
+  T* data(const char* symbol) const {
+    return reinterpret_cast<T*>(loaded_.library->resolve(symbol));
+  }
+
+  sup::LoadedModule loaded_;
+  bool* boStCriado_ = nullptr;
+  sup::TfrmRotiGeral** frmImpPedCol_ = nullptr;
+  sup::TStringList** stlColeta_ = nullptr;
+};

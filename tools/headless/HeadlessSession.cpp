@@ -1,0 +1,77 @@
+#include "tools/headless/HeadlessSession.h"
+
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace headless {
+
+HeadlessSession::HeadlessSession() : window_(std::make_unique<QMainWindow>()), area_(new QMdiArea(window_.get())) {
+  window_->setCentralWidget(area_);
+  window_->resize(1280, 720);
+  window_->show();
+  sup::Application()->setMainForm(window_.get(), area_);
+}
+
+HeadlessSession::~HeadlessSession() { closeScreen(); }
+
+bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCode) {
+  sup::ClientSettings settings = sup::loadClientSettings(settingsPath);
+  if (settings.modulesFolder.isEmpty()) {
+    settings.modulesFolder = QDir(QApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../modules"));
+  }
+  try {
+    sup::applyClientSettings(settings);
+  } catch (const std::exception& e) {
+    error_ = QString::fromUtf8(e.what());
+    return false;
+  }
+  for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) {
+    if (d.code.compare(moduleCode, Qt::CaseInsensitive) == 0) module_ = sup::loadModule(d);
+  }
+  if (!module_.entry) {
+    error_ = module_.errorText.isEmpty()
+                 ? QStringLiteral("Módulo %1 não encontrado em %2.").arg(moduleCode, settings.modulesFolder)
+                 : module_.errorText;
+    return false;
+  }
+  module_.entry();
+  QApplication::processEvents();
+  if (!screen()) {
+    error_ = QStringLiteral("A tela do módulo %1 não abriu.").arg(moduleCode);
+    return false;
+  }
+  return true;
+}
+
+sup::TfrmRotiGeral* HeadlessSession::screen() const {
+  if (!module_.library) return nullptr;
+  auto* created = reinterpret_cast<bool*>(module_.library->resolve("boStCriado"));
+  auto* form = reinterpret_cast<sup::TfrmRotiGeral**>(module_.library->resolve("frmImpPedCol"));
+  return created && form && *created ? *form : nullptr;
+}
+
+void HeadlessSession::invoke(const char* handler) const {
+  sup::TfrmRotiGeral* form = screen();
+  if (!form) return;
+  sup::guarded([&] {
+    QMetaObject::invokeMethod(form, handler, Qt::DirectConnection, Q_ARG(QObject*, form));
+  });
+}
+
+QString HeadlessSession::call(const char* method, const QString& argument) const {
+  QString result;
+  if (sup::TfrmRotiGeral* form = screen()) {
+    QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_RETURN_ARG(QString, result), Q_ARG(QString, argument));
+  }
+  return result;
+}
+
+void HeadlessSession::closeScreen() {
+  if (sup::TfrmRotiGeral* form = screen()) form->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace headless

@@ -1,0 +1,61 @@
+#pragma once
+// The screen module run without a display: a QApplication on the offscreen platform, every
+// message box printed on standard error instead of shown, the workstation's settings and
+// database, and the module loaded and opened through IniProc exactly as the desktop host
+// does. Commands then work the screen through its controls and handlers.
+
+#include "platform/modules/ModuleLoader.h"
+#include "platform/ui/RotiGeral.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QString>
+
+#include <memory>
+
+namespace headless {
+
+class HeadlessSession {
+ public:
+  HeadlessSession();
+  ~HeadlessSession();
+
+  /// Applies the settings file, opens the database and the module, and opens the screen.
+  /// On failure returns false with the reason in errorText().
+  bool open(const QString& settingsPath, const QString& moduleCode);
+  const QString& errorText() const { return error_; }
+
+  /// The open screen (the module's frmImpPedCol).
+  sup::TfrmRotiGeral* screen() const;
+
+  template <class T>
+  T* control(const char* name) const {
+    return screen() ? screen()->findChild<T*>(QLatin1String(name)) : nullptr;
+  }
+
+  /// Calls a handler of the screen by name, with the screen as its sender, through the
+  /// event guard as a click would.
+  void invoke(const char* handler) const;
+
+  /// Calls a method of the screen by name that takes a text and gives a text.
+  QString call(const char* method, const QString& argument) const;
+
+  /// Closes the screen and lets it be destroyed.
+  void closeScreen();
+
+ private:
+  QString error_;
+  std::unique_ptr<QMainWindow> window_;
+  QMdiArea* area_ = nullptr;
+  sup::LoadedModule module_;
+};
+
+/// A command of the front end: its arguments (after the command name), its exit code.
+using Command = int (*)(HeadlessSession& session, const QStringList& arguments, const QString& settingsPath);
+
+/// Registers a command under a name; each command's source file does this once.
+struct CommandRegistration {
+  CommandRegistration(const char* name, const char* usage, Command command);
+};
+
+}  // namespace headless

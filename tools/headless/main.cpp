@@ -1,0 +1,75 @@
+// The headless front end: runs the import screen without a display, for unattended imports,
+// for looking at what a workbook becomes, and for tests.
+//
+//   sup-headless import  [--settings FILE] FOLDER [FILE ...]
+//   sup-headless convert [--settings FILE] WORKBOOK
+
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "tools/headless/HeadlessSession.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace headless {
+namespace {
+
+struct Registered {
+  const char* usage;
+  Command command;
+};
+
+std::map<std::string, Registered>& commands() {
+  static std::map<std::string, Registered> registry;
+  return registry;
+}
+
+void printUsage() {
+  std::fputs("usage:\n", stderr);
+  for (const auto& [name, entry] : commands()) std::fprintf(stderr, "  sup-headless %s %s\n", name.c_str(), entry.usage);
+}
+
+}  // namespace
+
+CommandRegistration::CommandRegistration(const char* name, const char* usage, Command command) {
+  commands()[name] = {usage, command};
+}
+
+}  // namespace headless
+
+int main(int argc, char* argv[]) {
+  // No display: Qt's offscreen platform, and every message box printed instead of shown.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("sup"));
+  QApplication::setApplicationName(QStringLiteral("compras"));
+
+  QStringList arguments = QApplication::arguments().mid(1);
+  QString settingsPath = sup::defaultSettingsPath();
+  for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == QLatin1String("--settings")) {
+      settingsPath = arguments[i + 1];
+      arguments.remove(i, 2);
+      break;
+    }
+  }
+  if (arguments.isEmpty() || !headless::commands().contains(arguments.first().toStdString())) {
+    headless::printUsage();
+    return 64;
+  }
+  const auto& entry = headless::commands().at(arguments.takeFirst().toStdString());
+
+  sup::setMessageSink(std::make_unique<sup::HeadlessMessageSink>(true));
+  sup::TApplication application;
+  headless::HeadlessSession session;
+  if (!session.open(settingsPath, QStringLiteral("SUP03300"))) {
+    const QByteArray text = session.errorText().toUtf8();
+    std::fprintf(stderr, "error: %s\n", text.constData());
+    return 2;
+  }
+  return entry.command(session, arguments, settingsPath);
+}
