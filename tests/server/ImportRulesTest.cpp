@@ -1,6 +1,8 @@
-// The import service's rules, through the server over HTTP, on SQLite and PostgreSQL:
-// each mark, "E" for each text that is no quotation, all or nothing, re-import, the flag.
+// The import service's rules, through the shared client library and the server over HTTP,
+// on SQLite and PostgreSQL: each mark, "E" for each text that is no quotation, all or
+// nothing, re-import, the flag.
 
+#include "tests/server/support/ClientImport.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 
@@ -18,14 +20,17 @@ class ImportRules : public ::testing::TestWithParam<Engine> {
   void SetUp() override {
     database_ = std::make_unique<TestDatabase>(GetParam());
     server_ = std::make_unique<InProcessServer>(testSettings(database_->location()));
-    client_ = std::make_unique<RpcClient>(server_->url());
+    client_ = std::make_unique<ClientImport>(server_->port());
+  }
+  std::vector<std::string> marks(const std::string& branch, const std::string& text, const std::string& flag = "N") {
+    return client_->import(branch, text, flag).marks;
   }
   long stored() const { return database_->number("SELECT COUNT(*) FROM COTACAOFORN"); }
   long storedItems() const { return database_->number("SELECT COUNT(*) FROM ITCOTACAOFORN"); }
 
   std::unique_ptr<TestDatabase> database_;
   std::unique_ptr<InProcessServer> server_;
-  std::unique_ptr<RpcClient> client_;
+  std::unique_ptr<ClientImport> client_;
 };
 
 // Drops the line that starts with `start` from a quotation's bytes.
@@ -94,8 +99,8 @@ TEST_P(ImportRules, MarksAndMalformedTexts) {
     c.change(q);
     const std::string text = c.text ? cp1252Wire(c.text(q)) : q.wire();
     const long before = stored();
-    const json result = client_->importQuotation(c.branch, text, "N");
-    EXPECT_EQ(marksOf(result), c.marks) << result.dump();
+    const ClientReply reply = client_->import(c.branch, text, "N");
+    EXPECT_EQ(reply.marks, c.marks) << reply.rows.dump();
     EXPECT_EQ(stored() - before, c.marks.empty() ? 1 : 0);
   }
 }
@@ -105,7 +110,7 @@ TEST_P(ImportRules, RowsCarryTheFieldsTheClientReports) {
   q.region = "013";
   q.items[0].brand = "00013";
   q.items[1].price = "0,00000";
-  json rows = client_->importQuotation("0001", q.wire())["value"]["dataset"]["rows"];
+  json rows = client_->import("0001", q.wire()).rows;
   EXPECT_EQ(rows, json::parse(R"([
     ["1001234","PARAFUSO SEXTAVADO 1/4","00013","FIXAFORTE","12345678000199","EXEMPLO","X0001","013"],
     ["1001250","ARRUELA LISA 1/4","00012","FIXAFORTE","12345678000199","EXEMPLO","X1000","013"],
@@ -113,10 +118,11 @@ TEST_P(ImportRules, RowsCarryTheFieldsTheClientReports) {
 
   q = TestQuotation{};
   q.region = "014";
-  rows = client_->importQuotation("0001", q.wire())["value"]["dataset"]["rows"];
+  rows = client_->import("0001", q.wire()).rows;
   EXPECT_EQ(rows, json::parse(R"([[null,null,null,null,"12345678000199","EXEMPLO","X0100","014"]])"));
 
-  const json fields = client_->importQuotation("0001", "")["value"]["dataset"]["fields"];
+  // The packet's own fields, as the protocol declares them.
+  const json fields = RpcClient(server_->url()).importQuotation("0001", "")["value"]["dataset"]["fields"];
   EXPECT_EQ(fields, json::parse(R"([
     {"name":"CDARVPROD","type":"string","size":20},{"name":"NMPRODUTO","type":"string","size":50},
     {"name":"CDMARCA","type":"string","size":5},{"name":"NMMARCA","type":"string","size":20},
@@ -128,9 +134,9 @@ TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
   TestQuotation q;
   q.notes = {"PRE\xc7O \xc0 VISTA \x93" "ENTREGA\x94"};  // Windows-1252 bytes, sent as their characters
   q.items[0].price = "1.234,50000";
-  const json result = client_->importQuotation("0002", q.wire(), "S");
-  ASSERT_EQ(marksOf(result), std::vector<std::string>{});
-  EXPECT_EQ(result["params"], json::parse(R"([null,null,"S"])"));
+  const ClientReply reply = client_->import("0002", q.wire(), "S");
+  ASSERT_EQ(reply.marks, std::vector<std::string>{});
+  EXPECT_EQ(reply.flag, "S");
 
   auto c = database_->connect();
   db::Rows header = c->query(
@@ -166,7 +172,8 @@ TEST_P(ImportRules, FlagComesBackUnchanged) {
   for (const std::string flag : {"S", "N"}) {
     SCOPED_TRACE(flag);
     for (const std::string& text : {TestQuotation{}.wire(), std::string("no quotation")}) {
-      const json result = client_->importQuotation("0001", text, flag);
+      EXPECT_EQ(client_->import("0001", text, flag).flag, flag);
+      const json result = RpcClient(server_->url()).importQuotation("0001", text, flag);
       EXPECT_EQ(result["params"], (json{nullptr, nullptr, flag}));
     }
   }
@@ -174,12 +181,12 @@ TEST_P(ImportRules, FlagComesBackUnchanged) {
 
 TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   TestQuotation q;
-  ASSERT_TRUE(marksOf(client_->importQuotation("0001", q.wire(), "S")).empty());
+  ASSERT_TRUE(marks("0001", q.wire(), "S").empty());
   const std::string firstHash = *database_->connect()->query("SELECT DSHASHTEXTO FROM COTACAOFORN")[0][0];
   const std::string firstTime = *database_->connect()->query("SELECT DTIMPORTACAO FROM COTACAOFORN")[0][0];
 
   // The very same text: nothing new, not even the time of import or the flag.
-  ASSERT_TRUE(marksOf(client_->importQuotation("0001", q.wire(), "N")).empty());
+  ASSERT_TRUE(marks("0001", q.wire(), "N").empty());
   EXPECT_EQ(stored(), 1);
   EXPECT_EQ(*database_->connect()->query("SELECT DTIMPORTACAO FROM COTACAOFORN")[0][0], firstTime);
   EXPECT_EQ(*database_->connect()->query("SELECT IDPLANILHA FROM COTACAOFORN")[0][0], "S");
@@ -188,7 +195,7 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   q.items.pop_back();
   q.items[0].price = "9,00000";
   q.notes.clear();
-  ASSERT_TRUE(marksOf(client_->importQuotation("0001", q.wire(), "N")).empty());
+  ASSERT_TRUE(marks("0001", q.wire(), "N").empty());
   EXPECT_EQ(stored(), 1);
   EXPECT_EQ(storedItems(), 1);
   EXPECT_EQ(database_->number("SELECT COUNT(*) FROM OBSCOTACAO"), 0);
@@ -198,16 +205,16 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
 
   // A replacement with a problem changes nothing: the stored one stays as it was.
   q.items[0].price = "0,00000";
-  EXPECT_EQ(marksOf(client_->importQuotation("0001", q.wire(), "N")), (std::vector<std::string>{"X1000", "E"}));
+  EXPECT_EQ(marks("0001", q.wire(), "N"), (std::vector<std::string>{"X1000", "E"}));
   EXPECT_EQ(database_->number("SELECT CAST(VRUNITARIO AS INTEGER) FROM ITCOTACAOFORN"), 9);
 
   // Another validity, another central branch, another region: each a quotation of its own.
   TestQuotation other;
   other.validTo = "30032024";
-  ASSERT_TRUE(marksOf(client_->importQuotation("0001", other.wire(), "N")).empty());
-  ASSERT_TRUE(marksOf(client_->importQuotation("0002", other.wire(), "N")).empty());
+  ASSERT_TRUE(marks("0001", other.wire(), "N").empty());
+  ASSERT_TRUE(marks("0002", other.wire(), "N").empty());
   other.region = "013";
-  ASSERT_TRUE(marksOf(client_->importQuotation("0002", other.wire(), "N")).empty());
+  ASSERT_TRUE(marks("0002", other.wire(), "N").empty());
   EXPECT_EQ(stored(), 4);
 }
 

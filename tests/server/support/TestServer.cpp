@@ -142,9 +142,7 @@ std::string InProcessServer::url() const { return "http://127.0.0.1:" + std::to_
 
 ServerProcess::ServerProcess(const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment) {
-  const char* binaryDir = std::getenv("SUP_BINARY_DIR");
-  if (!binaryDir) throw std::runtime_error("SUP_BINARY_DIR is not set: run the test through ctest");
-  const std::string program = std::string(binaryDir) + "/bin/sup-appserver";
+  const std::string program = std::string(SUP_BINARY_DIR) + "/bin/sup-appserver";
   std::vector<std::string> argv{program, "--port", "0", "--port-file", (folder_.path() / "port").string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::string errors = (folder_.path() / "stderr").string();
