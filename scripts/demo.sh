@@ -57,5 +57,6 @@ else
   "$bin/sup-headless" import --settings "$work/client.ini" "$answers" || status=$?
   echo "Files after the import:"
   ls -1 "$answers"
-  exit "$status"
+  # 1 means the run listed error lines, which the demo folder is made to show.
+  [[ $status -le 1 ]] || exit "$status"
 fi
