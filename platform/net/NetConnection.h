@@ -28,7 +28,7 @@
 //
 // The token and the time allowed come from the process's settings (SetDefaultToken,
 // SetDefaultTimeout, which the host fills from its settings) or else from the environment
-// (SUP_SERVER_TOKEN, SUP_SERVER_TIMEOUT in seconds); a connection may be given its own. The
+// (SUP_APPSERVER_TOKEN, SUP_SERVER_TIMEOUT in seconds); a connection may be given its own. The
 // token is never written to a message or a log.
 //
 // One call at a time: a call started while another waits (from a timer, say) is refused with

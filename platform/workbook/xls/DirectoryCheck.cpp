@@ -120,6 +120,13 @@ void checkCompoundFileDirectory(const ReadAt& readAt, std::uint64_t fileSize) {
     if (type != 1 && type != 2 && type != 5) continue;
     // A stream longer than the file: the file was cut short.
     if (type == 2 && u32At(&entry[120]) > fileSize) throwDamaged(Damage::Truncated);
+    if (id == 0) {
+      // The root has no siblings; the container library would build entries for them that
+      // belong to no storage, and never free them.
+      if (u32At(&entry[68]) < entries || u32At(&entry[72]) < entries) throwDamaged(Damage::Directory);
+      pending.emplace_back(u32At(&entry[76]), depth + 1);
+      continue;
+    }
     for (const std::size_t link : {68u, 72u, 76u}) pending.emplace_back(u32At(&entry[link]), depth + 1);
   }
 }

@@ -15,8 +15,9 @@ using ReadAt = std::function<bool(std::uint64_t offset, std::size_t n, std::uint
 inline constexpr int kMaxDirectoryDepth = 1024;
 
 /// Throws Error when the file does not start like a compound file, when the sector chain of
-/// the directory loops or leaves the file, or when the directory is no tree or is nested
-/// deeper than kMaxDirectoryDepth.
+/// the directory loops or leaves the file, when the directory is no tree (an entry reached
+/// twice, a root with siblings) or is nested deeper than kMaxDirectoryDepth, or when a stream
+/// is longer than the file.
 void checkCompoundFileDirectory(const ReadAt& readAt, std::uint64_t fileSize);
 
 }  // namespace workbook::xls
