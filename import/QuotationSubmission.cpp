@@ -20,7 +20,10 @@ namespace {
 /// reply fails, so that a failed import leaves no indicator turning over the main window.
 class BusyWhileServiceRuns {
  public:
-  BusyWhileServiceRuns() { sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saServiceRunning); }
+  BusyWhileServiceRuns() {
+    sup::TApplication* application = sup::Application();
+    sup::ActiveShowAvi(application ? application->MainForm() : nullptr, sup::saServiceRunning);
+  }
   ~BusyWhileServiceRuns() { sup::DeactiveShowAvi(); }
   BusyWhileServiceRuns(const BusyWhileServiceRuns&) = delete;
   BusyWhileServiceRuns& operator=(const BusyWhileServiceRuns&) = delete;
