@@ -184,13 +184,14 @@ void readUnicodeString(ByteCursor& in, bool sixteenBitCount, std::string& out) {
 }
 
 void appendLatin1(std::string& out, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t b = p[i];
-    if (b < 0x80) {
-      out += char(b);
-    } else {
-      out += char(0xC0 | b >> 6);
-      out += char(0x80 | (b & 0x3F));
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t ascii = i;
+    while (ascii < n && p[ascii] < 0x80) ++ascii;
+    out.append(reinterpret_cast<const char*>(p + i), ascii - i);
+    for (i = ascii; i < n && p[i] >= 0x80; ++i) {
+      out += char(0xC0 | p[i] >> 6);
+      out += char(0x80 | (p[i] & 0x3F));
     }
   }
 }

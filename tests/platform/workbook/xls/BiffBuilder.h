@@ -153,10 +153,11 @@ inline std::string oneSheet(const std::string& records, const std::string& globa
   return spec.build();
 }
 
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD,
+                        kDifatSector = 0xFFFFFFFC;
 
-/// A compound file of 512-byte sectors: FAT sectors first, then the directory, then each
-/// stream in its own run of sectors. Streams are padded to 4,096 bytes so that none lives in
+/// A compound file of 512-byte sectors: FAT sectors first, then DIFAT sectors when there are
+/// more than 109 FAT sectors, then the directory, then each stream in its own run of sectors. Streams are padded to 4,096 bytes so that none lives in
 /// the mini stream.
 struct CompoundSpec {
   std::vector<std::pair<std::string, std::string>> streams;  // name (ASCII), data
@@ -193,15 +194,23 @@ struct CompoundSpec {
     }
     const std::uint32_t entries = std::uint32_t(streams.size()) + 1;
     const std::uint32_t dirSectors = (entries * 128 + 511) / 512;
-    std::uint32_t fatSectors = 1;
-    while (fatSectors * 128 < fatSectors + dirSectors + streamSectors) ++fatSectors;
-    totalSectors = fatSectors + dirSectors + streamSectors;
+    // FAT sectors past the 109 of the header are listed in DIFAT sectors of 127 each.
+    std::uint32_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+      difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
+      if (fatSectors * 128 >= fatSectors + difatSectors + dirSectors + streamSectors) break;
+      ++fatSectors;
+    }
+    totalSectors = fatSectors + difatSectors + dirSectors + streamSectors;
 
     std::vector<std::uint32_t> fat(fatSectors * 128, kFreeSector);
     for (std::uint32_t i = 0; i < fatSectors; ++i) fat[i] = kFatSector;
-    directorySector = fatSectors;
-    for (std::uint32_t i = 0; i < dirSectors; ++i) fat[fatSectors + i] = i + 1 < dirSectors ? fatSectors + i + 1 : kEndOfChain;
-    std::uint32_t next = fatSectors + dirSectors;
+    for (std::uint32_t i = 0; i < difatSectors; ++i) fat[fatSectors + i] = kDifatSector;
+    directorySector = fatSectors + difatSectors;
+    for (std::uint32_t i = 0; i < dirSectors; ++i) {
+      fat[directorySector + i] = i + 1 < dirSectors ? directorySector + i + 1 : kEndOfChain;
+    }
+    std::uint32_t next = directorySector + dirSectors;
     streamStart.clear();
     for (const auto& d : data) {
       const auto n = std::uint32_t((d.size() + 511) / 512);
@@ -213,12 +222,20 @@ struct CompoundSpec {
 
     std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0');
     header += u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + std::string(6, '\0');
-    header += u32(0) + u32(fatSectorCount.value_or(fatSectors)) + u32(directoryStart.value_or(fatSectors)) + u32(0);
-    header += u32(4096) + u32(kEndOfChain) + u32(0) + u32(kEndOfChain) + u32(0);
+    header += u32(0) + u32(fatSectorCount.value_or(fatSectors)) + u32(directoryStart.value_or(directorySector)) + u32(0);
+    header += u32(4096) + u32(kEndOfChain) + u32(0);
+    header += u32(difatSectors > 0 ? fatSectors : kEndOfChain) + u32(difatSectors);
     for (std::uint32_t i = 0; i < 109; ++i) header += u32(i < fatSectors ? i : kFreeSector);
 
     std::string out = header;
     for (std::uint32_t v : fat) out += u32(v);
+    for (std::uint32_t d = 0; d < difatSectors; ++d) {
+      for (std::uint32_t i = 0; i < 127; ++i) {
+        const std::uint32_t listed = 109 + d * 127 + i;
+        out += u32(listed < fatSectors ? listed : kFreeSector);
+      }
+      out += u32(d + 1 < difatSectors ? fatSectors + d + 1 : kEndOfChain);
+    }
     std::string dir = entry("Root Entry", 5, kEndOfChain, 0, kFreeSector, kFreeSector, streams.empty() ? kFreeSector : 1);
     for (std::size_t i = 0; i < streams.size(); ++i) {
       const auto size = i == 0 && firstStreamSize ? *firstStreamSize : std::uint32_t(data[i].size());

@@ -130,6 +130,33 @@ TEST(XlsContainer, ReadsADirectoryOfManyEntriesAndTheStreamInChunks) {
   EXPECT_EQ(rows, 20000u);
 }
 
+TEST(XlsContainer, ReadsAFileWhoseFatGoesOnInDifatSectors) {
+  // About 8 MB: more FAT sectors than the header lists, the rest in a DIFAT sector.
+  std::string cells;
+  for (std::uint16_t r = 0; r < 1000; ++r) {
+    cells += rec(kLabel, cellHead(r, 0, 0) + u16(8000) + u8(0) + std::string(8000, char('a' + r % 26)));
+  }
+  CompoundSpec spec;
+  spec.streams.push_back({"Workbook", oneSheet(cells)});
+  const std::string good = spec.build();
+  auto book = workbook::openXlsMemory(good);
+  auto sheet = book->openSheet("Sheet1");
+  workbook::Row row;
+  std::uint32_t rows = 0;
+  while (sheet->next(row)) {
+    ASSERT_EQ(row.cells.at(0).text, std::string(8000, char('a' + rows % 26)));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 1000u);
+
+  // The DIFAT chain points back at itself while the header counts more FAT sectors.
+  std::string looping = good;
+  const std::uint32_t fatSectors = spec.directorySector - 1;  // one DIFAT sector follows them
+  putU32(looping, 0x2C, fatSectors + 300);
+  putU32(looping, 512 + std::size_t(fatSectors) * 512 + 508, fatSectors);
+  EXPECT_EQ(readWhole(looping), std::vector<std::string>{kChain});
+}
+
 TEST(XlsContainer, OpensFilesFromDisk) {
   const auto folder = std::filesystem::temp_directory_path() / ("xls-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
