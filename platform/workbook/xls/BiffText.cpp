@@ -97,11 +97,9 @@ std::string iconvName(std::uint16_t id) {
     case 367: return "ASCII";
     case 1200: case 1252: case 32769: return {};  // 32769: Windows 3.x "ANSI", read as 1252
     case 10000: case 32768: return "MACINTOSH";
-    case 10006: return "MAC-GREEK";
     case 10007: return "MAC-CYRILLIC";
     case 10029: return "MAC-CENTRALEUROPE";
     case 10079: return "MAC-IS";
-    case 10081: return "MAC-TURKISH";
     case 1361: return "JOHAB";
     default: break;
   }
