@@ -168,11 +168,14 @@ TEST(XlsContainer, OpensFilesFromDisk) {
   }
   auto book = workbook::openXlsFile(path.string());
   EXPECT_EQ(dumpSheet(*book, "Sheet1"), std::vector<std::string>{"1: A=t:no disco"});
-  try {
-    workbook::openXlsFile((folder / "nada.xls").string());
-    ADD_FAILURE() << "a missing file opens";
-  } catch (const workbook::Error& e) {
-    EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo da pasta de trabalho.");
+  for (const auto& missing : {folder / "nada.xls", folder}) {
+    SCOPED_TRACE(missing.string());
+    try {
+      workbook::openXlsFile(missing.string());
+      ADD_FAILURE() << "opens";
+    } catch (const workbook::Error& e) {
+      EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo da pasta de trabalho.");
+    }
   }
   std::filesystem::remove_all(folder);
 }
