@@ -92,7 +92,7 @@ inline std::string formula(std::uint16_t row, std::uint16_t col, const std::stri
 }
 inline std::string formulaNumber(double v) { return f64(v); }
 /// A non-number result: 0 text (STRING follows), 1 boolean, 2 error, 3 empty text.
-inline std::string formulaSpecial(std::uint8_t kind, std::uint8_t value = 0) {
+inline std::string formulaOther(std::uint8_t kind, std::uint8_t value = 0) {
   return u8(kind) + u8(0) + u8(value) + u8(0) + u8(0) + u8(0) + u16(0xFFFF);
 }
 inline std::string xfRecord(std::uint16_t formatId) {
@@ -108,7 +108,7 @@ inline std::string sst(const std::vector<std::u16string>& strings) {
   return rec(kSst, body);
 }
 
-struct SheetSpec {
+struct SheetParts {
   std::string name;         // BIFF8: Latin-1 bytes; BIFF5: bytes in the code page
   std::string records;      // between the sheet's BOF and EOF
   std::uint8_t type = 0;    // 0 worksheet, 2 chart, 6 module
@@ -117,14 +117,14 @@ struct SheetSpec {
 };
 
 /// A workbook stream: BOF, globals, one BOUNDSHEET per sheet, EOF, then each sheet.
-struct StreamSpec {
+struct WorkbookStream {
   bool biff8 = true;
   std::string globals;  // records after the globals' BOF
-  std::vector<SheetSpec> sheets;
+  std::vector<SheetParts> sheets;
 
   std::string build() const {
     const std::uint16_t version = biff8 ? 0x0600 : 0x0500;
-    auto boundSheet = [&](const SheetSpec& s, std::uint32_t offset) {
+    auto boundSheet = [&](const SheetParts& s, std::uint32_t offset) {
       std::string body = u32(offset) + u8(0) + u8(s.type);
       body += biff8 ? u8(std::uint8_t(s.name.size())) + u8(0) + s.name : byteString(s.name, false);
       return rec(kBoundSheet, body);
@@ -146,11 +146,11 @@ struct StreamSpec {
 
 /// One sheet named Sheet1 with these records.
 inline std::string oneSheet(const std::string& records, const std::string& globals = "", bool biff8 = true) {
-  StreamSpec spec;
-  spec.biff8 = biff8;
-  spec.globals = globals;
-  spec.sheets.push_back({"Sheet1", records});
-  return spec.build();
+  WorkbookStream layout;
+  layout.biff8 = biff8;
+  layout.globals = globals;
+  layout.sheets.push_back({"Sheet1", records});
+  return layout.build();
 }
 
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD,
@@ -159,7 +159,7 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFat
 /// A compound file of 512-byte sectors: FAT sectors first, then DIFAT sectors when there are
 /// more than 109 FAT sectors, then the directory, then each stream in its own run of sectors. Streams are padded to 4,096 bytes so that none lives in
 /// the mini stream.
-struct CompoundSpec {
+struct CompoundLayout {
   std::vector<std::pair<std::string, std::string>> streams;  // name (ASCII), data
   std::map<std::uint32_t, std::uint32_t> fatPatch;          // sector -> next sector
   std::optional<std::uint32_t> directoryStart;
@@ -251,14 +251,14 @@ struct CompoundSpec {
 
 /// A workbook stream in a compound file under the name BIFF8 uses ("Workbook").
 inline std::string xlsFile(const std::string& stream, const std::string& name = "Workbook") {
-  CompoundSpec spec;
-  spec.streams.push_back({name, stream});
-  return spec.build();
+  CompoundLayout layout;
+  layout.streams.push_back({name, stream});
+  return layout.build();
 }
 
-/// Offset of a directory entry in a file that CompoundSpec built.
-inline std::size_t directoryEntryOffset(const CompoundSpec& spec, std::uint32_t id) {
-  return 512 + std::size_t(spec.directorySector) * 512 + std::size_t(id) * 128;
+/// Offset of a directory entry in a file that CompoundLayout built.
+inline std::size_t directoryEntryOffset(const CompoundLayout& layout, std::uint32_t id) {
+  return 512 + std::size_t(layout.directorySector) * 512 + std::size_t(id) * 128;
 }
 
 inline void putU32(std::string& bytes, std::size_t offset, std::uint32_t v) { bytes.replace(offset, 4, u32(v)); }
