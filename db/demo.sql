@@ -55,3 +55,39 @@ INSERT INTO MARCA (CDMARCA, NMMARCA) VALUES
   ('00015', 'METALSUL'),
   ('00020', 'VEDATUDO'),
   ('00031', 'BROCAMAX');
+
+-- What the import service checks a quotation against (schema version 2). 000123 serves
+-- 012 and 019, not 013; it is qualified for 1001234, 1001250 and 1001268, not for 1002010;
+-- 1001250 is registered under 00012 only.
+INSERT INTO REGIAOFORN (CDFORNECED, CDREGIAO) VALUES
+  ('000123', '012'),
+  ('000123', '019'),
+  ('000124', '012'),
+  ('000124', '013'),
+  ('000125', '013'),
+  ('000126', '041'),
+  ('000127', '012'),
+  ('000127', '019'),
+  ('000127', '041');
+
+INSERT INTO PRODFORN (CDFORNECED, CDARVPROD) VALUES
+  ('000123', '1001234'),
+  ('000123', '1001250'),
+  ('000123', '1001268'),
+  ('000124', '1001234'),
+  ('000124', '1001250'),
+  ('000124', '1002010'),
+  ('000125', '1001268'),
+  ('000125', '1003005'),
+  ('000126', '1002010'),
+  ('000127', '1001234'),
+  ('000127', '1003005');
+
+INSERT INTO PRODMARCA (CDARVPROD, CDMARCA) VALUES
+  ('1001234', '00012'),
+  ('1001234', '00015'),
+  ('1001250', '00012'),
+  ('1001268', '00012'),
+  ('1001268', '00015'),
+  ('1002010', '00031'),
+  ('1003005', '00020');

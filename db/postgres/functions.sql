@@ -6,3 +6,7 @@
 CREATE OR REPLACE FUNCTION NVLSTR(a TEXT, b TEXT) RETURNS TEXT
   LANGUAGE SQL IMMUTABLE
   AS 'SELECT COALESCE(a, b)';
+
+-- Numbers of the imported quotations (COTACAOFORN.NRCOTACAO, schema version 2); on
+-- SQLite the row id gives them.
+CREATE SEQUENCE IF NOT EXISTS SQ_COTACAOFORN;

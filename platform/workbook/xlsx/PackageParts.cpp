@@ -95,8 +95,8 @@ std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& p
   std::vector<Relationship> relationships;
   const auto entry = package->find(relationshipsPartName(sourcePart));
   if (!entry) return relationships;
-  PartStream stream(package, *entry, limits::kMaxSmallPartBytes);
-  XmlScanner scanner(stream, package->name(*entry));
+  PartStream stream(package, *entry, package->limits().maxSmallPartBytes);
+  XmlScanner scanner(stream, package->name(*entry), package->limits().maxXmlToken, stream.sizeHint());
   while (scanner.next() != XmlScanner::Token::Eof) {
     if (scanner.token() != XmlScanner::Token::Start || scanner.name() != "Relationship") continue;
     if (const auto* mode = scanner.attribute("TargetMode"); mode && *mode == "External") continue;
@@ -111,8 +111,8 @@ std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& p
 
 WorkbookPart readWorkbookPart(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry) {
   WorkbookPart workbook;
-  PartStream stream(package, entry, limits::kMaxSmallPartBytes);
-  XmlScanner scanner(stream, package->name(entry));
+  PartStream stream(package, entry, package->limits().maxSmallPartBytes);
+  XmlScanner scanner(stream, package->name(entry), package->limits().maxXmlToken, stream.sizeHint());
   while (scanner.next() != XmlScanner::Token::Eof) {
     if (scanner.token() != XmlScanner::Token::Start) continue;
     if (scanner.name() == "workbookPr") {
@@ -130,8 +130,8 @@ WorkbookPart readWorkbookPart(const std::shared_ptr<ZipPackage>& package, std::u
 std::vector<bool> readDateStyles(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry) {
   std::unordered_map<long long, std::string> codes;
   std::vector<long long> formatOfStyle;
-  PartStream stream(package, entry, limits::kMaxSmallPartBytes);
-  XmlScanner scanner(stream, package->name(entry));
+  PartStream stream(package, entry, package->limits().maxSmallPartBytes);
+  XmlScanner scanner(stream, package->name(entry), package->limits().maxXmlToken, stream.sizeHint());
   // Only the <xf> of <cellXfs> are cell formats; <cellStyleXfs> holds <xf> too.
   bool inCellFormats = false;
   while (scanner.next() != XmlScanner::Token::Eof) {

@@ -4,10 +4,10 @@
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XmlScanner.h"
 
+#include <algorithm>
+
 namespace workbook::xlsx {
 namespace {
-
-static_assert(limits::kMaxSharedStringBytes < (1ULL << 32), "offsets are 32-bit");
 
 using Token = XmlScanner::Token;
 
@@ -38,15 +38,18 @@ bool appendStringItem(XmlScanner& scanner, std::string& out, std::size_t maxByte
 
 SharedStrings SharedStrings::read(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry) {
   SharedStrings table;
-  PartStream stream(package, entry, limits::kMaxStreamedPartBytes);
-  XmlScanner scanner(stream, package->name(entry));
+  const Limits& limits = package->limits();
+  // Offsets are 32-bit.
+  const std::uint64_t maxBytes = std::min<std::uint64_t>(limits.maxSharedStringBytes, 0xFFFFFFFFULL);
+  PartStream stream(package, entry, limits.maxStreamedPartBytes);
+  XmlScanner scanner(stream, package->name(entry), limits.maxXmlToken, stream.sizeHint());
   while (scanner.next() != Token::Eof) {
     if (scanner.token() != Token::Start || scanner.name() != "si") continue;
     const std::size_t start = table.text_.size();
-    if (!scanner.selfClosing() && !appendStringItem(scanner, table.text_, limits::kMaxSharedStringBytes))
+    if (!scanner.selfClosing() && !appendStringItem(scanner, table.text_, maxBytes))
       throw errors::sharedStringsTooLarge();
     undoXstringEscapes(table.text_, start);
-    if (table.text_.size() > limits::kMaxSharedStringBytes || table.spans_.size() >= limits::kMaxSharedStrings)
+    if (table.text_.size() > maxBytes || table.spans_.size() >= limits.maxSharedStrings)
       throw errors::sharedStringsTooLarge();
     table.spans_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(table.text_.size() - start)});
   }

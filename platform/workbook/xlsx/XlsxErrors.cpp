@@ -80,6 +80,9 @@ Error cellPastLimits(std::string_view reference) {
 Error rowPastLimits(std::string_view row) {
   return Error("Arquivo .xlsx danificado: a linha " + quoted(row) + " está fora dos limites da planilha.");
 }
+Error badRowNumber(std::string_view row) {
+  return Error("Arquivo .xlsx danificado: a linha " + quoted(row) + " tem número inválido.");
+}
 Error badNumber(std::string_view reference) { return cellError(reference, "tem um número inválido"); }
 Error badCellType(std::string_view reference) { return cellError(reference, "tem um tipo desconhecido"); }
 Error sharedStringOutOfRange(std::string_view reference) {

@@ -33,6 +33,7 @@ Error sheetNotFound(std::string_view name);
 Error badCellReference(std::string_view reference);
 Error cellPastLimits(std::string_view reference);
 Error rowPastLimits(std::string_view row);
+Error badRowNumber(std::string_view row);
 Error badNumber(std::string_view reference);
 Error badCellType(std::string_view reference);
 Error sharedStringOutOfRange(std::string_view reference);

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 namespace workbook::xlsx {
 namespace {
@@ -46,8 +47,9 @@ CellType cellType(const std::string_view* t) {
 
 XlsxSheetReader::XlsxSheetReader(std::shared_ptr<const WorkbookState> state, std::uint64_t entry)
     : state_(std::move(state)),
-      stream_(state_->package, entry, limits::kMaxStreamedPartBytes),
-      scanner_(stream_, state_->package->name(entry)) {}
+      stream_(state_->package, entry, state_->package->limits().maxStreamedPartBytes),
+      scanner_(stream_, state_->package->name(entry), state_->package->limits().maxXmlToken, stream_.sizeHint()),
+      maxRowText_(state_->package->limits().maxRowTextBytes) {}
 
 void XlsxSheetReader::rewind() {
   stream_.restart();
@@ -65,12 +67,18 @@ bool XlsxSheetReader::next(Row& row) {
       break;
     }
     if (phase_ == Phase::BeforeData) {
-      if (token == Token::Start && scanner_.name() == "sheetData")
-        phase_ = scanner_.selfClosing() ? Phase::Done : Phase::InData;
+      if (token == Token::Start && scanner_.name() == "sheetData") {
+        phase_ = Phase::InData;
+        if (scanner_.selfClosing()) {
+          phase_ = Phase::Done;
+          finishPart();
+        }
+      }
       continue;
     }
     if (token == Token::End) {  // </sheetData>
       phase_ = Phase::Done;
+      finishPart();
       break;
     }
     if (token != Token::Start) continue;
@@ -84,11 +92,26 @@ bool XlsxSheetReader::next(Row& row) {
   return false;
 }
 
+void XlsxSheetReader::finishPart() {
+  // What follows the rows is read only to the end, where the stream checks the part's
+  // size and checksum: damage anywhere in the part is then reported.
+  auto scratch = std::make_unique_for_overwrite<char[]>(64 * 1024);
+  while (stream_.read(scratch.get(), 64 * 1024) > 0) {
+  }
+}
+
 bool XlsxSheetReader::readRow(Row& row) {
   std::uint32_t index = 0;
   if (const auto* r = scanner_.attribute("r")) {
     std::uint32_t number = 0;
-    if (parseRowNumber(trimmed(*r), number) != ReferenceStatus::Ok) throw errors::rowPastLimits(*r);
+    switch (parseRowNumber(trimmed(*r), number)) {
+      case ReferenceStatus::Ok:
+        break;
+      case ReferenceStatus::Invalid:
+        throw errors::badRowNumber(*r);
+      case ReferenceStatus::PastLimits:
+        throw errors::rowPastLimits(*r);
+    }
     index = number - 1;
   } else {
     if (lastRow_ + 1 >= static_cast<std::int64_t>(limits::kMaxRows))
@@ -140,7 +163,7 @@ Cell& XlsxSheetReader::cellAt(Row& row, std::uint32_t column) {
 }
 
 void XlsxSheetReader::keepText(Row& row, std::uint32_t column, std::size_t offset) {
-  if (rowText_.size() > limits::kMaxRowTextBytes) throw errors::rowTextTooLarge(row.index);
+  if (rowText_.size() > maxRowText_) throw errors::rowTextTooLarge(row.index);
   pendingOfColumn_[column] = static_cast<std::int32_t>(pending_.size());
   pending_.push_back({column, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(rowText_.size() - offset)});
 }
@@ -191,11 +214,11 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
         } else if (scanner_.name() == "v") {
           hasValue = true;
           scanner_.appendElementText(value_);
-          if (value_.size() > limits::kMaxRowTextBytes) throw errors::rowTextTooLarge(rowIndex);
+          if (value_.size() > maxRowText_) throw errors::rowTextTooLarge(rowIndex);
         } else if (scanner_.name() == "is") {
           if (!hasInline) inlineOffset = rowText_.size();
           hasInline = true;
-          if (!appendStringItem(scanner_, rowText_, limits::kMaxRowTextBytes)) throw errors::rowTextTooLarge(rowIndex);
+          if (!appendStringItem(scanner_, rowText_, maxRowText_)) throw errors::rowTextTooLarge(rowIndex);
         } else {
           scanner_.skipElement();  // <f>, extensions
         }

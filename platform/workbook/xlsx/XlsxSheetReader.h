@@ -34,6 +34,7 @@ class XlsxSheetReader final : public SheetReader {
 
  private:
   enum class Phase { BeforeData, InData, Done };
+  void finishPart();
   bool readRow(Row& row);
   void readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& nextColumn);
   Cell& cellAt(Row& row, std::uint32_t column);
@@ -42,6 +43,7 @@ class XlsxSheetReader final : public SheetReader {
   std::shared_ptr<const WorkbookState> state_;
   PartStream stream_;
   XmlScanner scanner_;
+  std::uint64_t maxRowText_;
   Phase phase_ = Phase::BeforeData;
   std::int64_t lastRow_ = -1;
   std::string value_;  // the <v> of the current cell

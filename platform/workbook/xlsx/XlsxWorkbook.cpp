@@ -5,9 +5,11 @@
 #include "platform/workbook/xlsx/PackageParts.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XlsxSheetReader.h"
+#include "platform/workbook/xlsx/XlsxWorkbook.h"
 #include "platform/workbook/xlsx/ZipPackage.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace workbook {
 namespace {
@@ -46,10 +48,12 @@ class XlsxWorkbook final : public Workbook {
     const WorkbookPart workbook = readWorkbookPart(package_, *entry);
     date1904_ = workbook.date1904;
     relationships_ = readRelationships(package_, workbookPart_);
+    // By id, so that a workbook of very many sheets costs no more than its size.
+    std::unordered_map<std::string_view, const Relationship*> byId;
+    for (const auto& r : relationships_) byId.emplace(r.id, &r);
     for (const auto& sheet : workbook.sheets) {
-      const auto r = std::find_if(relationships_.begin(), relationships_.end(),
-                                  [&](const Relationship& x) { return x.id == sheet.relationshipId; });
-      if (r != relationships_.end() && hasType(*r, "worksheet")) worksheets_.push_back({sheet.name, r->target});
+      const auto r = byId.find(sheet.relationshipId);
+      if (r != byId.end() && hasType(*r->second, "worksheet")) worksheets_.push_back({sheet.name, r->second->target});
     }
   }
 
@@ -109,12 +113,22 @@ class XlsxWorkbook final : public Workbook {
 
 }  // namespace
 
-std::unique_ptr<Workbook> openXlsxFile(const std::string& path) {
-  return std::make_unique<XlsxWorkbook>(ZipPackage::openFile(path));
+namespace xlsx {
+
+std::unique_ptr<Workbook> openMemory(std::string bytes, const Limits& limits) {
+  return std::make_unique<XlsxWorkbook>(ZipPackage::openMemory(std::move(bytes), limits));
 }
 
+std::unique_ptr<Workbook> openFile(const std::string& path, const Limits& limits) {
+  return std::make_unique<XlsxWorkbook>(ZipPackage::openFile(path, limits));
+}
+
+}  // namespace xlsx
+
+std::unique_ptr<Workbook> openXlsxFile(const std::string& path) { return xlsx::openFile(path, xlsx::Limits{}); }
+
 std::unique_ptr<Workbook> openXlsxMemory(std::string bytes) {
-  return std::make_unique<XlsxWorkbook>(ZipPackage::openMemory(std::move(bytes)));
+  return xlsx::openMemory(std::move(bytes), xlsx::Limits{});
 }
 
 }  // namespace workbook

@@ -10,7 +10,6 @@ namespace workbook::xlsx {
 namespace {
 
 constexpr std::size_t kInitialBuffer = 512 * 1024;
-constexpr std::size_t kMaxBuffer = limits::kMaxXmlToken + kInitialBuffer;
 constexpr std::size_t kMaxAttributes = 1024;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -69,10 +68,11 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-XmlScanner::XmlScanner(ByteSource& source, std::string partName)
-    : source_(source), partName_(std::move(partName)) {
-  capacity_ = kInitialBuffer;
-  buffer_ = std::make_unique<char[]>(capacity_);
+XmlScanner::XmlScanner(ByteSource& source, std::string partName, std::size_t maxToken, std::uint64_t sizeHint)
+    : source_(source), partName_(std::move(partName)), maxToken_(maxToken), maxBuffer_(maxToken + kInitialBuffer) {
+  capacity_ = sizeHint > 0 ? static_cast<std::size_t>(std::clamp<std::uint64_t>(sizeHint + 1, 4096, kInitialBuffer))
+                           : kInitialBuffer;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
 void XmlScanner::fail(std::string_view what) const { throw errors::badXml(partName_, what); }
@@ -93,9 +93,9 @@ bool XmlScanner::fill() {
     pos_ = 0;
   }
   if (end_ == capacity_) {
-    if (capacity_ >= kMaxBuffer) throw errors::tokenTooLong(partName_);
-    const std::size_t grown = std::min(capacity_ * 2, kMaxBuffer);
-    auto bigger = std::make_unique<char[]>(grown);
+    if (capacity_ >= maxBuffer_) throw errors::tokenTooLong(partName_);
+    const std::size_t grown = std::min(capacity_ * 2, maxBuffer_);
+    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
     std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = grown;
@@ -140,12 +140,13 @@ void XmlScanner::scanText() {
     const void* lt = std::memchr(from, '<', end_ - pos_ - searched);
     if (lt) {
       const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lt) - (buffer_.get() + pos_));
+      if (length > maxToken_) throw errors::tokenTooLong(partName_);
       text_ = std::string_view(buffer_.get() + pos_, length);
       pos_ += length;
       break;
     }
     searched = end_ - pos_;
-    if (searched > limits::kMaxXmlToken) throw errors::tokenTooLong(partName_);
+    if (searched > maxToken_) throw errors::tokenTooLong(partName_);
     if (!fill()) {
       text_ = std::string_view(buffer_.get() + pos_, end_ - pos_);
       pos_ = end_;
@@ -160,9 +161,12 @@ std::size_t XmlScanner::findSequence(std::size_t from, std::string_view sequence
   for (;;) {
     const std::string_view window(buffer_.get() + pos_, end_ - pos_);
     const std::size_t at = window.find(sequence, from);
-    if (at != std::string_view::npos) return at;
+    if (at != std::string_view::npos) {
+      if (at > maxToken_) throw errors::tokenTooLong(partName_);
+      return at;
+    }
     if (window.size() >= sequence.size()) from = std::max(from, window.size() - sequence.size() + 1);
-    if (window.size() > limits::kMaxXmlToken) throw errors::tokenTooLong(partName_);
+    if (window.size() > maxToken_) throw errors::tokenTooLong(partName_);
     if (!fill()) fail("fim inesperado");
   }
 }
@@ -172,7 +176,18 @@ void XmlScanner::scanMarkup() {
     if (!fill()) fail("fim inesperado");
   const char second = buffer_[pos_ + 1];
   if (second == '/') {
-    const std::size_t close = findSequence(2, ">");
+    std::size_t close = 0;
+    for (std::size_t searched = 2;;) {
+      const void* gt = std::memchr(buffer_.get() + pos_ + searched, '>', end_ - pos_ - searched);
+      if (gt) {
+        close = static_cast<std::size_t>(static_cast<const char*>(gt) - (buffer_.get() + pos_));
+        break;
+      }
+      searched = end_ - pos_;
+      if (searched > maxToken_) throw errors::tokenTooLong(partName_);
+      if (!fill()) fail("fim inesperado");
+    }
+    if (close > maxToken_) throw errors::tokenTooLong(partName_);
     parseEndTag(close);
     pos_ += close + 1;
     token_ = Token::End;
@@ -225,6 +240,7 @@ void XmlScanner::scanMarkup() {
       }
       const char c = base[at];
       if (c == '>') {
+        if (at > maxToken_) throw errors::tokenTooLong(partName_);
         parseStartTag(at);
         pos_ += at + 1;
         token_ = Token::Start;
@@ -233,7 +249,7 @@ void XmlScanner::scanMarkup() {
       if (c == '"' || c == '\'') quote = c;
       ++at;
     }
-    if (available > limits::kMaxXmlToken) throw errors::tokenTooLong(partName_);
+    if (available > maxToken_) throw errors::tokenTooLong(partName_);
     if (!fill()) fail("fim inesperado");
   }
 }
@@ -298,12 +314,6 @@ void XmlScanner::checkDeclaration(std::string_view declaration) {
   const std::string encoding = lowerAscii(declaration.substr(i + 1, close - i - 1));
   if (encoding != "utf-8" && encoding != "utf8" && encoding != "us-ascii" && encoding != "ascii")
     throw errors::unsupportedEncoding(partName_);
-}
-
-const std::string_view* XmlScanner::attribute(std::string_view localName, bool prefixed) const {
-  for (const auto& a : attributes_)
-    if (a.prefixed == prefixed && a.name == localName) return &a.value;
-  return nullptr;
 }
 
 void XmlScanner::appendText(std::string& out) const {

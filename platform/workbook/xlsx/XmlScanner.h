@@ -2,7 +2,7 @@
 // A pull scanner for the XML of workbook parts, safe by construction: it knows no DTD
 // (a DOCTYPE is refused before anything in it is read), expands only the five predefined
 // entities and character references (each one checked), bounds every token by
-// limits::kMaxXmlToken, and reads its input in chunks so that a part of any size needs
+// a maximum length, and reads its input in chunks so that a part of any size needs
 // only a bounded buffer. It does not check that end tags match start tags: the readers
 // above it follow element depth and treat a damaged structure as missing data.
 //
@@ -11,6 +11,7 @@
 #include "platform/workbook/xlsx/ZipPackage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ class XmlScanner {
     bool prefixed = false;
   };
 
-  XmlScanner(ByteSource& source, std::string partName);
+  /// sizeHint: the expected size of the whole input, to start with a smaller buffer.
+  XmlScanner(ByteSource& source, std::string partName, std::size_t maxToken, std::uint64_t sizeHint = 0);
 
   /// Moves to the next token. Views given for the previous token become invalid.
   Token next();
@@ -43,7 +45,12 @@ class XmlScanner {
   const std::vector<Attribute>& attributes() const { return attributes_; }
   /// Start: the raw value of an attribute by local name; nullptr when absent.
   /// `prefixed` asks for an attribute with a prefix (r:id), otherwise for one without.
-  const std::string_view* attribute(std::string_view localName, bool prefixed = false) const;
+  const std::string_view* attribute(std::string_view localName, bool prefixed = false) const {
+    // Inline, so that the comparisons with a literal name compile to a few instructions.
+    for (const auto& a : attributes_)
+      if (a.prefixed == prefixed && a.name == localName) return &a.value;
+    return nullptr;
+  }
   /// Text: the raw characters (CDATA: the characters themselves).
   std::string_view rawText() const { return text_; }
   bool isCData() const { return cdata_; }
@@ -72,6 +79,8 @@ class XmlScanner {
   ByteSource& source_;
   std::string partName_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t maxToken_;
+  std::size_t maxBuffer_;
   std::size_t capacity_ = 0;
   std::size_t pos_ = 0;  // start of the next token
   std::size_t end_ = 0;  // end of the buffered bytes

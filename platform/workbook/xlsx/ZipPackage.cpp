@@ -71,7 +71,7 @@ struct FileCloser {
 
 }  // namespace
 
-std::shared_ptr<ZipPackage> ZipPackage::openFile(const std::string& path) {
+std::shared_ptr<ZipPackage> ZipPackage::openFile(const std::string& path, const Limits& limits) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     if (errno == ENOENT || errno == ENOTDIR) throw errors::fileNotFound();
@@ -102,17 +102,17 @@ std::shared_ptr<ZipPackage> ZipPackage::openFile(const std::string& path) {
   int error = 0;
   zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
   if (!archive) throwOpenError(error, head);
-  std::shared_ptr<ZipPackage> package(new ZipPackage);
+  std::shared_ptr<ZipPackage> package(new ZipPackage(limits));
   package->open(archive);
   return package;
 }
 
-std::shared_ptr<ZipPackage> ZipPackage::openMemory(std::string bytes) {
+std::shared_ptr<ZipPackage> ZipPackage::openMemory(std::string bytes, const Limits& limits) {
   const std::string_view head = std::string_view(bytes).substr(0, 8);
   if (isCompoundFile(head)) refuseCompoundFile(bytes.find(encryptedPackageName()) != std::string::npos);
   if (head.substr(0, 2) != "PK") throw errors::notZip();
 
-  std::shared_ptr<ZipPackage> package(new ZipPackage);
+  std::shared_ptr<ZipPackage> package(new ZipPackage(limits));
   package->bytes_ = std::move(bytes);
   zip_error_t error;
   zip_error_init(&error);
@@ -137,7 +137,7 @@ void ZipPackage::open(zip* archive) {
   archive_ = archive;
   const zip_int64_t count = zip_get_num_entries(archive_, 0);
   if (count < 0) throw errors::damaged();
-  if (static_cast<std::uint64_t>(count) > limits::kMaxEntries) throw errors::tooManyParts(limits::kMaxEntries);
+  if (static_cast<std::uint64_t>(count) > limits_.maxEntries) throw errors::tooManyParts(limits_.maxEntries);
   names_.reserve(static_cast<std::size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
@@ -182,6 +182,8 @@ void PartStream::openEntry() {
     throw errors::unsupportedCompression(partName());
   sizeKnown_ = (st.valid & ZIP_STAT_SIZE) != 0;
   declaredSize_ = st.size;
+  // A declared size is not trusted for anything but an early no.
+  if (sizeKnown_ && declaredSize_ > maxBytes_) throw errors::partTooLarge(partName());
   crcKnown_ = (st.valid & ZIP_STAT_CRC) != 0;
   declaredCrc_ = st.crc;
   rawRemaining_ = st.comp_size;
@@ -193,7 +195,10 @@ void PartStream::openEntry() {
   file_ = zip_fopen_index(package_->archive_, entry_, ZIP_FL_COMPRESSED);
   if (!file_) throw errors::partDamaged(partName());
   if (deflated_) {
-    if (!raw_) raw_ = std::make_unique<char[]>(kRawChunk);
+    if (!raw_) {
+      rawCapacity_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(rawRemaining_, 1, kRawChunk));
+      raw_ = std::make_unique_for_overwrite<char[]>(rawCapacity_);
+    }
     z_ = z_stream{};
     if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw errors::damaged();
     inflating_ = true;
@@ -226,9 +231,10 @@ void PartStream::account(std::size_t produced) {
   produced_ += produced;
   if (produced_ > maxBytes_) throw errors::partTooLarge(partName());
   if (sizeKnown_ && produced_ > declaredSize_) throw errors::partDamaged(partName());
-  if (deflated_ && produced_ > limits::kInflateRatioGrace) {
+  const Limits& limits = package_->limits();
+  if (deflated_ && produced_ > limits.inflateRatioGrace) {
     const std::uint64_t consumed = rawRead_ - z_.avail_in;
-    if (static_cast<double>(consumed) < static_cast<double>(produced_) * limits::kMinInflateRatio)
+    if (static_cast<double>(consumed) < static_cast<double>(produced_) * limits.minInflateRatio)
       throw errors::zipBomb(partName());
   }
 }
@@ -258,7 +264,7 @@ std::size_t PartStream::read(char* out, std::size_t capacity) {
   const auto outCapacity = static_cast<uInt>(std::min<std::size_t>(capacity, 1U << 30));
   for (;;) {
     if (z_.avail_in == 0) {
-      const std::size_t n = readRaw(raw_.get(), kRawChunk);
+      const std::size_t n = readRaw(raw_.get(), rawCapacity_);
       if (n == 0) throw errors::partDamaged(partName());  // the deflate stream stops short
       z_.next_in = reinterpret_cast<Bytef*>(raw_.get());
       z_.avail_in = static_cast<uInt>(n);

@@ -12,6 +12,8 @@
 
 #include <zlib.h>
 
+#include "platform/workbook/xlsx/Limits.h"
+
 struct zip;
 struct zip_file;
 
@@ -28,8 +30,8 @@ class ZipPackage {
  public:
   /// Opens the container; throws Error for what is not a readable .xlsx container
   /// (not a zip, a password-protected compound file, truncated, too many entries).
-  static std::shared_ptr<ZipPackage> openFile(const std::string& path);
-  static std::shared_ptr<ZipPackage> openMemory(std::string bytes);
+  static std::shared_ptr<ZipPackage> openFile(const std::string& path, const Limits& limits);
+  static std::shared_ptr<ZipPackage> openMemory(std::string bytes, const Limits& limits);
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;
   ZipPackage& operator=(const ZipPackage&) = delete;
@@ -38,12 +40,14 @@ class ZipPackage {
   /// ignoring ASCII letter case as Excel does.
   std::optional<std::uint64_t> find(std::string_view partName) const;
   const std::string& name(std::uint64_t entry) const { return names_[entry]; }
+  const Limits& limits() const { return limits_; }
 
  private:
   friend class PartStream;
-  ZipPackage() = default;
+  explicit ZipPackage(const Limits& limits) : limits_(limits) {}
   void open(zip* archive);
 
+  Limits limits_;
   zip* archive_ = nullptr;
   std::string bytes_;  // the workbook itself when opened from memory
   std::vector<std::string> names_;
@@ -63,6 +67,8 @@ class PartStream final : public ByteSource {
   /// Starts again from the part's first byte.
   void restart();
   const std::string& partName() const { return package_->name(entry_); }
+  /// What the zip directory says the part inflates to: a hint for buffer sizes, no more.
+  std::uint64_t sizeHint() const { return sizeKnown_ ? declaredSize_ : 0; }
 
  private:
   void openEntry();
@@ -88,6 +94,7 @@ class PartStream final : public ByteSource {
   uLong crc_ = 0;
   z_stream z_{};
   std::unique_ptr<char[]> raw_;
+  std::size_t rawCapacity_ = 0;
 };
 
 }  // namespace workbook::xlsx

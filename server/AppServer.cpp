@@ -1,0 +1,95 @@
+#include "server/AppServer.h"
+
+#include "server/Schema.h"
+
+namespace appserver {
+namespace {
+
+const char* const kObject = "Sup03300.rdmImportPedCol";
+
+struct Field {
+  const char* name;
+  int size;
+};
+// The error rows' fields, in the order and widths the client declares them.
+const Field kErrorFields[] = {{"CDARVPROD", 20}, {"NMPRODUTO", 50},    {"CDMARCA", 5}, {"NMMARCA", 20},
+                              {"NRINSJURFORN", 20}, {"NMFANTFORN", 40}, {"DSERRO", 20}, {"CDREGIAO", 3}};
+
+nlohmann::json cell(const std::optional<std::string>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
+  nlohmann::json fields = nlohmann::json::array();
+  for (const Field& field : kErrorFields) fields.push_back({{"name", field.name}, {"type", "string"}, {"size", field.size}});
+  nlohmann::json cells = nlohmann::json::array();
+  for (const ErrorRow& row : rows) {
+    cells.push_back({cell(row.product), cell(row.productName), cell(row.brand), cell(row.brandName),
+                     cell(row.supplierId), cell(row.supplierName), row.marks, cell(row.region)});
+  }
+  return {{"dataset", {{"fields", std::move(fields)}, {"rows", std::move(cells)}}}};
+}
+
+}  // namespace
+
+AppServer::AppServer(const Settings& settings) : settings_(settings) {
+  const db::Target target = settings_.database;
+  pool_ = std::make_unique<db::ConnectionPool>([target] { return db::connect(target); }, settings_.workers);
+  {
+    auto connection = pool_->acquire();
+    schema::upgrade(*connection);
+  }
+  service_ = std::make_unique<ImportService>(*pool_);
+
+  dispatcher_.add(kObject, "ImportarPedCol", 3, [this](const std::vector<std::string>& arguments) {
+    try {
+      ImportOutcome outcome = service_->importQuotation(arguments[0], arguments[1], arguments[2]);
+      rpc::CallResult result;
+      result.value = errorPacket(outcome.rows);
+      result.params = {nullptr, nullptr, outcome.flag};
+      result.rows = static_cast<long>(outcome.rows.size());
+      return result;
+    } catch (const ServiceError& failure) {
+      log_.note(std::string("ImportarPedCol failed: ") + failure.detail());
+      throw rpc::Failure(rpc::ServiceFailure, failure.what());
+    }
+  });
+
+  HttpOptions http;
+  http.address = settings_.listen;
+  http.port = settings_.port;
+  http.threads = settings_.workers;
+  http.backlog = settings_.backlog;
+  http.connectionLimit = settings_.maxConnections;
+  http.idleTimeoutSeconds = settings_.idleTimeoutSeconds;
+  http.maxBodyBytes = settings_.maxRequestBytes;
+  http.token = settings_.token;
+  http.tlsCertificatePem = settings_.tlsCertificatePem;
+  http.tlsKeyPem = settings_.tlsKeyPem;
+  const size_t limit = settings_.maxRequestBytes;
+  HttpRejections rejections{
+      [limit] {
+        return rpc::Dispatcher::errorBody(nullptr, rpc::InvalidRequest,
+                                          "Request body exceeds the limit of " + std::to_string(limit) + " bytes");
+      },
+      [] { return rpc::Dispatcher::errorBody(nullptr, rpc::Unauthorized, "Unauthorized"); },
+  };
+  http_ = std::make_unique<HttpServer>(
+      http, [this](const std::string& body) { return dispatcher_.handle(body); }, std::move(rejections),
+      [this](const RequestSummary& summary, std::chrono::steady_clock::duration took) { log_.write(summary, took); });
+}
+
+AppServer::~AppServer() { stop(); }
+
+void AppServer::start() {
+  http_->start();
+  log_.note("listening on " + settings_.listen + " port " + std::to_string(http_->port()) +
+            (settings_.tlsCertificatePem.empty() ? "" : " (TLS)") + ", " + std::to_string(settings_.workers) +
+            " workers, database " + db::describe(settings_.database) + (settings_.token ? ", token required" : ""));
+}
+
+void AppServer::stop() {
+  if (http_) http_->stop(std::chrono::seconds(settings_.shutdownGraceSeconds));
+}
+
+}  // namespace appserver

@@ -1,0 +1,41 @@
+#pragma once
+// The application server as one object: the settings, the connection pool, the hosted
+// server objects, the JSON-RPC dispatcher and the HTTP workers. The executable is a thin
+// wrapper around it, and tests run it in-process on a free port.
+
+#include "server/ConnectionPool.h"
+#include "server/HttpServer.h"
+#include "server/ImportService.h"
+#include "server/JsonRpc.h"
+#include "server/RequestLog.h"
+#include "server/Settings.h"
+
+#include <memory>
+
+namespace appserver {
+
+class AppServer {
+ public:
+  /// Opens the first database connection and brings the schema up to date; throws when
+  /// the database cannot be used.
+  explicit AppServer(const Settings& settings);
+  ~AppServer();
+
+  void start();
+  uint16_t port() const { return http_->port(); }
+  /// Lets the requests under way finish (up to the shutdown grace), then stops.
+  void stop();
+
+  RequestLog& log() { return log_; }
+  db::ConnectionPool& pool() { return *pool_; }
+
+ private:
+  Settings settings_;
+  RequestLog log_;
+  std::unique_ptr<db::ConnectionPool> pool_;
+  std::unique_ptr<ImportService> service_;
+  rpc::Dispatcher dispatcher_;
+  std::unique_ptr<HttpServer> http_;
+};
+
+}  // namespace appserver

@@ -1,0 +1,56 @@
+#pragma once
+// A fixed number of database connections shared by the workers. A worker leases one for
+// a request and gives it back when the lease ends; a connection that broke on the way is
+// dropped and made anew on the next lease, so a restarted database server is picked up.
+
+#include "server/Database.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace appserver::db {
+
+class ConnectionPool {
+ public:
+  using Factory = std::function<std::unique_ptr<Connection>()>;
+
+  ConnectionPool(Factory factory, size_t size);
+  ConnectionPool(const ConnectionPool&) = delete;
+  ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+  class Lease {
+   public:
+    Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection) : pool_(&pool), connection_(std::move(connection)) {}
+    Lease(Lease&& other) noexcept = default;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease() {
+      if (pool_ && connection_) pool_->giveBack(std::move(connection_));
+    }
+    Connection& operator*() const { return *connection_; }
+    Connection* operator->() const { return connection_.get(); }
+
+   private:
+    ConnectionPool* pool_;
+    std::unique_ptr<Connection> connection_;
+  };
+
+  /// Waits for a free connection; makes one when a slot is free but empty. Throws the
+  /// factory's error when the database cannot be reached.
+  Lease acquire();
+  size_t size() const { return size_; }
+
+ private:
+  void giveBack(std::unique_ptr<Connection> connection);
+
+  Factory factory_;
+  size_t size_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  size_t slots_;  // connections that may still be made
+};
+
+}  // namespace appserver::db

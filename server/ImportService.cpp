@@ -1,0 +1,319 @@
+#include "server/ImportService.h"
+
+#include "platform/text/Cp1252.h"
+#include "server/QuotationReading.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <set>
+
+namespace appserver {
+namespace {
+
+using db::Connection;
+using db::Rows;
+using db::Value;
+
+const char* const kDatabaseFailure = "O serviço de importação não conseguiu acessar o banco de dados. Tente novamente.";
+const char* const kBadFlag = "Indicador de planilha inválido: deve ser S ou N.";
+constexpr int kAttempts = 8;
+
+std::string sha256Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string text;
+  for (unsigned i = 0; i < length; ++i) {
+    text += hex[digest[i] >> 4];
+    text += hex[digest[i] & 15];
+  }
+  return text;
+}
+
+std::string nowUtc() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+bool exists(Connection& c, const std::string& sql, const std::vector<Value>& params) {
+  return !c.query(sql, params).empty();
+}
+
+// "?, ?, ?" for an IN list or a VALUES row.
+std::string placeholders(size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
+  return text;
+}
+
+// Runs `work` over `values` in slices of 100, 10 and 1, so that a connection keeps at most
+// three prepared shapes of each statement whatever the quotation's size.
+template <typename T, typename Work>
+void inSlices(const std::vector<T>& values, Work work) {
+  size_t at = 0;
+  for (size_t slice : {size_t{100}, size_t{10}, size_t{1}}) {
+    while (values.size() - at >= slice) {
+      work(at, slice);
+      at += slice;
+    }
+  }
+}
+
+struct Supplier {
+  std::string code, registration, tradeName;
+};
+
+ErrorRow notAQuotation(const std::optional<Supplier>& supplier, const std::optional<std::string>& region) {
+  ErrorRow row;
+  row.marks = "E";
+  if (supplier) {
+    row.supplierId = supplier->registration;
+    row.supplierName = supplier->tradeName;
+  }
+  row.region = region;
+  return row;
+}
+
+class Checker {
+ public:
+  Checker(Connection& c, const std::string& centralBranch, const Quotation& q) : c_(c), branch_(centralBranch), q_(q) {}
+
+  std::vector<ErrorRow> rows() {
+    std::optional<Supplier> supplier = findSupplier();
+    const bool knownRegion = exists(c_, "SELECT 1 FROM REGIAO WHERE CDREGIAO = ?", {q_.region});
+    const std::optional<std::string> region = knownRegion ? std::optional(q_.region) : std::nullopt;
+    const bool headerGood = supplier && knownRegion &&
+                            exists(c_, "SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {branch_}) &&
+                            exists(c_, "SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {q_.buyer}) &&
+                            q_.validFrom <= q_.validTo && !q_.items.empty();
+    if (!headerGood) return {notAQuotation(supplier, region)};
+
+    std::vector<ErrorRow> found;
+    if (!exists(c_, "SELECT 1 FROM REGIAOFORN WHERE CDFORNECED = ? AND CDREGIAO = ?", {supplier->code, q_.region})) {
+      ErrorRow row;
+      row.supplierId = supplier->registration;
+      row.supplierName = supplier->tradeName;
+      row.marks = "X0100";
+      row.region = q_.region;
+      found.push_back(std::move(row));
+    }
+
+    const std::set<std::string> qualified = qualifiedProducts(supplier->code);
+    const std::set<std::pair<std::string, std::string>> brands = productBrands();
+    bool anyItemFree = false;
+    for (const QuotationItem& item : q_.items) {
+      const bool zeroPrice = !item.priceAboveZero;
+      const bool notQualified = !qualified.count(item.product);
+      const bool noBrand = !brands.count({item.product, item.brand});
+      if (!zeroPrice && !notQualified && !noBrand) {
+        anyItemFree = true;
+        continue;
+      }
+      ErrorRow row;
+      row.product = item.product;
+      row.productName = item.productName;
+      row.brand = item.brand;
+      row.brandName = item.brandName;
+      row.supplierId = supplier->registration;
+      row.supplierName = supplier->tradeName;
+      row.marks = std::string("X") + (zeroPrice ? '1' : '0') + '0' + (notQualified ? '1' : '0') + (noBrand ? '1' : '0');
+      row.region = q_.region;
+      found.push_back(std::move(row));
+    }
+    if (!anyItemFree) found.push_back(notAQuotation(supplier, region));
+    return found;
+  }
+
+  const std::string& supplierCode() const { return supplierCode_; }
+
+ private:
+  std::optional<Supplier> findSupplier() {
+    Rows rows = c_.query("SELECT CDFORNECED, NRINSJURFORN, NMFANTFORN FROM FORNECEDOR WHERE CDFORNECED = ?", {q_.supplier});
+    if (rows.empty()) return std::nullopt;
+    supplierCode_ = rows[0][0].value_or("");
+    return Supplier{supplierCode_, rows[0][1].value_or(""), rows[0][2].value_or("")};
+  }
+
+  std::vector<std::string> distinctProducts() const {
+    std::set<std::string> unique;
+    for (const QuotationItem& item : q_.items) unique.insert(item.product);
+    return {unique.begin(), unique.end()};
+  }
+
+  std::set<std::string> qualifiedProducts(const std::string& supplier) {
+    std::set<std::string> qualified;
+    const std::vector<std::string> products = distinctProducts();
+    inSlices(products, [&](size_t at, size_t count) {
+      std::vector<Value> params{supplier};
+      for (size_t i = at; i < at + count; ++i) params.emplace_back(products[i]);
+      for (const auto& row : c_.query("SELECT CDARVPROD FROM PRODFORN WHERE CDFORNECED = ? AND CDARVPROD IN (" +
+                                          placeholders(count) + ")",
+                                      params))
+        qualified.insert(row[0].value_or(""));
+    });
+    return qualified;
+  }
+
+  std::set<std::pair<std::string, std::string>> productBrands() {
+    std::set<std::pair<std::string, std::string>> pairs;
+    const std::vector<std::string> products = distinctProducts();
+    inSlices(products, [&](size_t at, size_t count) {
+      std::vector<Value> params;
+      for (size_t i = at; i < at + count; ++i) params.emplace_back(products[i]);
+      for (const auto& row : c_.query("SELECT CDARVPROD, CDMARCA FROM PRODMARCA WHERE CDARVPROD IN (" +
+                                          placeholders(count) + ")",
+                                      params))
+        pairs.insert({row[0].value_or(""), row[1].value_or("")});
+    });
+    return pairs;
+  }
+
+  Connection& c_;
+  const std::string& branch_;
+  const Quotation& q_;
+  std::string supplierCode_;
+};
+
+Value optionalText(const std::string& text) { return text.empty() ? Value() : Value(text); }
+
+class Store {
+ public:
+  Store(Connection& c, const std::string& branch, const std::string& supplier, const Quotation& q,
+        const std::string& flag, const std::string& hash)
+      : c_(c), branch_(branch), supplier_(supplier), q_(q), flag_(flag), hash_(hash) {}
+
+  ImportOutcome::Stored run() {
+    db::Transaction transaction(c_);
+    const std::string key =
+        "CDFILIAL = ? AND CDFORNECED = ? AND CDREGIAO = ? AND CDOPERADOR = ? AND DTINIVALCOT = ? AND DTFINVALCOT = ?";
+    const std::vector<Value> keyValues{branch_, supplier_, q_.region, q_.buyer, q_.validFrom, q_.validTo};
+    // On PostgreSQL the row lock makes a second import of the same quotation wait for the
+    // first one; SQLite has one writer at a time anyway.
+    const std::string lock = c_.dialect() == db::Dialect::Postgres ? " FOR UPDATE" : "";
+    Rows earlier = c_.query("SELECT NRCOTACAO, DSHASHTEXTO FROM COTACAOFORN WHERE " + key + lock, keyValues);
+    ImportOutcome::Stored stored = ImportOutcome::Stored::New;
+    std::string number;
+    const std::vector<Value> header{flag_, hash_, nowUtc(), std::to_string(q_.items.size()),
+                                    optionalText(q_.freightType), optionalText(q_.paymentForm),
+                                    optionalText(q_.paymentKind), optionalText(q_.fixedDay),
+                                    optionalText(q_.instalments), optionalText(q_.dayIndicator)};
+    if (!earlier.empty()) {
+      number = earlier[0][0].value_or("");
+      if (earlier[0][1] == hash_) {
+        transaction.commit();
+        return ImportOutcome::Stored::Unchanged;
+      }
+      stored = ImportOutcome::Stored::Replaced;
+      for (const char* table : {"ITCOTACAOFORN", "PRAZOCOTACAO", "OBSCOTACAO"})
+        c_.query(std::string("DELETE FROM ") + table + " WHERE NRCOTACAO = ?", {number});
+      std::vector<Value> params = header;
+      params.emplace_back(number);
+      c_.query("UPDATE COTACAOFORN SET IDPLANILHA = ?, DSHASHTEXTO = ?, DTIMPORTACAO = ?, NRITENS = ?, "
+               "IDTPFRETCOT = ?, CDFORMPGTO = ?, IDTPFORPGTCOT = ?, NRDIAPGFIXCOT = ?, NRPARCPGTOCOT = ?, "
+               "IDUTDIAPGTCOT = ? WHERE NRCOTACAO = ?",
+               params);
+    } else {
+      std::vector<Value> params = keyValues;
+      params.insert(params.end(), header.begin(), header.end());
+      const bool pg = c_.dialect() == db::Dialect::Postgres;
+      Rows inserted = c_.query(
+          std::string("INSERT INTO COTACAOFORN (") + (pg ? "NRCOTACAO, " : "") +
+              "CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, "
+              "DTIMPORTACAO, NRITENS, IDTPFRETCOT, CDFORMPGTO, IDTPFORPGTCOT, NRDIAPGFIXCOT, NRPARCPGTOCOT, "
+              "IDUTDIAPGTCOT) VALUES (" + (pg ? "nextval('SQ_COTACAOFORN'), " : "") + placeholders(16) +
+              ") RETURNING NRCOTACAO",
+          params);
+      number = inserted.at(0).at(0).value_or("");
+    }
+    insertItems(number);
+    insertTerms(number);
+    insertNotes(number);
+    transaction.commit();
+    return stored;
+  }
+
+ private:
+  void insertItems(const std::string& number) {
+    inSlices(q_.items, [&](size_t at, size_t count) {
+      std::vector<Value> params;
+      std::string rows;
+      for (size_t i = at; i < at + count; ++i) {
+        const QuotationItem& item = q_.items[i];
+        rows += (i == at ? "(" : ", (") + placeholders(8) + ")";
+        params.insert(params.end(), {number, std::to_string(i + 1), item.product, item.brand, item.quantity,
+                                     item.validFrom, item.validTo, item.price});
+      }
+      c_.query("INSERT INTO ITCOTACAOFORN (NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, QTITEM, DTINIVALITEM, "
+               "DTFINVALITEM, VRUNITARIO) VALUES " + rows,
+               params);
+    });
+  }
+
+  void insertTerms(const std::string& number) {
+    for (size_t i = 0; i < q_.terms.size(); ++i)
+      c_.query("INSERT INTO PRAZOCOTACAO (NRCOTACAO, NRSEQ, NRDIASPGTO, VRPERCPGTO) VALUES (?, ?, ?, ?)",
+               {number, std::to_string(i + 1), q_.terms[i].days, q_.terms[i].percentage});
+  }
+
+  void insertNotes(const std::string& number) {
+    for (size_t i = 0; i < q_.notes.size(); ++i)
+      c_.query("INSERT INTO OBSCOTACAO (NRCOTACAO, NRSEQ, DSOBSCOT) VALUES (?, ?, ?)",
+               {number, std::to_string(i + 1), q_.notes[i]});
+  }
+
+  Connection& c_;
+  const std::string& branch_;
+  const std::string& supplier_;
+  const Quotation& q_;
+  const std::string& flag_;
+  const std::string& hash_;
+};
+
+}  // namespace
+
+ImportOutcome ImportService::importQuotation(const std::string& centralBranch, const std::string& text,
+                                             const std::string& flag) {
+  if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
+  ImportOutcome outcome;
+  outcome.flag = flag;
+
+  const std::string bytes = cp1252::encode(text);
+  const QuotationReading reading = readQuotation(bytes);
+  try {
+    auto connection = pool_.acquire();
+    if (!reading.quotation) {
+      outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
+      return outcome;
+    }
+    const Quotation& quotation = *reading.quotation;
+    Checker checker(*connection, centralBranch, quotation);
+    outcome.rows = checker.rows();
+    if (!outcome.rows.empty()) return outcome;
+
+    const std::string hash = sha256Hex(bytes);
+    for (int attempt = 1;; ++attempt) {
+      try {
+        outcome.stored = Store(*connection, centralBranch, checker.supplierCode(), quotation, flag, hash).run();
+        return outcome;
+      } catch (const db::Error& error) {
+        // Two imports of one quotation at once: the one that lost starts over and then
+        // finds the other's rows.
+        const bool again = error.kind() == db::Error::Kind::UniqueViolation || error.kind() == db::Error::Kind::Conflict;
+        if (!again || attempt == kAttempts) throw;
+      }
+    }
+  } catch (const db::Error& error) {
+    throw ServiceError(kDatabaseFailure, error.what());
+  }
+}
+
+}  // namespace appserver

@@ -1,0 +1,59 @@
+#pragma once
+// The import service behind "Sup03300.rdmImportPedCol.ImportarPedCol": it reads a
+// supplier's quotation text, checks it against the purchasing database and either answers
+// the error rows or stores the quotation, all or nothing.
+
+#include "server/ConnectionPool.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace appserver {
+
+/// One error row of the reply, in the eight fields the client declares. A field left
+/// empty (nullopt) travels as null.
+struct ErrorRow {
+  std::optional<std::string> product;       // CDARVPROD
+  std::optional<std::string> productName;   // NMPRODUTO
+  std::optional<std::string> brand;         // CDMARCA
+  std::optional<std::string> brandName;     // NMMARCA
+  std::optional<std::string> supplierId;    // NRINSJURFORN
+  std::optional<std::string> supplierName;  // NMFANTFORN
+  std::string marks;                        // DSERRO
+  std::optional<std::string> region;        // CDREGIAO
+};
+
+struct ImportOutcome {
+  enum class Stored { Nothing, New, Replaced, Unchanged };
+  std::vector<ErrorRow> rows;
+  Stored stored = Stored::Nothing;
+  std::string flag;  // the spreadsheet flag as it goes back to the client
+};
+
+class ImportService {
+ public:
+  explicit ImportService(db::ConnectionPool& pool) : pool_(pool) {}
+
+  /// `text` is the quotation file's text as it travels (each byte one character, see
+  /// docs/protocol.md); `flag` is the spreadsheet flag, "S" or "N". Throws ServiceError
+  /// when the database fails; a text that is not a good quotation is answered by rows.
+  ImportOutcome importQuotation(const std::string& centralBranch, const std::string& text, const std::string& flag);
+
+ private:
+  db::ConnectionPool& pool_;
+};
+
+/// A failure of the service that the user reads (in Portuguese); the detail is for the
+/// server's log only.
+class ServiceError : public std::runtime_error {
+ public:
+  ServiceError(const std::string& userText, std::string detail)
+      : std::runtime_error(userText), detail_(std::move(detail)) {}
+  const std::string& detail() const noexcept { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
+}  // namespace appserver

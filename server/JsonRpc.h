@@ -1,0 +1,66 @@
+#pragma once
+// JSON-RPC 2.0 as docs/protocol.md writes it down: one request per body, an integer id,
+// "<server object>.<method>" with positional text arguments, and an answer that carries
+// the method's value and the final value of every argument.
+
+#include "server/HttpServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace appserver::rpc {
+
+enum Code : int {
+  ParseError = -32700,
+  InvalidRequest = -32600,
+  MethodNotFound = -32601,
+  InvalidParams = -32602,
+  ServiceFailure = -32000,
+  Unauthorized = -32001,
+};
+
+/// Raised by a method to answer a JSON-RPC error; the message is what the caller reads.
+class Failure : public std::runtime_error {
+ public:
+  Failure(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  int code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
+struct CallResult {
+  nlohmann::json value;
+  nlohmann::json params = nlohmann::json::array();  // one entry per argument, null when left alone
+  long rows = -1;                                    // for the log line
+};
+
+/// A method receives its arguments, already checked to be texts.
+using Method = std::function<CallResult(const std::vector<std::string>& arguments)>;
+
+class Dispatcher {
+ public:
+  Dispatcher();
+  /// Hosts `method` of the server object `object`, taking exactly `arity` texts.
+  void add(const std::string& object, const std::string& method, size_t arity, Method body);
+  /// The names of the hosted server objects, as system.objects answers them.
+  std::vector<std::string> objects() const;
+
+  HttpReply handle(const std::string& body) const;
+
+  static std::string errorBody(const nlohmann::json& id, int code, const std::string& message);
+
+ private:
+  struct Entry {
+    size_t arity;
+    Method body;
+  };
+  std::map<std::string, std::map<std::string, Entry>> objects_;
+};
+
+}  // namespace appserver::rpc

@@ -1,0 +1,121 @@
+// PostgreSQL through libpq. Each statement is prepared once per connection under a name
+// of its own; values travel as text and the server converts them by the column's type.
+
+#include "server/Database.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace appserver::db {
+namespace {
+
+struct ResultGuard {
+  PGresult* result;
+  ~ResultGuard() { PQclear(result); }
+};
+
+class PostgresConnection final : public Connection {
+ public:
+  PostgresConnection(const std::string& conninfo, const std::optional<std::string>& password) {
+    std::vector<const char*> keys{"dbname"};
+    std::vector<const char*> values{conninfo.c_str()};
+    if (password) {
+      keys.push_back("password");
+      values.push_back(password->c_str());
+    }
+    keys.push_back("connect_timeout");
+    values.push_back("10");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname: the first value is a whole connection string; the later ones add to it.
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+      std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw Error(Error::Kind::ConnectionLost, "cannot connect to PostgreSQL: " + trimmed(message));
+    }
+    script("SET client_encoding = 'UTF8'; SET client_min_messages = warning");
+  }
+
+  ~PostgresConnection() override { PQfinish(conn_); }
+
+  Dialect dialect() const override { return Dialect::Postgres; }
+
+  void script(std::string_view sql) override {
+    std::string text(sql);
+    ResultGuard guard{PQexec(conn_, text.c_str())};
+    check(guard.result);
+  }
+
+  Rows query(const std::string& sql, const std::vector<Value>& params) override {
+    const std::string& name = prepared(sql, static_cast<int>(params.size()));
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Value& v : params) values.push_back(v ? v->c_str() : nullptr);
+    ResultGuard guard{PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
+                                     nullptr, 0)};
+    check(guard.result);
+    Rows rows;
+    const int count = PQntuples(guard.result);
+    const int columns = PQnfields(guard.result);
+    rows.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+      Row row;
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(guard.result, r, c))
+          row.emplace_back(std::nullopt);
+        else
+          row.emplace_back(std::string(PQgetvalue(guard.result, r, c), static_cast<size_t>(PQgetlength(guard.result, r, c))));
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  bool healthy() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+  void beginWrite() override { script("BEGIN"); }
+
+ private:
+  const std::string& prepared(const std::string& sql, int parameterCount) {
+    if (auto found = names_.find(sql); found != names_.end()) return found->second;
+    std::string name = "s" + std::to_string(names_.size() + 1);
+    ResultGuard guard{PQprepare(conn_, name.c_str(), numberPlaceholders(sql).c_str(), parameterCount, nullptr)};
+    check(guard.result);
+    return names_.emplace(sql, std::move(name)).first->second;
+  }
+
+  void check(PGresult* result) {
+    ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    // The primary message only: the detail may quote values of the quotation.
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = primary ? primary : PQerrorMessage(conn_);
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    Error::Kind kind = Error::Kind::Other;
+    if (PQstatus(conn_) != CONNECTION_OK) kind = Error::Kind::ConnectionLost;
+    else if (state && std::strcmp(state, "23505") == 0) kind = Error::Kind::UniqueViolation;
+    else if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0)) kind = Error::Kind::Conflict;
+    throw Error(kind, trimmed(message));
+  }
+
+  static std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  }
+
+  PGconn* conn_ = nullptr;
+  std::unordered_map<std::string, std::string> names_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> connectPostgres(const std::string& conninfo, const std::optional<std::string>& password) {
+  return std::make_unique<PostgresConnection>(conninfo, password);
+}
+
+}  // namespace appserver::db

@@ -1,0 +1,51 @@
+#pragma once
+// What the import service takes from a quotation text, read through the project's one
+// quotation layout (conversion/layout). Values are UTF-8, without their fill blanks.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace appserver {
+
+struct QuotationItem {
+  std::string product;      // CDARVPROD as the line gives it
+  std::string productName;
+  std::string brand;        // CDMARCA
+  std::string brandName;
+  std::string quantity;     // decimal text with a point, e.g. "1.000"
+  std::string validFrom;    // yyyy-mm-dd
+  std::string validTo;
+  std::string price;        // decimal text with a point, e.g. "12.50000"
+  bool priceAboveZero = false;
+};
+
+struct QuotationTerm {
+  std::string days;
+  std::string percentage;   // decimal text with a point
+};
+
+struct Quotation {
+  std::string region, regionName;
+  std::string validFrom, validTo;  // yyyy-mm-dd
+  std::string buyer, buyerName;
+  std::string supplier, supplierName;
+  std::string freightType;         // DFR
+  std::string paymentForm;         // DFP code
+  std::string paymentKind;         // DFX
+  std::string fixedDay, instalments, dayIndicator;  // DFF of kind F
+  std::vector<QuotationTerm> terms;                 // DFV lines that carry days
+  std::vector<QuotationItem> items;
+  std::vector<std::string> notes;
+};
+
+/// The quotation in the bytes of a quotation file, or the reason it is not one (for the
+/// log: the reason never quotes the text).
+struct QuotationReading {
+  std::optional<Quotation> quotation;
+  std::string problem;
+};
+
+QuotationReading readQuotation(const std::string& bytes);
+
+}  // namespace appserver

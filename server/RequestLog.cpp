@@ -1,0 +1,44 @@
+#include "server/RequestLog.h"
+
+#include <ctime>
+
+namespace appserver {
+namespace {
+
+std::string timestamp(std::chrono::system_clock::time_point when) {
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis % 1000));
+  return text;
+}
+
+}  // namespace
+
+std::string formatRequestLine(std::chrono::system_clock::time_point when, const RequestSummary& summary,
+                              std::chrono::steady_clock::duration took) {
+  char millis[32];
+  std::snprintf(millis, sizeof millis, "%.1f", std::chrono::duration<double, std::milli>(took).count());
+  return timestamp(when) + " id=" + summary.id + " method=" + summary.method + " outcome=" +
+         (summary.outcome.empty() ? std::string("-") : summary.outcome) +
+         " rows=" + (summary.rows < 0 ? std::string("-") : std::to_string(summary.rows)) + " ms=" + millis + "\n";
+}
+
+void RequestLog::write(const RequestSummary& summary, std::chrono::steady_clock::duration took) {
+  const std::string line = formatRequestLine(std::chrono::system_clock::now(), summary, took);
+  std::lock_guard lock(mutex_);
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+void RequestLog::note(const std::string& text) {
+  const std::string line = timestamp(std::chrono::system_clock::now()) + " " + text + "\n";
+  std::lock_guard lock(mutex_);
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+}  // namespace appserver

@@ -1,0 +1,95 @@
+#include "server/Schema.h"
+
+#include "server/EmbeddedSql.h"
+
+#include <algorithm>
+
+namespace appserver::schema {
+namespace {
+
+struct Upgrade {
+  int version;
+  std::string_view sql;
+};
+
+// db/upgrade/NNN-name.sql upgrades version NNN-1 to NNN.
+std::vector<Upgrade> upgrades() {
+  std::vector<Upgrade> list;
+  for (const EmbeddedSql& script : embeddedSql()) {
+    std::string_view name = script.name;
+    if (name.substr(0, 8) != "upgrade/") continue;
+    list.push_back({std::stoi(std::string(name.substr(8, 3))), script.text});
+  }
+  std::sort(list.begin(), list.end(), [](const Upgrade& a, const Upgrade& b) { return a.version < b.version; });
+  return list;
+}
+
+std::string_view script(std::string_view name) {
+  for (const EmbeddedSql& entry : embeddedSql())
+    if (entry.name == name) return entry.text;
+  throw db::Error(db::Error::Kind::Other, "the server was built without db/" + std::string(name));
+}
+
+bool hasVersionTable(db::Connection& connection) {
+  const char* sql = connection.dialect() == db::Dialect::Sqlite
+                        ? "SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = 'SCHEMAVERSION'"
+                        : "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
+                          "upper(table_name) = 'SCHEMAVERSION'";
+  return !connection.query(sql).empty();
+}
+
+// Serialises schema changes of several servers on one PostgreSQL database; SQLite's
+// write transaction does the same by itself.
+void lockSchema(db::Connection& connection) {
+  if (connection.dialect() == db::Dialect::Postgres) connection.query("SELECT pg_advisory_xact_lock(3300, 2)");
+}
+
+void applyFunctions(db::Connection& connection) {
+  if (connection.dialect() == db::Dialect::Postgres) connection.script(script("postgres/functions.sql"));
+}
+
+}  // namespace
+
+int requiredVersion() {
+  auto list = upgrades();
+  return list.empty() ? 1 : list.back().version;
+}
+
+int currentVersion(db::Connection& connection) {
+  if (!hasVersionTable(connection)) return 0;
+  db::Rows rows = connection.query("SELECT MAX(NRVERSAO) FROM SCHEMAVERSION");
+  return rows.empty() || !rows[0][0] ? 0 : std::stoi(*rows[0][0]);
+}
+
+void upgrade(db::Connection& connection) {
+  if (currentVersion(connection) >= requiredVersion()) return;
+  for (const Upgrade& step : upgrades()) {
+    db::Transaction transaction(connection);
+    lockSchema(connection);
+    const int version = currentVersion(connection);
+    if (version == 0) throw db::Error(db::Error::Kind::Other, "the database has no schema (no SCHEMAVERSION table)");
+    if (version >= step.version) continue;
+    if (version != step.version - 1)
+      throw db::Error(db::Error::Kind::Other, "the database is at version " + std::to_string(version) +
+                                                  " and no upgrade leads from there to " +
+                                                  std::to_string(step.version));
+    connection.script(step.sql);
+    applyFunctions(connection);
+    transaction.commit();
+  }
+}
+
+void create(db::Connection& connection) {
+  {
+    db::Transaction transaction(connection);
+    lockSchema(connection);
+    if (!hasVersionTable(connection)) {
+      connection.script(script("schema.sql"));
+      applyFunctions(connection);
+    }
+    transaction.commit();
+  }
+  upgrade(connection);
+}
+
+}  // namespace appserver::schema

@@ -1,0 +1,199 @@
+#include "server/Settings.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace appserver {
+namespace {
+
+struct Key {
+  const char* name;    // command line: --name with "-" for "_"; environment: SUP_APPSERVER_NAME
+  const char* ini;     // group/key in the settings file
+  const char* help;
+};
+
+const Key kKeys[] = {
+    {"listen", "server/listen", "address to listen on (default 127.0.0.1)"},
+    {"port", "server/port", "TCP port (default 8211; 0 takes any free port)"},
+    {"workers", "server/workers", "worker threads and database connections (default: processors, at least 2)"},
+    {"max_request_bytes", "server/max_request_bytes", "largest request body in bytes (default 16777216)"},
+    {"backlog", "server/backlog", "listen backlog (default 128)"},
+    {"max_connections", "server/max_connections", "open connections at most (default 256)"},
+    {"idle_timeout", "server/idle_timeout", "seconds an idle connection is kept (default 30)"},
+    {"shutdown_grace", "server/shutdown_grace", "seconds requests under way get to finish on stop (default 30)"},
+    {"token_file", "server/token_file", "file holding the bearer token (or SUP_APPSERVER_TOKEN)"},
+    {"tls_certificate", "server/tls_certificate", "PEM certificate file; with tls_key the server speaks HTTPS"},
+    {"tls_key", "server/tls_key", "PEM private key file"},
+    {"database", "database/location", "sqlite:FILE, FILE, postgresql://... or pg:CONNINFO (required)"},
+    {"busy_timeout_ms", "database/busy_timeout_ms", "SQLite: milliseconds a writer waits for the lock (default 10000)"},
+    {"port_file", "", "write the bound port to this file once listening (command line only)"},
+};
+
+std::string optionName(const char* name) {
+  std::string option(name);
+  for (char& c : option)
+    if (c == '_') c = '-';
+  return option;
+}
+
+std::string environmentName(const char* name) {
+  std::string variable = "SUP_APPSERVER_";
+  for (const char* c = name; *c; ++c) variable += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return variable;
+}
+
+std::string readWholeFile(const std::string& path, const char* what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SettingsError(std::string("cannot read the ") + what + " file " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+unsigned long long number(const std::string& key, const std::string& text, unsigned long long low,
+                          unsigned long long high) {
+  unsigned long long value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < low || value > high)
+    throw SettingsError(key + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                        ", not \"" + text + "\"");
+  return value;
+}
+
+}  // namespace
+
+Environment processEnvironment() {
+  Environment environment;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    if (text.substr(0, 4) != "SUP_") continue;
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+  }
+  return environment;
+}
+
+std::string settingsHelp() {
+  std::string text =
+      "sup-appserver: the application server with the quotation import service.\n\n"
+      "  --settings FILE   settings file (INI; or SUP_APPSERVER_SETTINGS)\n";
+  for (const Key& key : kKeys) {
+    std::string option = "  --" + optionName(key.name) + " VALUE";
+    option.resize(std::max<size_t>(option.size() + 1, 30), ' ');
+    text += option + key.help + "\n";
+  }
+  text +=
+      "\nEach setting can also be given as SUP_APPSERVER_<NAME> in the environment or in the settings\n"
+      "file (groups [server] and [database]). Secrets: SUP_APPSERVER_TOKEN (or token_file) and\n"
+      "SUP_DB_PASSWORD; they are never taken from the command line.\n";
+  return text;
+}
+
+Settings loadSettings(const QStringList& arguments, const Environment& environment) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.addOption(QCommandLineOption("settings", "settings file", "FILE"));
+  for (const Key& key : kKeys)
+    parser.addOption(QCommandLineOption(QString::fromStdString(optionName(key.name)), key.help, "VALUE"));
+  QStringList withProgram = arguments;
+  withProgram.prepend("sup-appserver");
+  if (!parser.parse(withProgram)) throw SettingsError(parser.errorText().toStdString());
+  if (!parser.positionalArguments().isEmpty())
+    throw SettingsError("unexpected argument: " + parser.positionalArguments().first().toStdString());
+
+  auto fromEnvironment = [&](const std::string& variable) -> std::optional<std::string> {
+    auto found = environment.find(variable);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  };
+
+  std::optional<QSettings> file;
+  std::string settingsPath = parser.value("settings").toStdString();
+  if (settingsPath.empty()) settingsPath = fromEnvironment("SUP_APPSERVER_SETTINGS").value_or("");
+  if (!settingsPath.empty()) {
+    if (!QFileInfo(QString::fromStdString(settingsPath)).isReadable())
+      throw SettingsError("cannot read the settings file " + settingsPath);
+    file.emplace(QString::fromStdString(settingsPath), QSettings::IniFormat);
+    if (file->status() != QSettings::NoError) throw SettingsError("the settings file " + settingsPath + " is not INI");
+  }
+
+  // The value of a key by precedence, or nothing when no source gives it.
+  auto value = [&](const Key& key) -> std::optional<std::string> {
+    const QString option = QString::fromStdString(optionName(key.name));
+    if (parser.isSet(option)) return parser.value(option).toStdString();
+    if (*key.ini == 0) return std::nullopt;
+    if (auto fromEnv = fromEnvironment(environmentName(key.name))) return fromEnv;
+    if (file && file->contains(key.ini)) {
+      // An unquoted value with commas reads as a list; give it back as it was written.
+      const QVariant stored = file->value(key.ini);
+      if (stored.typeId() == QMetaType::QStringList) return stored.toStringList().join(',').toStdString();
+      return stored.toString().toStdString();
+    }
+    return std::nullopt;
+  };
+  auto keyNamed = [](std::string_view name) -> const Key& {
+    for (const Key& key : kKeys)
+      if (name == key.name) return key;
+    throw std::logic_error("no such setting");
+  };
+  auto text = [&](std::string_view name) { return value(keyNamed(name)); };
+  auto whole = [&](std::string_view name, unsigned long long low, unsigned long long high,
+                   unsigned long long fallback) {
+    auto given = text(name);
+    return given ? number(std::string(name), *given, low, high) : fallback;
+  };
+
+  Settings settings;
+  settings.listen = text("listen").value_or(settings.listen);
+  settings.port = static_cast<uint16_t>(whole("port", 0, 65535, settings.port));
+  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+  settings.workers = static_cast<unsigned>(whole("workers", 1, 256, processors));
+  settings.maxRequestBytes = whole("max_request_bytes", 1024, 1ull << 30, settings.maxRequestBytes);
+  settings.backlog = static_cast<unsigned>(whole("backlog", 1, 65535, settings.backlog));
+  settings.maxConnections = static_cast<unsigned>(whole("max_connections", 1, 65535, settings.maxConnections));
+  settings.idleTimeoutSeconds = static_cast<unsigned>(whole("idle_timeout", 1, 86400, settings.idleTimeoutSeconds));
+  settings.shutdownGraceSeconds =
+      static_cast<unsigned>(whole("shutdown_grace", 0, 3600, settings.shutdownGraceSeconds));
+  settings.portFile = text("port_file").value_or("");
+
+  const std::string database = text("database").value_or("");
+  if (database.empty()) throw SettingsError("no database: give --database, SUP_APPSERVER_DATABASE or [database] location");
+  settings.database = db::parseTarget(database);
+  settings.database.busyTimeoutMs = static_cast<int>(whole("busy_timeout_ms", 0, 600000, 10000));
+  settings.database.password = fromEnvironment("SUP_DB_PASSWORD");
+
+  if (auto token = fromEnvironment("SUP_APPSERVER_TOKEN")) {
+    settings.token = *token;
+  } else if (auto tokenFile = text("token_file"); tokenFile && !tokenFile->empty()) {
+    std::string content = readWholeFile(*tokenFile, "token");
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
+    settings.token = content;
+  }
+  if (settings.token && settings.token->empty()) throw SettingsError("the service token is empty");
+  if (settings.token) {
+    for (char c : *settings.token)
+      if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+        throw SettingsError("the service token holds a blank or a control character");
+  }
+
+  const std::string certificate = text("tls_certificate").value_or("");
+  const std::string key = text("tls_key").value_or("");
+  if (certificate.empty() != key.empty()) throw SettingsError("TLS needs both tls_certificate and tls_key");
+  if (!certificate.empty()) {
+    settings.tlsCertificatePem = readWholeFile(certificate, "TLS certificate");
+    settings.tlsKeyPem = readWholeFile(key, "TLS key");
+  }
+  return settings;
+}
+
+}  // namespace appserver

@@ -1,0 +1,54 @@
+#pragma once
+// The application server's settings. Each one can be given in the settings file (INI),
+// on the command line or in the environment; the command line wins over the
+// environment, which wins over the file, which wins over the default. Secrets (the
+// service token, the database password) come only from the environment or from a file
+// of their own, never from the command line, and are never written anywhere.
+
+#include "server/Database.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace appserver {
+
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+  std::string listen = "127.0.0.1";
+  uint16_t port = 8211;
+  unsigned workers = 0;  // 0 until loaded: the number of processors, at least 2
+  size_t maxRequestBytes = 16u << 20;
+  unsigned backlog = 128;
+  unsigned maxConnections = 256;
+  unsigned idleTimeoutSeconds = 30;
+  unsigned shutdownGraceSeconds = 30;
+  db::Target database;
+  std::optional<std::string> token;
+  std::string tlsCertificatePem;
+  std::string tlsKeyPem;
+  std::string portFile;  // written with the bound port once the server listens
+};
+
+using Environment = std::map<std::string, std::string>;
+
+/// The process environment as a map (only the SUP_ variables are kept).
+Environment processEnvironment();
+
+/// Reads the settings from the arguments (without the program name), the environment
+/// and the settings file that `--settings` or SUP_APPSERVER_SETTINGS names. Throws
+/// SettingsError with a message for the operator on anything it cannot use.
+Settings loadSettings(const QStringList& arguments, const Environment& environment);
+
+/// The text printed by --help.
+std::string settingsHelp();
+
+}  // namespace appserver

@@ -1,0 +1,116 @@
+// SQLite through its C interface. One connection serves one worker at a time (the pool
+// sees to that), so it is opened without its own mutex. WAL lets readers run beside the
+// one writer; the busy timeout makes a second writer wait instead of failing.
+
+#include "server/Database.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace appserver::db {
+namespace {
+
+class SqliteConnection final : public Connection {
+ public:
+  SqliteConnection(const std::string& path, int busyTimeoutMs) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw Error(Error::Kind::ConnectionLost, "cannot open the SQLite database " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
+    script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+  }
+
+  ~SqliteConnection() override {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
+
+  Dialect dialect() const override { return Dialect::Sqlite; }
+
+  void script(std::string_view sql) override {
+    std::string text(sql);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+      std::string what = message ? message : sqlite3_errstr(rc);
+      sqlite3_free(message);
+      throw failure(rc, what);
+    }
+  }
+
+  Rows query(const std::string& sql, const std::vector<Value>& params) override {
+    sqlite3_stmt* statement = prepared(sql);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (size_t i = 0; i < params.size(); ++i) {
+      const int index = static_cast<int>(i + 1);
+      if (params[i])
+        sqlite3_bind_text(statement, index, params[i]->data(), static_cast<int>(params[i]->size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(statement, index);
+    }
+    Rows rows;
+    const int columns = sqlite3_column_count(statement);
+    for (;;) {
+      int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        Error error = failure(rc, sqlite3_errmsg(db_));
+        sqlite3_reset(statement);
+        throw error;
+      }
+      Row row;
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+          row.emplace_back(std::nullopt);
+        } else {
+          auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+          row.emplace_back(std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_reset(statement);
+    return rows;
+  }
+
+  bool healthy() const override { return db_ != nullptr; }
+
+  void beginWrite() override { script("BEGIN IMMEDIATE"); }
+
+ private:
+  sqlite3_stmt* prepared(const std::string& sql) {
+    if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                nullptr);
+    if (rc != SQLITE_OK) throw failure(rc, sqlite3_errmsg(db_));
+    statements_.emplace(sql, statement);
+    return statement;
+  }
+
+  static Error failure(int rc, const std::string& message) {
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+      return Error(Error::Kind::UniqueViolation, message);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return Error(Error::Kind::Conflict, message);
+    return Error(Error::Kind::Other, message);
+  }
+
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> connectSqlite(const std::string& path, int busyTimeoutMs) {
+  return std::make_unique<SqliteConnection>(path, busyTimeoutMs);
+}
+
+}  // namespace appserver::db

@@ -1,0 +1,59 @@
+// sup-appserver: runs the application server until SIGTERM or SIGINT, then lets the
+// requests under way finish and stops.
+
+#include "server/AppServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <pthread.h>
+
+int main(int argc, char** argv) {
+  // The signals are taken by sigwait below; every thread started later inherits the mask,
+  // so none of the workers is interrupted by them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(appserver::settingsHelp().c_str(), stdout);
+      return 0;
+    }
+    arguments << QString::fromLocal8Bit(argv[i]);
+  }
+
+  appserver::Settings settings;
+  try {
+    settings = appserver::loadSettings(arguments, appserver::processEnvironment());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sup-appserver: %s (see --help)\n", e.what());
+    return 2;
+  }
+
+  try {
+    appserver::AppServer server(settings);
+    server.start();
+    if (!settings.portFile.empty()) {
+      // Written whole under another name and renamed, so a reader never sees half of it.
+      const std::string partial = settings.portFile + ".partial";
+      std::ofstream(partial) << server.port() << "\n";
+      std::rename(partial.c_str(), settings.portFile.c_str());
+    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.log().note(std::string("stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM") +
+                      ": finishing the requests under way");
+    server.stop();
+    server.log().note("stopped");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sup-appserver: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,192 @@
+// bin/sup-appserver as a process: its log lines, a stop by SIGTERM that lets the request
+// under way finish, a SIGKILL in the middle of a batch that leaves no quotation half-stored
+// and a server that starts again on the same database, and the starts it refuses.
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <regex>
+#include <thread>
+
+namespace appserver::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(Process, LogsOneLinePerRequestWithoutTextOrToken) {
+  TestDatabase database(Engine::Sqlite);
+  ServerProcess server({"--database", database.location()}, {{"SUP_APPSERVER_TOKEN", "tok-4711-secret"}});
+  RpcClient client(server.url());
+  client.setBearer("tok-4711-secret");
+  TestQuotation q;
+  q.notes = {"NOTA-SECRETA-DO-FORNECEDOR"};
+  EXPECT_TRUE(marksOf(client.importQuotation("0001", q.wire())).empty());
+  q.items[0].price = "0,00000";
+  EXPECT_EQ(marksOf(client.importQuotation("0001", q.wire())), (std::vector<std::string>{"X1000"}));
+  EXPECT_EQ(client.call("Sup03300.rdmImportPedCol.Nada", json::array())["error"]["code"], -32601);
+  RpcClient stranger(server.url());
+  EXPECT_EQ(stranger.post("{}").status, 401);
+  server.signal(SIGTERM);
+  ASSERT_EQ(server.wait(), 0);
+
+  const std::string log = server.errorOutput();
+  EXPECT_EQ(log.find("NOTA-SECRETA"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tok-4711"), std::string::npos) << log;
+  const std::string stamp = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
+  const std::string import = R"(method="Sup03300.rdmImportPedCol.ImportarPedCol" )";
+  for (const std::string& line :
+       {stamp + "id=1 " + import + R"(outcome=ok rows=0 ms=\d+\.\d)",
+        stamp + "id=2 " + import + R"(outcome=ok rows=1 ms=\d+\.\d)",
+        stamp + R"(id=3 method="Sup03300.rdmImportPedCol.Nada" outcome=error -32601 rows=- ms=\d+\.\d)",
+        stamp + R"(id=- method=- outcome=http 401 rows=- ms=\d+\.\d)"}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(std::regex_search(log, std::regex("(^|\n)" + line + "\n"))) << log;
+  }
+}
+
+// Sends a request in two parts over a plain socket, so that the test knows the server has
+// begun it before the stop and is still waiting for its body when the stop comes.
+class SplitRequest {
+ public:
+  SplitRequest(uint16_t port, const std::string& body) : body_(body) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      throw std::runtime_error("cannot connect");
+    send("POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+         std::to_string(body_.size()) + "\r\n\r\n" + body_.substr(0, body_.size() / 2));
+  }
+  ~SplitRequest() { ::close(socket_); }
+
+  /// Sends the rest of the body and reads the answer to its end.
+  std::string finish() {
+    send(body_.substr(body_.size() / 2));
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(socket_, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    return answer;
+  }
+
+ private:
+  void send(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::send(socket_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) throw std::runtime_error("send failed");
+      at += static_cast<size_t>(n);
+    }
+  }
+  std::string body_;
+  int socket_;
+};
+
+TEST(Process, SigtermLetsTheRequestUnderWayFinish) {
+  TestDatabase database(Engine::Sqlite, 1000);
+  ServerProcess server({"--database", database.location(), "--workers", "2"});
+  const json request = {{"jsonrpc", "2.0"}, {"id", 42}, {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+                        {"params", {"0001", generatedQuotation(1000, 0).wire(), "S"}}};
+  SplitRequest split(server.port(), request.dump());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server has read the headers
+  server.signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // and is stopping, waiting for the body
+  const std::string answer = split.finish();
+  ASSERT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK") << answer.substr(0, 200);
+  const json reply = json::parse(answer.substr(answer.find("\r\n\r\n") + 4));
+  EXPECT_EQ(reply["id"], 42);
+  EXPECT_TRUE(marksOf(reply["result"]).empty()) << reply.dump();
+  EXPECT_EQ(server.wait(), 0) << server.errorOutput();
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), 1000);
+
+  // The request's line comes after the stop's, and no connection is taken any more.
+  const std::string log = server.errorOutput();
+  const size_t stopping = log.find("stopping on SIGTERM");
+  const size_t line = log.find("id=42");
+  ASSERT_NE(stopping, std::string::npos) << log;
+  EXPECT_LT(stopping, line) << log;
+  EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+  EXPECT_THROW(SplitRequest(server.port(), "{}"), std::runtime_error);
+}
+
+class Kill : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {
+  constexpr int kItems = 2000;
+  TestDatabase database(GetParam(), kItems);
+  auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database.location()});
+  const std::string url = server->url();
+
+  std::atomic<int> acknowledged{0};
+  std::atomic<bool> failed{false};
+  std::thread batch([&] {
+    RpcClient client(url);
+    for (int j = 0; j < 200 && !failed; ++j) {
+      try {
+        if (marksOf(client.importQuotation("0001", generatedQuotation(kItems, j).wire())).empty()) ++acknowledged;
+      } catch (const std::exception&) {
+        failed = true;  // the run ends with its error: no HTTP answer
+      }
+    }
+  });
+  while (acknowledged < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server->signal(SIGKILL);
+  batch.join();
+  EXPECT_EQ(server->wait(), 128 + SIGKILL);
+  EXPECT_TRUE(failed);
+
+  // Every stored quotation is whole; the one under way is there whole or not at all.
+  const long stored = database.number("SELECT COUNT(*) FROM COTACAOFORN");
+  EXPECT_GE(stored, acknowledged);
+  EXPECT_LE(stored, acknowledged + 1);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), stored * kItems);
+
+  // A server starts again on the same database and takes the rest of the batch.
+  server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database.location()});
+  RpcClient client(server->url());
+  for (int j = 0; j <= acknowledged + 1; ++j)
+    EXPECT_TRUE(marksOf(client.importQuotation("0001", generatedQuotation(kItems, j).wire())).empty()) << j;
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), acknowledged + 2);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), (acknowledged + 2) * kItems);
+  server->signal(SIGTERM);
+  EXPECT_EQ(server->wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Kill, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName());
+
+TEST(Process, RefusesToStartWithAMessage) {
+  TestDatabase empty(Engine::Sqlite, 0, false);
+  TestDatabase good(Engine::Sqlite);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"bad setting", {"--database", empty.location(), "--workers", "none"}, 2, "workers must be"},
+      {"database without schema", {"--database", empty.location()}, 1, "no schema"},
+      {"database file missing", {"--database", "/nonexistent/folder/compras.db"}, 1, "cannot open"},
+      {"PostgreSQL not there", {"--database", "pg:host=127.0.0.1 port=1 dbname=x"}, 1, "cannot connect"},
+      {"listen address not an address", {"--database", good.location(), "--listen", "localhost"}, 1, "not an IP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerProcess server(c.arguments);
+    EXPECT_EQ(server.wait(), c.status);
+    EXPECT_NE(server.errorOutput().find(c.message), std::string::npos) << server.errorOutput();
+  }
+}
+
+}  // namespace
+}  // namespace appserver::test

@@ -1,0 +1,213 @@
+// Every kind of bad request against the real server over HTTP: the answer the protocol
+// gives for it, and no crash. Also the token, the size limit, the routes and TLS.
+
+#include "tests/server/support/TestServer.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <fstream>
+
+namespace appserver::test {
+namespace {
+
+using nlohmann::json;
+
+struct BadRequest {
+  const char* name;
+  std::string body;
+  int code;
+  json id;  // the id the error must carry
+};
+
+class ProtocolTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = new TestDatabase(Engine::Sqlite);
+    server_ = new InProcessServer(testSettings(database_->location()));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete database_;
+  }
+  static TestDatabase* database_;
+  static InProcessServer* server_;
+};
+TestDatabase* ProtocolTest::database_ = nullptr;
+InProcessServer* ProtocolTest::server_ = nullptr;
+
+const char* kImport = "Sup03300.rdmImportPedCol.ImportarPedCol";
+
+std::string request(const json& id, const json& method, const json& params) {
+  return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
+}
+
+TEST_F(ProtocolTest, BadRequestsGetTheErrorThatFits) {
+  std::string deep(100000, '[');
+  deep += std::string(100000, ']');
+  const std::vector<BadRequest> cases{
+      {"empty body", "", -32700, nullptr},
+      {"not JSON", "{\"jsonrpc\":", -32700, nullptr},
+      {"not UTF-8", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"\xff\",\"params\":[]}", -32700, nullptr},
+      {"a number", "42", -32600, nullptr},
+      {"a text", "\"system.objects\"", -32600, nullptr},
+      {"a batch", "[" + request(1, "system.objects", json::array()) + "]", -32600, nullptr},
+      {"deeply nested arrays", deep, -32600, nullptr},
+      {"no jsonrpc", R"({"id":1,"method":"system.objects","params":[]})", -32600, 1},
+      {"jsonrpc 1.0", R"({"jsonrpc":"1.0","id":1,"method":"system.objects","params":[]})", -32600, 1},
+      {"no id (a notification)", R"({"jsonrpc":"2.0","method":"system.objects","params":[]})", -32600, nullptr},
+      {"id a text", R"({"jsonrpc":"2.0","id":"7","method":"system.objects","params":[]})", -32600, nullptr},
+      {"id a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"system.objects","params":[]})", -32600, nullptr},
+      {"method not a text", request(2, 5, json::array()), -32600, 2},
+      {"no method", R"({"jsonrpc":"2.0","id":3,"params":[]})", -32600, 3},
+      {"no params", R"({"jsonrpc":"2.0","id":4,"method":"system.objects"})", -32600, 4},
+      {"params by name", request(5, kImport, json{{"a", "0001"}}), -32600, 5},
+      {"unknown object", request(6, "Sup09999.rdmOutro.Metodo", json::array()), -32601, 6},
+      {"unknown method", request(7, "Sup03300.rdmImportPedCol.Outro", json::array()), -32601, 7},
+      {"method without object", request(8, "ImportarPedCol", json::array()), -32601, 8},
+      {"object in other letter case", request(9, "sup03300.rdmimportpedcol.ImportarPedCol", json::array()), -32601, 9},
+      {"two arguments", request(10, kImport, json{"0001", "text"}), -32602, 10},
+      {"four arguments", request(11, kImport, json{"0001", "text", "N", "x"}), -32602, 11},
+      {"a number argument", request(12, kImport, json{1, "text", "N"}), -32602, 12},
+      {"a null argument", request(13, kImport, json{"0001", nullptr, "N"}), -32602, 13},
+      {"an array argument", request(14, kImport, json{"0001", json::array(), "N"}), -32602, 14},
+      {"arguments to system.objects", request(15, "system.objects", json{"x"}), -32602, 15},
+      {"a flag that is neither S nor N", request(16, kImport, json{"0001", "text", "X"}), -32000, 16},
+  };
+  RpcClient client(server_->url());
+  for (const BadRequest& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpAnswer answer = client.post(c.body);
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.headers["content-type"], "application/json; charset=utf-8");
+    const json reply = answer.json();
+    EXPECT_EQ(reply["jsonrpc"], "2.0");
+    EXPECT_EQ(reply["id"], c.id);
+    ASSERT_TRUE(reply.contains("error")) << answer.body;
+    EXPECT_FALSE(reply.contains("result"));
+    EXPECT_EQ(reply["error"]["code"], c.code) << answer.body;
+    EXPECT_TRUE(reply["error"]["message"].is_string());
+  }
+  // The server is still there and answers on the same connection.
+  EXPECT_TRUE(client.call("system.objects", json::array()).contains("result"));
+}
+
+TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
+  RpcClient client(server_->url());
+  const json reply = client.call("system.objects", json::array());
+  EXPECT_EQ(reply["id"], 1);
+  EXPECT_EQ(reply["result"], (json{{"value", {"Sup03300.rdmImportPedCol"}}, {"params", json::array()}}));
+}
+
+TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
+  RpcClient client(server_->url());
+  EXPECT_EQ(client.post("{}", "/other").status, 404);
+  EXPECT_EQ(client.post("{}", "/", "POST").status, 404);
+  HttpAnswer get = client.post("", "/rpc", "GET");
+  EXPECT_EQ(get.status, 405);
+  EXPECT_EQ(get.headers["allow"], "POST");
+  EXPECT_EQ(client.post("{}", "/rpc", "PUT").status, 405);
+}
+
+TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
+  TestDatabase database(Engine::Sqlite);
+  Settings settings = testSettings(database.location());
+  settings.maxRequestBytes = 4096;
+  InProcessServer server(settings);
+  RpcClient client(server.url());
+
+  std::string atLimit = request(1, "system.objects", json::array());
+  atLimit.resize(4096, ' ');
+  EXPECT_EQ(client.post(atLimit).json()["result"]["value"], json{"Sup03300.rdmImportPedCol"});
+
+  for (size_t size : {size_t{4097}, size_t{100000}, size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    std::string body = request(2, kImport, json{"0001", std::string(size, 'x'), "N"});
+    RpcClient fresh(server.url());
+    HttpAnswer answer = fresh.post(body);
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_EQ(answer.json(), json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,)"
+                                         R"("message":"Request body exceeds the limit of 4096 bytes"}})"));
+  }
+  EXPECT_EQ(RpcClient(server.url()).call("system.objects", json::array())["id"], 1);
+}
+
+TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
+  TestDatabase database(Engine::Sqlite);
+  Settings settings = testSettings(database.location());
+  settings.token = "s3cr3t-token";
+  InProcessServer server(settings);
+  const json unauthorized = json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Unauthorized"}})");
+  const std::string body = request(1, "system.objects", json::array());
+
+  struct Case {
+    const char* name;
+    std::string token;  // empty: no Authorization header
+  };
+  for (const Case& c : {Case{"no header", ""}, Case{"wrong token", "s3cr3t-tokem"}, Case{"longer token", "s3cr3t-token2"},
+                        Case{"shorter token", "s3cr3t"}}) {
+    SCOPED_TRACE(c.name);
+    RpcClient client(server.url());
+    client.setBearer(c.token);
+    HttpAnswer answer = client.post(body);
+    EXPECT_EQ(answer.status, 401);
+    EXPECT_EQ(answer.json(), unauthorized);
+  }
+  RpcClient client(server.url());
+  client.setBearer("s3cr3t-token");
+  EXPECT_TRUE(client.call("system.objects", json::array()).contains("result"));
+}
+
+// A self-signed certificate for 127.0.0.1, written as PEM files.
+void writeSelfSignedCertificate(const std::string& certificateFile, const std::string& keyFile) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* certificate = X509_new();
+  X509_set_version(certificate, 2);  // version 3, which carries the address extension
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+  X509_set_pubkey(certificate, key);
+  X509_NAME* name = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate, name);
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+  X509_add_ext(certificate, san, -1);
+  X509_EXTENSION_free(san);
+  X509_sign(certificate, key, EVP_sha256());
+  std::FILE* out = std::fopen(certificateFile.c_str(), "w");
+  PEM_write_X509(out, certificate);
+  std::fclose(out);
+  out = std::fopen(keyFile.c_str(), "w");
+  PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(out);
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+}
+
+TEST(ProtocolLimits, TlsWithCertificateAndKey) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const std::string certificate = (folder.path() / "server.pem").string();
+  const std::string key = (folder.path() / "server.key").string();
+  writeSelfSignedCertificate(certificate, key);
+  const Settings settings =
+      loadSettings({"--database", QString::fromStdString(database.location()), "--port", "0", "--tls-certificate",
+                    QString::fromStdString(certificate), "--tls-key", QString::fromStdString(key)},
+                   {});
+  InProcessServer server(settings);
+  RpcClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/rpc");
+  client.setCertificateAuthority(certificate);
+  EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"], json{"Sup03300.rdmImportPedCol"});
+  RpcClient plain(server.url());
+  plain.setTimeoutSeconds(5);
+  EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace appserver::test

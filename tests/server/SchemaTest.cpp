@@ -1,0 +1,93 @@
+// Schema version 2 upgrades a version 1 database in place, on SQLite and PostgreSQL,
+// keeping its rows; servers starting together upgrade it once.
+
+#include "server/EmbeddedSql.h"
+#include "server/Schema.h"
+#include "tests/server/support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace appserver::test {
+namespace {
+
+std::string_view script(std::string_view name) {
+  for (const EmbeddedSql& s : embeddedSql())
+    if (s.name == name) return s.text;
+  throw std::runtime_error("no script " + std::string(name));
+}
+
+// A database as version 1 left it, with a few rows of its own.
+void makeVersionOne(const TestDatabase& database) {
+  auto c = database.connect();
+  c->script(script("schema.sql"));
+  if (c->dialect() == db::Dialect::Postgres) c->script(script("postgres/functions.sql"));
+  c->script("INSERT INTO REGIAO VALUES ('077', 'REGIAO ANTIGA');"
+            "INSERT INTO FILIAL VALUES ('0077', 'FILIAL ANTIGA', NULL);");
+}
+
+class Schema : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(Schema, UpgradesVersionOneInPlace) {
+  TestDatabase database(GetParam(), 0, false);
+  makeVersionOne(database);
+  auto c = database.connect();
+  ASSERT_EQ(schema::currentVersion(*c), 1);
+
+  schema::upgrade(*c);
+  EXPECT_EQ(schema::currentVersion(*c), 2);
+  EXPECT_EQ(schema::requiredVersion(), 2);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 2);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
+  for (const char* table : {"REGIAOFORN", "PRODFORN", "PRODMARCA", "COTACAOFORN", "ITCOTACAOFORN", "PRAZOCOTACAO",
+                            "OBSCOTACAO"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(database.number(std::string("SELECT COUNT(*) FROM ") + table), 0);
+  }
+
+  schema::upgrade(*c);  // at the newest version already: nothing to do
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 2);
+
+  // A server started on the upgraded database runs the service.
+  database.loadRegister(0);
+  InProcessServer server(testSettings(database.location()));
+  RpcClient client(server.url());
+  EXPECT_TRUE(client.importQuotation("0001", "not a quotation").contains("value"));
+}
+
+TEST_P(Schema, ServersStartingTogetherUpgradeOnce) {
+  TestDatabase database(GetParam(), 0, false);
+  makeVersionOne(database);
+  std::vector<std::thread> starters;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < 4; ++i) {
+    starters.emplace_back([&] {
+      try {
+        AppServer server(testSettings(database.location(), 1));
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    });
+  }
+  for (auto& t : starters) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION WHERE NRVERSAO = 2"), 1);
+}
+
+TEST_P(Schema, FailedUpgradeLeavesVersionOne) {
+  TestDatabase database(GetParam(), 0, false);
+  makeVersionOne(database);
+  auto c = database.connect();
+  c->script("CREATE TABLE PRODFORN (X INTEGER)");  // in the way of the upgrade
+  EXPECT_THROW(schema::upgrade(*c), db::Error);
+  EXPECT_EQ(schema::currentVersion(*c), 1);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Schema, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName());
+
+}  // namespace
+}  // namespace appserver::test

@@ -1,0 +1,303 @@
+#include "tests/server/support/TestServer.h"
+
+#include "server/Schema.h"
+#include "tests/support/postgres/PgTestServer.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QUuid>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace appserver::test {
+
+const char* engineName(Engine engine) { return engine == Engine::Sqlite ? "SQLite" : "PostgreSQL"; }
+
+TempFolder::TempFolder() {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() /
+          ("sup-appserver-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::string postgresConnection(const std::string& database) {
+  return sup::test::PgTestServer::connectionString(QString::fromStdString(database)).toStdString();
+}
+
+std::string newPostgresDatabase() {
+  const std::string name = "srv_" + QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
+  auto admin = db::connectPostgres(postgresConnection("postgres"), std::nullopt);
+  admin->script("CREATE DATABASE " + name);
+  return name;
+}
+
+void insertRows(db::Connection& c, const std::string& table, const std::vector<std::vector<std::string>>& rows) {
+  for (const auto& row : rows) {
+    std::string marks;
+    std::vector<db::Value> params;
+    for (const std::string& value : row) {
+      marks += marks.empty() ? "?" : ", ?";
+      params.emplace_back(value == "<null>" ? db::Value() : db::Value(value));
+    }
+    c.query("INSERT INTO " + table + " VALUES (" + marks + ")", params);
+  }
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase(Engine engine, int generatedProducts, bool withSchema) : engine_(engine) {
+  if (engine == Engine::Sqlite) {
+    const std::string file = (folder_.path() / "compras.db").string();
+    sqlite3Create(file);
+    location_ = "sqlite:" + file;
+  } else {
+    location_ = "pg:" + postgresConnection(newPostgresDatabase());
+  }
+  if (!withSchema) return;
+  auto c = connect();
+  schema::create(*c);
+  loadRegister(generatedProducts);
+}
+
+void TestDatabase::sqlite3Create(const std::string& file) {
+  // Opening read-write needs the file: create it empty.
+  std::ofstream(file, std::ios::binary);
+}
+
+void TestDatabase::loadRegister(int generatedProducts) const {
+  auto c = connect();
+  db::Transaction transaction(*c);
+  insertRows(*c, "FILIAL", {{"0001", "CENTRAL DE COMPRAS", "<null>"}, {"0002", "LOJA CENTRO", "0001"}});
+  insertRows(*c, "REGIAO", {{"012", "GRANDE SAO PAULO"}, {"013", "CAMPINAS"}, {"014", "SANTOS"}});
+  insertRows(*c, "OPERADOR", {{"COMPRAS01", "MARIA SOUZA"}});
+  insertRows(*c, "FORMPGTO", {{"01", "BOLETO"}, {"02", "DEPOSITO BANCARIO"}});
+  c->query("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
+           "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'C', 'V', '01')",
+           {"000123", "FORNECEDORA EXEMPLO LTDA", "EXEMPLO", "12345678000199"});
+  c->query("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
+           "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'F', 'A', '02')",
+           {"000124", "OUTRA FORNECEDORA SA", "OUTRA", "98765432000110"});
+  insertRows(*c, "REGIAOFORN", {{"000123", "012"}, {"000123", "013"}, {"000124", "012"}});
+  insertRows(*c, "PRODUTO",
+             {{"1001234", "PARAFUSO SEXTAVADO 1/4"}, {"1001250", "ARRUELA LISA 1/4"}, {"1001300", "PORCA 1/4"}});
+  insertRows(*c, "MARCA", {{"00012", "FIXAFORTE"}, {"00013", "OUTRA MARCA"}});
+  insertRows(*c, "PRODFORN", {{"000123", "1001234"}, {"000123", "1001250"}});
+  insertRows(*c, "PRODMARCA", {{"1001234", "00012"}, {"1001250", "00012"}, {"1001300", "00012"}});
+  if (generatedProducts > 0) {
+    // One statement per table whatever the count; the same SQL on both engines.
+    const std::string numbers = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
+                                std::to_string(generatedProducts) + ") ";
+    const std::string code = "'P' || substr(CAST(10000000 + I AS VARCHAR(9)), 2)";
+    c->query(numbers + "INSERT INTO PRODUTO SELECT " + code + ", 'PRODUTO GERADO' FROM N");
+    c->query(numbers + "INSERT INTO PRODFORN SELECT '000123', " + code + " FROM N");
+    c->query(numbers + "INSERT INTO PRODMARCA SELECT " + code + ", '00012' FROM N");
+  }
+  transaction.commit();
+}
+
+std::unique_ptr<db::Connection> TestDatabase::connect() const { return db::connect(db::parseTarget(location_)); }
+
+long TestDatabase::number(const std::string& sql, const std::vector<db::Value>& params) const {
+  auto c = connect();
+  db::Rows rows = c->query(sql, params);
+  if (rows.empty() || rows[0].empty() || !rows[0][0]) return 0;
+  return std::stol(*rows[0][0]);
+}
+
+Settings testSettings(const std::string& database, unsigned workers) {
+  Settings settings;
+  settings.port = 0;
+  settings.workers = workers;
+  settings.database = db::parseTarget(database);
+  settings.shutdownGraceSeconds = 10;
+  return settings;
+}
+
+InProcessServer::InProcessServer(const Settings& settings) : server_(std::make_unique<AppServer>(settings)) {
+  server_->start();
+}
+
+InProcessServer::~InProcessServer() { server_->stop(); }
+
+std::string InProcessServer::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/rpc"; }
+
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment) {
+  const std::string program = std::string(SUP_BINARY_DIR) + "/bin/sup-appserver";
+  std::vector<std::string> argv{program, "--port", "0", "--port-file", (folder_.path() / "port").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const std::string errors = (folder_.path() / "stderr").string();
+  // Everything the child needs is made before fork: after it only async-signal-safe calls.
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text(*entry);
+    if (!environment.count(text.substr(0, text.find('=')))) env.push_back(text);
+  }
+  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+  std::vector<char*> rawArgs, rawEnv;
+  for (const std::string& a : argv) rawArgs.push_back(const_cast<char*>(a.c_str()));
+  rawArgs.push_back(nullptr);
+  for (const std::string& e : env) rawEnv.push_back(const_cast<char*>(e.c_str()));
+  rawEnv.push_back(nullptr);
+  const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (errorFile < 0) throw std::runtime_error("cannot create " + errors);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(errorFile, 2);
+    execve(program.c_str(), rawArgs.data(), rawEnv.data());
+    _exit(127);
+  }
+  close(errorFile);
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0 && status_ < 0) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+}
+
+uint16_t ServerProcess::port() {
+  if (port_) return port_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto file = folder_.path() / "port";
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(file)) {
+      std::ifstream in(file);
+      int value = 0;
+      if (in >> value && value > 0) return port_ = static_cast<uint16_t>(value);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      throw std::runtime_error("sup-appserver ended with status " + std::to_string(status_) + ": " + errorOutput());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  throw std::runtime_error("sup-appserver did not start listening: " + errorOutput());
+}
+
+std::string ServerProcess::url() { return "http://127.0.0.1:" + std::to_string(port()) + "/rpc"; }
+
+void ServerProcess::signal(int number) { kill(pid_, number); }
+
+int ServerProcess::wait() {
+  if (status_ >= 0) return status_;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status_;
+}
+
+std::string ServerProcess::errorOutput() const {
+  std::ifstream in(folder_.path() / "stderr");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+nlohmann::json HttpAnswer::json() const { return nlohmann::json::parse(body); }
+
+namespace {
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+size_t collectBody(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* target) {
+  std::string line(data, size * count);
+  const size_t colon = line.find(':');
+  if (colon != std::string::npos) {
+    std::string name = line.substr(0, colon);
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+    (*static_cast<std::map<std::string, std::string>*>(target))[name] = value;
+  }
+  return size * count;
+}
+
+}  // namespace
+
+RpcClient::RpcClient(std::string url) : url_(std::move(url)) {
+  static CurlGlobal global;
+  curl_ = curl_easy_init();
+}
+
+RpcClient::~RpcClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+HttpAnswer RpcClient::post(const std::string& body, const std::string& path, const std::string& method) {
+  CURL* curl = static_cast<CURL*>(curl_);
+  HttpAnswer answer;
+  std::string url = url_;
+  if (path != "/rpc") url = url.substr(0, url.rfind("/rpc")) + path;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == "POST" ? nullptr : method.c_str());
+  curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &collectHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer.headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (!caFile_.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile_.c_str());
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+  headers = curl_slist_append(headers, "Expect:");
+  if (!bearer_.empty()) headers = curl_slist_append(headers, ("Authorization: Bearer " + bearer_).c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  const CURLcode result = curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  if (result != CURLE_OK) throw std::runtime_error(std::string("no HTTP answer: ") + curl_easy_strerror(result));
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  return answer;
+}
+
+nlohmann::json RpcClient::call(const std::string& method, const nlohmann::json& params) {
+  const nlohmann::json request = {{"jsonrpc", "2.0"}, {"id", nextId_++}, {"method", method}, {"params", params}};
+  HttpAnswer answer = post(request.dump());
+  if (answer.status != 200) throw std::runtime_error("HTTP " + std::to_string(answer.status) + ": " + answer.body);
+  return answer.json();
+}
+
+nlohmann::json RpcClient::importQuotation(const std::string& branch, const std::string& text, const std::string& flag) {
+  nlohmann::json answer = call("Sup03300.rdmImportPedCol.ImportarPedCol", {branch, text, flag});
+  return answer.contains("result") ? answer["result"] : answer["error"];
+}
+
+std::vector<std::string> marksOf(const nlohmann::json& answer) {
+  if (answer.contains("code")) return {"error " + std::to_string(answer["code"].get<int>())};
+  std::vector<std::string> marks;
+  for (const auto& row : answer["value"]["dataset"]["rows"]) marks.push_back(row[6].get<std::string>());
+  return marks;
+}
+
+}  // namespace appserver::test

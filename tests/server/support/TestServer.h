@@ -1,0 +1,138 @@
+#pragma once
+// The real parts the server's tests run on: a database (a SQLite file in a temporary
+// folder, or a new database on the test run's PostgreSQL server) with the schema and a
+// small purchasing register; the server in-process or as its own process on a free port
+// of 127.0.0.1; and a JSON-RPC client over libcurl.
+
+#include "server/AppServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace appserver::test {
+
+enum class Engine { Sqlite, Postgres };
+const char* engineName(Engine engine);
+/// Names the instances of a test over both engines.
+struct EngineName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return engineName(info.param);
+  }
+};
+
+/// A temporary folder removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A database with the newest schema and the register the tests quote against:
+///   branches 0001 (central) and 0002 (buys through 0001); regions 012, 013, 014; buyer
+///   COMPRAS01; supplier 000123 (registration 12345678000199, trade name EXEMPLO) serving
+///   012 and 013, qualified for 1001234 and 1001250; supplier 000124 serving 012;
+///   products 1001234, 1001250, 1001300; brands 00012 (for all three) and 00013 (none).
+/// With `generatedProducts`, also P0000001 ... qualified for 000123 under brand 00012.
+class TestDatabase {
+ public:
+  explicit TestDatabase(Engine engine, int generatedProducts = 0, bool withSchema = true);
+  Engine engine() const { return engine_; }
+  /// The database setting of the server ("sqlite:..." or "pg:...").
+  const std::string& location() const { return location_; }
+  std::unique_ptr<db::Connection> connect() const;
+  /// The single number a query gives.
+  long number(const std::string& sql, const std::vector<db::Value>& params = {}) const;
+  void loadRegister(int generatedProducts) const;
+
+ private:
+  static void sqlite3Create(const std::string& file);
+  Engine engine_;
+  TempFolder folder_;
+  std::string location_;
+};
+
+/// Settings for a test server on a free port of 127.0.0.1.
+Settings testSettings(const std::string& database, unsigned workers = 4);
+
+/// The server in this process, started; stopped when destroyed.
+class InProcessServer {
+ public:
+  explicit InProcessServer(const Settings& settings);
+  ~InProcessServer();
+  uint16_t port() const { return server_->port(); }
+  std::string url() const;
+  AppServer& server() { return *server_; }
+
+ private:
+  std::unique_ptr<AppServer> server_;
+};
+
+/// bin/sup-appserver as a process of its own, with its standard error in a file.
+class ServerProcess {
+ public:
+  ServerProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {});
+  ~ServerProcess();
+  /// Waits until the server listens and gives its port; throws when it exits first.
+  uint16_t port();
+  std::string url();
+  void signal(int number);
+  /// Waits for the process to end; gives its exit status (128 + n for signal n).
+  int wait();
+  std::string errorOutput() const;
+
+ private:
+  TempFolder folder_;
+  int pid_ = -1;
+  int status_ = -1;
+  uint16_t port_ = 0;
+};
+
+struct HttpAnswer {
+  long status = 0;
+  std::string body;
+  std::map<std::string, std::string> headers;  // names in lower case
+  nlohmann::json json() const;
+};
+
+/// A JSON-RPC client on one kept-alive libcurl handle.
+class RpcClient {
+ public:
+  explicit RpcClient(std::string url);
+  ~RpcClient();
+  RpcClient(const RpcClient&) = delete;
+  RpcClient& operator=(const RpcClient&) = delete;
+
+  void setBearer(std::string token) { bearer_ = std::move(token); }
+  void setCertificateAuthority(std::string file) { caFile_ = std::move(file); }
+  void setTimeoutSeconds(long seconds) { timeout_ = seconds; }
+
+  /// One POST of `body`; throws std::runtime_error when no HTTP answer comes.
+  HttpAnswer post(const std::string& body, const std::string& path = "/rpc", const std::string& method = "POST");
+  /// A request of the protocol; gives the whole answer.
+  nlohmann::json call(const std::string& method, const nlohmann::json& params);
+  /// ImportarPedCol: the answer's result or error object.
+  nlohmann::json importQuotation(const std::string& branch, const std::string& text, const std::string& flag = "N");
+
+ private:
+  std::string url_;
+  void* curl_;
+  std::string bearer_;
+  std::string caFile_;
+  long timeout_ = 60;
+  long nextId_ = 1;
+};
+
+/// The marks (DSERRO) of an import's rows, in reply order; "error <code>" for an error.
+std::vector<std::string> marksOf(const nlohmann::json& answer);
+
+}  // namespace appserver::test
