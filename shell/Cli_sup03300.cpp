@@ -63,7 +63,10 @@ TfrmImpPedCol::TfrmImpPedCol(QWidget* parent) : sup::TfrmRotiGeral(parent) {
 
 void TfrmImpPedCol::buildControls() {
   setWindowTitle(QStringLiteral("Importar Pedido de Coleta"));
-  QFont font(QStringLiteral("DejaVu Sans"));
+  // A sans-serif face 11 pixels high whose widths fit the form's labels; the first family
+  // installed wins.
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   // Explicitly normal, so that the controls inside the bold group boxes stay normal.
@@ -147,6 +150,9 @@ void TfrmImpPedCol::buildControls() {
   lstErro->setObjectName(QStringLiteral("lstErro"));
   lstErro->setGeometry(0, 13, 869, 52);
   lstErro->setUniformItemSizes(true);
+  // A long line scrolls sideways instead of losing its end.
+  lstErro->setTextElideMode(Qt::ElideNone);
+  lstErro->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   lstErro->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
 
   // Tab order inside each group as the form definition gives it.

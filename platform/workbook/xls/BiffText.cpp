@@ -97,11 +97,9 @@ std::string iconvName(std::uint16_t id) {
     case 367: return "ASCII";
     case 1200: case 1252: case 32769: return {};  // 32769: Windows 3.x "ANSI", read as 1252
     case 10000: case 32768: return "MACINTOSH";
-    case 10006: return "MAC-GREEK";
     case 10007: return "MAC-CYRILLIC";
     case 10029: return "MAC-CENTRALEUROPE";
     case 10079: return "MAC-IS";
-    case 10081: return "MAC-TURKISH";
     case 1361: return "JOHAB";
     default: break;
   }
@@ -184,13 +182,14 @@ void readUnicodeString(ByteCursor& in, bool sixteenBitCount, std::string& out) {
 }
 
 void appendLatin1(std::string& out, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t b = p[i];
-    if (b < 0x80) {
-      out += char(b);
-    } else {
-      out += char(0xC0 | b >> 6);
-      out += char(0x80 | (b & 0x3F));
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t ascii = i;
+    while (ascii < n && p[ascii] < 0x80) ++ascii;
+    out.append(reinterpret_cast<const char*>(p + i), ascii - i);
+    for (i = ascii; i < n && p[i] >= 0x80; ++i) {
+      out += char(0xC0 | p[i] >> 6);
+      out += char(0x80 | (p[i] & 0x3F));
     }
   }
 }

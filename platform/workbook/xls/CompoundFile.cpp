@@ -5,6 +5,7 @@
 
 #include <gsf/gsf.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -79,6 +80,8 @@ std::shared_ptr<CompoundFile> CompoundFile::openMemory(std::string bytes) {
 
 std::shared_ptr<CompoundFile> CompoundFile::openFile(const std::string& path) {
   initLibgsf();
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) throwCannotOpenFile();
   std::shared_ptr<CompoundFile> file(new CompoundFile);
   GError* error = nullptr;
   file->source_ = gsf_input_stdio_new(path.c_str(), &error);

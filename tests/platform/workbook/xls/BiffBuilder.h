@@ -92,7 +92,7 @@ inline std::string formula(std::uint16_t row, std::uint16_t col, const std::stri
 }
 inline std::string formulaNumber(double v) { return f64(v); }
 /// A non-number result: 0 text (STRING follows), 1 boolean, 2 error, 3 empty text.
-inline std::string formulaSpecial(std::uint8_t kind, std::uint8_t value = 0) {
+inline std::string formulaOther(std::uint8_t kind, std::uint8_t value = 0) {
   return u8(kind) + u8(0) + u8(value) + u8(0) + u8(0) + u8(0) + u16(0xFFFF);
 }
 inline std::string xfRecord(std::uint16_t formatId) {
@@ -108,7 +108,7 @@ inline std::string sst(const std::vector<std::u16string>& strings) {
   return rec(kSst, body);
 }
 
-struct SheetSpec {
+struct SheetParts {
   std::string name;         // BIFF8: Latin-1 bytes; BIFF5: bytes in the code page
   std::string records;      // between the sheet's BOF and EOF
   std::uint8_t type = 0;    // 0 worksheet, 2 chart, 6 module
@@ -117,14 +117,14 @@ struct SheetSpec {
 };
 
 /// A workbook stream: BOF, globals, one BOUNDSHEET per sheet, EOF, then each sheet.
-struct StreamSpec {
+struct WorkbookStream {
   bool biff8 = true;
   std::string globals;  // records after the globals' BOF
-  std::vector<SheetSpec> sheets;
+  std::vector<SheetParts> sheets;
 
   std::string build() const {
     const std::uint16_t version = biff8 ? 0x0600 : 0x0500;
-    auto boundSheet = [&](const SheetSpec& s, std::uint32_t offset) {
+    auto boundSheet = [&](const SheetParts& s, std::uint32_t offset) {
       std::string body = u32(offset) + u8(0) + u8(s.type);
       body += biff8 ? u8(std::uint8_t(s.name.size())) + u8(0) + s.name : byteString(s.name, false);
       return rec(kBoundSheet, body);
@@ -146,19 +146,20 @@ struct StreamSpec {
 
 /// One sheet named Sheet1 with these records.
 inline std::string oneSheet(const std::string& records, const std::string& globals = "", bool biff8 = true) {
-  StreamSpec spec;
-  spec.biff8 = biff8;
-  spec.globals = globals;
-  spec.sheets.push_back({"Sheet1", records});
-  return spec.build();
+  WorkbookStream layout;
+  layout.biff8 = biff8;
+  layout.globals = globals;
+  layout.sheets.push_back({"Sheet1", records});
+  return layout.build();
 }
 
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD,
+                        kDifatSector = 0xFFFFFFFC;
 
-/// A compound file of 512-byte sectors: FAT sectors first, then the directory, then each
-/// stream in its own run of sectors. Streams are padded to 4,096 bytes so that none lives in
+/// A compound file of 512-byte sectors: FAT sectors first, then DIFAT sectors when there are
+/// more than 109 FAT sectors, then the directory, then each stream in its own run of sectors. Streams are padded to 4,096 bytes so that none lives in
 /// the mini stream.
-struct CompoundSpec {
+struct CompoundLayout {
   std::vector<std::pair<std::string, std::string>> streams;  // name (ASCII), data
   std::map<std::uint32_t, std::uint32_t> fatPatch;          // sector -> next sector
   std::optional<std::uint32_t> directoryStart;
@@ -193,15 +194,23 @@ struct CompoundSpec {
     }
     const std::uint32_t entries = std::uint32_t(streams.size()) + 1;
     const std::uint32_t dirSectors = (entries * 128 + 511) / 512;
-    std::uint32_t fatSectors = 1;
-    while (fatSectors * 128 < fatSectors + dirSectors + streamSectors) ++fatSectors;
-    totalSectors = fatSectors + dirSectors + streamSectors;
+    // FAT sectors past the 109 of the header are listed in DIFAT sectors of 127 each.
+    std::uint32_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+      difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
+      if (fatSectors * 128 >= fatSectors + difatSectors + dirSectors + streamSectors) break;
+      ++fatSectors;
+    }
+    totalSectors = fatSectors + difatSectors + dirSectors + streamSectors;
 
     std::vector<std::uint32_t> fat(fatSectors * 128, kFreeSector);
     for (std::uint32_t i = 0; i < fatSectors; ++i) fat[i] = kFatSector;
-    directorySector = fatSectors;
-    for (std::uint32_t i = 0; i < dirSectors; ++i) fat[fatSectors + i] = i + 1 < dirSectors ? fatSectors + i + 1 : kEndOfChain;
-    std::uint32_t next = fatSectors + dirSectors;
+    for (std::uint32_t i = 0; i < difatSectors; ++i) fat[fatSectors + i] = kDifatSector;
+    directorySector = fatSectors + difatSectors;
+    for (std::uint32_t i = 0; i < dirSectors; ++i) {
+      fat[directorySector + i] = i + 1 < dirSectors ? directorySector + i + 1 : kEndOfChain;
+    }
+    std::uint32_t next = directorySector + dirSectors;
     streamStart.clear();
     for (const auto& d : data) {
       const auto n = std::uint32_t((d.size() + 511) / 512);
@@ -213,12 +222,20 @@ struct CompoundSpec {
 
     std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0');
     header += u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + std::string(6, '\0');
-    header += u32(0) + u32(fatSectorCount.value_or(fatSectors)) + u32(directoryStart.value_or(fatSectors)) + u32(0);
-    header += u32(4096) + u32(kEndOfChain) + u32(0) + u32(kEndOfChain) + u32(0);
+    header += u32(0) + u32(fatSectorCount.value_or(fatSectors)) + u32(directoryStart.value_or(directorySector)) + u32(0);
+    header += u32(4096) + u32(kEndOfChain) + u32(0);
+    header += u32(difatSectors > 0 ? fatSectors : kEndOfChain) + u32(difatSectors);
     for (std::uint32_t i = 0; i < 109; ++i) header += u32(i < fatSectors ? i : kFreeSector);
 
     std::string out = header;
     for (std::uint32_t v : fat) out += u32(v);
+    for (std::uint32_t d = 0; d < difatSectors; ++d) {
+      for (std::uint32_t i = 0; i < 127; ++i) {
+        const std::uint32_t listed = 109 + d * 127 + i;
+        out += u32(listed < fatSectors ? listed : kFreeSector);
+      }
+      out += u32(d + 1 < difatSectors ? fatSectors + d + 1 : kEndOfChain);
+    }
     std::string dir = entry("Root Entry", 5, kEndOfChain, 0, kFreeSector, kFreeSector, streams.empty() ? kFreeSector : 1);
     for (std::size_t i = 0; i < streams.size(); ++i) {
       const auto size = i == 0 && firstStreamSize ? *firstStreamSize : std::uint32_t(data[i].size());
@@ -234,14 +251,14 @@ struct CompoundSpec {
 
 /// A workbook stream in a compound file under the name BIFF8 uses ("Workbook").
 inline std::string xlsFile(const std::string& stream, const std::string& name = "Workbook") {
-  CompoundSpec spec;
-  spec.streams.push_back({name, stream});
-  return spec.build();
+  CompoundLayout layout;
+  layout.streams.push_back({name, stream});
+  return layout.build();
 }
 
-/// Offset of a directory entry in a file that CompoundSpec built.
-inline std::size_t directoryEntryOffset(const CompoundSpec& spec, std::uint32_t id) {
-  return 512 + std::size_t(spec.directorySector) * 512 + std::size_t(id) * 128;
+/// Offset of a directory entry in a file that CompoundLayout built.
+inline std::size_t directoryEntryOffset(const CompoundLayout& layout, std::uint32_t id) {
+  return 512 + std::size_t(layout.directorySector) * 512 + std::size_t(id) * 128;
 }
 
 inline void putU32(std::string& bytes, std::size_t offset, std::uint32_t v) { bytes.replace(offset, 4, u32(v)); }

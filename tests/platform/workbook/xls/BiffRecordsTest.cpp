@@ -70,19 +70,19 @@ TEST(XlsCells, TextsBooleansErrorsAndFormulaResults) {
                 boolErr(0, 6, 0x17, true) + boolErr(0, 7, 0x1D, true) + boolErr(0, 8, 0x24, true)),
        {"1: A=b:1 B=b:0 C=e:#DIV/0! D=e:#N/A E=e:#NULL! F=e:#VALUE! G=e:#REF! H=e:#NAME? I=e:#NUM!"}},
       {"formula results: number, boolean, error, empty text",
-       oneSheet(formula(0, 0, formulaNumber(5)) + formula(0, 1, formulaSpecial(1, 1)) +
-                formula(0, 2, formulaSpecial(2, 0x2A)) + formula(0, 3, formulaSpecial(3))),
+       oneSheet(formula(0, 0, formulaNumber(5)) + formula(0, 1, formulaOther(1, 1)) +
+                formula(0, 2, formulaOther(2, 0x2A)) + formula(0, 3, formulaOther(3))),
        {"1: A=n:5 B=b:1 C=e:#N/A D=t:"}},
       {"formula text result from the STRING record, past a SHRFMLA record",
-       oneSheet(formula(0, 0, formulaSpecial(0)) + rec(kShrFmla, std::string(10, '\0')) +
+       oneSheet(formula(0, 0, formulaOther(0)) + rec(kShrFmla, std::string(10, '\0')) +
                 rec(kString, xlString(u"abcd")) + number(0, 1, 1)),
        {"1: A=t:abcd B=n:1"}},
       {"formula text result whose STRING goes on in a CONTINUE record",
-       oneSheet(formula(2, 0, formulaSpecial(0)) + rec(kString, u16(6) + u8(0) + "abc") +
+       oneSheet(formula(2, 0, formulaOther(0)) + rec(kString, u16(6) + u8(0) + "abc") +
                 rec(kContinue, u8(1) + utf16le(u"dé€"))),
        {"3: A=t:abcdé€"}},
       {"formula text result without its STRING record is empty text",
-       oneSheet(formula(0, 0, formulaSpecial(0)) + number(0, 1, 2)), {"1: A=t: B=n:2"}},
+       oneSheet(formula(0, 0, formulaOther(0)) + number(0, 1, 2)), {"1: A=t: B=n:2"}},
   });
 }
 
@@ -112,6 +112,10 @@ TEST(XlsCells, SharedStringsAcrossContinueRecords) {
        oneSheet(labelSst(0, 0, 0),
                 rec(kSst, sstHead(1) + u16(3) + u8(1) + utf16le(u"a") + u16(0xD83D)) + rec(kContinue, u8(1) + u16(0xDE00))),
        {"1: A=t:a😀"}},
+      {"half a UTF-16 unit before the boundary is dropped",
+       oneSheet(labelSst(0, 0, 0),
+                rec(kSst, sstHead(1) + u16(3) + u8(1) + utf16le(u"a") + "x") + rec(kContinue, u8(1) + utf16le(u"bc"))),
+       {"1: A=t:abc"}},
       {"fewer strings than the header counts: the strings present are read",
        oneSheet(labelSst(0, 0, 1), rec(kSst, sstHead(1000) + xlString(u"a") + xlString(u"b"))), {"1: A=t:b"}},
   });
@@ -153,7 +157,7 @@ TEST(XlsCells, RowsAndColumnsAsStored) {
                 number(2, 0, 33)),
        {"1: A=n:1 B=t:zero", "2: A=n:2", "3: A=n:33 B=t:dois"}},
       {"a formula text result in a sheet whose rows come out of order",
-       oneSheet(number(1, 0, 2) + formula(0, 0, formulaSpecial(0)) + rec(kString, xlString(u"fx"))),
+       oneSheet(number(1, 0, 2) + formula(0, 0, formulaOther(0)) + rec(kString, xlString(u"fx"))),
        {"1: A=t:fx", "2: A=n:2"}},
       {"the records of an embedded chart are not cells of the sheet",
        oneSheet(number(0, 0, 1) + bof(0x0600, 0x0020) + number(5, 5, 99) + rec(kEof, "") + number(1, 0, 2)),
@@ -171,8 +175,10 @@ TEST(XlsCells, Biff5TextsInTheCodePage) {
       {"no CODEPAGE record reads as Windows-1252", biff5("", label5(0, 0, "Pre\xE7o")), {"1: A=t:Preço"}},
       {"Windows-1251", biff5(rec(kCodePage, u16(1251)), label5(0, 0, "\xCF\xF0\xE8")), {"1: A=t:При"}},
       {"Mac Roman", biff5(rec(kCodePage, u16(10000)), label5(0, 0, "caf\x8E")), {"1: A=t:café"}},
+      {"Shift-JIS, a lead byte cut off at the end gives one replacement character",
+       biff5(rec(kCodePage, u16(932)), label5(0, 0, "\x82\xA0\x82")), {"1: A=t:あ\uFFFD"}},
       {"an unknown code page reads as Windows-1252", biff5(rec(kCodePage, u16(4242)), label5(0, 0, "\xE9")), {"1: A=t:é"}},
-      {"formula text result", biff5(cp1252, formula(0, 0, formulaSpecial(0)) + rec(kString, byteString("\xE0 vista"))),
+      {"formula text result", biff5(cp1252, formula(0, 0, formulaOther(0)) + rec(kString, byteString("\xE0 vista"))),
        {"1: A=t:à vista"}},
       {"custom date format in a BIFF5 FORMAT record",
        biff5(cp1252 + format5(164, "dd/mm/yyyy") + xfRecord(0) + xfRecord(164), number(0, 0, 1, 1) + number(0, 1, 1, 0)),
@@ -181,12 +187,12 @@ TEST(XlsCells, Biff5TextsInTheCodePage) {
 }
 
 TEST(XlsWorkbook, SheetsNamesAndDateSystem) {
-  StreamSpec spec;
-  spec.globals = rec(kDateMode, u16(1));
-  spec.sheets.push_back({"Pre\xE7os", number(0, 0, 1)});
-  spec.sheets.push_back({"Gr\xE1" "fico", "", 2});
-  spec.sheets.push_back({"Sheet1", label8(0, 0, u"a") + number(1, 0, 2)});
-  auto book = workbook::openXlsMemory(xlsFile(spec.build()));
+  WorkbookStream layout;
+  layout.globals = rec(kDateMode, u16(1));
+  layout.sheets.push_back({"Pre\xE7os", number(0, 0, 1)});
+  layout.sheets.push_back({"Gr\xE1" "fico", "", 2});
+  layout.sheets.push_back({"Sheet1", label8(0, 0, u"a") + number(1, 0, 2)});
+  auto book = workbook::openXlsMemory(xlsFile(layout.build()));
   EXPECT_EQ(book->sheetNames(), (std::vector<std::string>{"Preços", "Sheet1"}));
   EXPECT_TRUE(book->date1904());
   EXPECT_EQ(dumpSheet(*book, "preços"), Lines{"1: A=n:1"}) << "ASCII letters compare ignoring case only";
@@ -206,20 +212,20 @@ TEST(XlsWorkbook, SheetsNamesAndDateSystem) {
 
 TEST(XlsWorkbook, Biff5StreamAndBiff8BothFound) {
   // Excel 97 may save both streams; the BIFF8 one is read.
-  CompoundSpec spec;
-  spec.streams.push_back({"Book", oneSheet(label5(0, 0, "antigo"), "", false)});
-  spec.streams.push_back({"WORKBOOK", oneSheet(label8(0, 0, u"novo"))});
-  EXPECT_EQ(readWhole(spec.build()), (Lines{"[Sheet1]", "1: A=t:novo"}));
+  CompoundLayout layout;
+  layout.streams.push_back({"Book", oneSheet(label5(0, 0, "antigo"), "", false)});
+  layout.streams.push_back({"WORKBOOK", oneSheet(label8(0, 0, u"novo"))});
+  EXPECT_EQ(readWhole(layout.build()), (Lines{"[Sheet1]", "1: A=t:novo"}));
   EXPECT_EQ(readSheet1(oneSheet(label5(0, 0, "s\xF3"), "", false), "Book"), Lines{"1: A=t:só"});
 }
 
 TEST(XlsWorkbook, DamagedRecordsGiveClearErrors) {
   const std::string damaged = "error: Pasta de trabalho danificada: ";
-  StreamSpec offsetPastEnd;
+  WorkbookStream offsetPastEnd;
   offsetPastEnd.sheets.push_back({"Sheet1", ""});
   std::string pastEnd = offsetPastEnd.build();
   pastEnd.replace(pastEnd.find("Sheet1") - 8, 4, u32(1u << 20));
-  StreamSpec offsetNoBof;
+  WorkbookStream offsetNoBof;
   offsetNoBof.sheets.push_back({"Sheet1", number(0, 0, 1)});
   std::string noBof = offsetNoBof.build();
   noBof.replace(noBof.find("Sheet1") - 8, 4, u32(0x30));
@@ -244,7 +250,7 @@ TEST(XlsWorkbook, DamagedRecordsGiveClearErrors) {
        {damaged + "registro ultrapassa o fim do fluxo."}},
       {"globals without EOF", bof(0x0600, 0x0005) + rec(kCodePage, u16(1200)), {damaged + "arquivo truncado."}},
       {"sheet without EOF", [] {
-         StreamSpec s;
+         WorkbookStream s;
          s.sheets.push_back({"Sheet1", number(0, 0, 1), 0, 0x0010, false});
          return s.build();
        }(),

@@ -23,32 +23,32 @@ const std::string kDirectory = "error: Pasta de trabalho danificada: diretório 
 const std::string kTruncated = "error: Pasta de trabalho danificada: arquivo truncado.";
 
 /// A good workbook with a stream of several sectors, changed by damage.
-std::string damagedFile(const std::function<void(CompoundSpec&)>& before,
-                        const std::function<void(const CompoundSpec&, std::string&)>& after = {}) {
+std::string damagedFile(const std::function<void(CompoundLayout&)>& before,
+                        const std::function<void(const CompoundLayout&, std::string&)>& after = {}) {
   std::string cells;
   for (std::uint16_t r = 0; r < 800; ++r) cells += number(r, 0, r);
-  CompoundSpec spec;
-  spec.streams.push_back({"Workbook", oneSheet(cells)});
-  before(spec);
-  std::string bytes = spec.build();
-  if (after) after(spec, bytes);
+  CompoundLayout layout;
+  layout.streams.push_back({"Workbook", oneSheet(cells)});
+  before(layout);
+  std::string bytes = layout.build();
+  if (after) after(layout, bytes);
   return bytes;
 }
 
 /// A directory whose entries below the root form one chain of right siblings.
 std::string deepDirectory(int depth) {
-  CompoundSpec spec;
-  spec.streams.push_back({"Workbook", oneSheet(number(0, 0, 1))});
-  for (int i = 0; i < depth; ++i) spec.streams.push_back({"S" + std::to_string(i), ""});
-  return spec.build();
+  CompoundLayout layout;
+  layout.streams.push_back({"Workbook", oneSheet(number(0, 0, 1))});
+  for (int i = 0; i < depth; ++i) layout.streams.push_back({"S" + std::to_string(i), ""});
+  return layout.build();
 }
 
 }  // namespace
 
 TEST(XlsContainer, RefusesWhatIsNoWorkbook) {
-  CompoundSpec other;
+  CompoundLayout other;
   other.streams.push_back({"Outro", "dados"});
-  CompoundSpec encrypted;
+  CompoundLayout encrypted;
   encrypted.streams.push_back({"EncryptionInfo", std::string(200, '\x04')});
   encrypted.streams.push_back({"EncryptedPackage", std::string(5000, '\x55')});
   const struct {
@@ -76,32 +76,32 @@ TEST(XlsContainer, HostileSectorChainsAndDirectories) {
     std::string expected;
   } cases[] = {
       {"stream chain loops back",
-       damagedFile([](CompoundSpec& s) { s.build(); s.fatPatch[s.streamStart[0] + 5] = s.streamStart[0] + 2; }), kChain},
+       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0] + 5] = s.streamStart[0] + 2; }), kChain},
       {"stream chain points at itself",
-       damagedFile([](CompoundSpec& s) { s.build(); s.fatPatch[s.streamStart[0]] = s.streamStart[0]; }), kChain},
+       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0]] = s.streamStart[0]; }), kChain},
       {"stream chain leaves the file",
-       damagedFile([](CompoundSpec& s) { s.build(); s.fatPatch[s.streamStart[0] + 3] = 100000; }), kChain},
+       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0] + 3] = 100000; }), kChain},
       {"stream chain ends before the stream does",
-       damagedFile([](CompoundSpec& s) { s.build(); s.fatPatch[s.streamStart[0] + 3] = kEndOfChain; }), kChain},
-      {"stream longer than the file", damagedFile([](CompoundSpec& s) { s.firstStreamSize = 0x7FFFFFF0; }), kTruncated},
-      {"directory chain loops", damagedFile([](CompoundSpec& s) { s.build(); s.fatPatch[s.directorySector] = s.directorySector; }),
+       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0] + 3] = kEndOfChain; }), kChain},
+      {"stream longer than the file", damagedFile([](CompoundLayout& s) { s.firstStreamSize = 0x7FFFFFF0; }), kTruncated},
+      {"directory chain loops", damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.directorySector] = s.directorySector; }),
        kChain},
-      {"directory starts past the file", damagedFile([](CompoundSpec& s) { s.directoryStart = 50000; }), kChain},
-      {"more FAT sectors than the file has", damagedFile([](CompoundSpec& s) { s.fatSectorCount = 0x10000000; }), kChain},
+      {"directory starts past the file", damagedFile([](CompoundLayout& s) { s.directoryStart = 50000; }), kChain},
+      {"more FAT sectors than the file has", damagedFile([](CompoundLayout& s) { s.fatSectorCount = 0x10000000; }), kChain},
       {"an entry is its own sibling",
-       damagedFile([](CompoundSpec&) {}, [](const CompoundSpec& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 72, 1); }),
+       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 72, 1); }),
        kDirectory},
       {"an entry links back to the root",
-       damagedFile([](CompoundSpec&) {}, [](const CompoundSpec& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 76, 0); }),
+       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 76, 0); }),
        kDirectory},
       {"the root has a sibling",
-       damagedFile([](CompoundSpec&) {}, [](const CompoundSpec& s, std::string& b) { putU32(b, directoryEntryOffset(s, 0) + 68, 2); }),
+       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 0) + 68, 2); }),
        kDirectory},
       {"directory nested deeper than any writer makes it", deepDirectory(1100), kDirectory},
       {"file cut in the middle of the stream",
-       damagedFile([](CompoundSpec&) {}, [](const CompoundSpec&, std::string& b) { b.resize(b.size() / 2); }), kTruncated},
+       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout&, std::string& b) { b.resize(b.size() / 2); }), kTruncated},
       {"file cut inside the directory",
-       damagedFile([](CompoundSpec&) {}, [](const CompoundSpec&, std::string& b) { b.resize(1100); }), kTruncated},
+       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout&, std::string& b) { b.resize(1100); }), kTruncated},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,12 +112,12 @@ TEST(XlsContainer, HostileSectorChainsAndDirectories) {
 TEST(XlsContainer, ReadsADirectoryOfManyEntriesAndTheStreamInChunks) {
   // 300 entries in one chain stay under the depth cap; the stream is far longer than one
   // chunk of the record reader.
-  CompoundSpec spec;
+  CompoundLayout layout;
   std::string cells;
   for (std::uint16_t r = 0; r < 20000; ++r) cells += number(r, 3, r);
-  spec.streams.push_back({"Workbook", oneSheet(cells)});
-  for (int i = 0; i < 300; ++i) spec.streams.push_back({"S" + std::to_string(i), ""});
-  auto book = workbook::openXlsMemory(spec.build());
+  layout.streams.push_back({"Workbook", oneSheet(cells)});
+  for (int i = 0; i < 300; ++i) layout.streams.push_back({"S" + std::to_string(i), ""});
+  auto book = workbook::openXlsMemory(layout.build());
   auto sheet = book->openSheet("Sheet1");
   workbook::Row row;
   std::uint32_t rows = 0;
@@ -128,6 +128,33 @@ TEST(XlsContainer, ReadsADirectoryOfManyEntriesAndTheStreamInChunks) {
     ++rows;
   }
   EXPECT_EQ(rows, 20000u);
+}
+
+TEST(XlsContainer, ReadsAFileWhoseFatGoesOnInDifatSectors) {
+  // About 8 MB: more FAT sectors than the header lists, the rest in a DIFAT sector.
+  std::string cells;
+  for (std::uint16_t r = 0; r < 1000; ++r) {
+    cells += rec(kLabel, cellHead(r, 0, 0) + u16(8000) + u8(0) + std::string(8000, char('a' + r % 26)));
+  }
+  CompoundLayout layout;
+  layout.streams.push_back({"Workbook", oneSheet(cells)});
+  const std::string good = layout.build();
+  auto book = workbook::openXlsMemory(good);
+  auto sheet = book->openSheet("Sheet1");
+  workbook::Row row;
+  std::uint32_t rows = 0;
+  while (sheet->next(row)) {
+    ASSERT_EQ(row.cells.at(0).text, std::string(8000, char('a' + rows % 26)));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 1000u);
+
+  // The DIFAT chain points back at itself while the header counts more FAT sectors.
+  std::string looping = good;
+  const std::uint32_t fatSectors = layout.directorySector - 1;  // one DIFAT sector follows them
+  putU32(looping, 0x2C, fatSectors + 300);
+  putU32(looping, 512 + std::size_t(fatSectors) * 512 + 508, fatSectors);
+  EXPECT_EQ(readWhole(looping), std::vector<std::string>{kChain});
 }
 
 TEST(XlsContainer, OpensFilesFromDisk) {
@@ -141,11 +168,14 @@ TEST(XlsContainer, OpensFilesFromDisk) {
   }
   auto book = workbook::openXlsFile(path.string());
   EXPECT_EQ(dumpSheet(*book, "Sheet1"), std::vector<std::string>{"1: A=t:no disco"});
-  try {
-    workbook::openXlsFile((folder / "nada.xls").string());
-    ADD_FAILURE() << "a missing file opens";
-  } catch (const workbook::Error& e) {
-    EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo da pasta de trabalho.");
+  for (const auto& missing : {folder / "nada.xls", folder}) {
+    SCOPED_TRACE(missing.string());
+    try {
+      workbook::openXlsFile(missing.string());
+      ADD_FAILURE() << "opens";
+    } catch (const workbook::Error& e) {
+      EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo da pasta de trabalho.");
+    }
   }
   std::filesystem::remove_all(folder);
 }

@@ -201,6 +201,10 @@ def main():
         subprocess.run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", between, os.path.join(HERE, "cotacao-biff5.xls")],
                        check=True, stderr=subprocess.DEVNULL)
         print("wrote", os.path.join(HERE, "cotacao-biff5.xls"))
+        # Both formats in one file, "Book" and "Workbook" side by side, as Excel 97 could save.
+        subprocess.run(["ssconvert", "-T", "Gnumeric_Excel:excel_dsf", between, os.path.join(HERE, "cotacao-dupla.xls")],
+                       check=True, stderr=subprocess.DEVNULL)
+        print("wrote", os.path.join(HERE, "cotacao-dupla.xls"))
         book = Book(desktop, date1904=True)
         s = book.sheet(0, "Sheet1")
         book.put(s, 0, 0, datetime.date(2021, 1, 1), D)
