@@ -2,6 +2,7 @@
 // modules and shows the main window with a menu entry for each.
 
 #include "host/MainWindow.h"
+#include "platform/data/TdtmDBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
@@ -49,14 +50,29 @@ int main(int argc, char* argv[]) {
   host::MainWindow window;
   application.setMainForm(&window, window.mdiArea());
 
+  // The data module: the one database connection that every screen's queries use.
+  sup::TdtmDBGeral dataModule;
+  sup::dtmDBGeral = &dataModule;
+  QString databaseProblem;
+  try {
+    dataModule.open(settings.database);
+  } catch (const std::exception& e) {
+    databaseProblem = QString::fromUtf8(e.what());
+  }
+
   QList<sup::LoadedModule> modules;
   for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) modules.append(sup::loadModule(d));
   window.addModules(modules);
-  window.setStatus(settings.branch, QStringLiteral("—"),
+  window.setStatus(settings.branch,
+                   dataModule.isOpen() ? sup::describeDatabase(dataModule.settings())
+                                       : QStringLiteral("não conectado"),
                    QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
   window.resize(1280, 720);
   window.show();
 
+  if (!databaseProblem.isEmpty()) {
+    sup::messageSink().show(sup::TMsgDlgType::mtError, databaseProblem, sup::mbOK);
+  }
   if (!settingsProblem.isEmpty()) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, settingsProblem, sup::mbOK);
   }
@@ -72,5 +88,7 @@ int main(int argc, char* argv[]) {
       QApplication::exit(shot.save(target, "PNG") ? 0 : 1);
     });
   }
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  sup::dtmDBGeral = nullptr;
+  return code;
 }

@@ -1,20 +1,62 @@
 #!/usr/bin/env bash
-# The main job: builds what is missing, then opens the desktop host with the import screen
-# on the embedded default (the demo SQLite database in the user's data folder).
+# The main job: builds what is missing, creates the demo database and a folder of suppliers'
+# answers, starts the application server on 127.0.0.1 and opens the desktop host with the
+# import screen on that folder. Without a display, the headless front end imports the folder
+# instead and prints what the screen would show. Stopping the host stops the server.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target sup-host sup03300
+cmake --build --preset release --target sup-host sup03300 sup-headless sup-appserver sup-demo
 
 bin="$root/build/release/bin"
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  cat <<MSG
-No display here. To see the desktop host, run it under a virtual display:
-  xvfb-run -a -s "-screen 0 1400x800x24" $bin/sup-host --open SUP03300
-or run this script from a desktop session.
-MSG
-  exit 0
+work="${SUP_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/sup/compras-demo}"
+rm -rf "$work"
+mkdir -p "$work"
+database="$work/compras.sqlite"
+answers="$work/cotacoes"
+echo "Demo database and suppliers' answers in $work"
+"$bin/sup-demo" "$answers" "$database" >/dev/null
+
+"$bin/sup-appserver" --database "sqlite:$database" --port 0 --port-file "$work/appserver.port" \
+  2>"$work/appserver.log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [[ -s "$work/appserver.port" ]] && break
+  kill -0 "$server" 2>/dev/null || { cat "$work/appserver.log" >&2; exit 1; }
+  sleep 0.1
+done
+port=$(cat "$work/appserver.port")
+echo "Application server listening on 127.0.0.1:$port (log: $work/appserver.log)"
+
+cat > "$work/client.ini" <<INI
+[database]
+driver=sqlite
+path=$database
+[server]
+host=127.0.0.1
+port=$port
+[session]
+branch=0002
+[regional]
+decimal=,
+thousands=.
+dateSeparator=/
+dateOrder=DMY
+INI
+
+cd "$answers"
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  "$bin/sup-host" --settings "$work/client.ini" --open SUP03300 "$@"
+else
+  echo "No display: importing the folder with the headless front end."
+  echo "(To see the screen, run this script from a desktop session, or: xvfb-run -a bash scripts/demo.sh)"
+  status=0
+  "$bin/sup-headless" import --settings "$work/client.ini" "$answers" || status=$?
+  echo "Files after the import:"
+  ls -1 "$answers"
+  # 1 means the run listed error lines, which the demo folder is made to show.
+  [[ $status -le 1 ]] || exit "$status"
 fi
-exec "$bin/sup-host" --open SUP03300

@@ -1,6 +1,7 @@
 #include "shell/Cli_sup03300.h"
 
 #include "platform/helpers/TextHelpers.h"
+#include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "shell/ImportGlyph.h"
@@ -62,7 +63,10 @@ TfrmImpPedCol::TfrmImpPedCol(QWidget* parent) : sup::TfrmRotiGeral(parent) {
 
 void TfrmImpPedCol::buildControls() {
   setWindowTitle(QStringLiteral("Importar Pedido de Coleta"));
-  QFont font(QStringLiteral("DejaVu Sans"));
+  // A sans-serif face 11 pixels high whose widths fit the form's labels; the first family
+  // installed wins.
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   // Explicitly normal, so that the controls inside the bold group boxes stay normal.
@@ -146,6 +150,9 @@ void TfrmImpPedCol::buildControls() {
   lstErro->setObjectName(QStringLiteral("lstErro"));
   lstErro->setGeometry(0, 13, 869, 52);
   lstErro->setUniformItemSizes(true);
+  // A long line scrolls sideways instead of losing its end.
+  lstErro->setTextElideMode(Qt::ElideNone);
+  lstErro->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   lstErro->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
 
   // Tab order inside each group as the form definition gives it.
@@ -153,6 +160,14 @@ void TfrmImpPedCol::buildControls() {
   setTabOrder(flbArquivo, fcbTipo);
 
   msgPadrao->setMessages(sup03300::messageCatalogue());
+
+  netImportPedCol = new sup::TNetConnection(this);
+  netImportPedCol->setObjectName(QStringLiteral("netImportPedCol"));
+  netImportPedCol->SetServerName(QStringLiteral("Sup03300.rdmImportPedCol"));
+  netImportPedCol->SetThrowException(false);
+  netImportPedCol->BeforeConnect = [this](QObject* sender) { netImportPedColBeforeConnect(sender); };
+  createImportComponents();
+  createConversionComponents();
 
   edtDiretorio->installEventFilter(this);
   sup::connectGuarded(edtDiretorio, &QLineEdit::returnPressed, this, [this] { edtDiretorioExit(edtDiretorio); });
@@ -179,6 +194,7 @@ void TfrmImpPedCol::FormCreate(QObject* sender) {
   edtDiretorio->setText(QDir::toNativeSeparators(drlDiretorio->Directory()));
   stlColeta = new sup::TStringList();
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
+  netImportPedCol->setConnected(true);
   sup::DeactiveShowAvi();
 }
 
@@ -193,9 +209,15 @@ void TfrmImpPedCol::FormActivate(QObject*) {
 
 void TfrmImpPedCol::FormClose(QObject* sender, sup::TCloseAction& action) {
   boStCriado = false;
+  netImportPedCol->setConnected(false);
   delete stlColeta;
   stlColeta = nullptr;
   sup::TfrmRotiGeral::FormClose(sender, action);
+}
+
+void TfrmImpPedCol::netImportPedColBeforeConnect(QObject*) {
+  netImportPedCol->SetHost(sup::WebURL());
+  netImportPedCol->SetPort(sup::WebPort());
 }
 
 void TfrmImpPedCol::drlDiretorioChange(QObject*) {
@@ -214,5 +236,3 @@ void TfrmImpPedCol::edtDiretorioExit(QObject*) {
   }
   drlDiretorio->setDirectory(path);
 }
-
-void TfrmImpPedCol::sbtConfirmaClick(QObject*) {}

@@ -4,6 +4,7 @@
 // EnviaArq_Cot) lives in import/, the spreadsheet conversion (GeraArq_Cot) in conversion/.
 
 #include "platform/helpers/StringList.h"
+#include "platform/net/NetConnection.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/FilterComboBox.h"
@@ -18,6 +19,12 @@
 #include <QProgressBar>
 
 class TfrmImpPedCol;
+
+namespace sup {
+class TADOIBQuery;
+class TClientDataSet;
+class TWorkbookQuery;
+}  // namespace sup
 
 extern "C" {
 /// Opens the screen, or brings the open one back to the front.
@@ -54,12 +61,35 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QLabel* Label1;
   QListWidget* lstErro;
 
+  // Components.
+  sup::TNetConnection* netImportPedCol;
+  // The import run's (import/).
+  sup::TADOIBQuery* qryCentralCmp = nullptr;
+  sup::TClientDataSet* cdsErro = nullptr;
+  // The spreadsheet conversion's (conversion/): the sheet of a workbook and the look-ups.
+  sup::TWorkbookQuery* adqImportPlan = nullptr;
+  sup::TADOIBQuery* qryRegiao = nullptr;
+  sup::TADOIBQuery* qryOperador = nullptr;
+  sup::TADOIBQuery* qryFornecedor = nullptr;
+  sup::TADOIBQuery* qryFormPgto = nullptr;
+  sup::TADOIBQuery* qryTipoForn = nullptr;
+  sup::TADOIBQuery* qryPrazoForn = nullptr;
+  sup::TADOIBQuery* qryProduto = nullptr;
+  sup::TADOIBQuery* qryMarca = nullptr;
+
+  /// Submits one quotation file to the import service and reports its outcome (import/).
+  void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);
+  /// Converts a workbook into a quotation file next to it; gives the file's path or an
+  /// error text that begins with the workbook's path. Raises nothing (conversion/).
+  Q_INVOKABLE QString GeraArq_Cot(const QString& workbookPath);
+
  public slots:
   /// The Import button: imports every selected file (import/).
   void sbtConfirmaClick(QObject* sender = nullptr);
   void drlDiretorioChange(QObject* sender = nullptr);
   void edtDiretorioExit(QObject* sender = nullptr);
   void FormActivate(QObject* sender = nullptr);
+  void netImportPedColBeforeConnect(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -68,6 +98,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
  private:
   void buildControls();
+  void createImportComponents();      // import/
+  void createConversionComponents();  // conversion/
 
   bool firstActivation_ = false;
 };

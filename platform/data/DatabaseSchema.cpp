@@ -61,7 +61,7 @@ int schemaVersion(QSqlDatabase& db) {
   QSqlQuery query(db);
   if (!query.exec(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMAVERSION")) || !query.next()) {
     throw EDatabaseError(QStringLiteral("Não foi possível ler a versão do banco de dados: %1")
-                             .arg(query.lastError().text()));
+                             .arg(sqlErrorText(query.lastError())));
   }
   return query.value(0).toInt();
 }

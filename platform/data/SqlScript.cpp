@@ -9,6 +9,8 @@
 
 namespace sup {
 
+QString sqlErrorText(const QSqlError& error) { return error.text().simplified(); }
+
 QStringList splitSqlScript(const QString& script) {
   QStringList statements;
   QString current;
@@ -58,7 +60,7 @@ void runSqlScript(QSqlDatabase& db, const QString& script, const QString& script
     if (!query.exec(statement)) {
       throw EDatabaseError(QStringLiteral("Erro no script %1, no comando \"%2\": %3")
                                .arg(scriptName, statement.left(80).simplified(),
-                                    query.lastError().text()));
+                                    sqlErrorText(query.lastError())));
     }
   }
 }

@@ -5,8 +5,12 @@
 #include <QStringList>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace sup {
+
+/// A database's error as one line of text (drivers' messages may span several).
+QString sqlErrorText(const QSqlError& error);
 
 /// The statements of a script, without their ";" and without comments. A ";" inside a
 /// quoted text or a quoted name, or inside a comment ("--" to the end of the line,

@@ -2,6 +2,7 @@
 // A transaction on a Qt SQL connection that rolls back unless it is committed.
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/SqlScript.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,7 +14,7 @@ class SqlTransaction {
   explicit SqlTransaction(QSqlDatabase& db) : db_(db) {
     if (!db_.transaction()) {
       throw EDatabaseError(QStringLiteral("Não foi possível iniciar uma transação: %1")
-                               .arg(db_.lastError().text()));
+                               .arg(sqlErrorText(db_.lastError())));
     }
   }
   SqlTransaction(const SqlTransaction&) = delete;
@@ -25,7 +26,7 @@ class SqlTransaction {
   void commit() {
     if (!db_.commit()) {
       throw EDatabaseError(QStringLiteral("Não foi possível concluir a transação: %1")
-                               .arg(db_.lastError().text()));
+                               .arg(sqlErrorText(db_.lastError())));
     }
     open_ = false;
   }

@@ -1,13 +1,14 @@
 #include "platform/data/TADOIBQuery.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/SqlScript.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace sup {
 namespace {
@@ -199,7 +200,7 @@ void TADOIBQuery::prepare(TdtmDBGeral* module, const QString& text) {
   releaseStatement();
   auto statement = std::make_unique<QSqlQuery>(module->adcGeral());
   statement->setForwardOnly(true);
-  if (!statement->prepare(text)) fail(statement->lastError().text());
+  if (!statement->prepare(text)) fail(sqlErrorText(statement->lastError()));
   statement_ = std::move(statement);
   preparedText_ = text;
   preparedOn_ = module;
@@ -220,7 +221,7 @@ void TADOIBQuery::Open() {
     statement_->bindValue(placeholder.spelling, param != params_.end() ? param->second.Value() : QVariant());
   }
   if (!statement_->exec()) {
-    const QString message = statement_->lastError().text();
+    const QString message = sqlErrorText(statement_->lastError());
     statement_->finish();
     fail(message);
   }
@@ -250,7 +251,7 @@ void TADOIBQuery::fetchRows() {
     ++rowCount_;
   }
   if (statement_->lastError().isValid()) {
-    const QString message = statement_->lastError().text();
+    const QString message = sqlErrorText(statement_->lastError());
     values_.clear();
     rowCount_ = 0;
     fail(message);

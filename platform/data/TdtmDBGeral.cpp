@@ -2,8 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/DatabaseSchema.h"
+#include "platform/data/SqlScript.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +42,7 @@ void requireDriver(const QString& driver) {
 void execOrThrow(QSqlDatabase& db, const QString& statement, const QString& what) {
   QSqlQuery query(db);
   if (!query.exec(statement)) {
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(what, query.lastError().text()));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(what, sqlErrorText(query.lastError())));
   }
 }
 
@@ -96,7 +96,7 @@ void TdtmDBGeral::openSqlite(const QString& path) {
   connection_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
   if (!connection_.open()) {
     throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
-                             .arg(path, connection_.lastError().text()));
+                             .arg(path, sqlErrorText(connection_.lastError())));
   }
   const QString notUsable = QStringLiteral("O arquivo %1 não é um banco de dados utilizável").arg(path);
   // SQLite opens any file lazily; reading its catalogue tells a database from other files.
@@ -132,7 +132,7 @@ void TdtmDBGeral::openPostgres() {
   if (!opened) {
     throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
                              .arg(describeDatabase(settings_),
-                                  withoutSecret(connection_.lastError().text(), password)));
+                                  withoutSecret(sqlErrorText(connection_.lastError()), password)));
   }
 }
 
@@ -169,7 +169,7 @@ void ensureDemoDatabase(const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(building);
     try {
-      if (!db.open()) throw EDatabaseError(db.lastError().text());
+      if (!db.open()) throw EDatabaseError(sqlErrorText(db.lastError()));
       upgradeSchema(db);
       loadDemoData(db);
     } catch (const EDatabaseError& e) {

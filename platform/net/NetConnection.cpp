@@ -28,7 +28,7 @@ ProcessSettings& processSettings() {
 QString initialToken() {
   auto& s = processSettings();
   std::lock_guard lock(s.mutex);
-  return !s.token.isEmpty() ? s.token : qEnvironmentVariable("SUP_SERVER_TOKEN");
+  return !s.token.isEmpty() ? s.token : qEnvironmentVariable("SUP_APPSERVER_TOKEN");
 }
 
 std::chrono::milliseconds initialTimeout() {

@@ -28,7 +28,7 @@
 //
 // The token and the time allowed come from the process's settings (SetDefaultToken,
 // SetDefaultTimeout, which the host fills from its settings) or else from the environment
-// (SUP_SERVER_TOKEN, SUP_SERVER_TIMEOUT in seconds); a connection may be given its own. The
+// (SUP_APPSERVER_TOKEN, SUP_SERVER_TIMEOUT in seconds); a connection may be given its own. The
 // token is never written to a message or a log.
 //
 // One call at a time: a call started while another waits (from a timer, say) is refused with
@@ -94,6 +94,7 @@ class TNetConnection : public QObject {
   void SetThrowException(bool value) { throwException_ = value; }
 
   /// Runs every time the connection opens, before it connects; the place to set host and port.
+  /// What it raises passes through the open unchanged, whatever ThrowException says.
   TNotifyEvent BeforeConnect;
 
   /// true opens the connection (nothing when it is open already), false closes it.

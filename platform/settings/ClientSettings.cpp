@@ -1,5 +1,6 @@
 #include "platform/settings/ClientSettings.h"
 
+#include "platform/net/NetConnection.h"
 #include "platform/text/RegionalSettings.h"
 
 #include <QFile>
@@ -53,7 +54,13 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.branch = ini.value(QStringLiteral("session/branch"), s.branch).toString();
 
   ini.beginGroup(QStringLiteral("regional"));
-  for (const QString& key : ini.childKeys()) s.regional.insert(key, ini.value(key).toString());
+  for (const QString& key : ini.childKeys()) {
+    // An unquoted comma makes QSettings read a list: "decimal=," is the list of two empty
+    // texts, which is the comma the user wrote.
+    const QVariant value = ini.value(key);
+    s.regional.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',')
+                                                                     : value.toString());
+  }
   ini.endGroup();
 
   s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();
@@ -67,6 +74,8 @@ void setClientSettings(ClientSettings settings) { current() = std::move(settings
 
 void applyClientSettings(ClientSettings settings) {
   const QMap<QString, QString> overrides = settings.regional;
+  TNetConnection::SetDefaultToken(settings.serverToken);
+  TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
   setClientSettings(std::move(settings));
   const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
   setFormatSettings(system);

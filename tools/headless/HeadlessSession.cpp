@@ -13,9 +13,13 @@ HeadlessSession::HeadlessSession() : window_(std::make_unique<QMainWindow>()), a
   window_->resize(1280, 720);
   window_->show();
   sup::Application()->setMainForm(window_.get(), area_);
+  sup::dtmDBGeral = &dataModule_;
 }
 
-HeadlessSession::~HeadlessSession() { closeScreen(); }
+HeadlessSession::~HeadlessSession() {
+  closeScreen();
+  sup::dtmDBGeral = nullptr;
+}
 
 bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCode) {
   sup::ClientSettings settings = sup::loadClientSettings(settingsPath);
@@ -24,6 +28,12 @@ bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCod
   }
   try {
     sup::applyClientSettings(settings);
+  } catch (const std::exception& e) {
+    error_ = QString::fromUtf8(e.what());
+    return false;
+  }
+  try {
+    dataModule_.open(settings.database);
   } catch (const std::exception& e) {
     error_ = QString::fromUtf8(e.what());
     return false;

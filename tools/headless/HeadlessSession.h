@@ -4,6 +4,7 @@
 // database, and the module loaded and opened through IniProc exactly as the desktop host
 // does. Commands then work the screen through its controls and handlers.
 
+#include "platform/data/TdtmDBGeral.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/ui/RotiGeral.h"
 
@@ -45,6 +46,7 @@ class HeadlessSession {
 
  private:
   QString error_;
+  sup::TdtmDBGeral dataModule_;
   std::unique_ptr<QMainWindow> window_;
   QMdiArea* area_ = nullptr;
   sup::LoadedModule module_;

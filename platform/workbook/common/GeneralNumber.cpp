@@ -32,9 +32,11 @@ std::string scientific(double magnitude) {
   while (mantissa.back() == '0') mantissa.pop_back();
   if (mantissa.back() == '.') mantissa.pop_back();
   const int exponent = std::atoi(text.c_str() + e + 1);
-  std::string digits = std::to_string(std::abs(exponent));
-  if (digits.size() < 2) digits.insert(0, "0");
-  return mantissa + (exponent < 0 ? "E-" : "E+") + digits;
+  std::string out = mantissa;
+  out += exponent < 0 ? "E-" : "E+";
+  if (std::abs(exponent) < 10) out += '0';
+  out += std::to_string(std::abs(exponent));
+  return out;
 }
 
 // Digits before the point of a magnitude of at least 1e-4 (1 for a magnitude below 1).
@@ -71,8 +73,9 @@ std::string generalMagnitude(double magnitude) {
 std::string generalText(double value) {
   if (!std::isfinite(value)) return "#NUM!";
   if (value == 0) return "0";
-  const std::string text = generalMagnitude(std::fabs(value));
-  return value < 0 ? "-" + text : text;
+  std::string text = value < 0 ? "-" : "";
+  text += generalMagnitude(std::fabs(value));
+  return text;
 }
 
 }  // namespace workbook

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -21,8 +20,7 @@ using sup::test::RpcServer;
 namespace {
 
 std::string example(const std::string& name) {
-  const char* root = std::getenv("SUP_SOURCE_DIR");
-  const std::string path = std::string(root ? root : ".") + "/tests/platform/net/protocol/" + name;
+  const std::string path = std::string(SUP_PROTOCOL_EXAMPLES) + "/" + name;
   std::ifstream in(path, std::ios::binary);
   if (!in) ADD_FAILURE() << "missing example " << path;
   std::ostringstream text;

@@ -183,6 +183,8 @@ TEST_F(UiCall, ASecondCallWhileTheFirstWaitsIsRefused) {
 }
 
 int main(int argc, char** argv) {
+  // Headless always, test discovery included (it runs the binary without the test environment).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -10,8 +10,9 @@
 # file "owner" names STATE_DIR, so that a start first removes a server that an earlier
 # run left behind. Run as root, the server runs as the user "postgres" (runuser); run as
 # any other user, it runs as that user. Its superuser is "postgres". Every role
-# authenticates without a password from 127.0.0.1, except roles whose names begin with
-# "pw_", which must give their password (scram-sha-256).
+# authenticates without a password from 127.0.0.1, except the members of the role
+# "pw_users", which must give their password (scram-sha-256):
+#   CREATE ROLE x LOGIN PASSWORD '...' IN ROLE pw_users
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -68,7 +69,7 @@ start() {
   fi
   as_server_user tee "$dir/data/pg_hba.conf" >/dev/null <<'HBA'
 local all all                 trust
-host  all /^pw_ 127.0.0.1/32  scram-sha-256
+host  all +pw_users 127.0.0.1/32  scram-sha-256
 host  all all   127.0.0.1/32  trust
 HBA
 
@@ -80,6 +81,8 @@ HBA
     if as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -s \
         -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
         start; then
+      "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres \
+        -c "CREATE ROLE pw_users NOLOGIN" >&2
       echo "$port" >"$state/port"
       echo "PostgreSQL test server on 127.0.0.1:$port ($dir)"
       return 0

@@ -1,0 +1,137 @@
+#include "conversion/writer/QuotationWriter.h"
+
+#include "conversion/layout/QuotationLayout.h"
+#include "platform/core/Exceptions.h"
+#include "platform/text/TextCodec.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace sup {
+namespace {
+
+QString patternText(std::string_view pattern) {
+  return QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size()));
+}
+
+}  // namespace
+
+QuotationWriter::QuotationWriter(QByteArray& buffer, FormatSettings settings)
+    : settings_(std::move(settings)), buffer_(&buffer) {}
+
+QuotationWriter::QuotationWriter(const QString& path, FormatSettings settings)
+    : settings_(std::move(settings)), file_(std::make_unique<QSaveFile>(path)) {
+  if (!file_->open(QIODevice::WriteOnly)) {
+    throw EInOutError(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
+                          .arg(QDir::toNativeSeparators(path), file_->errorString()));
+  }
+}
+
+// Without finish(), QSaveFile removes what it has written.
+QuotationWriter::~QuotationWriter() = default;
+
+void QuotationWriter::failWrite(const QString& reason) {
+  const QString path = QDir::toNativeSeparators(file_->fileName());
+  file_->cancelWriting();
+  throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(path, reason));
+}
+
+void QuotationWriter::writeLine(const std::string& line) {
+  if (finished_) throw std::logic_error("quotation file already finished");
+  std::string out = line;
+  out += quotation::kLineEnd;
+  const auto size = static_cast<qsizetype>(out.size());
+  if (buffer_ != nullptr) {
+    buffer_->append(out.data(), size);
+  } else if (file_->write(out.data(), size) != size) {
+    failWrite(file_->errorString());
+  }
+}
+
+std::string QuotationWriter::bytes(const QString& text) const { return toCp1252(text).toStdString(); }
+
+std::string QuotationWriter::number(std::string_view pattern, double value) const {
+  return bytes(FormatFloat(patternText(pattern), value, settings_));
+}
+
+std::string QuotationWriter::date(std::string_view pattern, QDate value) const {
+  return bytes(FormatDate(patternText(pattern), value, settings_));
+}
+
+void QuotationWriter::region(const QString& code, const QString& name) {
+  writeLine(quotation::regionLine(bytes(code), bytes(name)));
+}
+
+void QuotationWriter::validity(QDate start, QDate end) {
+  writeLine(quotation::validityLine(date(quotation::kValidityDatePattern, start),
+                                    date(quotation::kValidityDatePattern, end)));
+}
+
+void QuotationWriter::buyer(const QString& code, const QString& name) {
+  writeLine(quotation::buyerLine(bytes(code), bytes(name)));
+}
+
+void QuotationWriter::supplier(const QString& code, const QString& name) {
+  writeLine(quotation::supplierLine(bytes(code), bytes(name)));
+}
+
+void QuotationWriter::separator() { writeLine(quotation::separatorLine()); }
+
+void QuotationWriter::paymentForm(const QString& code, const QString& name) {
+  writeLine(quotation::paymentFormLine(bytes(code), bytes(name)));
+}
+
+void QuotationWriter::dpe() { writeLine(quotation::dpeLine()); }
+
+void QuotationWriter::freight(const QString& freightType) { writeLine(quotation::freightLine(bytes(freightType))); }
+
+void QuotationWriter::supplierPaymentForm(const QString& code, const QString& name) {
+  writeLine(quotation::supplierPaymentFormLine(bytes(code), bytes(name)));
+}
+
+void QuotationWriter::paymentKind(const QString& kind) { writeLine(quotation::paymentKindLine(bytes(kind))); }
+
+void QuotationWriter::fixedDay(const QString& day, const QString& instalments, const QString& dayIndicator) {
+  writeLine(quotation::fixedDayLine(bytes(day), bytes(instalments), bytes(dayIndicator)));
+  blankTerm();
+}
+
+void QuotationWriter::bareFixedDay() { writeLine(quotation::bareFixedDayLine()); }
+
+void QuotationWriter::term(const QString& days, double percentage) {
+  writeLine(quotation::termLine(bytes(days), number(quotation::kPercentagePattern, percentage)));
+}
+
+void QuotationWriter::blankTerm() { writeLine(quotation::blankTermLine()); }
+
+void QuotationWriter::item(const Item& item) {
+  // Every value is written out before the line, so a bad one leaves no part of it.
+  const std::string code = bytes(item.productCode), name = bytes(item.productName);
+  const std::string brandCode = bytes(item.brandCode), brandName = bytes(item.brandName);
+  const std::string quantity = number(quotation::kQuantityPattern, item.quantity);
+  const std::string start = date(quotation::kItemDatePattern, item.validityStart);
+  const std::string end = date(quotation::kItemDatePattern, item.validityEnd);
+  const std::string price = number(quotation::kPricePattern, item.unitPrice);
+  writeLine(quotation::itemLine({code, name, brandCode, brandName, quantity, start, end, price}));
+}
+
+void QuotationWriter::note(const QString& text) {
+  for (const std::string& piece : quotation::noteLines(bytes(text))) writeLine(quotation::noteLine(piece));
+}
+
+void QuotationWriter::trailer() {
+  writeLine(quotation::confirmLine());
+  writeLine(quotation::endLine());
+}
+
+void QuotationWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (file_ && !file_->commit()) {
+    throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+                          .arg(QDir::toNativeSeparators(file_->fileName()), file_->errorString()));
+  }
+}
+
+}  // namespace sup

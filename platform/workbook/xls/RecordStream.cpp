@@ -1,0 +1,77 @@
+#include "platform/workbook/xls/RecordStream.h"
+
+#include "platform/workbook/xls/BiffRecordTypes.h"
+#include "platform/workbook/xls/XlsMessages.h"
+
+#include <cstring>
+
+namespace workbook::xls {
+
+namespace {
+constexpr std::size_t kHeaderSize = 4;
+constexpr std::size_t kMaxRecord = kHeaderSize + 0xFFFF;
+constexpr std::size_t kChunk = 64 * 1024;
+}  // namespace
+
+RecordStream::RecordStream(std::unique_ptr<ContainerStream> stream)
+    : stream_(std::move(stream)), buffer_(kChunk + kMaxRecord) {}
+
+void RecordStream::seek(std::uint64_t offset) {
+  stream_->seek(offset);
+  begin_ = end_ = 0;
+  bufferOffset_ = offset;
+}
+
+bool RecordStream::fill(std::size_t n) {
+  if (end_ - begin_ >= n) return true;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    bufferOffset_ += begin_;
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (end_ < n) {
+    const std::size_t got = stream_->read(buffer_.data() + end_, std::min(kChunk, buffer_.size() - end_));
+    if (got == 0) return false;
+    end_ += got;
+  }
+  return true;
+}
+
+bool RecordStream::next(Record& record) {
+  if (!fill(kHeaderSize)) {
+    if (end_ == begin_) return false;
+    throwDamaged(Damage::Truncated);
+  }
+  const std::uint8_t* h = buffer_.data() + begin_;
+  const std::size_t length = std::size_t(h[2]) | std::size_t(h[3]) << 8;
+  record.type = std::uint16_t(h[0] | h[1] << 8);
+  if (!fill(kHeaderSize + length)) throwDamaged(Damage::RecordPastEnd);
+  record.offset = bufferOffset_ + begin_;
+  record.data = std::span<const std::uint8_t>(buffer_.data() + begin_ + kHeaderSize, length);
+  begin_ += kHeaderSize + length;
+  return true;
+}
+
+std::optional<std::uint16_t> RecordStream::peekType() {
+  if (!fill(2)) return std::nullopt;
+  const std::uint8_t* h = buffer_.data() + begin_;
+  return std::uint16_t(h[0] | h[1] << 8);
+}
+
+void readContinued(RecordStream& records, const Record& first, ContinuedRecord& out, std::size_t maxBytes,
+                   Damage tooLarge) {
+  out.bytes.clear();
+  out.boundaries.clear();
+  if (first.data.size() > maxBytes) throwDamaged(tooLarge);
+  out.bytes.assign(first.data.begin(), first.data.end());
+  Record part;
+  while (records.peekType() == record::Continue) {
+    records.next(part);
+    if (part.data.size() > maxBytes - out.bytes.size()) throwDamaged(tooLarge);
+    out.boundaries.push_back(out.bytes.size());
+    out.bytes.insert(out.bytes.end(), part.data.begin(), part.data.end());
+  }
+}
+
+}  // namespace workbook::xls

@@ -1,0 +1,61 @@
+#pragma once
+// The records of a workbook stream, read in chunks: memory stays the same whatever the
+// stream's length.
+
+#include "platform/workbook/xls/CompoundFile.h"
+#include "platform/workbook/xls/XlsMessages.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace workbook::xls {
+
+struct Record {
+  std::uint16_t type = 0;
+  /// The record's body; valid until the next call of RecordStream::next or seek.
+  std::span<const std::uint8_t> data;
+  /// Offset of the record's header in the stream.
+  std::uint64_t offset = 0;
+};
+
+class RecordStream {
+ public:
+  explicit RecordStream(std::unique_ptr<ContainerStream> stream);
+
+  std::uint64_t size() const { return stream_->size(); }
+  /// Goes to the record whose header starts at offset; throws Error past the end.
+  void seek(std::uint64_t offset);
+  /// The next record; false at the end of the stream. Throws Error when a header or a body
+  /// is cut short by the end of the stream.
+  bool next(Record& record);
+  /// The type of the record that next would give, without reading it. Peeking may refill
+  /// the buffer and so ends the validity of the last record's body.
+  std::optional<std::uint16_t> peekType();
+
+ private:
+  /// Makes at least n bytes available from begin_; false when the stream holds fewer.
+  bool fill(std::size_t n);
+
+  std::unique_ptr<ContainerStream> stream_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t begin_ = 0;  // first unread byte in buffer_
+  std::size_t end_ = 0;    // one past the last valid byte in buffer_
+  std::uint64_t bufferOffset_ = 0;  // stream offset of buffer_[0]
+};
+
+/// A record with the CONTINUE records that follow it, joined; boundaries lists where each
+/// CONTINUE's body begins, since strings restart their character flags there.
+struct ContinuedRecord {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> boundaries;
+};
+
+/// Copies first and all CONTINUE records right after it into out; more than maxBytes in all
+/// is refused as tooLarge.
+void readContinued(RecordStream& records, const Record& first, ContinuedRecord& out, std::size_t maxBytes,
+                   Damage tooLarge);
+
+}  // namespace workbook::xls

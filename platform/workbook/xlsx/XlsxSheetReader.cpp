@@ -1,0 +1,316 @@
+#include "platform/workbook/xlsx/XlsxSheetReader.h"
+
+#include "platform/workbook/common/DateSerial.h"
+#include "platform/workbook/xlsx/CellReference.h"
+#include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/xlsx/XlsxErrors.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace workbook::xlsx {
+namespace {
+
+using Token = XmlScanner::Token;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool parseNumber(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
+}
+
+enum class CellType { Number, Shared, Formula, Inline, Boolean, Error, Date, Unknown };
+
+CellType cellType(const std::string_view* t) {
+  if (!t) return CellType::Number;
+  const std::string_view v = *t;
+  if (v == "s") return CellType::Shared;
+  if (v == "n") return CellType::Number;
+  if (v == "str") return CellType::Formula;
+  if (v == "inlineStr") return CellType::Inline;
+  if (v == "b") return CellType::Boolean;
+  if (v == "e") return CellType::Error;
+  if (v == "d") return CellType::Date;
+  return CellType::Unknown;
+}
+
+}  // namespace
+
+XlsxSheetReader::XlsxSheetReader(std::shared_ptr<const WorkbookState> state, std::uint64_t entry)
+    : state_(std::move(state)),
+      stream_(state_->package, entry, state_->package->limits().maxStreamedPartBytes),
+      scanner_(stream_, state_->package->name(entry), state_->package->limits().maxXmlToken, stream_.sizeHint()),
+      maxRowText_(state_->package->limits().maxRowTextBytes) {}
+
+void XlsxSheetReader::rewind() {
+  stream_.restart();
+  scanner_.reset();
+  phase_ = Phase::BeforeData;
+  lastRow_ = -1;
+}
+
+bool XlsxSheetReader::next(Row& row) {
+  while (phase_ != Phase::Done) {
+    const Token token = scanner_.next();
+    if (token == Token::Eof) {
+      if (phase_ == Phase::InData) scanner_.fail("fim inesperado");
+      phase_ = Phase::Done;
+      break;
+    }
+    if (phase_ == Phase::BeforeData) {
+      if (token == Token::Start && scanner_.name() == "sheetData") {
+        phase_ = Phase::InData;
+        if (scanner_.selfClosing()) {
+          phase_ = Phase::Done;
+          finishPart();
+        }
+      }
+      continue;
+    }
+    if (token == Token::End) {  // </sheetData>
+      phase_ = Phase::Done;
+      finishPart();
+      break;
+    }
+    if (token != Token::Start) continue;
+    if (scanner_.name() == "row") {
+      if (readRow(row)) return true;
+    } else if (!scanner_.selfClosing()) {
+      scanner_.skipElement();
+    }
+  }
+  row.cells.clear();
+  return false;
+}
+
+void XlsxSheetReader::finishPart() {
+  // What follows the rows is read only to the end, where the stream checks the part's
+  // size and checksum: damage anywhere in the part is then reported.
+  auto scratch = std::make_unique_for_overwrite<char[]>(64 * 1024);
+  while (stream_.read(scratch.get(), 64 * 1024) > 0) {
+  }
+}
+
+bool XlsxSheetReader::readRow(Row& row) {
+  std::uint32_t index = 0;
+  if (const auto* r = scanner_.attribute("r")) {
+    std::uint32_t number = 0;
+    switch (parseRowNumber(trimmed(*r), number)) {
+      case ReferenceStatus::Ok:
+        break;
+      case ReferenceStatus::Invalid:
+        throw errors::badRowNumber(*r);
+      case ReferenceStatus::PastLimits:
+        throw errors::rowPastLimits(*r);
+    }
+    index = number - 1;
+  } else {
+    if (lastRow_ + 1 >= static_cast<std::int64_t>(limits::kMaxRows))
+      throw errors::rowPastLimits(std::to_string(lastRow_ + 2));
+    index = static_cast<std::uint32_t>(lastRow_ + 1);
+  }
+  lastRow_ = index;
+  row.index = index;
+  row.cells.clear();
+  rowText_.clear();
+  pending_.clear();
+  pendingOfColumn_.clear();
+  if (scanner_.selfClosing()) return false;
+
+  std::uint32_t nextColumn = 0;
+  for (bool inRow = true; inRow;) {
+    switch (scanner_.next()) {
+      case Token::Start:
+        if (scanner_.name() == "c")
+          readCell(row, index, nextColumn);
+        else if (!scanner_.selfClosing())
+          scanner_.skipElement();
+        break;
+      case Token::End:
+        inRow = false;
+        break;
+      case Token::Text:
+        break;
+      case Token::Eof:
+        scanner_.fail("fim inesperado");
+    }
+  }
+  while (!row.cells.empty() && row.cells.back().kind == Cell::Kind::Empty) row.cells.pop_back();
+  for (const PendingText& p : pending_) {
+    if (p.column < row.cells.size() &&
+        pendingOfColumn_[p.column] == static_cast<std::int32_t>(&p - pending_.data()))
+      row.cells[p.column].text = std::string_view(rowText_.data() + p.offset, p.length);
+  }
+  return !row.cells.empty();
+}
+
+Cell& XlsxSheetReader::cellAt(Row& row, std::uint32_t column) {
+  if (column >= row.cells.size()) {
+    row.cells.resize(column + 1);
+    pendingOfColumn_.resize(column + 1, -1);
+  }
+  pendingOfColumn_[column] = -1;
+  return row.cells[column];
+}
+
+void XlsxSheetReader::keepText(Row& row, std::uint32_t column, std::size_t offset) {
+  if (rowText_.size() > maxRowText_) throw errors::rowTextTooLarge(row.index);
+  pendingOfColumn_[column] = static_cast<std::int32_t>(pending_.size());
+  pending_.push_back({column, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(rowText_.size() - offset)});
+}
+
+void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& nextColumn) {
+  std::uint32_t column = nextColumn;
+  const std::string_view* reference = scanner_.attribute("r");
+  std::string referenceText;
+  if (reference) {
+    referenceText = std::string(*reference);
+    std::uint32_t referenceRow = 0;
+    switch (parseCellReference(trimmed(*reference), column, referenceRow)) {
+      case ReferenceStatus::Ok:
+        break;
+      case ReferenceStatus::Invalid:
+        throw errors::badCellReference(*reference);
+      case ReferenceStatus::PastLimits:
+        throw errors::cellPastLimits(*reference);
+    }
+  } else if (column >= limits::kMaxColumns) {
+    throw errors::cellPastLimits(cellReferenceText(column, rowIndex + 1ULL));
+  }
+  nextColumn = column + 1;
+  const CellType type = cellType(scanner_.attribute("t"));
+  bool dateStyle = false;
+  if (const auto* s = scanner_.attribute("s")) {
+    std::size_t style = 0;
+    const std::string_view text = trimmed(*s);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), style);
+    dateStyle = ec == std::errc{} && end == text.data() + text.size() && style < state_->dateStyles.size() &&
+                state_->dateStyles[style];
+  }
+  auto ref = [&]() -> std::string {
+    return reference ? referenceText : cellReferenceText(column, rowIndex + 1ULL);
+  };
+  if (type == CellType::Unknown) throw errors::badCellType(ref());
+  if (scanner_.selfClosing()) return;  // a cell with a format and no value
+
+  bool hasValue = false;
+  bool hasInline = false;
+  std::size_t inlineOffset = 0;
+  value_.clear();
+  for (bool inCell = true; inCell;) {
+    switch (scanner_.next()) {
+      case Token::Start:
+        if (scanner_.selfClosing()) {
+          if (scanner_.name() == "v") hasValue = true;
+        } else if (scanner_.name() == "v") {
+          hasValue = true;
+          scanner_.appendElementText(value_);
+          if (value_.size() > maxRowText_) throw errors::rowTextTooLarge(rowIndex);
+        } else if (scanner_.name() == "is") {
+          if (!hasInline) inlineOffset = rowText_.size();
+          hasInline = true;
+          if (!appendStringItem(scanner_, rowText_, maxRowText_)) throw errors::rowTextTooLarge(rowIndex);
+        } else {
+          scanner_.skipElement();  // <f>, extensions
+        }
+        break;
+      case Token::End:
+        inCell = false;
+        break;
+      case Token::Text:
+        break;
+      case Token::Eof:
+        scanner_.fail("fim inesperado");
+    }
+  }
+  if (hasInline && type != CellType::Inline) {
+    rowText_.resize(inlineOffset);  // an <is> belongs to inline strings only
+    hasInline = false;
+  }
+
+  auto keepValueAsText = [&](Cell::Kind kind) {
+    const std::size_t offset = rowText_.size();
+    rowText_ += value_;
+    if (kind == Cell::Kind::Text) undoXstringEscapes(rowText_, offset);
+    Cell& cell = cellAt(row, column);
+    cell = Cell{};
+    cell.kind = kind;
+    keepText(row, column, offset);
+  };
+
+  switch (type) {
+    case CellType::Number: {
+      const std::string_view text = trimmed(value_);
+      if (text.empty()) return;
+      double number = 0;
+      if (!parseNumber(text, number)) throw errors::badNumber(ref());
+      Cell& cell = cellAt(row, column);
+      cell = Cell{Cell::Kind::Number, number, {}, dateStyle};
+      return;
+    }
+    case CellType::Shared: {
+      const std::string_view text = trimmed(value_);
+      if (text.empty()) return;
+      std::size_t index = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+      if (ec != std::errc{} || end != text.data() + text.size()) throw errors::badNumber(ref());
+      if (index >= state_->sharedStrings.size()) throw errors::sharedStringOutOfRange(ref());
+      Cell& cell = cellAt(row, column);
+      cell = Cell{Cell::Kind::Text, 0, state_->sharedStrings.at(index), false};
+      return;
+    }
+    case CellType::Inline:
+      if (hasInline) {
+        undoXstringEscapes(rowText_, inlineOffset);
+        Cell& cell = cellAt(row, column);
+        cell = Cell{};
+        cell.kind = Cell::Kind::Text;
+        keepText(row, column, inlineOffset);
+      } else if (hasValue) {
+        keepValueAsText(Cell::Kind::Text);
+      }
+      return;
+    case CellType::Formula:
+      if (hasValue) keepValueAsText(Cell::Kind::Text);
+      return;
+    case CellType::Error:
+      if (hasValue) keepValueAsText(Cell::Kind::Error);
+      return;
+    case CellType::Boolean: {
+      const std::string_view text = trimmed(value_);
+      if (text.empty()) return;
+      double number = 0;
+      if (text == "1" || text == "true")
+        number = 1;
+      else if (text != "0" && text != "false")
+        throw errors::badNumber(ref());
+      Cell& cell = cellAt(row, column);
+      cell = Cell{Cell::Kind::Boolean, number, {}, false};
+      return;
+    }
+    case CellType::Date: {
+      const std::string_view text = trimmed(value_);
+      if (text.empty()) return;
+      if (const auto serial = serialFromIso8601(text, state_->date1904)) {
+        Cell& cell = cellAt(row, column);
+        cell = Cell{Cell::Kind::Number, *serial, {}, true};
+      } else {
+        keepValueAsText(Cell::Kind::Text);  // not a date of the workbook's system: kept as written
+      }
+      return;
+    }
+    case CellType::Unknown:
+      return;
+  }
+}
+
+}  // namespace workbook::xlsx

@@ -1,0 +1,100 @@
+#pragma once
+// The zip container of a .xlsx workbook: its parts found by name, ignoring letter case,
+// and each part read as a stream of inflated bytes within the limits of Limits.h.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <zlib.h>
+
+#include "platform/workbook/xlsx/Limits.h"
+
+struct zip;
+struct zip_file;
+
+namespace workbook::xlsx {
+
+/// Where a stream of bytes comes from; read returns 0 at its end.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t read(char* out, std::size_t capacity) = 0;
+};
+
+class ZipPackage {
+ public:
+  /// Opens the container; throws Error for what is not a readable .xlsx container
+  /// (not a zip, a password-protected compound file, truncated, too many entries).
+  static std::shared_ptr<ZipPackage> openFile(const std::string& path, const Limits& limits);
+  static std::shared_ptr<ZipPackage> openMemory(std::string bytes, const Limits& limits);
+  ~ZipPackage();
+  ZipPackage(const ZipPackage&) = delete;
+  ZipPackage& operator=(const ZipPackage&) = delete;
+
+  /// The entry of a part name ("xl/workbook.xml", a leading "/" allowed), compared
+  /// ignoring ASCII letter case as Excel does.
+  std::optional<std::uint64_t> find(std::string_view partName) const;
+  const std::string& name(std::uint64_t entry) const { return names_[entry]; }
+  const Limits& limits() const { return limits_; }
+
+ private:
+  friend class PartStream;
+  explicit ZipPackage(const Limits& limits) : limits_(limits) {}
+  void open(zip* archive);
+
+  Limits limits_;
+  zip* archive_ = nullptr;
+  std::string bytes_;  // the workbook itself when opened from memory
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, std::uint64_t> byLowerName_;
+};
+
+/// The inflated bytes of one part, in chunks. Throws Error on damaged data, on a part
+/// past maxBytes and on an inflate ratio that only a zip bomb has.
+class PartStream final : public ByteSource {
+ public:
+  PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes);
+  ~PartStream() override;
+  PartStream(const PartStream&) = delete;
+  PartStream& operator=(const PartStream&) = delete;
+
+  std::size_t read(char* out, std::size_t capacity) override;
+  /// Starts again from the part's first byte.
+  void restart();
+  const std::string& partName() const { return package_->name(entry_); }
+  /// What the zip directory says the part inflates to: a hint for buffer sizes, no more.
+  std::uint64_t sizeHint() const { return sizeKnown_ ? declaredSize_ : 0; }
+
+ private:
+  void openEntry();
+  void closeEntry();
+  std::size_t readRaw(char* out, std::size_t capacity);
+  void account(std::size_t produced);
+  void finish();
+
+  std::shared_ptr<ZipPackage> package_;
+  std::uint64_t entry_;
+  std::uint64_t maxBytes_;
+  zip_file* file_ = nullptr;
+  bool deflated_ = false;
+  bool inflating_ = false;  // inflateInit2 done
+  bool ended_ = false;
+  std::uint64_t declaredSize_ = 0;
+  bool sizeKnown_ = false;
+  std::uint32_t declaredCrc_ = 0;
+  bool crcKnown_ = false;
+  std::uint64_t rawRemaining_ = 0;
+  std::uint64_t rawRead_ = 0;
+  std::uint64_t produced_ = 0;
+  uLong crc_ = 0;
+  z_stream z_{};
+  std::unique_ptr<char[]> raw_;
+  std::size_t rawCapacity_ = 0;
+};
+
+}  // namespace workbook::xlsx
