@@ -62,6 +62,8 @@ TEST_F(ConversionTest, ProviderAndOutputNameByTheEndOfThePath) {
     ASSERT_TRUE(QFile::remove(expected));
 
     // A failure after opening shows which connection text the workbook was opened with.
+    // (The suppliers' regions refer to the region: they go first.)
+    db.exec(QStringLiteral("DELETE FROM REGIAOFORN WHERE CDREGIAO = '012'"));
     db.exec(QStringLiteral("DELETE FROM REGIAO WHERE CDREGIAO = '012'"));
     EXPECT_TRUE(convert(book).startsWith(book + QStringLiteral(", com erro: ")));
     EXPECT_EQ(sheetQuery()->ConnectionString, c.connection.arg(book)) << c.name;
