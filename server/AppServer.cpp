@@ -2,6 +2,8 @@
 
 #include "server/Schema.h"
 
+#include <algorithm>
+
 namespace appserver {
 namespace {
 
@@ -58,7 +60,10 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   HttpOptions http;
   http.address = settings_.listen;
   http.port = settings_.port;
-  http.threads = settings_.workers;
+  // The I/O threads only move bytes; the workers run the requests, one database
+  // connection each.
+  http.ioThreads = std::clamp(settings_.workers / 2, 2u, 8u);
+  http.workers = settings_.workers;
   http.backlog = settings_.backlog;
   http.connectionLimit = settings_.maxConnections;
   http.idleTimeoutSeconds = settings_.idleTimeoutSeconds;

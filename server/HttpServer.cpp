@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,9 @@ struct HttpServer::Request {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string body;
   bool answered = false;
+  bool dispatched = false;  // handed to a worker; its connection is suspended meanwhile
+  bool done = false;        // the worker has left its reply
+  HttpReply reply;
   RequestSummary summary;
 };
 
@@ -56,7 +60,7 @@ HttpServer::~HttpServer() { stop(std::chrono::milliseconds(0)); }
 void HttpServer::start() {
   if (daemon_) return;
   sockaddr_storage address{};
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
   if (inet_pton(AF_INET, options_.address.c_str(), &v4->sin_addr) == 1) {
@@ -80,7 +84,7 @@ void HttpServer::start() {
 
   std::vector<MHD_OptionItem> items{
       {MHD_OPTION_SOCK_ADDR, 0, &address},
-      {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(options_.threads == 0 ? 1 : options_.threads), nullptr},
+      {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(options_.ioThreads == 0 ? 1 : options_.ioThreads), nullptr},
       {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options_.backlog), nullptr},
       {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(options_.connectionLimit), nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options_.idleTimeoutSeconds), nullptr},
@@ -102,6 +106,31 @@ void HttpServer::start() {
                              (tls ? " (check the TLS certificate and key)" : ""));
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : options_.port;
+  stopping_ = false;
+  for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { work(); });
+}
+
+void HttpServer::work() {
+  for (;;) {
+    Task task{};
+    {
+      std::unique_lock lock(queueMutex_);
+      queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      task = queue_.front();
+      queue_.pop_front();
+    }
+    task.request->reply = handler_(task.request->body);
+    std::string().swap(task.request->body);
+    task.request->done = true;
+    {
+      std::lock_guard lock(mutex_);
+      --suspended_;
+      idle_.notify_all();
+    }
+    // libmicrohttpd calls the access handler again, which sends the reply.
+    MHD_resume_connection(task.connection);
+  }
 }
 
 void HttpServer::stop(std::chrono::milliseconds grace) {
@@ -111,10 +140,20 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
   {
     std::unique_lock lock(mutex_);
     idle_.wait_for(lock, grace, [this] { return underWay_ == 0; });
+    // A suspended connection must be given back before libmicrohttpd stops: the workers
+    // finish what they were handed, however long the grace was.
+    idle_.wait(lock, [this] { return suspended_ == 0; });
   }
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
   if (listener != MHD_INVALID_SOCKET) close(listener);
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
 }
 
 bool HttpServer::authorized(MHD_Connection* connection) const {
@@ -173,10 +212,23 @@ int HttpServer::access(MHD_Connection* connection, const char* url, const char* 
     return 1;
   }
   if (request->answered) return 1;
-  HttpReply reply = handler_(request->body);
-  request->summary = std::move(reply.summary);
-  std::string().swap(request->body);
-  return respond(connection, *request, reply.status, reply.body);
+  if (!request->dispatched) {
+    request->dispatched = true;
+    {
+      std::lock_guard lock(mutex_);
+      ++suspended_;
+    }
+    MHD_suspend_connection(connection);
+    {
+      std::lock_guard lock(queueMutex_);
+      queue_.push_back({connection, request});
+    }
+    queued_.notify_one();
+    return 1;
+  }
+  if (!request->done) return 1;
+  request->summary = std::move(request->reply.summary);
+  return respond(connection, *request, request->reply.status, request->reply.body);
 }
 
 int HttpServer::respond(MHD_Connection* connection, Request& request, int status, const std::string& body) {

@@ -1,17 +1,24 @@
 #pragma once
-// The HTTP side of the application server, on libmicrohttpd: a pool of worker threads,
-// a listen backlog, a connection limit and an idle timeout; request bodies up to a limit
-// (413 past it); an optional bearer token (401 without it); optional TLS. It knows one
-// route, POST /rpc, and hands the body to the handler.
+// The HTTP side of the application server, on libmicrohttpd: a few threads that read and
+// write the connections (libmicrohttpd's thread pool), a listen backlog, a connection
+// limit and an idle timeout; request bodies up to a limit (413 past it); an optional bearer
+// token (401 without it); optional TLS. It knows one route, POST /rpc.
+//
+// A complete request body goes to a pool of worker threads that run the handler, while its
+// connection is suspended: a slow import never holds up the other connections that the
+// same I/O thread serves, and the workers bound how many requests run at once.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -41,7 +48,8 @@ struct HttpRejections {
 struct HttpOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 8211;               // 0: any free port
-  unsigned threads = 4;
+  unsigned ioThreads = 2;
+  unsigned workers = 4;
   unsigned backlog = 128;
   unsigned connectionLimit = 256;
   unsigned idleTimeoutSeconds = 30;
@@ -78,6 +86,7 @@ class HttpServer {
   void completed(Request* request);
   int respond(MHD_Connection* connection, Request& request, int status, const std::string& body);
   bool authorized(MHD_Connection* connection) const;
+  void work();
 
   HttpOptions options_;
   Handler handler_;
@@ -88,7 +97,18 @@ class HttpServer {
   std::atomic<bool> draining_{false};
   std::mutex mutex_;
   std::condition_variable idle_;
-  long underWay_ = 0;
+  long underWay_ = 0;    // requests from their headers to their last byte sent
+  long suspended_ = 0;   // requests handed to the workers and not yet given back
+
+  struct Task {
+    MHD_Connection* connection;
+    Request* request;
+  };
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<Task> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace appserver

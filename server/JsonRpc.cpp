@@ -1,5 +1,7 @@
 #include "server/JsonRpc.h"
 
+#include <simdjson.h>
+
 #include <cstdio>
 
 namespace appserver::rpc {
@@ -10,8 +12,9 @@ namespace {
 
 // Ids and method names come from the caller: the log gets them as JSON (control
 // characters escaped) and cut short, so a request cannot forge or flood log lines.
-std::string forLog(const json& value) {
-  std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
+std::string forLog(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   if (text.size() > 64) text = text.substr(0, 61) + "...";
   return text;
 }
@@ -54,32 +57,42 @@ std::string Dispatcher::errorBody(const json& id, int code, const std::string& m
 
 HttpReply Dispatcher::handle(const std::string& body) const {
   RequestSummary summary;
-  json request = json::parse(body, nullptr, false);
-  if (request.is_discarded()) return error(nullptr, ParseError, "Parse error: the body is not JSON", summary);
+  // Requests are read with simdjson: a quotation of 10,000 items is a body of some 1.6 MB,
+  // and reading it must cost little beside the import itself. One parser per thread keeps
+  // its buffers from one request to the next.
+  thread_local simdjson::dom::parser parser;
+  simdjson::dom::element request;
+  const simdjson::error_code parsed = parser.parse(body).get(request);
+  if (parsed == simdjson::DEPTH_ERROR)
+    return error(nullptr, InvalidRequest, "Invalid request: nested too deeply", summary);
+  if (parsed) return error(nullptr, ParseError, "Parse error: the body is not JSON", summary);
   if (!request.is_object()) {
     return error(nullptr, InvalidRequest,
                  request.is_array() ? "Invalid request: batches are not supported" : "Invalid request: not an object",
                  summary);
   }
+  const simdjson::dom::object fields = request.get_object().value_unsafe();
 
   json id = nullptr;
-  if (auto found = request.find("id"); found != request.end() && found->is_number_integer()) {
-    id = *found;
-    summary.id = forLog(id);
-  } else if (found != request.end()) {
-    summary.id = forLog(*found);
+  simdjson::dom::element idElement;
+  if (!fields["id"].get(idElement)) {
+    summary.id = forLog(simdjson::minify(idElement));
+    if (idElement.is_int64())
+      id = idElement.get_int64().value_unsafe();
+    else if (idElement.is_uint64())
+      id = idElement.get_uint64().value_unsafe();
   }
-  auto version = request.find("jsonrpc");
-  if (version == request.end() || *version != "2.0")
+  std::string_view version;
+  if (fields["jsonrpc"].get(version) || version != "2.0")
     return error(id, InvalidRequest, "Invalid request: jsonrpc must be \"2.0\"", summary);
   if (id.is_null()) return error(nullptr, InvalidRequest, "Invalid request: id must be an integer", summary);
-  auto method = request.find("method");
-  if (method == request.end() || !method->is_string())
+  std::string_view methodText;
+  if (fields["method"].get(methodText))
     return error(id, InvalidRequest, "Invalid request: method must be a text", summary);
-  const std::string name = method->get<std::string>();
-  summary.method = forLog(*method);
-  auto params = request.find("params");
-  if (params == request.end() || !params->is_array())
+  const std::string name(methodText);
+  summary.method = forLog(json(name).dump(-1, ' ', true, json::error_handler_t::replace));
+  simdjson::dom::array params;
+  if (fields["params"].get(params))
     return error(id, InvalidRequest, "Invalid request: params must be an array", summary);
 
   const size_t dot = name.rfind('.');
@@ -92,22 +105,21 @@ HttpReply Dispatcher::handle(const std::string& body) const {
   if (entry == object->second.end())
     return error(id, MethodNotFound, "Unknown method " + methodName + " of server object " + objectName, summary);
 
-  if (params->size() != entry->second.arity) {
+  if (params.size() != entry->second.arity) {
     return error(id, InvalidParams,
                  methodName + " takes " + std::to_string(entry->second.arity) + " argument" +
-                     (entry->second.arity == 1 ? "" : "s") + ", got " + std::to_string(params->size()),
+                     (entry->second.arity == 1 ? "" : "s") + ", got " + std::to_string(params.size()),
                  summary);
   }
   std::vector<std::string> arguments;
-  arguments.reserve(params->size());
-  for (size_t i = 0; i < params->size(); ++i) {
-    if (!(*params)[i].is_string())
-      return error(id, InvalidParams, "argument " + std::to_string(i + 1) + " of " + methodName + " is not a text",
-                   summary);
-    arguments.push_back((*params)[i].get<std::string>());
+  arguments.reserve(params.size());
+  for (simdjson::dom::element argument : params) {
+    std::string_view text;
+    if (argument.get(text))
+      return error(id, InvalidParams,
+                   "argument " + std::to_string(arguments.size() + 1) + " of " + methodName + " is not a text", summary);
+    arguments.emplace_back(text);
   }
-  // The body is no longer needed: free a large quotation text before the method runs.
-  request = nullptr;
 
   try {
     CallResult result = entry->second.body(arguments);

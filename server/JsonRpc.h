@@ -1,7 +1,8 @@
 #pragma once
 // JSON-RPC 2.0 as docs/protocol.md writes it down: one request per body, an integer id,
 // "<server object>.<method>" with positional text arguments, and an answer that carries
-// the method's value and the final value of every argument.
+// the method's value and the final value of every argument. Requests are read with
+// simdjson (fast on large bodies), answers written with nlohmann-json.
 
 #include "server/HttpServer.h"
 

@@ -112,6 +112,8 @@ void TestDatabase::loadRegister(int generatedProducts) const {
     c->query(numbers + "INSERT INTO PRODMARCA SELECT " + code + ", '00012' FROM N");
   }
   transaction.commit();
+  // Statistics for the planner, as a database in use has them.
+  c->script("ANALYZE");
 }
 
 std::unique_ptr<db::Connection> TestDatabase::connect() const { return db::connect(db::parseTarget(location_)); }

@@ -1,0 +1,159 @@
+// appserver_bench: latency (median, 99th percentile) and throughput of ImportarPedCol over
+// HTTP for quotations of 100 and 10,000 items from 1, 4 and 16 clients, on SQLite and on
+// PostgreSQL, and the floor: the same calls made on the import service in-process, without
+// HTTP and JSON. Every quotation is a new one (its own validity), so each call parses,
+// checks and stores the whole quotation.
+//
+//   build/release/bin/appserver_bench [--quick]
+//
+// PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
+// runs as the user postgres), stopped at the end.
+
+#include "server/ImportService.h"
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace appserver;
+using namespace appserver::test;
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  double medianMs = 0, p99Ms = 0, perSecond = 0;
+  size_t calls = 0;
+};
+
+Figures figures(std::vector<double> latencies, double seconds) {
+  std::sort(latencies.begin(), latencies.end());
+  Figures f;
+  f.calls = latencies.size();
+  f.medianMs = latencies[latencies.size() / 2];
+  f.p99Ms = latencies[std::min(latencies.size() - 1, static_cast<size_t>(latencies.size() * 0.99))];
+  f.perSecond = static_cast<double>(latencies.size()) / seconds;
+  return f;
+}
+
+std::atomic<int> nextOffset{0};
+
+// `clients` threads, each making `perClient` calls of `call` on quotations of its own.
+template <typename MakeCaller>
+Figures run(int clients, int perClient, int items, MakeCaller makeCaller) {
+  std::vector<std::vector<std::string>> texts(static_cast<size_t>(clients));
+  for (auto& list : texts)
+    for (int j = 0; j < perClient; ++j) list.push_back(generatedQuotation(items, nextOffset++).wire());
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+  std::atomic<int> failures{0};
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int k = 0; k < clients; ++k) {
+    threads.emplace_back([&, k] {
+      auto call = makeCaller();
+      for (const std::string& text : texts[static_cast<size_t>(k)]) {
+        const auto begun = Clock::now();
+        if (!call(text)) ++failures;
+        latencies[static_cast<size_t>(k)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (failures) std::printf("  (%d calls failed or answered rows)\n", failures.load());
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  return figures(all, seconds);
+}
+
+void print(const char* engine, int items, int clients, const char* path, const Figures& f) {
+  std::printf("%-10s %6d %7d  %-5s %5zu %10.2f %10.2f %12.1f\n", engine, items, clients, path, f.calls, f.medianMs,
+              f.p99Ms, f.perSecond);
+  std::fflush(stdout);
+}
+
+struct Result {
+  std::string engine;
+  int items, clients;
+  Figures http, floor;
+};
+
+std::vector<Result> benchEngine(Engine engine, bool quick) {
+  std::vector<Result> results;
+  TestDatabase database(engine, 10000);
+  const unsigned workers = 16;
+  InProcessServer server(testSettings(database.location(), workers));
+  db::Target target = db::parseTarget(database.location());
+  db::ConnectionPool pool([target] { return db::connect(target); }, workers);
+  ImportService service(pool);
+
+  for (int items : {100, 10000}) {
+    for (int clients : {1, 4, 16}) {
+      const int total = items == 100 ? (quick ? 64 : 320) : (quick ? 16 : 32);
+      const int perClient = std::max(1, total / clients);
+      Result r{engineName(engine), items, clients, {}, {}};
+      r.floor = run(clients, perClient, items, [&] {
+        return [&](const std::string& text) { return service.importQuotation("0001", text, "N").rows.empty(); };
+      });
+      print(r.engine.c_str(), items, clients, "floor", r.floor);
+      const std::string url = server.url();
+      r.http = run(clients, perClient, items, [&] {
+        auto client = std::make_shared<RpcClient>(url);
+        return [client](const std::string& text) {
+          return marksOf(client->importQuotation("0001", text, "N")).empty();
+        };
+      });
+      print(r.engine.c_str(), items, clients, "http", r.http);
+      results.push_back(r);
+    }
+  }
+  return results;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const std::string state = std::string(SUP_BINARY_DIR) + "/pgtest";
+  const std::string script = std::string(SUP_SOURCE_DIR) + "/tests/support/postgres/pgtest.sh";
+  if (std::system(("bash " + script + " start " + state + " >/dev/null").c_str()) != 0) {
+    std::fprintf(stderr, "appserver_bench: cannot start the PostgreSQL server\n");
+    return 1;
+  }
+  // The server's request log would be most of the output; the figures go to standard output.
+  if (!std::freopen("/dev/null", "w", stderr)) return 1;
+
+  std::printf("%-10s %6s %7s  %-5s %5s %10s %10s %12s\n", "engine", "items", "clients", "path", "calls", "median ms",
+              "p99 ms", "quotations/s");
+  std::vector<Result> all;
+  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+    auto results = benchEngine(engine, quick);
+    all.insert(all.end(), results.begin(), results.end());
+  }
+  std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+
+  std::printf("\n10,000 items, HTTP median against the floor's (goal: at most 1.5):\n");
+  for (const Result& r : all)
+    if (r.items == 10000)
+      std::printf("  %-10s %2d clients: %.2f\n", r.engine.c_str(), r.clients, r.http.medianMs / r.floor.medianMs);
+  std::printf("\nThroughput of 16 clients against 1 (goal on PostgreSQL: at least 8):\n");
+  for (const std::string engine : {"SQLite", "PostgreSQL"}) {
+    for (int items : {100, 10000}) {
+      double one = 0, sixteen = 0;
+      for (const Result& r : all) {
+        if (r.engine != engine || r.items != items) continue;
+        if (r.clients == 1) one = r.http.perSecond;
+        if (r.clients == 16) sixteen = r.http.perSecond;
+      }
+      std::printf("  %-10s %5d items: %.1f\n", engine.c_str(), items, sixteen / one);
+    }
+  }
+  return 0;
+}
