@@ -54,7 +54,13 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.branch = ini.value(QStringLiteral("session/branch"), s.branch).toString();
 
   ini.beginGroup(QStringLiteral("regional"));
-  for (const QString& key : ini.childKeys()) s.regional.insert(key, ini.value(key).toString());
+  for (const QString& key : ini.childKeys()) {
+    // An unquoted comma makes QSettings read a list: "decimal=," is the list of two empty
+    // texts, which is the comma the user wrote.
+    const QVariant value = ini.value(key);
+    s.regional.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',')
+                                                                     : value.toString());
+  }
   ini.endGroup();
 
   s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();

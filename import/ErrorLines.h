@@ -1,0 +1,40 @@
+#pragma once
+// The lines of the screen's error list: a long text split into lines, one problem of a file
+// as one line, and the lines that the import service's error rows give.
+
+#include <QString>
+#include <QStringList>
+
+namespace sup {
+class TClientDataSet;
+class TMessages;
+}  // namespace sup
+
+namespace sup03300 {
+
+/// Characters per error-list line when a text is split.
+inline constexpr qsizetype kErrorLineWidth = 155;
+/// Most characters kept after each cut of a split.
+inline constexpr qsizetype kErrorRemainderLimit = 10000;
+
+/// Splits a text into lines of kErrorLineWidth characters: while the remainder is longer than
+/// that, its first kErrorLineWidth characters make a line and at most kErrorRemainderLimit of
+/// the characters after them are kept as the new remainder; the remainder is the last line.
+/// Only the first cut can drop characters: a text keeps its first 10155 characters.
+QStringList splitErrorText(const QString& text);
+
+/// One line for a problem of a file: the catalogue text of "Erro_Arquivo" ("%s, com erro:
+/// %s.") filled with the file's path and the message between double quotes.
+QString errorLine(const sup::TMessages& catalogue, const QString& path, const QString& message);
+
+/// Whether the error mark at position (2 to 5, counted from 1) of a DSERRO value is set: the
+/// character there is "1". A position past the end of the value is unset.
+bool errorMarkSet(const QString& dserro, qsizetype position);
+
+/// The error lines of the import service's rows for the quotation file at path: the line of
+/// key "1" first when a row's DSERRO is "E" (letter case ignored, whole value), then per row,
+/// in the rows' order, a line for each set mark of positions 2, 3, 4 and 5. Moves the rows'
+/// cursor (first row, locate, first row, to the end).
+QStringList errorReportLines(sup::TClientDataSet& rows, const sup::TMessages& catalogue, const QString& path);
+
+}  // namespace sup03300

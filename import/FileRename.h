@@ -1,0 +1,13 @@
+#pragma once
+// Renaming a file without ever replacing another one.
+
+#include <QString>
+
+namespace sup03300 {
+
+/// Renames the file at from to to, in the same file system. Fails, leaving both files as they
+/// are, when a file of the new name exists already: a plain rename would silently replace it on
+/// this platform. Returns whether the file now has the new name.
+bool renameKeepingExisting(const QString& from, const QString& to);
+
+}  // namespace sup03300

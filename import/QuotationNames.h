@@ -1,0 +1,38 @@
+#pragma once
+// What the import makes of a file's name: whether it is a workbook or a quotation file, the
+// full path of a list entry, and the names that files take on the way (the quotation file
+// generated from a workbook, a workbook or quotation file once it is imported).
+//
+// Letter case: the tests upper-case only the ASCII letters a to z.
+
+#include <QString>
+
+namespace sup03300 {
+
+/// A workbook: the last five characters of the name (the whole name when it is shorter),
+/// upper-cased, contain ".XLS". True for ".xls" and ".xls" plus one character (.xlsx, .xlsm,
+/// .xlsb), in any letter case.
+bool isWorkbookName(const QString& name);
+
+/// A quotation file: not a workbook, and the last four characters of the name (the whole
+/// name when it is shorter), upper-cased, contain ".COT".
+bool isQuotationFileName(const QString& name);
+
+/// The folder, the separator and the name; no second separator when the folder ends with one
+/// (the root folder "/").
+QString joinFolderAndName(const QString& folder, const QString& name);
+
+/// A workbook's path with its extension replaced: when the last five characters, upper-cased,
+/// are ".XLSX" the last four are replaced, otherwise the last three. "b.xls" and "b.xlsx" with
+/// "Cot" give "b.Cot"; "d.xlsm" gives "d.xCot". The conversion names the quotation file it
+/// generates with "Cot"; an imported workbook is renamed with "txk".
+QString withWorkbookExtension(const QString& workbookPath, const QString& extension);
+
+/// The name an imported workbook takes: withWorkbookExtension(path, "txk").
+QString importedWorkbookPath(const QString& workbookPath);
+
+/// The name an imported quotation file takes: its last character replaced by "k" ("a.cot"
+/// becomes "a.cok", "A.COT" becomes "A.COk").
+QString importedQuotationPath(const QString& path);
+
+}  // namespace sup03300

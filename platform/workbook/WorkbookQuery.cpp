@@ -1,0 +1,369 @@
+#include "platform/workbook/WorkbookQuery.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/RegionalSettings.h"
+#include "platform/workbook/common/DateSerial.h"
+#include "platform/workbook/common/GeneralNumber.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+
+namespace sup {
+namespace {
+
+constexpr auto kAceProvider = QLatin1String("Microsoft.ACE.OLEDB.12.0");
+constexpr auto kJetProvider = QLatin1String("Microsoft.Jet.OLEDB.4.0");
+
+enum class Container { Zip, CompoundFile, Other };
+
+// What the file's first bytes say it is. A file that cannot be read is left to the reader,
+// which says why.
+Container containerOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return Container::Other;
+  const QByteArray head = file.read(8);
+  if (head.startsWith("PK\x03\x04")) return Container::Zip;
+  if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return Container::CompoundFile;
+  return Container::Other;
+}
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The key of a "Key=value" pair that starts at position i of text (after blanks), or an
+// empty text when none starts there.
+QString keyAt(const QString& text, qsizetype i, qsizetype& valueStart) {
+  while (i < text.size() && text.at(i).isSpace()) ++i;
+  const qsizetype start = i;
+  if (i >= text.size() || !text.at(i).isLetter()) return {};
+  while (i < text.size() && (text.at(i).isLetterOrNumber() || text.at(i) == u' ' || text.at(i) == u'_' ||
+                             text.at(i) == u':' || text.at(i) == u'.')) {
+    ++i;
+  }
+  if (i >= text.size() || text.at(i) != u'=') return {};
+  valueStart = i + 1;
+  return text.mid(start, i - start).trimmed();
+}
+
+// The text of a cell, as TWorkbookField::AsString describes it.
+QString cellText(const workbook::Cell& c, bool date1904) {
+  switch (c.kind) {
+    case workbook::Cell::Kind::Empty:
+      return QString();
+    case workbook::Cell::Kind::Text:
+    case workbook::Cell::Kind::Error:
+      return fromUtf8(c.text);
+    case workbook::Cell::Kind::Boolean:
+      return c.number != 0 ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
+    case workbook::Cell::Kind::Number:
+      break;
+  }
+  const FormatSettings settings = formatSettings();
+  if (c.dateFormat) {
+    if (const auto dt = workbook::dateTimeFromSerial(c.number, date1904)) {
+      const QDate date(dt->date.year, dt->date.month, dt->date.day);
+      // Day 60 of the 1900 system (29 February 1900) is no date of the calendar: it is
+      // shown as its number, as is any serial outside the dates.
+      if (date.isValid()) {
+        QString text = FormatDate(settings.shortDateFormat, date, settings);
+        if (dt->hour != 0 || dt->minute != 0 || dt->second != 0) {
+          text += QStringLiteral(" %1:%2:%3")
+                      .arg(dt->hour, 2, 10, QChar(u'0'))
+                      .arg(dt->minute, 2, 10, QChar(u'0'))
+                      .arg(dt->second, 2, 10, QChar(u'0'));
+        }
+        return text;
+      }
+    }
+  }
+  QString text = QString::fromStdString(workbook::generalText(c.number));
+  text.replace(u'.', settings.decimalSeparator);
+  return text;
+}
+
+}  // namespace
+
+// ---- connection text and statement ----
+
+WorkbookConnection parseWorkbookConnection(const QString& text) {
+  WorkbookConnection connection;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype valueStart = 0;
+    const QString key = keyAt(text, i, valueStart);
+    if (key.isEmpty()) {
+      // Not a pair: skip to the next separator.
+      const qsizetype semicolon = text.indexOf(u';', i);
+      if (semicolon < 0) break;
+      i = semicolon + 1;
+      continue;
+    }
+    qsizetype v = valueStart;
+    while (v < text.size() && text.at(v) == u' ') ++v;
+    QString value;
+    if (v < text.size() && (text.at(v) == u'"' || text.at(v) == u'\'')) {
+      const QChar quote = text.at(v);
+      const qsizetype close = text.indexOf(quote, v + 1);
+      const qsizetype end = close < 0 ? text.size() : close;
+      value = text.mid(v + 1, end - v - 1);
+      const qsizetype semicolon = text.indexOf(u';', end);
+      i = semicolon < 0 ? text.size() : semicolon + 1;
+    } else {
+      // Runs to the next ";" that starts another pair.
+      qsizetype end = v;
+      for (;;) {
+        const qsizetype semicolon = text.indexOf(u';', end);
+        if (semicolon < 0) {
+          end = text.size();
+          break;
+        }
+        qsizetype ignored = 0;
+        if (!keyAt(text, semicolon + 1, ignored).isEmpty() || semicolon + 1 >= text.size()) {
+          end = semicolon;
+          break;
+        }
+        end = semicolon + 1;
+      }
+      value = text.mid(v, end - v).trimmed();
+      i = end + 1;
+    }
+    if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0) {
+      connection.provider = value;
+    } else if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) {
+      connection.dataSource = value;
+    }
+  }
+  return connection;
+}
+
+QString sheetOfStatement(const QString& statement) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+\[([^\]]+)\$\]\s*;?\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = pattern.match(statement);
+  if (!match.hasMatch()) {
+    throw EDatabaseError(
+        QStringLiteral("Consulta de planilha não suportada: \"%1\" (somente SELECT * FROM [planilha$]).").arg(statement));
+  }
+  return match.captured(1);
+}
+
+// ---- TWorkbookField ----
+
+QString TWorkbookField::FieldName() const { return query_->columns_.value(column_); }
+
+const workbook::Cell& TWorkbookField::cell() const {
+  if (!query_->Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  if (query_->Eof()) {
+    throw EDatabaseError(QStringLiteral("Não há linha de dados na planilha para ler a coluna %1.").arg(FieldName()));
+  }
+  return query_->cellAt(column_);
+}
+
+void TWorkbookField::failConvert(const char* what) const {
+  const workbook::Cell& c = cell();
+  const int row = query_->SheetRow();
+  if (c.kind == workbook::Cell::Kind::Empty) {
+    throw EConvertError(QStringLiteral("A coluna %1 está vazia na linha %2 da planilha.").arg(FieldName()).arg(row));
+  }
+  throw EConvertError(QStringLiteral("O valor \"%1\" da coluna %2 na linha %3 da planilha não é %4.")
+                          .arg(AsString(), FieldName())
+                          .arg(row)
+                          .arg(QString::fromUtf8(what)));
+}
+
+bool TWorkbookField::IsNull() const { return cell().kind == workbook::Cell::Kind::Empty; }
+
+QString TWorkbookField::AsString() const { return cellText(cell(), query_->date1904()); }
+
+QDateTime TWorkbookField::AsDateTime() const {
+  const workbook::Cell& c = cell();
+  switch (c.kind) {
+    case workbook::Cell::Kind::Number: {
+      const auto dt = workbook::dateTimeFromSerial(c.number, query_->date1904());
+      if (!dt) failConvert("uma data válida");
+      const QDate date(dt->date.year, dt->date.month, dt->date.day);
+      if (!date.isValid()) failConvert("uma data válida");
+      return QDateTime(date, QTime(dt->hour, dt->minute, dt->second, dt->millisecond), Qt::UTC);
+    }
+    case workbook::Cell::Kind::Text:
+      try {
+        return QDateTime(StrToDate(fromUtf8(c.text)), QTime(0, 0), Qt::UTC);
+      } catch (const EConvertError&) {
+        failConvert("uma data válida");
+      }
+      break;
+    case workbook::Cell::Kind::Empty:
+    case workbook::Cell::Kind::Boolean:
+    case workbook::Cell::Kind::Error:
+      break;
+  }
+  failConvert("uma data válida");
+}
+
+double TWorkbookField::AsFloat() const {
+  const workbook::Cell& c = cell();
+  switch (c.kind) {
+    case workbook::Cell::Kind::Number:
+      return c.number;
+    case workbook::Cell::Kind::Text:
+      try {
+        return StrToFloat(fromUtf8(c.text));
+      } catch (const EConvertError&) {
+        failConvert("um número válido");
+      }
+      break;
+    case workbook::Cell::Kind::Empty:
+    case workbook::Cell::Kind::Boolean:
+    case workbook::Cell::Kind::Error:
+      break;
+  }
+  failConvert("um número válido");
+}
+
+// ---- TWorkbookQuery ----
+
+TWorkbookQuery::TWorkbookQuery(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
+
+TWorkbookQuery::~TWorkbookQuery() = default;
+
+void TWorkbookQuery::reset() {
+  sheet_.reset();
+  workbook_.reset();
+  columns_.clear();
+  columnByName_.clear();
+  current_.cells.clear();
+  ahead_.cells.clear();
+  eof_ = true;
+  empty_ = true;
+  gap_ = false;
+  haveAhead_ = false;
+  headerRow_ = currentRow_ = 0;
+}
+
+void TWorkbookQuery::Close() { reset(); }
+
+void TWorkbookQuery::Open() {
+  reset();
+  try {
+    openSheet();
+    if (readHeader()) advance();
+    empty_ = eof_;
+  } catch (const workbook::Error& e) {
+    reset();
+    throw EInOutError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    reset();
+    throw;
+  }
+}
+
+void TWorkbookQuery::openSheet() {
+  const QString sheetName = sheetOfStatement(SQL);
+  const WorkbookConnection connection = parseWorkbookConnection(ConnectionString);
+  const bool ace = connection.provider.compare(kAceProvider, Qt::CaseInsensitive) == 0;
+  const bool jet = connection.provider.compare(kJetProvider, Qt::CaseInsensitive) == 0;
+  if (!ace && !jet) {
+    throw EDatabaseError(QStringLiteral("Provedor de planilha não reconhecido: \"%1\".").arg(connection.provider));
+  }
+  if (connection.dataSource.isEmpty()) {
+    throw EDatabaseError(QStringLiteral("A conexão da planilha não informa o arquivo (Data Source)."));
+  }
+  const std::string path = QFile::encodeName(connection.dataSource).toStdString();
+  switch (containerOf(connection.dataSource)) {
+    case Container::Zip: workbook_ = workbook::openXlsxFile(path); break;
+    case Container::CompoundFile: workbook_ = workbook::openXlsFile(path); break;
+    case Container::Other: workbook_ = ace ? workbook::openXlsxFile(path) : workbook::openXlsFile(path); break;
+  }
+  sheet_ = workbook_->openSheet(sheetName.toStdString());
+}
+
+bool TWorkbookQuery::readHeader() {
+  workbook::Row names;
+  if (!sheet_->next(names)) return false;  // a sheet without any value: no column, no row
+  headerRow_ = currentRow_ = names.index;
+  for (std::size_t i = 0; i < names.cells.size(); ++i) {
+    QString name = cellText(names.cells[i], date1904());
+    if (name.isEmpty()) name = QStringLiteral("F%1").arg(i + 1);
+    columns_.append(name);
+    const QString key = name.toUpper();
+    if (!columnByName_.contains(key)) columnByName_.insert(key, static_cast<int>(i));
+  }
+  return true;
+}
+
+// Moves to the sheet row after the current one: the next stored row when it is that row,
+// else a row that holds nothing.
+void TWorkbookQuery::advance() {
+  if (!haveAhead_) {
+    haveAhead_ = sheet_->next(ahead_);  // invalidates the texts of current_, which is left now
+    if (!haveAhead_) {
+      eof_ = true;
+      gap_ = false;
+      current_.cells.clear();
+      return;
+    }
+  }
+  const std::uint32_t wanted = currentRow_ + 1;
+  eof_ = false;
+  if (ahead_.index <= wanted) {
+    std::swap(current_, ahead_);
+    haveAhead_ = false;
+    gap_ = false;
+    currentRow_ = current_.index;
+  } else {
+    gap_ = true;
+    currentRow_ = wanted;
+  }
+}
+
+bool TWorkbookQuery::IsEmpty() const { return !Active() || empty_; }
+
+void TWorkbookQuery::First() {
+  if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  try {
+    sheet_->rewind();
+    current_.cells.clear();
+    haveAhead_ = false;
+    gap_ = false;
+    eof_ = true;
+    workbook::Row names;
+    if (!sheet_->next(names)) return;  // the names' row is read again, and passed over
+    currentRow_ = headerRow_ = names.index;
+    advance();
+  } catch (const workbook::Error& e) {
+    throw EInOutError(QString::fromUtf8(e.what()));
+  }
+}
+
+void TWorkbookQuery::Next() {
+  if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  if (eof_) return;
+  try {
+    advance();
+  } catch (const workbook::Error& e) {
+    throw EInOutError(QString::fromUtf8(e.what()));
+  }
+}
+
+TWorkbookField TWorkbookQuery::FieldByName(const QString& name) const {
+  if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  const auto found = columnByName_.constFind(name.toUpper());
+  if (found == columnByName_.cend()) {
+    throw EDatabaseError(QStringLiteral("Coluna %1 não encontrada na planilha.").arg(name));
+  }
+  return TWorkbookField(this, found.value());
+}
+
+int TWorkbookQuery::SheetRow() const { return Eof() ? 0 : static_cast<int>(currentRow_) + 1; }
+
+const workbook::Cell& TWorkbookQuery::cellAt(int column) const {
+  static const workbook::Cell empty;
+  if (gap_ || column < 0 || static_cast<std::size_t>(column) >= current_.cells.size()) return empty;
+  return current_.cells[static_cast<std::size_t>(column)];
+}
+
+bool TWorkbookQuery::date1904() const { return workbook_ && workbook_->date1904(); }
+
+}  // namespace sup

@@ -1,0 +1,265 @@
+// GeraArq_Cot end to end: the worked example, provider and output name by extension, the
+// earlier output file, and every check with its message and error text.
+#include "ConversionHarness.h"
+
+#include <functional>
+
+namespace conversion_test {
+namespace {
+
+const QString kAce = QStringLiteral(
+    "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Extended Properties=Excel 12.0;Persist Security Info=False");
+const QString kJet = QStringLiteral(
+    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=Excel 8.0;Persist Security Info=False");
+
+// ---- the worked example, on both databases ----
+
+class WorkedExample : public ConversionTest, public ::testing::WithParamInterface<sup::test::Engine> {
+ protected:
+  WorkedExample() : ConversionTest(GetParam()) {}
+};
+
+TEST_P(WorkedExample, ComesOutByteForByte) {
+  const QString book = workbook(QStringLiteral("cot01.xlsx"), workedExample());
+  const QString result = convert(book);
+  EXPECT_EQ(result, path(QStringLiteral("cot01.Cot")));
+  EXPECT_EQ(bytes(result), golden());
+  EXPECT_TRUE(shown().isEmpty());
+  // After a success the spreadsheet query is closed and has no connection text.
+  EXPECT_FALSE(sheetQuery()->Active());
+  EXPECT_TRUE(sheetQuery()->ConnectionString.isEmpty());
+  EXPECT_EQ(folder(), QStringList({QStringLiteral("cot01.Cot"), QStringLiteral("cot01.xlsx")}));
+
+  // The same screen converts again: the prepared look-ups are reused.
+  EXPECT_EQ(convert(book), result);
+  EXPECT_EQ(bytes(result), golden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WorkedExample,
+                         ::testing::Values(sup::test::Engine::SQLite, sup::test::Engine::PostgreSQL),
+                         sup::test::engineTestName);
+
+// ---- provider and output name by extension ----
+
+TEST_F(ConversionTest, ProviderAndOutputNameByTheEndOfThePath) {
+  struct Case {
+    const char* name;
+    bool xlsContent;  // the committed .xls, else an .xlsx container
+    const char* output;
+    const QString& connection;
+  } cases[] = {
+      {"cot01.xlsx", false, "cot01.Cot", kAce}, {"cot01.XLSX", false, "cot01.Cot", kAce},
+      {"cot01.xLsX", false, "cot01.Cot", kAce}, {"cot01.xls", true, "cot01.Cot", kJet},
+      {"cot01.XLS", true, "cot01.Cot", kJet},   {"cot01.xlsm", false, "cot01.xCot", kJet},
+      {"cot01.XLSM", false, "cot01.XCot", kJet},
+  };
+  for (const Case& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    const QString book = c.xlsContent ? copied("worked-example.xls", name) : workbook(name, workedExample());
+    const QString expected = path(QString::fromUtf8(c.output));
+    EXPECT_EQ(convert(book), expected) << c.name;
+    EXPECT_EQ(bytes(expected), golden()) << c.name;
+    ASSERT_TRUE(QFile::remove(expected));
+
+    // A failure after opening shows which connection text the workbook was opened with.
+    db.exec(QStringLiteral("DELETE FROM REGIAO WHERE CDREGIAO = '012'"));
+    EXPECT_TRUE(convert(book).startsWith(book + QStringLiteral(", com erro: ")));
+    EXPECT_EQ(sheetQuery()->ConnectionString, c.connection.arg(book)) << c.name;
+    EXPECT_FALSE(sheetQuery()->Active()) << c.name << ": a failed conversion releases the workbook";
+    EXPECT_FALSE(QFile::exists(expected)) << c.name;
+    db.exec(QStringLiteral("INSERT INTO REGIAO (CDREGIAO, NMREGIAO) VALUES ('012', 'GRANDE SAO PAULO')"));
+    ASSERT_TRUE(QFile::remove(book));
+    EXPECT_TRUE(folder().isEmpty()) << c.name << ": " << folder().join(u' ').toStdString();
+    shown();
+  }
+}
+
+// ---- the earlier output file ----
+
+TEST_F(ConversionTest, AnEarlierOutputFileGoesOnceTheWorkbookHasOpened) {
+  struct Case {
+    const char* what;
+    std::function<QString()> book;
+    bool earlierStays;
+    bool converts;
+  } cases[] = {
+      {"converts", [&] { return copied("worked-example.xls", QStringLiteral("cot01.xls")); }, false, true},
+      {"fails a check after opening",
+       [&] {
+         auto rows = workedExample();
+         rows[0]["REGIAO"] = "099";
+         return workbook(QStringLiteral("cot01.xlsx"), rows);
+       },
+       false, false},
+      {".xls without Sheet1 does not open", [&] { return copied("other-sheet.xls", QStringLiteral("cot01.xls")); },
+       true, false},
+      {".xlsx without Sheet1 does not open",
+       [&] { return workbook(QStringLiteral("cot01.xlsx"), workedExample(), kColumns, "Plan1"); }, true, false},
+  };
+  const QByteArray earlier = "earlier quotation\r\n";
+  for (const Case& c : cases) {
+    const QString output = path(QStringLiteral("cot01.Cot"));
+    const QString lowerCase = path(QStringLiteral("cot01.cot"));  // another file here: names keep their case
+    for (const QString& file : {output, lowerCase}) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(earlier);
+    }
+    const QString book = c.book();
+    const QString result = convert(book);
+    EXPECT_EQ(result == output, c.converts) << c.what << ": " << result.toStdString();
+    if (c.converts) {
+      EXPECT_EQ(bytes(output), golden()) << c.what;
+    } else if (c.earlierStays) {
+      EXPECT_EQ(bytes(output), earlier) << c.what;
+    } else {
+      EXPECT_FALSE(QFile::exists(output)) << c.what;
+    }
+    EXPECT_EQ(bytes(lowerCase), earlier) << c.what;
+    for (const QString& file : {output, lowerCase, book}) QFile::remove(file);
+    EXPECT_TRUE(folder().isEmpty()) << c.what << ": " << folder().join(u' ').toStdString();
+    shown();
+  }
+}
+
+// ---- checks, their messages and the error text ----
+
+struct Check {
+  const char* what;
+  std::function<void(std::vector<Values>&, std::vector<std::string>&)> change;
+  const char* message;  // the failure's message, in the error text
+  bool shown;           // shown through MensErro
+};
+
+std::function<void(std::vector<Values>&, std::vector<std::string>&)> set(std::size_t row, const char* column, Cell value) {
+  return [=](std::vector<Values>& rows, std::vector<std::string>&) { rows[row][column] = value; };
+}
+
+std::function<void(std::vector<Values>&, std::vector<std::string>&)> without(const char* column) {
+  return [=](std::vector<Values>&, std::vector<std::string>& columns) { std::erase(columns, std::string(column)); };
+}
+
+TEST_F(ConversionTest, EveryCheckShowsItsMessageAndLeavesNoFile) {
+  const Check checks[] = {
+      {"region not registered", set(0, "REGIAO", "099"), "Região 099 GRANDE SAO PAULO não cadastrada.", true},
+      {"region as a number, fitted to 3", set(0, "REGIAO", 99), "Região 099 GRANDE SAO PAULO não cadastrada.", true},
+      {"validity start empty", set(0, "VALIDADE_INI", Cell()), "Data inicial não é uma data válida", true},
+      {"validity start not a date", set(0, "VALIDADE_INI", "32/01/2024"), "Data inicial não é uma data válida", true},
+      {"validity start missing", without("VALIDADE_INI"), "Data inicial não é uma data válida", true},
+      {"validity end not a date", set(0, "VALIDADE_FIN", "abc"), "Data final não é uma data válida.", true},
+      {"validity end missing", without("VALIDADE_FIN"), "Data final não é uma data válida.", true},
+      {"buyer not registered: the cell as typed", set(0, "COMPRADOR", " 7"), "Comprador  7 MARIA SOUZA não cadastrado.",
+       true},
+      {"supplier not registered", set(0, "FORNECEDOR", "J99999999000199"),
+       "Fornecedor 99999999000199 não cadastrado.", true},
+      {"supplier cell without its first letter", set(0, "FORNECEDOR", "12345678000199"),
+       "Fornecedor 2345678000199 não cadastrado.", true},
+      {"product not registered", set(0, "PRODUTO", "X9999999"), "Produto 9999999 não cadastrado.", true},
+      {"product as a number", set(0, "PRODUTO", 1001234), "Produto 001234 não cadastrado.", true},
+      {"product of the second row", set(1, "PRODUTO", "X1001299"), "Produto 1001299 não cadastrado.", true},
+      {"brand not registered", [](auto& rows, auto&) {
+         rows[1]["MARCA"] = "77";
+         rows[1]["NOME_MARCA"] = "ACME";
+       },
+       "Marca 00077 ACME não cadastrada.", true},
+      {"price not a number", set(0, "VRUN", "abc"), "Produto 1001234 com preço unitário inválido.", true},
+      {"price empty", set(1, "VRUN", Cell()), "Produto 1001250 com preço unitário inválido.", true},
+      {"price missing", without("VRUN"), "Produto 1001234 com preço unitário inválido.", true},
+      {"price a boolean", set(0, "VRUN", Cell::boolean(true)), "Produto 1001234 com preço unitário inválido.", true},
+      // Failures without a message of the conversion's own: the error text carries theirs.
+      {"a product row's own start empty", set(1, "VALIDADE_INI", Cell()),
+       "A coluna VALIDADE_INI está vazia na linha 3 da planilha.", false},
+      {"a product row's own end not a date", set(1, "VALIDADE_FIN", "abc"),
+       "O valor \"abc\" da coluna VALIDADE_FIN na linha 3 da planilha não é uma data válida.", false},
+      {"names only, no data row", [](auto& rows, auto&) { rows.clear(); },
+       "Não há linha de dados na planilha para ler a coluna REGIAO.", false},
+      {"region column missing", without("REGIAO"), "Coluna REGIAO não encontrada na planilha.", false},
+      {"product name column missing", without("NOME_PROD"), "Coluna NOME_PROD não encontrada na planilha.", false},
+      {"brand name column missing, brand not registered",
+       [](auto& rows, auto& columns) {
+         rows[0]["MARCA"] = "77";
+         std::erase(columns, std::string("NOME_MARCA"));
+       },
+       "Coluna NOME_MARCA não encontrada na planilha.", false},
+      {"notes column missing", without("OBS_FORNECEDOR"), "Coluna OBS_FORNECEDOR não encontrada na planilha.", false},
+  };
+  for (const Check& c : checks) {
+    std::vector<Values> rows = workedExample();
+    std::vector<std::string> columns = kColumns;
+    c.change(rows, columns);
+    const QString book = workbook(QStringLiteral("cot01.xlsx"), rows, columns);
+    const QString message = QString::fromUtf8(c.message);
+    EXPECT_EQ(convert(book), errorText(book, message)) << c.what;
+    EXPECT_EQ(shown(), c.shown ? QStringList{message} : QStringList()) << c.what;
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("cot01.xlsx")}) << c.what << ": the quotation file remains";
+    EXPECT_FALSE(sheetQuery()->Active()) << c.what;
+  }
+}
+
+TEST_F(ConversionTest, AWorkbookThatDoesNotOpen) {
+  const QString garbage = path(QStringLiteral("garbage.xlsx"));
+  {
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no workbook");
+  }
+  const QString xlsGarbage = path(QStringLiteral("garbage.xls"));
+  ASSERT_TRUE(QFile::copy(garbage, xlsGarbage));
+  const QString xlsx = msg("stErro_XLSX1");
+  ASSERT_TRUE(xlsx.startsWith(QStringLiteral("Não foi possível acessar \"Microsoft.ACE.OLEDB.12.0\"")));
+  struct Case {
+    const char* what;
+    QString book;
+    QString message;
+    bool shown;
+  } cases[] = {
+      // Whatever keeps an .xlsx from opening is reported by the one catalogue text.
+      {".xlsx without Sheet1", workbook(QStringLiteral("plan1.xlsx"), workedExample(), kColumns, "Plan1"), xlsx, true},
+      {".xlsx that is no workbook", garbage, xlsx, true},
+      {".xlsx that is not there", path(QStringLiteral("none.xlsx")), xlsx, true},
+      // An .xls reports the reader's own message and shows nothing.
+      {".xls without Sheet1", copied("other-sheet.xls", QStringLiteral("plan1.xls")),
+       QStringLiteral("Planilha \"Sheet1\" não encontrada."), false},
+      {".xls that is no workbook", xlsGarbage, QStringLiteral("Arquivo não é uma pasta de trabalho .xls válida."),
+       false},
+  };
+  for (const Case& c : cases) {
+    const QStringList before = folder();
+    EXPECT_EQ(convert(c.book), errorText(c.book, c.message)) << c.what;
+    EXPECT_EQ(shown(), c.shown ? QStringList{c.message} : QStringList()) << c.what;
+    EXPECT_EQ(folder(), before) << c.what;
+  }
+}
+
+TEST_F(ConversionTest, FailuresOutsideTheWorkbookEndInTheErrorTextToo) {
+  const QString book = workbook(QStringLiteral("cot01.xlsx"), workedExample());
+
+  // No database connection: the first look-up fails.
+  sup::dtmDBGeral = nullptr;
+  EXPECT_EQ(convert(book),
+            errorText(book, QStringLiteral("Erro na consulta qryRegiao: não há conexão com o banco de dados.")));
+  sup::dtmDBGeral = &db.module();
+
+  // The output name is taken by a folder: the file cannot be created, the folder stays.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cot01.Cot")));
+  const QString result = convert(book);
+  EXPECT_TRUE(result.startsWith(book + QStringLiteral(", com erro: \"Não foi possível criar o arquivo "))) << result.toStdString();
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("cot01.Cot"))).isDir());
+  EXPECT_TRUE(shown().isEmpty());
+  EXPECT_FALSE(sheetQuery()->Active());
+  ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("cot01.Cot")));
+
+  // A workbook whose own name ends in "Cot" would be its own quotation file: refused
+  // before anything is deleted.
+  const QString named = path(QStringLiteral("lista.Cot"));
+  ASSERT_TRUE(QFile::copy(fixture("worked-example.xls"), named));
+  EXPECT_EQ(convert(named),
+            errorText(named, QStringLiteral("O arquivo de cotação %1 seria a própria pasta de trabalho.").arg(named)));
+  EXPECT_EQ(bytes(named), bytes(fixture("worked-example.xls")));
+
+  // After all that, the same workbook converts.
+  EXPECT_EQ(bytes(convert(book)), golden());
+}
+
+}  // namespace
+}  // namespace conversion_test

@@ -1,0 +1,63 @@
+#include "platform/settings/ClientSettings.h"
+#include "platform/text/RegionalSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeIni(const QTemporaryDir& dir, const QByteArray& text) {
+  const QString path = dir.filePath(QStringLiteral("client.ini"));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  return path;
+}
+
+TEST(ClientSettings, MissingFileGivesTheDefaults) {
+  const sup::ClientSettings s = sup::loadClientSettings(QStringLiteral("/nonexistent/client.ini"));
+  EXPECT_EQ(s.serverHost, QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(s.serverPort, 8211);
+  EXPECT_EQ(s.database.driver, QStringLiteral("sqlite"));
+  EXPECT_TRUE(s.regional.isEmpty());
+}
+
+TEST(ClientSettings, ReadsEveryGroupAndACommaAsASeparator) {
+  QTemporaryDir dir;
+  const QString path = writeIni(dir, "[database]\ndriver=Postgres\nhost=db.local\nport=5433\nname=compras\nuser=leitor\n"
+                                     "[server]\nhost=10.0.0.5\nport=9000\ntimeout=30\n"
+                                     "[session]\nbranch=0005\n"
+                                     "[regional]\ndecimal=,\nthousands=.\ndateOrder=dmy\n");
+  const sup::ClientSettings s = sup::loadClientSettings(path);
+  EXPECT_EQ(s.database.driver, QStringLiteral("postgres"));
+  EXPECT_EQ(s.database.port, 5433);
+  EXPECT_EQ(s.serverHost, QStringLiteral("10.0.0.5"));
+  EXPECT_EQ(s.serverPort, 9000);
+  EXPECT_EQ(s.serverTimeoutSeconds, 30);
+  EXPECT_EQ(s.branch, QStringLiteral("0005"));
+  EXPECT_EQ(s.regional.value(QStringLiteral("decimal")), QStringLiteral(","));
+
+  sup::applyClientSettings(s);
+  EXPECT_EQ(sup::WebURL(), QStringLiteral("10.0.0.5"));
+  EXPECT_EQ(sup::WebPort(), 9000);
+  EXPECT_EQ(sup::FiliProc(), QStringLiteral("0005"));
+  EXPECT_EQ(sup::FormatFloat(u"#,##0.00", 1234.5), QStringLiteral("1.234,50"));
+}
+
+TEST(ClientSettings, TokenComesFromTheEnvironmentOrItsFileNeverFromTheIni) {
+  QTemporaryDir dir;
+  QFile token(dir.filePath(QStringLiteral("token")));
+  ASSERT_TRUE(token.open(QIODevice::WriteOnly));
+  token.write("segredo-do-arquivo\n");
+  token.close();
+  const QString path = writeIni(dir, "[server]\ntoken=no-ini\ntokenFile=" + token.fileName().toUtf8() + "\n");
+  qunsetenv("SUP_APPSERVER_TOKEN");
+  EXPECT_EQ(sup::loadClientSettings(path).serverToken, QStringLiteral("segredo-do-arquivo"));
+  qputenv("SUP_APPSERVER_TOKEN", "segredo-do-ambiente");
+  EXPECT_EQ(sup::loadClientSettings(path).serverToken, QStringLiteral("segredo-do-ambiente"));
+  qunsetenv("SUP_APPSERVER_TOKEN");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// sup-headless import, run as a program: what it prints and its exit code.
+#include "tests/support/QtCoreTestApp.h"
+#include "tests/support/rpcserver/RpcServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sup::test::Reply;
+
+const std::string kImportar = "Sup03300.rdmImportPedCol.ImportarPedCol";
+
+struct Outcome {
+  int exitCode = -1;
+  QStringList out;  // standard output, line by line
+  QStringList err;
+};
+
+class HeadlessImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir(work.path()).mkdir("cotacoes"));
+    folder = work.filePath("cotacoes");
+    writeSettings(1);
+    server.answerAlways(kImportar, Reply::errorRows({}));
+  }
+
+  void writeSettings(int timeoutSeconds) {
+    QFile ini(work.filePath("client.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QString text = QStringLiteral(
+                             "[database]\ndriver=sqlite\npath=%1\n"
+                             "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n"
+                             "[session]\nbranch=0002\n"
+                             "[host]\nmodules=%4\n")
+                             .arg(work.filePath("compras.sqlite"))
+                             .arg(server.port())
+                             .arg(timeoutSeconds)
+                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"));
+    ini.write(text.toUtf8());
+  }
+
+  QString write(const QString& name, const QByteArray& bytes = "LINHA\r\n") const {
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    return path;
+  }
+  bool exists(const QString& name) const { return QFile::exists(QDir(folder).filePath(name)); }
+
+  Outcome run(const QStringList& arguments) const {
+    QProcess process;
+    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
+    process.setArguments(QStringList{"import", "--settings", work.filePath("client.ini")} + arguments);
+    process.start();
+    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
+    Outcome outcome;
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const auto lines = [](const QByteArray& bytes) {
+      QStringList list = QString::fromUtf8(bytes).split(u'\n');
+      if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
+      return list;
+    };
+    outcome.out = lines(process.readAllStandardOutput());
+    // Qt's own notes about the offscreen platform are not messages of the screen.
+    for (const QString& l : lines(process.readAllStandardError())) {
+      if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("warning:") || l.startsWith("usage")) {
+        outcome.err << l;
+      }
+    }
+    return outcome;
+  }
+
+  QTemporaryDir work;
+  QString folder;
+  sup::test::RpcServer server;
+};
+
+std::string describe(const Outcome& o) {
+  return ("exit " + QString::number(o.exitCode) + "\nstdout:\n" + o.out.join('\n') + "\nstderr:\n" + o.err.join('\n'))
+      .toStdString();
+}
+
+TEST_F(HeadlessImport, ACleanImportExitsZeroAfterTheSuccessMessage) {
+  write("a.cot");
+  write("b.COT");
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 0) << describe(o);
+  EXPECT_TRUE(o.out.isEmpty()) << describe(o);
+  EXPECT_EQ(o.err, QStringList{"information: A importação foi realizada com sucesso."}) << describe(o);
+  EXPECT_TRUE(exists("a.cok"));
+  EXPECT_TRUE(exists("b.COk"));
+  const auto requests = server.requests(kImportar);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].params, nlohmann::json::array({"0001", "LINHA\r\n", "N"}));
+}
+
+TEST_F(HeadlessImport, OnlyTheNamedFilesAreImported) {
+  write("a.cot");
+  write("b.cot");
+  write("c.cot");
+  const Outcome o = run({folder, "c.cot", "a.cot"});
+  EXPECT_EQ(o.exitCode, 0) << describe(o);
+  EXPECT_TRUE(exists("a.cok"));
+  EXPECT_TRUE(exists("b.cot"));
+  EXPECT_TRUE(exists("c.cok"));
+}
+
+TEST_F(HeadlessImport, ErrorLinesArePrintedAndExitOne) {
+  const QString a = write("a.cot");
+  write("z.xlsbak");
+  server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "E"}}, {{"CDARVPROD", "1001234"}, {"DSERRO", "X1"}}}));
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 1) << describe(o);
+  EXPECT_EQ(o.out, (QStringList{a + ", com erro: \"Não foi possível gerar cotação para nenhum item.\".",
+                                a + ", com erro: \"Produto 1001234 com preço unitário zerado.\".",
+                                QDir(folder).filePath("z.xlsbak")}))
+      << describe(o);
+  EXPECT_TRUE(o.err.isEmpty()) << describe(o);
+  EXPECT_TRUE(exists("a.cot"));
+}
+
+TEST_F(HeadlessImport, AnErrorThatBreaksTheRunOffExitsTwoWithItsMessage) {
+  write("a.cot");
+  write("b.cot");
+  server.answerNext(kImportar, Reply::error(-32000, "Filial central 0001 não cadastrada."));
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 2) << describe(o);
+  EXPECT_EQ(o.err, QStringList{"error: Filial central 0001 não cadastrada."}) << describe(o);
+  EXPECT_EQ(server.requests(kImportar).size(), 1u);
+  EXPECT_TRUE(exists("a.cot"));
+  EXPECT_TRUE(exists("b.cot"));
+}
+
+TEST_F(HeadlessImport, AServiceThatDoesNotAnswerEndsAfterTheTimeOfTheSettings) {
+  write("a.cot");
+  server.answerNext(kImportar, Reply::errorRows({}).after(std::chrono::milliseconds(8000)));
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 2) << describe(o);
+  ASSERT_EQ(o.err.size(), 1) << describe(o);
+  EXPECT_TRUE(o.err[0].startsWith("error: ")) << describe(o);
+  EXPECT_TRUE(exists("a.cot"));
+}
+
+TEST_F(HeadlessImport, RunsThatCannotStart) {
+  write("a.cot");
+  const struct {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QString message;  // the start of the one message printed
+  } cases[] = {
+      {"an empty folder", {work.filePath("vazia")}, 2, "error: Não há arquivo de importação informado."},
+      {"no such folder", {work.filePath("nao-existe")}, 2, "error: "},
+      {"a name not in the list", {folder, "a.cok"}, 2, "error: "},
+      {"no folder at all", {}, 64, "usage"},
+  };
+  ASSERT_TRUE(QDir(work.path()).mkdir("vazia"));
+  for (const auto& c : cases) {
+    const Outcome o = run(c.arguments);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.name << "\n" << describe(o);
+    ASSERT_EQ(o.err.size(), 1) << c.name << "\n" << describe(o);
+    EXPECT_TRUE(o.err[0].startsWith(c.message)) << c.name << "\n" << describe(o);
+  }
+  EXPECT_TRUE(server.requests(kImportar).empty());
+  EXPECT_TRUE(exists("a.cot"));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// sup-headless import [--settings FILE] FOLDER [FILE ...]
+//
+// An unattended import: the folder list is pointed at FOLDER, the named files of the file list
+// are selected (every entry when none is named) and the Import button is pressed, as a buyer
+// would. Each line of the error list is printed on standard output; every message box (its kind
+// and text) goes to standard error as the screen shows it.
+//
+// Exit code: 0 when the run ended with its success message, 1 when it ended with error lines,
+// 2 when an error broke it off (the error's message box is printed) or the run could not start.
+
+#include "platform/ui/Application.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/MessageSink.h"
+#include "tools/headless/HeadlessSession.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace headless {
+namespace {
+
+constexpr int kImported = 0;
+constexpr int kErrorLines = 1;
+constexpr int kBrokenOff = 2;
+
+void printLine(FILE* stream, const QString& text) {
+  const QByteArray bytes = (text + u'\n').toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+int importCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
+  if (arguments.isEmpty()) {
+    printLine(stderr, QStringLiteral("usage: sup-headless import [--settings FILE] FOLDER [FILE ...]"));
+    return 64;
+  }
+  auto* folders = session.control<sup::TDirectoryListBox>("drlDiretorio");
+  auto* files = session.control<sup::TFileListBox>("flbArquivo");
+  auto* errors = session.control<QListWidget>("lstErro");
+  auto* importButton = session.control<QToolButton>("sbtConfirma");
+  if (!folders || !files || !errors || !importButton) {
+    printLine(stderr, QStringLiteral("error: a tela não tem os controles da importação."));
+    return kBrokenOff;
+  }
+
+  const QString folder = arguments.first();
+  if (!folders->setDirectory(folder)) {
+    printLine(stderr, QStringLiteral("error: Diretório não encontrado: %1").arg(folder));
+    return kBrokenOff;
+  }
+  files->Update();
+
+  const QStringList named = arguments.mid(1);
+  for (const QString& name : named) {
+    bool listed = false;
+    for (int i = 0; i < files->Count(); ++i) listed = listed || files->Items(i) == name;
+    if (!listed) {
+      printLine(stderr, QStringLiteral("error: o arquivo %1 não está na lista de %2.").arg(name, folders->Directory()));
+      return kBrokenOff;
+    }
+  }
+  for (int i = 0; i < files->Count(); ++i) files->setSelected(i, named.isEmpty() || named.contains(files->Items(i)));
+
+  bool brokenOff = false;
+  const QMetaObject::Connection listening = QObject::connect(
+      sup::Application(), &sup::TApplication::exceptionHandled, [&](const QString&, bool) { brokenOff = true; });
+  const qsizetype shownBefore = sup::messageSink().shown().size();
+  importButton->click();
+  QApplication::processEvents();
+  QObject::disconnect(listening);
+
+  for (int i = 0; i < errors->count(); ++i) printLine(stdout, errors->item(i)->text());
+
+  if (brokenOff) return kBrokenOff;
+  if (errors->count() > 0) return kErrorLines;
+  const QList<sup::ShownMessage>& shown = sup::messageSink().shown();
+  for (qsizetype i = shownBefore; i < shown.size(); ++i) {
+    if (shown[i].type == sup::TMsgDlgType::mtInformation) return kImported;
+  }
+  return kBrokenOff;
+}
+
+const CommandRegistration registration("import", "[--settings FILE] FOLDER [FILE ...]", importCommand);
+
+}  // namespace
+}  // namespace headless
