@@ -41,9 +41,24 @@ CommandRegistration::CommandRegistration(const char* name, const char* usage, Co
 
 }  // namespace headless
 
+namespace {
+// The offscreen platform says, for every window, what it cannot do (raise, size hints), and
+// Qt notes a missing runtime folder; none of it concerns the user of the front end.
+QtMessageHandler standardHandler = nullptr;
+
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support")) ||
+                               message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))) {
+    return;
+  }
+  if (standardHandler) standardHandler(type, context, message);
+}
+}  // namespace
+
 int main(int argc, char* argv[]) {
   // No display: Qt's offscreen platform, and every message box printed instead of shown.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  standardHandler = qInstallMessageHandler(quietOffscreenNotes);
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("sup"));
   QApplication::setApplicationName(QStringLiteral("compras"));
