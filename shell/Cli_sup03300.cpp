@@ -50,6 +50,8 @@ QFrame* panel(QWidget* parent, const char* name, QRect geometry) {
 QLabel* label(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
   auto* l = new QLabel(caption, parent);
   l->setObjectName(QLatin1String(name));
+  // File names are shown as they are, never read as markup.
+  l->setTextFormat(Qt::PlainText);
   l->setGeometry(geometry);
   return l;
 }

@@ -51,6 +51,8 @@ TMsgDlgBtn DialogMessageSink::show(TMsgDlgType type, const QString& text, TMsgDl
     case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
   }
   box.setWindowTitle(QApplication::applicationDisplayName());
+  // Messages carry file names and service texts: shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   const std::pair<TMsgDlgBtn, QMessageBox::StandardButton> map[] = {
       {mbYes, QMessageBox::Yes},     {mbNo, QMessageBox::No},       {mbOK, QMessageBox::Ok},
