@@ -8,8 +8,9 @@
 // - A failed conversion closes the spreadsheet query at once, so that the workbook's file
 //   is not held until the next conversion; the connection text stays.
 #include "conversion/layout/QuotationLayout.h"
-#include "conversion/spreadsheet/QuotationOutputName.h"
+#include "conversion/spreadsheet/SpreadsheetConnection.h"
 #include "conversion/writer/QuotationWriter.h"
+#include "import/QuotationNames.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TADOIBQuery.h"
 #include "platform/helpers/TextHelpers.h"
@@ -99,7 +100,7 @@ QString Conversion::run(const QString& workbookPath) {
 }
 
 void Conversion::openWorkbook(const QString& workbookPath) {
-  outputName_ = sup03300::quotationOutputName(workbookPath);
+  outputName_ = sup03300::withWorkbookExtension(workbookPath, QStringLiteral("Cot"));
   if (outputName_ == workbookPath) {
     // Only a workbook whose own name ends in "Cot" can meet this; its file must not be
     // deleted and written over.

@@ -1,6 +1,6 @@
 #pragma once
-// Which spreadsheet connection a workbook is opened with, and the name of the quotation
-// file written beside it: both told by the end of the workbook's path.
+// Which spreadsheet connection a workbook is opened with, told by the end of its path. (The
+// quotation file's name follows the same rule: withWorkbookExtension in import/QuotationNames.h.)
 
 #include <QString>
 
@@ -15,11 +15,5 @@ inline constexpr auto kJetConnectionText = QLatin1String(
 /// True when the last five characters of the path, upper-cased (a to z only), are ".XLSX":
 /// the workbook is opened with the ACE connection text, any other with the Jet one.
 bool isXlsxPath(const QString& workbookPath);
-
-/// The quotation file of a workbook: the path without its last four characters (".XLSX"
-/// kind) or its last three (any other), followed by "Cot". C:\dados\cot01.xlsx and
-/// C:\dados\cot01.xls give C:\dados\cot01.Cot; C:\dados\cot01.xlsm gives
-/// C:\dados\cot01.xCot.
-QString quotationOutputName(const QString& workbookPath);
 
 }  // namespace sup03300
