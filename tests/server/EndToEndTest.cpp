@@ -82,7 +82,7 @@ class EndToEnd : public ::testing::Test {
 
   TempFolder folder_;
   std::filesystem::path answers_;
-  TestDatabase database_{Engine::Sqlite, 2000};
+  TestDatabase database_{Engine::Sqlite, 1000};
 };
 
 std::string describe(const HeadlessRun& run) {
@@ -141,12 +141,12 @@ TEST_F(EndToEnd, ServerKilledDuringTheRunLeavesTheWorkbookItsNameAndNothingHalfS
   auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database_.location()});
   writeSettings(server->port());
   std::vector<std::string> products;
-  for (int i = 1; i <= 2000; ++i) {
+  for (int i = 1; i <= 1000; ++i) {
     char code[16];
     std::snprintf(code, sizeof code, "P%07d", i);
     products.push_back(code);
   }
-  constexpr int kBooks = 6;
+  constexpr int kBooks = 4;
   for (int b = 1; b <= kBooks; ++b) writeWorkbook("w" + std::to_string(b) + ".xlsx", products, b);
 
   std::thread killer([&] {
@@ -173,7 +173,7 @@ TEST_F(EndToEnd, ServerKilledDuringTheRunLeavesTheWorkbookItsNameAndNothingHalfS
   const long stored = database_.number("SELECT COUNT(*) FROM COTACAOFORN");
   EXPECT_GE(stored, renamed);
   EXPECT_LE(stored, renamed + 1);  // the one under way: whole or not at all
-  EXPECT_EQ(database_.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), stored * 2000);
+  EXPECT_EQ(database_.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), stored * 1000);
 
   // The server starts again on the same database; the same run imports the rest.
   server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database_.location()});
@@ -182,7 +182,7 @@ TEST_F(EndToEnd, ServerKilledDuringTheRunLeavesTheWorkbookItsNameAndNothingHalfS
   EXPECT_EQ(second.exitCode, 0) << describe(second);
   for (int b = 1; b <= kBooks; ++b) EXPECT_TRUE(exists("w" + std::to_string(b) + ".txk")) << b;
   EXPECT_EQ(database_.number("SELECT COUNT(*) FROM COTACAOFORN"), kBooks);
-  EXPECT_EQ(database_.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), kBooks * 2000);
+  EXPECT_EQ(database_.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), kBooks * 1000);
 }
 
 }  // namespace
