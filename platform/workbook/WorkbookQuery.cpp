@@ -239,7 +239,7 @@ void TWorkbookQuery::reset() {
   empty_ = true;
   gap_ = false;
   haveAhead_ = false;
-  headerRow_ = currentRow_ = 0;
+  currentRow_ = 0;
 }
 
 void TWorkbookQuery::Close() { reset(); }
@@ -282,7 +282,7 @@ void TWorkbookQuery::openSheet() {
 bool TWorkbookQuery::readHeader() {
   workbook::Row names;
   if (!sheet_->next(names)) return false;  // a sheet without any value: no column, no row
-  headerRow_ = currentRow_ = names.index;
+  currentRow_ = names.index;
   for (std::size_t i = 0; i < names.cells.size(); ++i) {
     QString name = cellText(names.cells[i], date1904());
     if (name.isEmpty()) name = QStringLiteral("F%1").arg(i + 1);
@@ -330,7 +330,7 @@ void TWorkbookQuery::First() {
     eof_ = true;
     workbook::Row names;
     if (!sheet_->next(names)) return;  // the names' row is read again, and passed over
-    currentRow_ = headerRow_ = names.index;
+    currentRow_ = names.index;
     advance();
   } catch (const workbook::Error& e) {
     throw EInOutError(QString::fromUtf8(e.what()));

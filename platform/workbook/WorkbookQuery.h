@@ -152,8 +152,7 @@ class TWorkbookQuery : public QObject {
   QStringList columns_;
   QHash<QString, int> columnByName_;  // upper-cased name -> first column of that name
 
-  std::uint32_t headerRow_ = 0;   // sheet row index (from 0) of the names
-  std::uint32_t currentRow_ = 0;  // sheet row index of the current row
+  std::uint32_t currentRow_ = 0;  // sheet row index (from 0) of the current row
   bool eof_ = true;
   bool empty_ = true;
   // The current row is a stored row (current_) or a row between stored rows that holds

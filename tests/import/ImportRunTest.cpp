@@ -96,8 +96,7 @@ TEST_F(ImportRun, EachNameGoesItsWay) {
   ASSERT_GE(lines.size(), 4) << str(lines.join('\n'));
   for (const char* workbook : {"A.XLS", "b.xlsx", "c.Xlsm"}) {
     const QString path = pathOf(workbook);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(path + ","); }) ||
-                lines.contains(path))
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(path + ", com erro: "); }))
         << workbook;
     EXPECT_TRUE(exists(workbook)) << workbook;
   }

@@ -1,5 +1,6 @@
 #include "platform/workbook/xls/BiffText.h"
 
+#include "platform/workbook/xls/BiffRecordTypes.h"
 #include "platform/workbook/xls/XlsMessages.h"
 
 #include <iconv.h>
@@ -110,57 +111,84 @@ std::string iconvName(std::uint16_t id) {
 
 }  // namespace
 
+ByteCursor::ByteCursor(std::span<const std::uint8_t> first, RecordStream& records, std::size_t maxBytes,
+                       Damage tooLarge)
+    : segment_(first), records_(&records), total_(first.size()), maxBytes_(maxBytes), tooLarge_(tooLarge) {
+  if (total_ > maxBytes_) throwDamaged(tooLarge_);
+}
+
+void ByteCursor::nextSegment() {
+  // The body read so far is no longer needed: taking the next record may move it.
+  if (records_ == nullptr || records_->peekType() != record::Continue) throwDamaged(Damage::Truncated);
+  records_->next(part_);
+  total_ += part_.data.size();
+  if (total_ > maxBytes_) throwDamaged(tooLarge_);
+  segment_ = part_.data;
+  position_ = 0;
+}
+
+bool ByteCursor::atEnd() {
+  while (left() == 0) {
+    if (records_ == nullptr || records_->peekType() != record::Continue) return true;
+    nextSegment();
+  }
+  return false;
+}
+
 std::uint8_t ByteCursor::u8() {
-  if (remaining() < 1) throwDamaged(Damage::Truncated);
-  return bytes_[position_++];
+  while (left() == 0) nextSegment();
+  return segment_[position_++];
 }
 
 std::uint16_t ByteCursor::u16() {
-  if (remaining() < 2) throwDamaged(Damage::Truncated);
-  const auto v = std::uint16_t(bytes_[position_] | bytes_[position_ + 1] << 8);
-  position_ += 2;
-  return v;
+  if (left() >= 2) {
+    const auto v = std::uint16_t(segment_[position_] | segment_[position_ + 1] << 8);
+    position_ += 2;
+    return v;
+  }
+  const std::uint16_t low = u8();
+  return std::uint16_t(low | u8() << 8);
 }
 
 std::uint32_t ByteCursor::u32() {
-  if (remaining() < 4) throwDamaged(Damage::Truncated);
-  const std::uint8_t* p = &bytes_[position_];
-  position_ += 4;
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+  const std::uint32_t low = u16();
+  return low | std::uint32_t(u16()) << 16;
 }
 
 void ByteCursor::skip(std::uint64_t n) {
-  if (n > remaining()) throwDamaged(Damage::Truncated);
-  position_ += std::size_t(n);
+  while (n > 0) {
+    if (left() == 0) nextSegment();
+    const std::size_t take = std::size_t(std::min<std::uint64_t>(n, left()));
+    position_ += take;
+    n -= take;
+  }
 }
 
 void ByteCursor::bytes(std::size_t n, std::string& out) {
-  if (n > remaining()) throwDamaged(Damage::Truncated);
-  out.append(reinterpret_cast<const char*>(&bytes_[position_]), n);
-  position_ += n;
-}
-
-std::size_t ByteCursor::segmentEnd() {
-  while (nextBoundary_ < boundaries_.size() && boundaries_[nextBoundary_] < position_) ++nextBoundary_;
-  return nextBoundary_ < boundaries_.size() ? std::min(boundaries_[nextBoundary_], bytes_.size()) : bytes_.size();
+  while (n > 0) {
+    if (left() == 0) nextSegment();
+    const std::size_t take = std::min(n, left());
+    out.append(reinterpret_cast<const char*>(&segment_[position_]), take);
+    position_ += take;
+    n -= take;
+  }
 }
 
 void ByteCursor::characters(std::size_t cch, bool highByte, std::string& out) {
   Utf16ToUtf8 utf16(out);
   while (cch > 0) {
-    const std::size_t end = segmentEnd();
-    if (end == position_) {
+    if (left() == 0) {
       // The characters go on in the next CONTINUE record, after its own flags byte.
+      nextSegment();
       highByte = (u8() & 0x01) != 0;
       continue;
     }
-    const std::size_t available = end - position_;
-    const std::size_t take = std::min(highByte ? available / 2 : available, cch);
+    const std::size_t take = std::min(highByte ? left() / 2 : left(), cch);
     if (take == 0) {
-      position_ = end;  // half a UTF-16 unit before a boundary: dropped
+      position_ = segment_.size();  // half a UTF-16 unit before a record's end: dropped
       continue;
     }
-    const std::uint8_t* p = &bytes_[position_];
+    const std::uint8_t* p = &segment_[position_];
     if (highByte) {
       utf16.units(p, take);
       position_ += 2 * take;

@@ -2,6 +2,9 @@
 // Texts of the workbook stream turned into UTF-8: BIFF8 strings (UTF-16 or its compressed
 // one-byte form, split over CONTINUE records) and BIFF5 byte strings in the file's code page.
 
+#include "platform/workbook/xls/RecordStream.h"
+#include "platform/workbook/xls/XlsMessages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,15 +12,19 @@
 
 namespace workbook::xls {
 
-/// Reads the body of a record, or a record joined with its CONTINUE records. Reads past the
-/// end throw Error (truncated).
+/// Reads the body of a record and, when given the record stream, the bodies of the CONTINUE
+/// records right after it, as one run of bytes. Reads past the end throw Error (truncated).
+/// The CONTINUE records are taken from the stream as the reading reaches them, so a long
+/// table of strings is never held twice.
 class ByteCursor {
  public:
-  explicit ByteCursor(std::span<const std::uint8_t> bytes, std::span<const std::size_t> boundaries = {})
-      : bytes_(bytes), boundaries_(boundaries) {}
+  explicit ByteCursor(std::span<const std::uint8_t> bytes) : segment_(bytes) {}
+  /// Goes on into CONTINUE records of records; more than maxBytes in all is refused as
+  /// tooLarge.
+  ByteCursor(std::span<const std::uint8_t> first, RecordStream& records, std::size_t maxBytes, Damage tooLarge);
 
-  std::size_t remaining() const { return bytes_.size() - position_; }
-  std::size_t position() const { return position_; }
+  /// True when no byte is left, in this record nor in a CONTINUE record after it.
+  bool atEnd();
   std::uint8_t u8();
   std::uint16_t u16();
   std::uint32_t u32();
@@ -25,17 +32,22 @@ class ByteCursor {
   /// Appends n bytes as they stand (BIFF5 text, decoded by the caller).
   void bytes(std::size_t n, std::string& out);
   /// Appends cch characters of a BIFF8 string as UTF-8. highByte tells whether they start as
-  /// UTF-16 or as one byte per character; at each CONTINUE boundary inside the characters a
-  /// new flags byte says so again.
+  /// UTF-16 or as one byte per character; where the characters go on in a CONTINUE record, its
+  /// first byte says so again.
   void characters(std::size_t cch, bool highByte, std::string& out);
 
  private:
-  std::size_t segmentEnd();
+  std::size_t left() const { return segment_.size() - position_; }
+  /// Moves to the body of the next CONTINUE record; throws Error (truncated) when none follows.
+  void nextSegment();
 
-  std::span<const std::uint8_t> bytes_;
-  std::span<const std::size_t> boundaries_;
+  std::span<const std::uint8_t> segment_;
   std::size_t position_ = 0;
-  std::size_t nextBoundary_ = 0;  // index of the first boundary at or after position_
+  RecordStream* records_ = nullptr;
+  Record part_;
+  std::size_t total_ = 0;
+  std::size_t maxBytes_ = 0;
+  Damage tooLarge_ = Damage::TextTooLarge;
 };
 
 /// Appends a BIFF8 string (character count of 8 or 16 bits, flags, rich-text runs and

@@ -1,5 +1,6 @@
 #include "platform/workbook/xls/CompoundFile.h"
 
+#include "platform/workbook/xls/AsciiCase.h"
 #include "platform/workbook/xls/DirectoryCheck.h"
 #include "platform/workbook/xls/XlsMessages.h"
 
@@ -28,15 +29,6 @@ void initLibgsf() {
 }
 
 GsfInput* asInput(void* p) { return static_cast<GsfInput*>(p); }
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool readAtSource(GsfInput* source, std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
   const auto size = std::uint64_t(gsf_input_size(source));

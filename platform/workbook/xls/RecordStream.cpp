@@ -1,6 +1,5 @@
 #include "platform/workbook/xls/RecordStream.h"
 
-#include "platform/workbook/xls/BiffRecordTypes.h"
 #include "platform/workbook/xls/XlsMessages.h"
 
 #include <cstring>
@@ -57,21 +56,6 @@ std::optional<std::uint16_t> RecordStream::peekType() {
   if (!fill(2)) return std::nullopt;
   const std::uint8_t* h = buffer_.data() + begin_;
   return std::uint16_t(h[0] | h[1] << 8);
-}
-
-void readContinued(RecordStream& records, const Record& first, ContinuedRecord& out, std::size_t maxBytes,
-                   Damage tooLarge) {
-  out.bytes.clear();
-  out.boundaries.clear();
-  if (first.data.size() > maxBytes) throwDamaged(tooLarge);
-  out.bytes.assign(first.data.begin(), first.data.end());
-  Record part;
-  while (records.peekType() == record::Continue) {
-    records.next(part);
-    if (part.data.size() > maxBytes - out.bytes.size()) throwDamaged(tooLarge);
-    out.boundaries.push_back(out.bytes.size());
-    out.bytes.insert(out.bytes.end(), part.data.begin(), part.data.end());
-  }
 }
 
 }  // namespace workbook::xls

@@ -3,7 +3,6 @@
 // stream's length.
 
 #include "platform/workbook/xls/CompoundFile.h"
-#include "platform/workbook/xls/XlsMessages.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,17 +44,5 @@ class RecordStream {
   std::size_t end_ = 0;    // one past the last valid byte in buffer_
   std::uint64_t bufferOffset_ = 0;  // stream offset of buffer_[0]
 };
-
-/// A record with the CONTINUE records that follow it, joined; boundaries lists where each
-/// CONTINUE's body begins, since strings restart their character flags there.
-struct ContinuedRecord {
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::size_t> boundaries;
-};
-
-/// Copies first and all CONTINUE records right after it into out; more than maxBytes in all
-/// is refused as tooLarge.
-void readContinued(RecordStream& records, const Record& first, ContinuedRecord& out, std::size_t maxBytes,
-                   Damage tooLarge);
 
 }  // namespace workbook::xls

@@ -6,14 +6,14 @@
 
 namespace workbook::xls {
 
-void SharedStrings::read(const ContinuedRecord& sst) {
+void SharedStrings::read(const Record& sst, RecordStream& records) {
   text_.clear();
   ends_.clear();
-  ByteCursor in(sst.bytes, sst.boundaries);
+  ByteCursor in(sst.data, records, kMaxSharedStringsStored, Damage::SharedStringsTooLarge);
   in.skip(4);  // total count of references to the table
   const std::uint32_t unique = in.u32();
   // The count stored is only a bound: the strings present decide (never sized from it).
-  while (ends_.size() < unique && in.remaining() > 0) {
+  while (ends_.size() < unique && !in.atEnd()) {
     if (ends_.size() >= kMaxSharedStringsCount) throwDamaged(Damage::SharedStringsTooLarge);
     readUnicodeString(in, true, text_);
     if (text_.size() > kMaxSharedStringsText) throwDamaged(Damage::SharedStringsTooLarge);

@@ -12,9 +12,9 @@ namespace workbook::xls {
 
 class SharedStrings {
  public:
-  /// Reads the SST record joined with its CONTINUE records. Throws Error when a string is
-  /// cut short or the table passes the caps of ReaderLimits.h.
-  void read(const ContinuedRecord& sst);
+  /// Reads the table from the SST record sst and the CONTINUE records after it in records.
+  /// Throws Error when a string is cut short or the table passes the caps of ReaderLimits.h.
+  void read(const Record& sst, RecordStream& records);
 
   std::size_t size() const { return ends_.size(); }
   /// The string of that index; throws Error for an index past the table.

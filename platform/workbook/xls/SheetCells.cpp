@@ -40,10 +40,9 @@ DecodedCell CellDecoder::start(std::span<const std::uint8_t> data, std::size_t m
 }
 
 void CellDecoder::text(const Record& r, std::size_t offset, std::string& out) {
-  // A long text goes on in CONTINUE records; joining them copies the record first, so
-  // nothing of r is used after this call.
-  readContinued(records_, r, continued_, kMaxTextRecordStored, Damage::TextTooLarge);
-  ByteCursor in(continued_.bytes, continued_.boundaries);
+  // A long text goes on in CONTINUE records; reading them moves the stream on, so nothing
+  // of r is used after this call.
+  ByteCursor in(r.data, records_, kMaxTextRecordStored, Damage::TextTooLarge);
   in.skip(offset);
   if (globals_.biff8) {
     readUnicodeString(in, true, out);

@@ -68,7 +68,6 @@ class CellDecoder {
   const WorkbookGlobals& globals_;
   RecordStream& records_;
   CodePage codePage_;
-  ContinuedRecord continued_;
   std::string scratch_;
   std::string bytes_;
   bool pendingFormula_ = false;

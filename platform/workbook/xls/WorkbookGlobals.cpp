@@ -105,9 +105,7 @@ class GlobalsReader {
   }
 
   void sst(const Record& r) {
-    ContinuedRecord table;
-    readContinued(records_, r, table, kMaxSharedStringsStored, Damage::SharedStringsTooLarge);
-    globals_.strings.read(table);
+    globals_.strings.read(r, records_);
   }
 
   void markDateFormats() {

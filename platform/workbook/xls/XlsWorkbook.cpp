@@ -1,6 +1,7 @@
 // openXlsFile and openXlsMemory: a .xls workbook behind the Workbook interface.
 
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/xls/AsciiCase.h"
 #include "platform/workbook/xls/CompoundFile.h"
 #include "platform/workbook/xls/RecordStream.h"
 #include "platform/workbook/xls/WorkbookGlobals.h"
@@ -10,15 +11,6 @@
 namespace workbook {
 
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 class XlsWorkbook final : public Workbook {
  public:
@@ -38,7 +30,7 @@ class XlsWorkbook final : public Workbook {
 
   std::unique_ptr<SheetReader> openSheet(std::string_view name) override {
     for (const auto& sheet : book_->globals.sheets) {
-      if (equalsIgnoringAsciiCase(sheet.name, name)) return std::make_unique<xls::XlsSheetReader>(book_, sheet.offset);
+      if (xls::equalsIgnoringAsciiCase(sheet.name, name)) return std::make_unique<xls::XlsSheetReader>(book_, sheet.offset);
     }
     xls::throwSheetNotFound(name);
   }

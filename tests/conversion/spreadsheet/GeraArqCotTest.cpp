@@ -62,14 +62,12 @@ TEST_F(ConversionTest, ProviderAndOutputNameByTheEndOfThePath) {
     ASSERT_TRUE(QFile::remove(expected));
 
     // A failure after opening shows which connection text the workbook was opened with.
-    // (The suppliers' regions refer to the region: they go first.)
-    db.exec(QStringLiteral("DELETE FROM REGIAOFORN WHERE CDREGIAO = '012'"));
-    db.exec(QStringLiteral("DELETE FROM REGIAO WHERE CDREGIAO = '012'"));
+    db.exec(QStringLiteral("UPDATE FORNECEDOR SET NRINSJURFORN = '0' WHERE CDFORNECED = '000123'"));
     EXPECT_TRUE(convert(book).startsWith(book + QStringLiteral(", com erro: ")));
     EXPECT_EQ(sheetQuery()->ConnectionString, c.connection.arg(book)) << c.name;
     EXPECT_FALSE(sheetQuery()->Active()) << c.name << ": a failed conversion releases the workbook";
     EXPECT_FALSE(QFile::exists(expected)) << c.name;
-    db.exec(QStringLiteral("INSERT INTO REGIAO (CDREGIAO, NMREGIAO) VALUES ('012', 'GRANDE SAO PAULO')"));
+    db.exec(QStringLiteral("UPDATE FORNECEDOR SET NRINSJURFORN = '12345678000199' WHERE CDFORNECED = '000123'"));
     ASSERT_TRUE(QFile::remove(book));
     EXPECT_TRUE(folder().isEmpty()) << c.name << ": " << folder().join(u' ').toStdString();
     shown();

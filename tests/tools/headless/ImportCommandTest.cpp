@@ -38,6 +38,7 @@ class HeadlessImport : public ::testing::Test {
                              "[database]\ndriver=sqlite\npath=%1\n"
                              "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n"
                              "[session]\nbranch=0002\n"
+                             "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
                              "[host]\nmodules=%4\n")
                              .arg(work.filePath("compras.sqlite"))
                              .arg(server.port())
@@ -95,11 +96,24 @@ TEST_F(HeadlessImport, ACleanImportExitsZeroAfterTheSuccessMessage) {
   EXPECT_EQ(o.exitCode, 0) << describe(o);
   EXPECT_TRUE(o.out.isEmpty()) << describe(o);
   EXPECT_EQ(o.err, QStringList{"information: A importação foi realizada com sucesso."}) << describe(o);
-  EXPECT_TRUE(exists("a.cok"));
-  EXPECT_TRUE(exists("b.COk"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.cok", "b.COk"}));
   const auto requests = server.requests(kImportar);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].params, nlohmann::json::array({"0001", "LINHA\r\n", "N"}));
+}
+
+TEST_F(HeadlessImport, AWorkbookIsConvertedSentAndRenamed) {
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.xls"),
+                          QDir(folder).filePath("cot01.xls")));
+  write("a.cot");
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 0) << describe(o);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.cok", "cot01.txk"}));
+  const auto requests = server.requests(kImportar);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].params[2], "S");
+  EXPECT_EQ(requests[1].params[2], "S");
+  EXPECT_TRUE(QString::fromStdString(requests[1].params[1].get<std::string>()).endsWith("\r\n"));
 }
 
 TEST_F(HeadlessImport, OnlyTheNamedFilesAreImported) {

@@ -108,6 +108,24 @@ inline std::string sst(const std::vector<std::u16string>& strings) {
   return rec(kSst, body);
 }
 
+/// The SST record and as many CONTINUE records as its strings need, each string whole in one
+/// record (Excel splits them too; the tests build such splits by hand).
+inline std::string sstInRecords(const std::vector<std::u16string>& strings, std::size_t maxBody = 8224) {
+  std::string out;
+  std::string body = u32(std::uint32_t(strings.size())) + u32(std::uint32_t(strings.size()));
+  std::uint16_t type = kSst;
+  for (const auto& s : strings) {
+    const std::string one = xlString(s);
+    if (body.size() + one.size() > maxBody) {
+      out += rec(type, body);
+      type = kContinue;
+      body.clear();
+    }
+    body += one;
+  }
+  return out + rec(type, body);
+}
+
 struct SheetParts {
   std::string name;         // BIFF8: Latin-1 bytes; BIFF5: bytes in the code page
   std::string records;      // between the sheet's BOF and EOF

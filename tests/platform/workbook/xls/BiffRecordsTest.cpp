@@ -230,8 +230,9 @@ TEST(XlsWorkbook, DamagedRecordsGiveClearErrors) {
   std::string noBof = offsetNoBof.build();
   noBof.replace(noBof.find("Sheet1") - 8, 4, u32(0x30));
 
-  std::string bigLabel = rec(kLabel, cellHead(0, 0, 0) + u16(60000) + u8(1) + std::string(8000, 'a'));
-  for (int i = 0; i < 140; ++i) bigLabel += rec(kContinue, u8(1) + std::string(8000, 'a'));
+  // A label whose phonetic data claims 2 GB and goes on over 1 MB of CONTINUE records.
+  std::string bigLabel = rec(kLabel, cellHead(0, 0, 0) + u16(2) + u8(0x04) + u32(0x7FFFFFFF) + "ab" + std::string(8000, 'p'));
+  for (int i = 0; i < 140; ++i) bigLabel += rec(kContinue, std::string(8000, 'p'));
 
   expectCases({
       {"encrypted globals", oneSheet(number(0, 0, 1), rec(kFilePass, u16(1) + std::string(52, '\0'))),

@@ -1,0 +1,256 @@
+// Workbook readers against the readers of other programs, and the conversion against its
+// bare parts. Every figure is a whole process (start to exit), the median of alternating
+// runs made in the same session, because this machine's speed drifts between runs.
+//
+//   bench_readers run [--work DIR] [--reps N] [--quick]
+//
+// The workbooks (13 columns like a supplier's) are made once in the work folder: .xlsx of
+// 1,000, 10,000 and 100,000 rows, and .xls of 10,000 and 65,535 rows saved from .xlsx by
+// gnumeric's ssconvert or LibreOffice (skipped when neither is installed). Peers are used
+// when installed: xlsx2csv, python3-openpyxl (read-only; python3-xlrd for .xls), SheetJS
+// ("npm install --prefix WORKDIR xlsx"), ssconvert, LibreOffice headless.
+//
+// Our reader runs as bench_read, a program that links the readers alone; the other modes
+// are the benchmark's own child processes (see ChildModes.h).
+
+#include "bench/readers/ChildModes.h"
+#include "bench/readers/Process.h"
+#include "bench/readers/Workload.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Peer {
+  std::string name;
+  bool xlsx, xls;  // which workbooks it reads
+  std::function<std::vector<std::string>(const std::string& file)> command;
+};
+
+struct Options {
+  std::string work = (fs::temp_directory_path() / "sup-bench-readers").string();
+  int reps = 5;
+  bool quick = false;
+};
+
+std::string self;
+
+std::vector<Peer> installedPeers(const std::string& work) {
+  std::vector<Peer> peers;
+  const std::string csv = work + "/peer-out.csv";
+  if (bench::onPath("xlsx2csv")) {
+    peers.push_back({"xlsx2csv", true, false, [=](const std::string& f) {
+                       return std::vector<std::string>{"xlsx2csv", f, csv};
+                     }});
+  }
+  if (bench::run({"/usr/bin/python3", "-c", "import openpyxl"}).ok) {
+    peers.push_back({"openpyxl read-only", true, false, [](const std::string& f) {
+                       return std::vector<std::string>{
+                           "/usr/bin/python3", "-c",
+                           "import sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1], read_only=True)['Sheet1']\n"
+                           "n = sum(1 for _ in ws.iter_rows(values_only=True))\n",
+                           f};
+                     }});
+  }
+  if (bench::run({"/usr/bin/python3", "-c", "import xlrd"}).ok) {
+    peers.push_back({"xlrd", false, true, [](const std::string& f) {
+                       return std::vector<std::string>{
+                           "/usr/bin/python3", "-c",
+                           "import sys, xlrd\n"
+                           "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet1')\n"
+                           "n = sum(1 for r in range(s.nrows) for _ in s.row_values(r))\n",
+                           f};
+                     }});
+  }
+  const std::string sheetjs = work + "/node_modules/xlsx";
+  if (bench::onPath("node") && fs::exists(sheetjs)) {
+    peers.push_back({"SheetJS", true, true, [=](const std::string& f) {
+                       return std::vector<std::string>{
+                           "node", "-e",
+                           "const X = require(process.argv[1]); const b = X.readFile(process.argv[2], {dense: true});"
+                           "if (!b.Sheets.Sheet1) process.exit(1);",
+                           sheetjs, f};
+                     }});
+  }
+  if (bench::onPath("ssconvert")) {
+    peers.push_back({"ssconvert", true, true, [=](const std::string& f) {
+                       return std::vector<std::string>{"ssconvert", "-T", "Gnumeric_stf:stf_csv", f, csv};
+                     }});
+  }
+  if (bench::onPath("soffice")) {
+    peers.push_back({"LibreOffice", true, true, [=](const std::string& f) {
+                       return std::vector<std::string>{"soffice", "--headless", "--norestore",
+                                                       "-env:UserInstallation=file://" + work + "/lo-profile",
+                                                       "--convert-to", "csv", "--outdir", work + "/lo-out", f};
+                     }});
+  }
+  return peers;
+}
+
+struct Workbook {
+  std::string label;
+  std::string path;
+  bool xls;
+  std::size_t rows;
+};
+
+std::vector<Workbook> prepareWorkbooks(const Options& o) {
+  std::vector<Workbook> books;
+  const std::vector<std::size_t> xlsxSizes = o.quick ? std::vector<std::size_t>{1000, 10000}
+                                                     : std::vector<std::size_t>{1000, 10000, 100000};
+  const std::vector<std::size_t> xlsSizes = o.quick ? std::vector<std::size_t>{10000}
+                                                    : std::vector<std::size_t>{10000, 65535};
+  for (std::size_t n : xlsxSizes) {
+    const std::string path = o.work + "/supplier-" + std::to_string(n) + ".xlsx";
+    if (!fs::exists(path)) bench::writeSupplierXlsx(path, n);
+    books.push_back({".xlsx " + std::to_string(n), path, false, n});
+  }
+  for (std::size_t n : xlsSizes) {
+    const std::string xlsx = o.work + "/supplier-" + std::to_string(n) + ".xlsx";
+    const std::string xls = o.work + "/supplier-" + std::to_string(n) + ".xls";
+    if (!fs::exists(xls)) {
+      if (!fs::exists(xlsx)) bench::writeSupplierXlsx(xlsx, n);
+      if (!bench::convertToXls(xlsx, xls, o.work)) {
+        std::printf("(.xls %zu rows skipped: neither ssconvert nor LibreOffice could save it)\n", n);
+        continue;
+      }
+    }
+    books.push_back({".xls  " + std::to_string(n), xls, true, n});
+  }
+  return books;
+}
+
+// Alternating pairs of ours and one peer; medians of each.
+struct Pair {
+  double ours, theirs, oursMiB, theirsMiB;
+  bool ok;
+};
+
+Pair alternate(const std::vector<std::string>& ours, const std::vector<std::string>& theirs, int reps) {
+  std::vector<double> a, b, am, bm;
+  bool ok = true;
+  for (int i = 0; i < reps; ++i) {
+    const bench::Measured x = bench::run(ours);
+    const bench::Measured y = bench::run(theirs);
+    ok = ok && x.ok && y.ok;
+    a.push_back(x.seconds);
+    b.push_back(y.seconds);
+    am.push_back(x.peakMiB);
+    bm.push_back(y.peakMiB);
+    // A slow peer needs fewer runs for a stable median.
+    if (i == 2 && y.seconds > 5) break;
+  }
+  return {bench::median(a), bench::median(b), bench::median(am), bench::median(bm), ok};
+}
+
+void readers(const Options& o, const std::vector<Workbook>& books) {
+  const std::vector<Peer> peers = installedPeers(o.work);
+  const std::string reader = (fs::path(self).parent_path() / "bench_read").string();
+  std::printf("\nReading Sheet1 (whole process, median of alternating runs; ratio = peer / ours)\n");
+  std::printf("%-13s %-22s %10s %10s %10s %9s\n", "workbook", "reader", "ours s", "peer s", "ratio", "peer MiB");
+  for (const Workbook& book : books) {
+    const std::vector<std::string> ours{reader, book.path};
+    const bench::Measured alone = bench::run(ours);
+    const bench::Measured query = bench::run({self, "query", book.path});
+    std::printf("%-13s %-22s %10.3f %10s %10s %9s   (ours: %.1f MiB peak; query, every cell as text: %.3f s, %.1f MiB)\n",
+                book.label.c_str(), "ours (reader)", alone.seconds, "", "", "", alone.peakMiB, query.seconds,
+                query.peakMiB);
+    double fastest = 0;
+    std::string fastestName;
+    double fastestRatio = 0;
+    for (const Peer& peer : peers) {
+      if (book.xls ? !peer.xls : !peer.xlsx) continue;
+      const Pair p = alternate(ours, peer.command(book.path), o.reps);
+      std::printf("%-13s %-22s %10.3f %10.3f %9.1fx %9.1f%s\n", book.label.c_str(), peer.name.c_str(), p.ours, p.theirs,
+                  p.theirs / p.ours, p.theirsMiB, p.ok ? "" : "   (a run failed)");
+      if (p.ok && (fastest == 0 || p.theirs < fastest)) {
+        fastest = p.theirs;
+        fastestName = peer.name;
+        fastestRatio = p.theirs / p.ours;
+      }
+    }
+    if (fastest > 0) {
+      std::printf("%-13s fastest peer: %s, %.3f s; ours is %.1fx faster\n", book.label.c_str(), fastestName.c_str(),
+                  fastest, fastestRatio);
+    }
+    std::fflush(stdout);
+  }
+}
+
+void conversion(const Options& o) {
+  const std::size_t rows = 10000;
+  const std::string book = o.work + "/convert-" + std::to_string(rows) + ".xlsx";
+  if (!fs::exists(book)) bench::writeSupplierXlsx(book, rows);
+  const std::string db = o.work + "/compras-bench.sqlite";
+  const std::string ini = o.work + "/bench.ini";
+  if (!fs::exists(db)) bench::createDatabase(db, 100000);
+  bench::writeSettings(ini, db);
+  const std::string headless = fs::path(self).parent_path() / "sup-headless";
+
+  std::vector<double> convertWhole, baselineWhole, convertCall, baselineWork, convertMiB, baselineMiB;
+  bool ok = true;
+  for (int i = 0; i < o.reps; ++i) {
+    const bench::Measured c = bench::run({headless, "convert", "--settings", ini, book});
+    const bench::Measured b = bench::run({self, "baseline", book, db}, true);
+    const bench::Measured call = bench::run({self, "convert-call", book, db}, true);
+    ok = ok && c.ok && b.ok && call.ok;
+    convertWhole.push_back(c.seconds);
+    baselineWhole.push_back(b.seconds);
+    convertMiB.push_back(c.peakMiB);
+    baselineMiB.push_back(b.peakMiB);
+    baselineWork.push_back(std::atof(b.output.c_str()));
+    convertCall.push_back(std::atof(call.output.c_str()));
+  }
+  const double cw = bench::median(convertWhole), bw = bench::median(baselineWhole);
+  const double cc = bench::median(convertCall), bc = bench::median(baselineWork);
+  std::printf("\nConverting %zu rows (read, %zu look-ups on SQLite, write) against the reader plus bare prepared look-ups\n",
+              rows, 2 * rows);
+  std::printf("  whole process: sup-headless convert %.3f s (%.1f MiB)   baseline %.3f s (%.1f MiB)   ratio %.2fx%s\n", cw,
+              bench::median(convertMiB), bw, bench::median(baselineMiB), cw / bw, ok ? "" : "   (a run failed)");
+  std::printf("  the work alone: GeraArq_Cot %.3f s   baseline %.3f s   ratio %.2fx\n", cc, bc, cc / bc);
+}
+
+int runAll(int argc, char** argv) {
+  Options o;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--work") && i + 1 < argc) o.work = argv[++i];
+    else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) o.reps = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--quick")) o.quick = true;
+  }
+  fs::create_directories(o.work);
+  o.work = fs::canonical(o.work).string();
+  std::printf("work folder %s, %d alternating runs per pair\n", o.work.c_str(), o.reps);
+  const std::vector<Workbook> books = prepareWorkbooks(o);
+  // LibreOffice makes its profile on its first start; that start is not measured.
+  if (bench::onPath("soffice") && !books.empty()) bench::run(installedPeers(o.work).back().command(books.front().path));
+  readers(o, books);
+  conversion(o);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  self = fs::canonical("/proc/self/exe").string();
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "query" && argc == 3) return bench::queryMode(argv[2]);
+  if (mode == "baseline" && argc == 4) return bench::baselineMode(argv[2], argv[3]);
+  if (mode == "convert-call" && argc == 4) return bench::convertCallMode(argc, argv, argv[2], argv[3]);
+  if (mode == "run") {
+    QCoreApplication app(argc, argv);  // the demo database is made through Qt SQL
+    return runAll(argc, argv);
+  }
+  std::fputs("usage: bench_readers run [--work DIR] [--reps N] [--quick]\n", stderr);
+  return 64;
+}
