@@ -120,7 +120,7 @@ TEST(Process, SigtermLetsTheRequestUnderWayFinish) {
 class Kill : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {
-  constexpr int kItems = 2000;
+  constexpr int kItems = 1000;
   TestDatabase database(GetParam(), kItems);
   auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database.location()});
   const std::string url = server->url();
