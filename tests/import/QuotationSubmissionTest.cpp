@@ -157,28 +157,63 @@ TEST_F(Submission, FailuresLeaveTheFileAndTheBusyIndicatorClosed) {
 }
 
 TEST_F(Submission, AFileThatCannotBeReadIsNotSent) {
-  write("a.cot");
-  select();
-  QFile::remove(pathOf("a.cot"));
-  press();
-  EXPECT_TRUE(server.requests(kImportar).empty());
-  ASSERT_EQ(handled.size(), 1u);
-  EXPECT_TRUE(handled[0].message.contains(pathOf("a.cot"))) << str(handled[0].message);
-  EXPECT_FALSE(exists("a.cok"));
-  expectIdle("after an unreadable file");
+  // Listed and selected, then gone or replaced before the press.
+  const struct {
+    const char* name;
+    std::function<void(const QString&)> change;
+  } cases[] = {
+      {"removed", [](const QString& path) { QFile::remove(path); }},
+      {"a folder in its place",
+       [](const QString& path) {
+         QFile::remove(path);
+         QDir().mkdir(path);
+       }},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    showFolder(dir.path());
+    const QString path = dir.filePath("a.cot");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    select();
+    c.change(path);
+    handled.clear();
+    press();
+    EXPECT_TRUE(server.requests(kImportar).empty()) << c.name;
+    ASSERT_EQ(handled.size(), 1u) << c.name;
+    EXPECT_TRUE(handled[0].message.contains(path)) << c.name << ": " << str(handled[0].message);
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.cok"))) << c.name;
+    expectIdle(c.name);
+  }
 }
 
 TEST_F(Submission, ADatabaseFailureEndsTheRunBeforeAnythingIsSent) {
   write("a.cot");
-  db().exec("ALTER TABLE FILIAL RENAME TO FILIAL_ANTIGA");
-  select();
-  press();
-  EXPECT_TRUE(server.requests(kImportar).empty());
-  ASSERT_EQ(handled.size(), 1u);
-  EXPECT_TRUE(handled[0].message.contains("qryCentralCmp")) << str(handled[0].message);
-  EXPECT_TRUE(exists("a.cot"));
-  EXPECT_FALSE(exists("a.cok"));
-  expectIdle("after a database failure");
+  write("b.cot");
+  const struct {
+    const char* name;
+    std::function<void(sup::test::TestDatabase&)> fail;
+    std::function<void(sup::test::TestDatabase&)> restore;
+  } cases[] = {
+      {"the branch table missing", [](sup::test::TestDatabase& d) { d.exec("ALTER TABLE FILIAL RENAME TO FILIAL_ANTIGA"); },
+       [](sup::test::TestDatabase& d) { d.exec("ALTER TABLE FILIAL_ANTIGA RENAME TO FILIAL"); }},
+      {"the connection closed", [](sup::test::TestDatabase& d) { d.module().close(); }, [](sup::test::TestDatabase&) {}},
+  };
+  for (const auto& c : cases) {
+    handled.clear();
+    sup::messageSink().clearShown();
+    c.fail(db());
+    select();
+    press();
+    c.restore(db());
+    EXPECT_TRUE(server.requests(kImportar).empty()) << c.name;
+    ASSERT_EQ(handled.size(), 1u) << c.name;
+    EXPECT_TRUE(handled[0].message.contains("qryCentralCmp")) << c.name << ": " << str(handled[0].message);
+    EXPECT_EQ(shownTexts(), QStringList{handled[0].message}) << c.name;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.cot", "b.cot"})) << c.name;
+    expectIdle(c.name);
+  }
 }
 
 TEST_F(Submission, AServiceThatDoesNotAnswerEndsInAnErrorAfterTheTimeAllowed) {

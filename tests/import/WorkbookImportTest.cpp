@@ -6,6 +6,8 @@
 #include "platform/text/TextCodec.h"
 #include "tests/conversion/spreadsheet/ConversionHarness.h"
 
+#include <unistd.h>
+
 namespace importtest {
 namespace {
 
@@ -148,6 +150,108 @@ TEST_F(WorkbookImport, AWorkbookThatDoesNotConvertIsListedAndTheRunGoesOn) {
   EXPECT_EQ(sent(2), std::vector<std::string>{"S"}) << "b.cot is submitted with the run's flag";
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.xlsx", "b.cok"}));
   EXPECT_FALSE(shownTexts().contains(kSuccess));
+}
+
+TEST_F(WorkbookImport, AQuotationFileThatCannotBeWrittenIsListedAndNothingIsLost) {
+  // A folder where the generated file would go: the conversion cannot write it.
+  workbook("b.xls", true);
+  ASSERT_TRUE(QDir(folder.path()).mkdir("b.Cot"));
+  write("b.Cot/dentro.cot", "GUARDADO");
+  write("c.cot");
+  select({"b.xls", "c.cot"});
+  press();
+  const QStringList lines = errorLines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines[0].startsWith(pathOf("b.xls") + ", com erro: ")) << str(lines[0]);
+  EXPECT_TRUE(lines.join(QString()).contains(pathOf("b.Cot"))) << str(lines.join('\n'));
+  EXPECT_EQ(sent(1).size(), 1u) << "only c.cot is sent";
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"b.xls", "c.cok"}));
+  EXPECT_EQ(contents(pathOf("b.Cot/dentro.cot")), "GUARDADO");
+  EXPECT_TRUE(handled.empty());
+  expectIdle("after a file that cannot be written");
+}
+
+TEST_F(WorkbookImport, NamesAsLongAsTheFileSystemAllows) {
+  // 255 bytes, the longest name; the names the files take are never longer.
+  const struct {
+    QString name;
+    bool xlsContent;
+    QString renamed;
+  } cases[] = {
+      {QString(251, u'a') + ".cot", false, QString(251, u'a') + ".cok"},
+      {QString(251, u'b') + ".xls", true, QString(251, u'b') + ".txk"},
+      {QString(250, u'c') + ".xlsx", false, QString(250, u'c') + ".txk"},
+      {QString(250, u'd') + ".xlsm", false, QString(250, u'd') + ".xtxk"},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    showFolder(dir.path());
+    const QString path = dir.filePath(c.name);
+    if (c.name.endsWith(".cot")) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << str(c.name);
+      file.write("LINHA\r\n");
+    } else {
+      writeWorkbook(path, c.xlsContent);
+    }
+    sup::messageSink().clearShown();
+    select();
+    press();
+    EXPECT_TRUE(errorLines().isEmpty()) << str(c.name) << "\n" << str(errorLines().join('\n'));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{c.renamed}) << str(c.name);
+    EXPECT_EQ(shownTexts(), QStringList{kSuccess}) << str(c.name);
+  }
+}
+
+TEST_F(WorkbookImport, ASelectionOfEveryKindInOneRun) {
+  // In list order: a clean quotation file, one with error rows, a workbook that converts and
+  // is imported, one that does not convert, a file of neither kind, a workbook with error rows.
+  const QString b = write("b.cot");
+  write("a.cot");
+  workbook("c.xls", true);
+  std::vector<conversion_test::Values> rows = conversion_test::workedExample();
+  rows[0]["FORNECEDOR"] = "J99999999000199";
+  sup::test::xlsx::writeXlsx(pathOf("d.xlsx").toStdString(), {conversion_test::supplierSheet(rows)});
+  write("e.xlsbak");
+  workbook("f.xls", true);
+  server.answerNext(kImportar, Reply::errorRows({}));                                     // a.cot
+  server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "e"}}}));                    // b.cot
+  server.answerNext(kImportar, Reply::errorRows({}));                                     // c.xls
+  server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "7"}, {"DSERRO", "X1"}}}));  // f.xls
+  select();
+  press();
+  EXPECT_EQ(sent(2), (std::vector<std::string>(4, "S")));
+  const QStringList lines = errorLines();
+  ASSERT_GE(lines.size(), 4) << str(lines.join('\n'));
+  EXPECT_EQ(lines.first(), line(b, "Não foi possível gerar cotação para nenhum item."));
+  EXPECT_TRUE(lines[1].startsWith(pathOf("d.xlsx") + ", com erro: ")) << str(lines[1]);
+  EXPECT_EQ(lines[lines.size() - 2], pathOf("e.xlsbak"));
+  EXPECT_EQ(lines.last(), line(pathOf("f.Cot"), "Produto 7 com preço unitário zerado."));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+            (QStringList{"a.cok", "b.cot", "c.txk", "d.xlsx", "e.xlsbak", "f.xls"}));
+  EXPECT_EQ(entries(), (QStringList{"b.cot", "d.xlsx", "e.xlsbak", "f.xls"}));
+  EXPECT_FALSE(shownTexts().contains(kSuccess));
+  EXPECT_TRUE(handled.empty());
+  expectIdle("after a mixed run");
+}
+
+TEST_F(WorkbookImport, AFolderWithoutWritePermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  write("a.cot");
+  workbook("b.xls", true);
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  select();
+  press();
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  // a.cot is imported; its rename fails and, as any failed rename, is not reported: it shows
+  // again. The workbook's quotation file cannot be written: listed, nothing sent for it.
+  EXPECT_EQ(sent(1).size(), 1u);
+  const QStringList lines = errorLines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines[0].startsWith(pathOf("b.xls") + ", com erro: ")) << str(lines[0]);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.cot", "b.xls"}));
+  EXPECT_EQ(entries(), (QStringList{"a.cot", "b.xls"}));
+  EXPECT_TRUE(handled.empty());
 }
 
 }  // namespace

@@ -141,6 +141,23 @@ TEST_F(HeadlessImport, ErrorLinesArePrintedAndExitOne) {
   EXPECT_TRUE(exists("a.cot"));
 }
 
+TEST_F(HeadlessImport, AWorkbookThatDoesNotConvertIsPrintedAndTheRunGoesOn) {
+  // A workbook without the sheet "Sheet1": its error text is an error line, nothing is sent
+  // for it, and the quotation file after it is imported.
+  const QString workbook = QDir(folder).filePath("b.xls");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/other-sheet.xls"), workbook));
+  write("c.cot");
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 1) << describe(o);
+  ASSERT_FALSE(o.out.isEmpty()) << describe(o);
+  EXPECT_TRUE(o.out[0].startsWith(workbook + ", com erro: ")) << describe(o);
+  EXPECT_FALSE(o.err.contains("information: A importação foi realizada com sucesso.")) << describe(o);
+  const auto requests = server.requests(kImportar);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].params, nlohmann::json::array({"0001", "LINHA\r\n", "S"}));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"b.xls", "c.cok"}));
+}
+
 TEST_F(HeadlessImport, AnErrorThatBreaksTheRunOffExitsTwoWithItsMessage) {
   write("a.cot");
   write("b.cot");
