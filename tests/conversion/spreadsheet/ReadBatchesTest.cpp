@@ -33,11 +33,11 @@ class WriterProbeSink final : public sup::MessageSink {
  public:
   explicit WriterProbeSink(QString path) : path_(std::move(path)) {}
   sup::TMsgDlgBtn show(sup::TMsgDlgType type, const QString& text, sup::TMsgDlgButtons) override {
-    writerGotIn.append(writerGetsIn(path_));
+    writerGotIn.push_back(writerGetsIn(path_));
     record(type, text);
     return sup::mbOK;
   }
-  QList<bool> writerGotIn;
+  std::vector<bool> writerGotIn;
 
  private:
   QString path_;
@@ -65,7 +65,7 @@ TEST_F(ConversionTest, WritersAreNeverKeptOutByTheLookUps) {
     sink.writerGotIn.clear();
     const QString result = convert(book);
     EXPECT_EQ(result == path(QStringLiteral("cot01.Cot")), c.converts) << c.what << ": " << result.toStdString();
-    EXPECT_EQ(sink.writerGotIn, c.converts ? QList<bool>() : QList<bool>{true})
+    EXPECT_EQ(sink.writerGotIn, c.converts ? std::vector<bool>() : std::vector<bool>{true})
         << c.what << ": the message box is shown with no read transaction open";
     EXPECT_TRUE(writerGetsIn(db.settings().path)) << c.what << ": the conversion leaves the database free";
     QFile::remove(path(QStringLiteral("cot01.Cot")));
