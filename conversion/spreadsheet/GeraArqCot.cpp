@@ -23,6 +23,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -68,6 +69,7 @@ class Conversion {
   // The two look-ups of every product row run in short read transactions; none is open
   // while a message box is shown.
   sup::ReadBatches batches_;
+  QStringList notes_;  // the non-empty note cells, in row order
 };
 
 void Conversion::report(const char* key, const QString& argument) {
@@ -211,7 +213,19 @@ void Conversion::items() {
   sup::TADOIBQuery& product = *screen_.qryProduto;
   sup::TADOIBQuery& brand = *screen_.qryMarca;
   const QString pricePattern = patternText(quotation::kPricePattern);
+  // The notes are taken on the same pass over the rows and written after the last item
+  // line, as a second pass would give them (reading a cell's text cannot fail). A sheet
+  // without the notes column fails in notes(), once the item lines are written.
+  std::optional<sup::TWorkbookField> noteColumn;
+  try {
+    noteColumn = cell("OBS_FORNECEDOR");
+  } catch (const sup::EDatabaseError&) {
+  }
   for (sheet_.First(); !sheet_.Eof(); sheet_.Next()) {
+    if (noteColumn) {
+      QString note = noteColumn->AsString();
+      if (!sup::EmptyString(note)) notes_.append(std::move(note));
+    }
     const QString productCell = text("PRODUTO");
     if (sup::EmptyString(productCell)) continue;
 
@@ -248,10 +262,8 @@ void Conversion::items() {
 }
 
 void Conversion::notes() {
-  for (sheet_.First(); !sheet_.Eof(); sheet_.Next()) {
-    const QString note = text("OBS_FORNECEDOR");
-    if (!sup::EmptyString(note)) writer_->note(note);
-  }
+  cell("OBS_FORNECEDOR");  // the column's absence ends the conversion here
+  for (const QString& note : notes_) writer_->note(note);
 }
 
 void Conversion::undo() {
