@@ -12,6 +12,7 @@
 #include "conversion/writer/QuotationWriter.h"
 #include "import/QuotationNames.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/ReadBatches.h"
 #include "platform/data/TADOIBQuery.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/ui/Messages.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,7 +35,7 @@ QString patternText(std::string_view pattern) {
 class Conversion {
  public:
   Conversion(const sup::TMessages& messages, sup::TWorkbookQuery& sheet, TfrmImpPedCol& screen)
-      : messages_(messages), sheet_(sheet), screen_(screen) {}
+      : messages_(messages), sheet_(sheet), screen_(screen), batches_(screen.qryProduto->dataModule()) {}
 
   /// The full path of the quotation file; raises whatever ends the conversion.
   QString run(const QString& workbookPath);
@@ -42,7 +44,7 @@ class Conversion {
   void undo();
 
  private:
-  [[noreturn]] void report(const char* key, const QString& argument = QString()) const;
+  [[noreturn]] void report(const char* key, const QString& argument = QString());
   sup::TWorkbookField cell(const char* column) const { return sheet_.FieldByName(QLatin1String(column)); }
   QString text(const char* column) const { return cell(column).AsString(); }
   static void lookUp(sup::TADOIBQuery& query, const char* parameter, const QString& value);
@@ -64,9 +66,14 @@ class Conversion {
   std::unique_ptr<sup::QuotationWriter> writer_;
   bool written_ = false;
   QString supplierCode_;
+  // The two look-ups of every product row run in short read transactions; none is open
+  // while a message box is shown.
+  sup::ReadBatches batches_;
+  QStringList notes_;  // the non-empty note cells, in row order
 };
 
-void Conversion::report(const char* key, const QString& argument) const {
+void Conversion::report(const char* key, const QString& argument) {
+  batches_.end();
   const QString text = sup::FormatMsg(messages_.Msg(QLatin1String(key)), {argument});
   sup::MensErro(text, true);
   throw sup::EAbort(text);  // MensErro with true does not return
@@ -206,11 +213,24 @@ void Conversion::items() {
   sup::TADOIBQuery& product = *screen_.qryProduto;
   sup::TADOIBQuery& brand = *screen_.qryMarca;
   const QString pricePattern = patternText(quotation::kPricePattern);
+  // The notes are taken on the same pass over the rows and written after the last item
+  // line, as a second pass would give them (reading a cell's text cannot fail). A sheet
+  // without the notes column fails in notes(), once the item lines are written.
+  std::optional<sup::TWorkbookField> noteColumn;
+  try {
+    noteColumn = cell("OBS_FORNECEDOR");
+  } catch (const sup::EDatabaseError&) {
+  }
   for (sheet_.First(); !sheet_.Eof(); sheet_.Next()) {
+    if (noteColumn) {
+      QString note = noteColumn->AsString();
+      if (!sup::EmptyString(note)) notes_.append(std::move(note));
+    }
     const QString productCell = text("PRODUTO");
     if (sup::EmptyString(productCell)) continue;
 
     const QString productKey = productCell.mid(1, 20);
+    batches_.beforeLookUp();
     lookUp(product, "CDARVPROD", productKey);
     if (product.IsEmpty()) report("Erro_Prod", productKey);
 
@@ -219,6 +239,7 @@ void Conversion::items() {
     item.productName = text("NOME_PROD");
 
     item.brandCode = sup::Ajusta(text("MARCA"), 5);
+    batches_.beforeLookUp();
     lookUp(brand, "MARCA", item.brandCode);
     if (brand.IsEmpty()) report("Erro_Marca", item.brandCode + u' ' + text("NOME_MARCA"));
     item.brandName = column(brand, "NMMARCA");
@@ -237,16 +258,16 @@ void Conversion::items() {
     }
     writer_->item(item);
   }
+  batches_.end();
 }
 
 void Conversion::notes() {
-  for (sheet_.First(); !sheet_.Eof(); sheet_.Next()) {
-    const QString note = text("OBS_FORNECEDOR");
-    if (!sup::EmptyString(note)) writer_->note(note);
-  }
+  cell("OBS_FORNECEDOR");  // the column's absence ends the conversion here
+  for (const QString& note : notes_) writer_->note(note);
 }
 
 void Conversion::undo() {
+  batches_.end();
   // An unfinished writer leaves nothing behind; a finished file of this conversion goes.
   writer_.reset();
   if (written_) QFile::remove(outputName_);

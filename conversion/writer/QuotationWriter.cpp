@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <bit>
+
 #include <stdexcept>
 
 namespace sup {
@@ -51,12 +53,32 @@ void QuotationWriter::writeLine(const std::string& line) {
 
 std::string QuotationWriter::bytes(const QString& text) const { return toCp1252(text).toStdString(); }
 
+template <typename Format>
+const std::string& QuotationWriter::cached(std::string_view pattern, std::uint64_t value, Format format) const {
+  for (const CachedText& c : cache_) {
+    if (c.pattern == pattern.data() && c.patternSize == pattern.size() && c.value == value) return c.text;
+  }
+  CachedText& slot = cache_[nextCacheSlot_];
+  nextCacheSlot_ = (nextCacheSlot_ + 1) % kCachedTexts;
+  slot.pattern = nullptr;  // stays unusable when format() throws
+  slot.text = format();
+  slot.value = value;
+  slot.patternSize = pattern.size();
+  slot.pattern = pattern.data();
+  return slot.text;
+}
+
+// Patterns are the layout's constants, told apart by their address and length.
 std::string QuotationWriter::number(std::string_view pattern, double value) const {
-  return bytes(FormatFloat(patternText(pattern), value, settings_));
+  return cached(pattern, std::bit_cast<std::uint64_t>(value),
+                [&] { return bytes(FormatFloat(patternText(pattern), value, settings_)); });
 }
 
 std::string QuotationWriter::date(std::string_view pattern, QDate value) const {
-  return bytes(FormatDate(patternText(pattern), value, settings_));
+  // An invalid date is never cached: FormatDate refuses it.
+  if (!value.isValid()) return bytes(FormatDate(patternText(pattern), value, settings_));
+  return cached(pattern, static_cast<std::uint64_t>(value.toJulianDay()),
+                [&] { return bytes(FormatDate(patternText(pattern), value, settings_)); });
 }
 
 void QuotationWriter::region(const QString& code, const QString& name) {

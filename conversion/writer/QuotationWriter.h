@@ -19,6 +19,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -80,6 +82,21 @@ class QuotationWriter {
   std::string number(std::string_view pattern, double value) const;
   std::string date(std::string_view pattern, QDate value) const;
   [[noreturn]] void failWrite(const QString& reason);
+
+  // The last texts of dates and numbers, by pattern: item lines repeat their validity
+  // dates and quantity on every line. The settings are fixed for the writer's life, so a
+  // text depends on the pattern and the value alone.
+  struct CachedText {
+    const char* pattern = nullptr;
+    std::size_t patternSize = 0;
+    std::uint64_t value = 0;
+    std::string text;
+  };
+  static constexpr std::size_t kCachedTexts = 4;
+  mutable std::array<CachedText, kCachedTexts> cache_;
+  mutable std::size_t nextCacheSlot_ = 0;
+  template <typename Format>
+  const std::string& cached(std::string_view pattern, std::uint64_t value, Format format) const;
 
   FormatSettings settings_;
   QByteArray* buffer_ = nullptr;

@@ -4,6 +4,7 @@
 // temporary folder, on a database of its own that holds the demo data (the supplier,
 // payment forms, terms, products and brands of the worked example).
 
+#include "platform/data/ReadBatches.h"
 #include "platform/data/TdtmDBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
