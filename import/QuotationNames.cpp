@@ -24,9 +24,12 @@ QString joinFolderAndName(const QString& folder, const QString& name) {
   return folder + u'/' + name;
 }
 
+bool isXlsxPath(const QString& workbookPath) {
+  return sup::UpperAscii(lastChars(workbookPath, 5).toString()) == QLatin1StringView(".XLSX");
+}
+
 QString withWorkbookExtension(const QString& workbookPath, const QString& extension) {
-  const bool xlsx = sup::UpperAscii(lastChars(workbookPath, 5).toString()) == QLatin1StringView(".XLSX");
-  return withoutLastChars(workbookPath, xlsx ? 4 : 3).toString() + extension;
+  return withoutLastChars(workbookPath, isXlsxPath(workbookPath) ? 4 : 3).toString() + extension;
 }
 
 QString importedWorkbookPath(const QString& workbookPath) {

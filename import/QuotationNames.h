@@ -22,6 +22,10 @@ bool isQuotationFileName(const QString& name);
 /// (the root folder "/").
 QString joinFolderAndName(const QString& folder, const QString& name);
 
+/// True when the last five characters of the path, upper-cased, are ".XLSX": the workbook is
+/// opened as an .xlsx one, and its extension is four characters long.
+bool isXlsxPath(const QString& workbookPath);
+
 /// A workbook's path with its extension replaced: when the last five characters, upper-cased,
 /// are ".XLSX" the last four are replaced, otherwise the last three. "b.xls" and "b.xlsx" with
 /// "Cot" give "b.Cot"; "d.xlsm" gives "d.xCot". The conversion names the quotation file it
