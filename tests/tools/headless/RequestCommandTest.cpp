@@ -4,6 +4,7 @@
 #include "roundtrip/SheetTable.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/rpcserver/RpcServer.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -25,7 +26,9 @@ class RequestCommand : public ::testing::Test {
     settingsFile = dir.filePath(QStringLiteral("sup.ini"));
     QSettings ini(settingsFile, QSettings::IniFormat);
     ini.setValue(QStringLiteral("database/driver"), QStringLiteral("sqlite"));
-    ini.setValue(QStringLiteral("database/path"), dir.filePath(QStringLiteral("compras.sqlite")));  // made with the demo data
+    const QString database = dir.filePath(QStringLiteral("compras.sqlite"));
+    demo::createDemoDatabase(database);
+    ini.setValue(QStringLiteral("database/path"), database);
     ini.setValue(QStringLiteral("server/port"), sup::test::unusedPort());
     ini.sync();
   }
