@@ -64,20 +64,15 @@ const char* const kRequiredColumns[] = {"REGIAO",    "NOME_REGIAO", "VALIDADE_IN
                                         "NOME_COMPRADOR", "FORNECEDOR", "PRODUTO", "NOME_PROD", "MARCA",
                                         "VRUN",      "OBS_FORNECEDOR"};
 
-QString connectionText(const QString& path) {
-  // The path is quoted with a quote character it does not hold, so that ";" and "=" in a
-  // folder name stay part of it.
-  const QChar quote = path.contains(u'"') ? u'\'' : u'"';
-  return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1%2%1").arg(quote, path);
-}
-
 class RowsChecker {
  public:
   RowsChecker(CheckLookUps& lookUps, const MessageText& message) : lookUps_(lookUps), message_(message) {}
 
   RowsCheck run(const QString& path) {
     sup::TWorkbookQuery sheet;
-    sheet.ConnectionString = connectionText(path);
+    // The file opened is exactly this one; the provider text only names the reader's kind.
+    sheet.ConnectionString = QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0");
+    sheet.FileName = path;
     try {
       sheet.Open();
     } catch (const std::exception& e) {
