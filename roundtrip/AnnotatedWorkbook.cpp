@@ -110,13 +110,14 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   format_set_align(advice, LXW_ALIGN_VERTICAL_TOP);
   lxw_format* left = workbook_add_format(book);
   format_set_align(left, LXW_ALIGN_LEFT);
-  worksheet_set_column(sheet, 0, 0, 42, nullptr);
-  worksheet_set_column(sheet, 1, 1, 70, nullptr);
+  worksheet_set_column(sheet, 0, 0, 40, nullptr);
+  worksheet_set_column(sheet, 1, 1, 50, nullptr);
+  worksheet_fit_to_pages(sheet, 1, 0);
 
   writeText(sheet, 0, 0, texts::kSummaryTitle, title);
   const QByteArray adviceText = texts::kSummaryAdvice.toUtf8();
   worksheet_merge_range(sheet, 1, 0, 1, 1, adviceText.constData(), advice);
-  worksheet_set_row(sheet, 1, 48, nullptr);
+  worksheet_set_row(sheet, 1, 64, nullptr);
 
   lxw_row_t row = 3;
   auto line = [&](const QString& label, const QString& value) {

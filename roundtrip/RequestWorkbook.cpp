@@ -54,6 +54,7 @@ Formats addFormats(lxw_workbook* book) {
   f.date = workbook_add_format(book);
   format_set_num_format(f.date, "dd/mm/yyyy");
   format_set_font_color(f.date, 0x404040);
+  format_set_align(f.date, LXW_ALIGN_CENTER);
   f.price = workbook_add_format(book);
   format_set_unlocked(f.price);
   format_set_num_format(f.price, "#,##0.00###");
@@ -173,11 +174,19 @@ void writeInstructions(lxw_worksheet* sheet, const Request& request, const Forma
       QString(),
       QStringLiteral("Produtos e marcas nesta cotação: %1.").arg(request.lines.size()),
   };
-  worksheet_set_column(sheet, 0, 0, 100, f.paragraph);
+  constexpr int kWidth = 72;
+  worksheet_set_column(sheet, 0, 0, kWidth, f.paragraph);
+  worksheet_fit_to_pages(sheet, 1, 0);
   text(sheet, 0, 0, texts::kRequestTitle, f.title);
   lxw_row_t row = 2;
   for (const QString& paragraph : paragraphs) {
-    if (!paragraph.isEmpty()) text(sheet, row, 0, paragraph, f.paragraph);
+    if (!paragraph.isEmpty()) {
+      text(sheet, row, 0, paragraph, f.paragraph);
+      // Spreadsheet programs keep the stored height of a row, so a wrapped paragraph gets
+      // the height of its lines.
+      const auto lines = static_cast<double>((paragraph.size() + kWidth + 5) / (kWidth + 6));
+      worksheet_set_row(sheet, row, 15 * lines, nullptr);
+    }
     ++row;
   }
 }

@@ -74,7 +74,7 @@ void XlsxOutput::commit() {
 }
 
 double columnWidthFor(qsizetype longestText) {
-  return std::clamp(static_cast<double>(longestText) * 1.1 + 2.0, 8.0, 60.0);
+  return std::clamp(static_cast<double>(longestText) * 1.2 + 3.0, 8.0, 60.0);
 }
 
 }  // namespace roundtrip
