@@ -11,6 +11,7 @@
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
@@ -80,8 +81,8 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
                                                            : sup03300::importedWorkbookPath(workbookPath);
     int error = 0;
     if (!sup03300::renameKeepingExisting(imported, newName, &error)) {
-      lstErro->addItem(sup03300::errorLine(*msgPadrao, imported,
-                                           sup::filetexts::importedNotRenamed(newName, sup::filetexts::systemReason(error))));
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
+      lstErro->addItem(sup03300::errorLine(*msgPadrao, imported, sup::filetexts::importedNotRenamed(newName, reason)));
     }
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/files/FileTexts.h"
+#include "platform/text/FileErrorText.h"
 
 #include <QFile>
 
@@ -30,14 +31,18 @@ class OpenFile {
   int fd_;
 };
 
+[[noreturn]] void failRead(const QString& path, int error) {
+  throw EInOutError(fileFailureText(FileAction::Read, path, systemErrorReason(FileAction::Read, path, error)));
+}
+
 }  // namespace
 
 BoundedRead readRegularFile(const QString& path, std::uint64_t maxBytes) {
   // Without blocking: opening a pipe for reading would wait for a writer.
   const OpenFile file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.fd() < 0) throw EInOutError(filetexts::cannotRead(path, filetexts::systemReason(errno)));
+  if (file.fd() < 0) failRead(path, errno);
   struct stat st {};
-  if (::fstat(file.fd(), &st) != 0) throw EInOutError(filetexts::cannotRead(path, filetexts::systemReason(errno)));
+  if (::fstat(file.fd(), &st) != 0) failRead(path, errno);
   BoundedRead result;
   if (!S_ISREG(st.st_mode)) {
     result.refusal = filetexts::notARegularFile(st.st_mode);
@@ -60,7 +65,7 @@ BoundedRead readRegularFile(const QString& path, std::uint64_t maxBytes) {
       result.bytes.resize(at);
       continue;
     }
-    if (n < 0) throw EInOutError(filetexts::cannotRead(path, filetexts::systemReason(errno)));
+    if (n < 0) failRead(path, errno);
     result.bytes.resize(at + n);
     total += static_cast<std::uint64_t>(n);
     if (total > maxBytes) {

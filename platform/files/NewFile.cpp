@@ -1,7 +1,7 @@
 #include "platform/files/NewFile.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/files/FileTexts.h"
+#include "platform/text/FileErrorText.h"
 
 #include <QRandomGenerator>
 
@@ -21,17 +21,21 @@ QByteArray temporaryName() {
   return ".~sup-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
 }
 
+QString failure(FileAction action, const QString& path, int error) {
+  return fileFailureText(action, path, systemErrorReason(action, path, error));
+}
+
 }  // namespace
 
 NewFile::NewFile(const QString& path) : path_(path), folder_(Folder::holding(path)), name_(encodedName(path)) {
-  if (!folder_.ok()) throw EInOutError(filetexts::cannotCreate(path_, filetexts::systemReason(folder_.error())));
+  if (!folder_.ok()) throw EInOutError(failure(FileAction::Create, path_, folder_.error()));
   buffer_.reserve(kBufferSize);
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporaryName_ = temporaryName();
     fd_ = ::openat(folder_.fd(), temporaryName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) throw EInOutError(filetexts::cannotCreate(path_, filetexts::systemReason(errno)));
+  if (fd_ < 0) throw EInOutError(failure(FileAction::Create, path_, errno));
 }
 
 NewFile::~NewFile() { discard(); }
@@ -49,11 +53,11 @@ void NewFile::discard() noexcept {
 
 void NewFile::fail(int error) {
   discard();
-  throw EInOutError(filetexts::cannotWrite(path_, filetexts::systemReason(error)));
+  throw EInOutError(failure(FileAction::Write, path_, error));
 }
 
 void NewFile::write(const char* data, std::size_t size) {
-  if (fd_ < 0) throw EInOutError(filetexts::cannotWrite(path_, filetexts::systemReason(EBADF)));
+  if (fd_ < 0) throw EInOutError(failure(FileAction::Write, path_, EBADF));
   buffer_.append(data, static_cast<qsizetype>(size));
   if (buffer_.size() >= kBufferSize) flush();
 }
@@ -77,7 +81,7 @@ void NewFile::flush() {
 }
 
 FileIdentity NewFile::commit() {
-  if (fd_ < 0) throw EInOutError(filetexts::cannotWrite(path_, filetexts::systemReason(EBADF)));
+  if (fd_ < 0) throw EInOutError(failure(FileAction::Write, path_, EBADF));
   flush();
   // Space the file system only promised is claimed here: a full disk can show first now.
   if (::fsync(fd_) != 0) fail(errno);
@@ -87,8 +91,7 @@ FileIdentity NewFile::commit() {
 
   if (const int error = renameNoReplace(folder_.fd(), temporaryName_.constData(), folder_.fd(), name_.constData())) {
     discard();
-    if (error == EEXIST || error == ENOTEMPTY) throw EInOutError(filetexts::cannotCreate(path_, filetexts::alreadyExists(path_)));
-    throw EInOutError(filetexts::cannotCreate(path_, filetexts::systemReason(error)));
+    throw EInOutError(failure(FileAction::Create, path_, error == ENOTEMPTY ? EEXIST : error));
   }
   committed_ = true;
   const FileIdentity identity{st.st_dev, st.st_ino};
@@ -96,7 +99,7 @@ FileIdentity NewFile::commit() {
     const int error = errno;
     fd_ = -1;
     removeIfSameFile(path_, identity);
-    throw EInOutError(filetexts::cannotWrite(path_, filetexts::systemReason(error)));
+    throw EInOutError(failure(FileAction::Write, path_, error));
   }
   fd_ = -1;
   return identity;

@@ -76,9 +76,9 @@ TEST_F(FileSafety, ASuppliersOwnQuotationFileBesideTheWorkbookIsKept) {
     // One error text, split into the list's lines of 155 characters.
     const QString text = errorLines().join(QString());
     EXPECT_TRUE(text.startsWith(book + ", com erro: \"Não foi possível criar o arquivo " + dir.filePath("c.Cot") +
-                                ": já existe o arquivo " + theirs + ", que não foi alterado.\"."))
+                                ": já existe o arquivo " + theirs + ", que pode ser a cotação enviada pelo próprio fornecedor e não foi "
+                                "alterado; importe-o ou renomeie-o, e importe a planilha de novo\"."))
         << c.what << ": " << str(text);
-    EXPECT_TRUE(text.endsWith(".\".")) << c.what << ": " << str(text);
     EXPECT_EQ(server.requests(kImportar).size(), sentBefore) << c.what << ": nothing is sent";
     EXPECT_FALSE(shownTexts().contains(kSuccess)) << c.what;
     if (c.link) {
@@ -173,7 +173,7 @@ TEST_F(FileSafety, AFailedRenameIsReported) {
   select();
   press();
   EXPECT_EQ(sent(1).size(), 1u);
-  EXPECT_EQ(errorLines(), QStringList{line(a, notRenamed(disk.filePath("a.cok"), "a pasta está num disco somente de leitura"))});
+  EXPECT_EQ(errorLines(), QStringList{line(a, notRenamed(disk.filePath("a.cok"), "a pasta " + disk.path() + " está num disco só de leitura; copie os arquivos para uma pasta gravável"))});
   EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"a.cot"});
 }
@@ -187,7 +187,7 @@ TEST_F(FileSafety, AFullDiskIsToldAndNothingIsSubmitted) {
   select({"b.xls"});
   press();
   EXPECT_EQ(errorLines().join(QString()), book + ", com erro: \"Não foi possível gravar o arquivo " + disk.filePath("b.Cot") +
-                                              ": o disco está cheio (não há espaço livre).\".");
+                                              ": disco cheio na pasta " + disk.path() + "; libere espaço no disco e tente de novo\".");
   EXPECT_TRUE(server.requests(kImportar).empty()) << "nothing is submitted";
   EXPECT_EQ(everything(disk.path()), (QStringList{"b.xls", "filler"}));
   EXPECT_TRUE(handled.empty());

@@ -111,7 +111,8 @@ TEST_F(Submission, ANameTakenAlreadyKeepsBothFiles) {
   EXPECT_EQ(contents(pathOf("B.COk")), "NOVA\r\n");
   EXPECT_FALSE(exists("B.COT"));
   EXPECT_EQ(errorLines(), QStringList{line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                                                              pathOf("a.cok") + ": já existe um arquivo com esse nome.")});
+                                                              pathOf("a.cok") + ": já existe um arquivo " + pathOf("a.cok") +
+                                                              "; remova-o ou renomeie-o e tente de novo.")});
   EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"a.cot"}) << "a.cot shows again, to be imported once more";
 }

@@ -131,7 +131,8 @@ TEST_F(WorkbookImport, ATxkNameTakenAlreadyKeepsBothFiles) {
   EXPECT_EQ(contents(pathOf("b.txk")), "IMPORTADA ANTES");
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"b.txk", "b.xls"}));
   EXPECT_EQ(errorLines(), QStringList{line(pathOf("b.xls"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                                                              pathOf("b.txk") + ": já existe um arquivo com esse nome.")});
+                                                              pathOf("b.txk") + ": já existe um arquivo " + pathOf("b.txk") +
+                                                              "; remova-o ou renomeie-o e tente de novo.")});
   EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"b.xls"}) << "shows again, to be imported once more";
 }
@@ -250,7 +251,8 @@ TEST_F(WorkbookImport, AFolderWithoutWritePermission) {
   const QStringList lines = errorLines();
   ASSERT_EQ(lines.size(), 2) << str(lines.join('\n'));
   EXPECT_EQ(lines[0], line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                                                pathOf("a.cok") + ": sem permissão na pasta ou no arquivo."));
+                                                pathOf("a.cok") + ": sem permissão de escrita na pasta " + folder.path() +
+                                                "; peça acesso ao responsável pela pasta ou use outra pasta."));
   EXPECT_TRUE(lines[1].startsWith(pathOf("b.xls") + ", com erro: ")) << str(lines[1]);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.cot", "b.xls"}));
   EXPECT_EQ(entries(), (QStringList{"a.cot", "b.xls"}));

@@ -91,7 +91,7 @@ TEST(NewFile, AFullDiskIsToldAndLeavesNothing) {
     file.commit();
     FAIL() << "a full disk took the file";
   } catch (const sup::EInOutError& e) {
-    EXPECT_TRUE(e.message().contains("o disco está cheio")) << e.what();
+    EXPECT_TRUE(e.message().contains("disco cheio na pasta " + disk.path())) << e.what();
     EXPECT_TRUE(e.message().contains(disk.filePath("a.Cot"))) << e.what();
   }
   EXPECT_EQ(everything(disk.path()), QStringList{"filler"});
@@ -114,7 +114,7 @@ TEST(NewFile, AFileSizeLimitIsToldAndLeavesNothing) {
       file.write(block.constData(), static_cast<std::size_t>(block.size()));
       file.commit();
     } catch (const sup::EInOutError& e) {
-      code = e.message().contains("passa do tamanho máximo permitido") ? 0 : 2;
+      code = e.message().contains("passa do tamanho máximo de arquivo") ? 0 : 2;
     }
     ::_exit(code);
   }
