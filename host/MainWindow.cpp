@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestDialog.h"
+#include "roundtrip/RoundTripTexts.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -80,7 +81,7 @@ void MainWindow::openRequestDialog() {
   sup::guarded([this] {
     if (!sup::dtmDBGeral || !sup::dtmDBGeral->isOpen()) {
       sup::messageSink().show(sup::TMsgDlgType::mtError,
-                              QStringLiteral("Sem conexão com o banco de dados: o pedido de cotação não pode ser feito."),
+                              roundtrip::texts::kNoDatabase(),
                               sup::mbOK);
       return;
     }
