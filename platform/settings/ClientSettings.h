@@ -36,6 +36,7 @@ struct ClientSettings {
   QMap<QString, QString> regional;  ///< overrides of the system locale's formats
   QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");
   QString modulesFolder;  ///< empty: the modules folder next to the program
+  QString journalPath;    ///< the journal of imports; empty: importacoes.jsonl in the data folder
   QString sourceFile;     ///< the INI file these settings came from, if any
 };
 
