@@ -370,8 +370,11 @@ void ImportService::check(Connection& connection, const std::string& centralBran
       return;
     } catch (const db::Error& error) {
       // Two imports of one quotation at once: the one that lost starts over and then
-      // finds the other's rows.
-      const bool again = error.kind() == db::Error::Kind::UniqueViolation || error.kind() == db::Error::Kind::Conflict;
+      // finds the other's rows. A busy SQLite has made the writer wait its whole busy
+      // timeout already: once is the wait that the setting promises.
+      const bool conflict =
+          error.kind() == db::Error::Kind::Conflict && connection.dialect() == db::Dialect::Postgres;
+      const bool again = error.kind() == db::Error::Kind::UniqueViolation || conflict;
       if (!again || attempt == kAttempts) throw;
     }
   }
