@@ -213,6 +213,7 @@ void HttpServer::start() {
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : options_.port;
   stopping_ = false;
+  draining_ = false;
   for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { work(); });
   watching_ = true;
   deadlineWatch_ = std::thread([this] { enforceDeadlines(); });
@@ -261,12 +262,14 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     // reply is sent before libmicrohttpd stops.
     idle_.wait(lock, [this] { return running_ == 0; });
   }
+  // Requests still waiting for their turn are refused (503) before libmicrohttpd stops.
+  stopping_ = true;
+  admitWaiting();
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
   if (listener != MHD_INVALID_SOCKET) close(listener);
   {
     std::lock_guard lock(queueMutex_);
-    stopping_ = true;
   }
   queued_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -309,10 +312,33 @@ bool HttpServer::reserve(Request& request, size_t bytes) {
   return true;
 }
 
+void HttpServer::admitWaiting() {
+  std::vector<Waiting> admitted;
+  {
+    std::lock_guard lock(waitingMutex_);
+    while (!waiting_.empty() && (stopping_ || reserve(*waiting_.front().request, waiting_.front().bytes))) {
+      admitted.push_back(waiting_.front());
+      waiting_.pop_front();
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  for (const Waiting& turn : admitted) {
+    if (stopping_) turn.request->refusal = MHD_HTTP_SERVICE_UNAVAILABLE;
+    turn.request->body.reserve(turn.bytes);
+    if (Peer* peer = peerOf(turn.connection)) {
+      std::lock_guard lock(peersMutex_);
+      peer->running = false;
+      peer->requestBy = now + std::chrono::seconds(options_.requestTimeoutSeconds);
+    }
+    MHD_resume_connection(turn.connection);
+  }
+}
+
 void HttpServer::release(Request& request) {
   if (request.reserved == 0) return;
   const size_t left = bodiesInFlight_.fetch_sub(request.reserved) - request.reserved;
   request.reserved = 0;
+  admitWaiting();
   if (left != 0) return;
   // The last body of a burst is gone: give the freed memory back to the system, at most
   // once a second, so that the arenas a burst grew do not stay at their peak.
@@ -361,10 +387,21 @@ int HttpServer::begin(MHD_Connection* connection, const char* url, const char* m
       request.summary.outcome = "http 413";
       return respond(connection, request, MHD_HTTP_CONTENT_TOO_LARGE, rejections_.tooLarge());
     }
-    // The declared body is held against the budget before a byte of it is read.
+    // The declared body is held against the budget before a byte of it is read; past the
+    // budget the request waits, its connection suspended, until the bodies before it are
+    // gone.
     if (!reserve(request, declared)) {
-      request.summary.outcome = "http 503";
-      return respond(connection, request, MHD_HTTP_SERVICE_UNAVAILABLE, rejections_.busy());
+      if (Peer* peer = peerOf(connection)) {
+        std::lock_guard lock(peersMutex_);
+        peer->running = true;  // no deadline while it waits for its turn
+      }
+      MHD_suspend_connection(connection);
+      {
+        std::lock_guard lock(waitingMutex_);
+        waiting_.push_back({connection, &request, static_cast<size_t>(declared)});
+      }
+      admitWaiting();  // the bodies it waited for may have gone meanwhile
+      return 1;
     }
     request.body.reserve(declared);
   }

@@ -11,7 +11,8 @@
 // Hostile or broken clients are bounded: a deadline for a request's headers and one for the
 // whole request (a client that sends a byte now and then holds no connection for long), a
 // limit of connections per client address, and a budget of request-body bytes held at once
-// (past it, 503 with Retry-After).
+// (past it a request with a declared length waits for its turn; a chunked one that grows
+// past it gets 503 with Retry-After).
 
 #include <atomic>
 #include <cstddef>
@@ -107,6 +108,7 @@ class HttpServer {
   bool authorized(MHD_Connection* connection) const;
   bool reserve(Request& request, size_t bytes);
   void release(Request& request);
+  void admitWaiting();
   void connectionStarted(MHD_Connection* connection, Peer*& peer);
   void connectionClosed(Peer* peer);
   void enforceDeadlines();
@@ -126,6 +128,13 @@ class HttpServer {
   std::string tokenDigest_;  // SHA-256 of the token, compared with the presented one's
 
   std::atomic<size_t> bodiesInFlight_{0};
+  struct Waiting {
+    MHD_Connection* connection;
+    Request* request;
+    size_t bytes;
+  };
+  std::mutex waitingMutex_;
+  std::deque<Waiting> waiting_;  // requests whose bodies wait for room in the budget
   std::atomic<std::chrono::steady_clock::rep> lastTrim_{0};
 
   // Open connections and their deadlines, watched by one thread.
@@ -142,7 +151,7 @@ class HttpServer {
   std::mutex queueMutex_;
   std::condition_variable queued_;
   std::deque<Task> queue_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };
 
