@@ -166,7 +166,7 @@ TEST_F(ProtocolTest, StrictHttp) {
     const RawAnswer answer = rawExchange(server_->port(), c.bytes);
     EXPECT_EQ(answer.status, c.status) << answer.head;
     if (c.status == 200) {
-      EXPECT_EQ(json::parse(answer.body)["result"]["value"], json{"Sup03300.rdmImportPedCol"}) << answer.body;
+      EXPECT_EQ(json::parse(answer.body)["result"]["value"][0], "Sup03300.rdmImportPedCol") << answer.body;
     }
     if (c.code) {
       EXPECT_EQ(json::parse(answer.body)["error"]["code"], *c.code) << answer.body;
