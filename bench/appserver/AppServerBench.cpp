@@ -17,6 +17,7 @@
 #include "tests/server/support/TestServer.h"
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
