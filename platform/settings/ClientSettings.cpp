@@ -82,6 +82,7 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();
   s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
   s.correctionsFolder = ini.value(QStringLiteral("check/corrections"), s.correctionsFolder).toString();
+  s.journalPath = ini.value(QStringLiteral("journal/path"), s.journalPath).toString();
   return s;
 }
 

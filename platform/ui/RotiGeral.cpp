@@ -77,6 +77,10 @@ void TfrmRotiGeral::setHeight(int outerHeight) {
   const int clientHeight = std::max(0, outerHeight - frame);
   client_->setFixedHeight(clientHeight);
   setFixedHeight(outerHeight);
+  // The column of buttons runs down the whole client, and the part that a taller window
+  // uncovers is painted with the rest.
+  panMenu->setFixedHeight(std::max(clientSize_.height(), clientHeight));
+  update();
 }
 
 void TfrmRotiGeral::layoutFurniture() {
