@@ -58,6 +58,9 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
+constexpr int kClientWidth = 1215;
+constexpr int kClientHeight = 600;
+
 QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 QString line(const QString& name, const QString& value) {
@@ -80,9 +83,15 @@ void TfrmMapaCotacao::buildControls() {
   msgPadrao->setMessages(mapCatalogue());
   setWindowTitle(msgPadrao->Msg(QStringLiteral("Titulo")));
   setWindowIcon(mapGlyph());
-  setClientSize(1215, 600);
+  setClientSize(kClientWidth, kClientHeight);
   move(8, 8);
   lblCodTela->setText(QStringLiteral("SUP03310"));
+  QFont menuFont = panMenu->font();
+  menuFont.setPixelSize(10);
+  panMenu->setFont(menuFont);
+  QFont buttonFont = menuFont;
+  buttonFont.setPixelSize(9);
+  sbtConfirma->setFont(buttonFont);
   sbtConfirma->setText(msgPadrao->Msg(QStringLiteral("Consultar")));
   sbtConfirma->setToolTip(msgPadrao->Msg(QStringLiteral("Consultar")));
   sbtConfirma->setIcon(mapGlyph());
@@ -98,15 +107,15 @@ void TfrmMapaCotacao::buildControls() {
   filters->setSpacing(6);
   cbxRegiao = new QComboBox(grbDadosRel);
   cbxRegiao->setObjectName(QStringLiteral("cbxRegiao"));
-  cbxRegiao->setMinimumWidth(230);
+  cbxRegiao->setMinimumWidth(200);
   cbxComprador = new QComboBox(grbDadosRel);
   cbxComprador->setObjectName(QStringLiteral("cbxComprador"));
-  cbxComprador->setMinimumWidth(200);
+  cbxComprador->setMinimumWidth(170);
   cbxData = new QComboBox(grbDadosRel);
   cbxData->setObjectName(QStringLiteral("cbxData"));
   cbxData->setEditable(true);
   cbxData->setInsertPolicy(QComboBox::NoInsert);
-  cbxData->setMinimumWidth(150);
+  cbxData->setMinimumWidth(130);
   spnTaxa = new QDoubleSpinBox(grbDadosRel);
   spnTaxa->setObjectName(QStringLiteral("spnTaxa"));
   spnTaxa->setRange(0, 100);
@@ -114,20 +123,20 @@ void TfrmMapaCotacao::buildControls() {
   spnTaxa->setSingleStep(0.25);
   spnTaxa->setSuffix(QStringLiteral("% a.m."));
   spnTaxa->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  spnTaxa->setMinimumWidth(100);
+  spnTaxa->setMinimumWidth(95);
   sbtExportaXlsx = new QPushButton(msgPadrao->Msg(QStringLiteral("ExpXlsx")), grbDadosRel);
   sbtExportaXlsx->setObjectName(QStringLiteral("sbtExportaXlsx"));
   sbtExportaCsv = new QPushButton(msgPadrao->Msg(QStringLiteral("ExpCsv")), grbDadosRel);
   sbtExportaCsv->setObjectName(QStringLiteral("sbtExportaCsv"));
   filters->addWidget(caption(msgPadrao->Msg(QStringLiteral("Regiao")), grbDadosRel));
   filters->addWidget(cbxRegiao);
-  filters->addSpacing(8);
+  filters->addSpacing(4);
   filters->addWidget(caption(msgPadrao->Msg(QStringLiteral("Comprador")), grbDadosRel));
   filters->addWidget(cbxComprador);
-  filters->addSpacing(8);
+  filters->addSpacing(4);
   filters->addWidget(caption(msgPadrao->Msg(QStringLiteral("Data")), grbDadosRel));
   filters->addWidget(cbxData);
-  filters->addSpacing(8);
+  filters->addSpacing(4);
   filters->addWidget(caption(msgPadrao->Msg(QStringLiteral("Taxa")), grbDadosRel));
   filters->addWidget(spnTaxa);
   filters->addStretch(1);
@@ -158,12 +167,14 @@ void TfrmMapaCotacao::buildControls() {
   txtDetalhe = new QTextBrowser(split);
   txtDetalhe->setObjectName(QStringLiteral("txtDetalhe"));
   txtDetalhe->setOpenLinks(false);
-  txtDetalhe->setMinimumWidth(300);
+  txtDetalhe->setMinimumWidth(270);
   txtDetalhe->setStyleSheet(QStringLiteral("QTextBrowser { background: #fbfcfe; border: 1px solid #c8d3e1; }"));
   split->addWidget(grdMapa);
   split->addWidget(txtDetalhe);
   split->setStretchFactor(0, 1);
-  split->setSizes({820, 340});
+  split->setSizes({880, 290});
+  // The map takes what the filter bar and the footer leave, however long the detail is.
+  split->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   body->addWidget(split, 1);
 
   lblResumo = new QLabel(grbDadosRel);
@@ -208,6 +219,8 @@ void TfrmMapaCotacao::createQueries() {
 
 void TfrmMapaCotacao::FormCreate(QObject* sender) {
   sup::TfrmRotiGeral::FormCreate(sender);
+  // Inside the multi-document area the frame has its real size now: the client keeps all of it.
+  setClientSize(kClientWidth, kClientHeight);
   const RateSetting rate = configuredMonthlyRate();
   {
     const QSignalBlocker quiet(spnTaxa);
@@ -364,11 +377,26 @@ void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
   mapModel->setMap(std::move(map), sup::formatSettings());
 
   grdMapa->resizeColumnsToContents();
-  grdMapa->setColumnWidth(1, std::min(grdMapa->columnWidth(1), 230));
+  grdMapa->setColumnWidth(1, std::min(grdMapa->columnWidth(1), 200));
   for (int c = MapTableModel::kFixedColumns; c < mapModel->columnCount(); ++c)
     grdMapa->setColumnWidth(c, std::max(grdMapa->columnWidth(c), 84));
   txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
+  selectFirstBest();
   showSummary();
+}
+
+void TfrmMapaCotacao::selectFirstBest() {
+  // The first product's best price is where a buyer looks first: its detail is shown at once.
+  const QuotationMap& map = mapModel->map();
+  if (map.rows.empty()) return;
+  for (size_t c = 0; c < map.rows[0].offers.size(); ++c) {
+    if (map.rows[0].offers[c] && map.rows[0].offers[c]->best) {
+      grdMapa->setCurrentIndex(mapModel->index(
+          0, MapTableModel::kFixedColumns + static_cast<int>(c) * MapTableModel::kColumnsPerQuotation +
+                 MapTableModel::EquivalentPart));
+      return;
+    }
+  }
 }
 
 void TfrmMapaCotacao::showSummary() {
@@ -448,11 +476,11 @@ QString TfrmMapaCotacao::detailOfOffer(int rowIndex, int quotation) const {
   QStringList notes;
   for (const QString& note : q.notes) notes << escaped(note);
   html += line(QStringLiteral("Observações"), notes.isEmpty() ? QStringLiteral("—") : notes.join(QStringLiteral("<br>")));
-  html += line(QStringLiteral("Origem"), escaped(q.spreadsheetFlag == QLatin1String("S") ? QStringLiteral("planilha convertida")
-                                                                                           : QStringLiteral("arquivo de cotação")));
   html += line(QStringLiteral("SHA-256 do arquivo"),
                QStringLiteral("<span style='font-family:monospace;font-size:small'>%1</span>")
-                   .arg(escaped(q.sha256.left(32) + QStringLiteral(" ") + q.sha256.mid(32))));
+                   .arg(escaped(q.sha256.left(16)) + QStringLiteral("<br>") + escaped(q.sha256.mid(16, 16)) +
+                        QStringLiteral("<br>") + escaped(q.sha256.mid(32, 16)) + QStringLiteral("<br>") +
+                        escaped(q.sha256.mid(48))));
   html += line(QStringLiteral("Importado em"), escaped(texts::importTime(q.importedAt, settings)));
   html += line(QStringLiteral("Cotação nº"), QString::number(q.number));
   html += QStringLiteral("</table>");

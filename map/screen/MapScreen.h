@@ -57,8 +57,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   Q_INVOKABLE QString exportCsv(const QString& path);
   /// Selects the entry of a pick list by its code (region or buyer; "" is every buyer);
   /// false when the list has no such entry.
-  bool selectRegion(const QString& code);
-  bool selectBuyer(const QString& code);
+  Q_INVOKABLE bool selectRegion(const QString& code);
+  Q_INVOKABLE bool selectBuyer(const QString& code);
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
@@ -84,6 +84,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void fillBuyers();
   void fillDates();
   void showSummary();
+  void selectFirstBest();
   QString exportTo(const QString& path, bool xlsx);
   void exportByDialog(bool xlsx);
   QString suggestedName(const char* extension) const;

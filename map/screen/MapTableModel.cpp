@@ -133,6 +133,7 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant MapTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+  if (role == GroupRole) return groupCaption(section);
   if (role != Qt::DisplayRole) return {};
   static const char* const fixed[] = {"Produto", "Descrição", "Marca"};
   if (section < kFixedColumns) return QString::fromUtf8(fixed[section]);

@@ -29,7 +29,8 @@ class MapTableModel : public QAbstractTableModel {
   static Part partOf(int column) { return static_cast<Part>((column - kFixedColumns) % kColumnsPerQuotation); }
   /// The offer at a cell, or nullptr.
   const Offer* offerAt(const QModelIndex& index) const;
-  /// The text of a quotation's group over its columns.
+  /// The text of a quotation's group over its columns; headerData gives it for GroupRole too.
+  static constexpr int GroupRole = Qt::UserRole + 1;
   QString groupCaption(int column) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;

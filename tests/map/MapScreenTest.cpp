@@ -246,7 +246,7 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
   for (const QString& part :
        {QStringLiteral("30/60 dias (50% + 50%)"), QStringLiteral("PRAZO DE ENTREGA 10 DIAS"),
         QStringLiteral("01/03/2024 a 31/03/2024"), QStringLiteral("12,3150 a 1,00% a.m."),
-        QString::fromStdString(hash.substr(0, 32)), QString::fromStdString(hash.substr(32)), QStringLiteral(" UTC")}) {
+        QString::fromStdString(hash.substr(0, 16)), QString::fromStdString(hash.substr(48)), QStringLiteral(" UTC")}) {
     EXPECT_TRUE(detail.contains(part)) << part.toStdString() << " not in:\n" << detail.toStdString();
   }
   screen->grdMapa->setCurrentIndex(model->index(0, 7));
