@@ -3,16 +3,19 @@
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
 #include "import/QuotationNames.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/TADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileTexts.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/FileErrorText.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "shell/Cli_sup03300.h"
-
-#include <QFile>
 
 namespace {
 
@@ -42,27 +45,44 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   qryCentralCmp->Open();
 
   stlColeta->Clear();
-  stlColeta->LoadFromFile(path);
+  // Only a regular file, and no more of it than the application server accepts: a pipe, a
+  // device or an oversized file is this file's error line, and the run goes on.
+  const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
+  if (read.refused()) {
+    generatedFiles.remove(path);
+    lstErro->addItem(sup03300::errorLine(*msgPadrao, path, sup::filetexts::notSent(read.refusal)));
+    return;
+  }
+  stlColeta->SetText(sup::fromCp1252(read.bytes));
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
-  if (sup03300::isWorkbookName(lblArquivo->text()) && QFile::exists(path)) QFile::remove(path);
+  // Only a file that this run generated is deleted.
+  generatedFiles.remove(path);
 
-  {
+  try {
     BusyWhileServiceRuns busy;
     const sup::TRemoteValue reply = netImportPedCol->AppServer().Call(
         QStringLiteral("ImportarPedCol"),
         {sup::ByVal(qryCentralCmp->FieldByName(QStringLiteral("CDFILIAL")).AsString()),
          sup::ByVal(stlColeta->Text()), sup::ByRef(spreadsheetFlag)});
     cdsErro->setData(sup::CheckResultServ(reply, true, 4));
+  } catch (const sup::ERequestTooLarge& refused) {
+    // The server's size limit refused this file alone; the next file may pass.
+    const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
+    lstErro->addItem(sup03300::errorLine(*msgPadrao, path, sup::filetexts::refusedBySize(limit)));
+    return;
   }
 
   if (cdsErro->IsEmpty()) {
     // Imported: the new name takes the file out of the file list. A file of that name that
-    // is there already is kept, and the file keeps its own name.
-    if (sup::EmptyString(workbookPath)) {
-      sup03300::renameKeepingExisting(path, sup03300::importedQuotationPath(path));
-    } else {
-      sup03300::renameKeepingExisting(workbookPath, sup03300::importedWorkbookPath(workbookPath));
+    // is there already is kept, and the file keeps its own name; the buyer is told.
+    const QString& imported = sup::EmptyString(workbookPath) ? path : workbookPath;
+    const QString newName = sup::EmptyString(workbookPath) ? sup03300::importedQuotationPath(path)
+                                                           : sup03300::importedWorkbookPath(workbookPath);
+    int error = 0;
+    if (!sup03300::renameKeepingExisting(imported, newName, &error)) {
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
+      lstErro->addItem(sup03300::errorLine(*msgPadrao, imported, sup::filetexts::importedNotRenamed(newName, reason)));
     }
     return;
   }
