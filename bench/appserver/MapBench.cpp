@@ -1,4 +1,4 @@
-// quotation_map_bench: how long "Sup03310.rdmMapaCotacao.MapaCotacao" takes for 20 suppliers
+// quotation_map_bench: how long the quotation map's two calls take for 20 suppliers
 // x 10,000 products (200,000 offers), on SQLite and PostgreSQL: in-process (the service's
 // statement and packet) and over HTTP (the whole answer received), with as many older
 // quotations of the same suppliers stored beside them, which the map must not read.
@@ -98,7 +98,7 @@ void benchEngine(Engine engine, bool quick) {
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
     long count = 0;
-    const std::string body = service.map(request, &count).dump();
+    const std::string body = service.quotations(request).dump() + service.items(request, &count).dump();
     floor.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     rows = static_cast<size_t>(count);
     bytes = body.size();
@@ -108,9 +108,12 @@ void benchEngine(Engine engine, bool quick) {
   RpcClient client(server.url());
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    const nlohmann::json answer = client.call("Sup03310.rdmMapaCotacao.MapaCotacao", {"012", "", "2024-03-15"});
+    for (const char* method : {"MapaCotacao", "ItensMapaCotacao"}) {
+      const nlohmann::json answer =
+          client.call(std::string("Sup03310.rdmMapaCotacao.") + method, {"012", "", "2024-03-15"});
+      if (!answer.contains("result")) throw std::runtime_error("the map failed: " + answer.dump().substr(0, 200));
+    }
     http.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (!answer.contains("result")) throw std::runtime_error("the map failed: " + answer.dump().substr(0, 200));
   }
   std::printf("%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
               "rss %+ld MB\n",

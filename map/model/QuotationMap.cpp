@@ -98,11 +98,11 @@ int QuotationMap::tieCount() const {
   return count;
 }
 
-QuotationMap buildMap(const sup::DataPacket& packet, QDate date, double monthlyRatePercent) {
+QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& itemPacket, QDate date,
+                      double monthlyRatePercent) {
   Fields f(packet);
   const int kind = f["IDLINHA"], number = f["NRCOTACAO"], seq = f["NRSEQ"];
-  const int product = f["CDARVPROD"], productName = f["NMPRODUTO"], brand = f["CDMARCA"], brandName = f["NMMARCA"];
-  const int quantity = f["QTITEM"], price = f["VRUNITARIO"], from = f["DTINIVAL"], to = f["DTFINVAL"];
+  const int from = f["DTINIVALCOT"], to = f["DTFINVALCOT"];
   const int days = f["NRDIASPGTO"], percentage = f["VRPERCPGTO"], note = f["DSOBSCOT"];
   const int supplier = f["CDFORNECED"], tradeName = f["NMFANTFORN"], companyName = f["NMRAZSOCFORN"];
   const int registration = f["NRINSJURFORN"], buyer = f["CDOPERADOR"], branch = f["CDFILIAL"];
@@ -180,10 +180,14 @@ QuotationMap buildMap(const sup::DataPacket& packet, QDate date, double monthlyR
   for (size_t i = 0; i < map.columns.size(); ++i) columnOf.emplace(map.columns[i].number, i);
 
   // Rows by product and brand; a quotation that quotes a pair twice keeps its first item.
+  // An item of a quotation that the quotations' packet does not hold is left out.
+  Fields g(itemPacket);
+  const int itemQuotation = g["NRCOTACAO"], item = g["NRITEM"];
+  const int product = g["CDARVPROD"], productName = g["NMPRODUTO"], brand = g["CDMARCA"], brandName = g["NMMARCA"];
+  const int quantity = g["QTITEM"], price = g["VRUNITARIO"], itemFrom = g["DTINIVALITEM"], itemTo = g["DTFINVALITEM"];
   std::map<std::pair<QString, QString>, size_t> rowOf;
-  for (const auto& row : packet.rows) {
-    if (text(row, kind) != QLatin1String("I")) continue;
-    const auto found = columnOf.find(text(row, number).toLongLong());
+  for (const auto& row : itemPacket.rows) {
+    const auto found = columnOf.find(text(row, itemQuotation).toLongLong());
     if (found == columnOf.end()) continue;
     const std::pair<QString, QString> key{text(row, product), text(row, brand)};
     auto [at, added] = rowOf.emplace(key, map.rows.size());
@@ -197,15 +201,15 @@ QuotationMap buildMap(const sup::DataPacket& packet, QDate date, double monthlyR
       map.rows.push_back(std::move(r));
     }
     auto& cell = map.rows[at->second].offers[found->second];
-    const int item = integer(row, seq).value_or(0);
-    if (cell && cell->item <= item) continue;
+    const int itemNumber = integer(row, item).value_or(0);
+    if (cell && cell->item <= itemNumber) continue;
     Offer offer;
-    offer.item = item;
+    offer.item = itemNumber;
     offer.priceText = text(row, price);
     offer.price = offer.priceText.toDouble();
     offer.quantity = decimal(row, quantity);
-    offer.validFrom = isoDate(text(row, from));
-    offer.validTo = isoDate(text(row, to));
+    offer.validFrom = isoDate(text(row, itemFrom));
+    offer.validTo = isoDate(text(row, itemTo));
     cell = offer;
   }
   std::vector<MapRow> rows;

@@ -1,8 +1,8 @@
 #pragma once
 // The quotation map: products (by product and brand) as rows, the quotations valid on a
 // date as columns, each cell a supplier's offer with its equivalent cash price and its
-// marks. Built from the data packet of "Sup03310.rdmMapaCotacao.MapaCotacao"
-// (docs/protocol.md); the rules are in docs/quotation-map.md.
+// marks. Built from the data packets of "Sup03310.rdmMapaCotacao.MapaCotacao"
+// and "ItensMapaCotacao" (docs/protocol.md); the rules are in docs/quotation-map.md.
 
 #include "map/model/CashEquivalent.h"
 #include "platform/dataset/DataPacket.h"
@@ -66,10 +66,12 @@ struct QuotationMap {
   int tieCount() const;  // products whose best price is a tie
 };
 
-/// Reads the packet into a map for `date` at the monthly rate. Rows come in product and
-/// brand order, columns in the order of the suppliers' names. Raises sup::EServerError
-/// when the packet lacks a field the map needs.
-QuotationMap buildMap(const sup::DataPacket& packet, QDate date, double monthlyRatePercent);
+/// Reads the packets of "MapaCotacao" (quotations, terms, notes) and "ItensMapaCotacao" (their
+/// items) into a map for `date` at the monthly rate. Rows come in product and brand order,
+/// columns in the order of the suppliers' names. Raises sup::EServerError when a packet lacks a
+/// field the map needs.
+QuotationMap buildMap(const sup::DataPacket& quotations, const sup::DataPacket& items, QDate date,
+                      double monthlyRatePercent);
 
 /// Equivalent prices and marks again, for another monthly rate.
 void reprice(QuotationMap& map, double monthlyRatePercent);

@@ -357,18 +357,23 @@ void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
   const QString buyer = cbxComprador->currentData().toString();
 
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
-  sup::DataPacket packet;
+  // The quotations first, then their items: an import that lands between the two calls adds
+  // items of a quotation the map does not hold, which it leaves out until the next query.
+  sup::DataPacket quotations, items;
   try {
-    const sup::TRemoteValue reply = netMapaCotacao->AppServer().Call(
-        QStringLiteral("MapaCotacao"), {sup::ByVal(region), sup::ByVal(buyer), sup::ByVal(date.toString(Qt::ISODate))});
-    packet = sup::CheckResultServ(reply, true, 4);
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(region), sup::ByVal(buyer), sup::ByVal(date.toString(Qt::ISODate))};
+    quotations = sup::CheckResultServ(netMapaCotacao->AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4);
+    if (!quotations.rows.empty())
+      items = sup::CheckResultServ(netMapaCotacao->AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4);
   } catch (...) {
     sup::DeactiveShowAvi();
     throw;
   }
   sup::DeactiveShowAvi();
 
-  QuotationMap map = buildMap(packet, date, spnTaxa->value());
+  QuotationMap map = quotations.rows.empty() ? QuotationMap{} : buildMap(quotations, items, date, spnTaxa->value());
+  map.date = date;
+  map.monthlyRatePercent = spnTaxa->value();
   map.region = region;
   map.regionName = cbxRegiao->currentText().section(QStringLiteral(" - "), 1);
   map.buyer = buyer;

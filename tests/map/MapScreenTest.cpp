@@ -88,10 +88,12 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
     net.SetHost(QStringLiteral("127.0.0.1"));
     net.SetPort(server_->port());
     net.setConnected(true);
-    const sup::TRemoteValue reply = net.AppServer().Call(
-        QStringLiteral("MapaCotacao"),
-        {sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()), sup::ByVal(kMapDate.toString(Qt::ISODate))});
-    QuotationMap map = buildMap(sup::CheckResultServ(reply, true, 4), kMapDate, rate);
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
+                                            sup::ByVal(kMapDate.toString(Qt::ISODate))};
+    QuotationMap map =
+        buildMap(sup::CheckResultServ(net.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4),
+                 sup::CheckResultServ(net.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4),
+                 kMapDate, rate);
     map.region = QStringLiteral("012");
     map.regionName = QStringLiteral("GRANDE SAO PAULO");
     return map;
