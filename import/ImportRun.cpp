@@ -39,6 +39,9 @@ class RunEndStep {
 }  // namespace
 
 void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
+  // A close during the run waits for the call under way, then breaks the run off before the
+  // next file; the screen closes once the end step has run.
+  BusyScope busy(*this);
   RunEndStep endStep(*this);
 
   // The spreadsheet flag: "S" when any selected entry is a workbook. Every submission of the
@@ -60,6 +63,7 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
 
   const int count = flbArquivo->Count();
   for (int i = 0; i < count; ++i) {
+    if (CloseRequested()) return;
     if (!flbArquivo->Selected(i)) continue;
     QString workbookPath;
     QString comparisonPrefix;
@@ -87,6 +91,7 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
     }
   }
 
+  if (CloseRequested()) return;
   if (lstErro->count() == 0) {
     msgPadrao->ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }

@@ -10,6 +10,7 @@
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/FilterComboBox.h"
 #include "platform/ui/RotiGeral.h"
+#include "import/result/RunResult.h"
 #include "shell/ModuleExport.h"
 
 #include <QFrame>
@@ -20,6 +21,10 @@
 #include <QProgressBar>
 
 class TfrmImpPedCol;
+
+namespace sup03300 {
+class ResultWindow;
+}  // namespace sup03300
 
 namespace sup {
 class TADOIBQuery;
@@ -61,6 +66,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QFrame* panErro;
   QLabel* Label1;
   QListWidget* lstErro;
+  /// Under the Import button: opens the result window on the last run's result.
+  sup::TButtonFlat* sbtResultado = nullptr;
 
   // Components.
   sup::TNetConnection* netImportPedCol;
@@ -87,6 +94,16 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   /// error text that begins with the workbook's path. Raises nothing (conversion/).
   Q_INVOKABLE QString GeraArq_Cot(const QString& workbookPath);
 
+  /// The last run's result: one outcome per selected file (empty before the first run).
+  const sup03300::RunResult& runResult() const { return runResult_; }
+  /// Keeps a run's result, appends it to the journal and, when the buyer should look at it,
+  /// opens the result window.
+  void keepRunResult(const sup03300::RunResult& result);
+  /// The last run's result as the headless front end reports it (a JSON document).
+  Q_INVOKABLE QString runReportJson() const;
+  /// The result window, once it was opened.
+  sup03300::ResultWindow* resultWindow() const { return resultWindow_; }
+
  public slots:
   /// The Import button: imports every selected file (import/).
   void sbtConfirmaClick(QObject* sender = nullptr);
@@ -94,6 +111,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void edtDiretorioExit(QObject* sender = nullptr);
   void FormActivate(QObject* sender = nullptr);
   void netImportPedColBeforeConnect(QObject* sender = nullptr);
+  /// The result button: shows the last run's result.
+  void sbtResultadoClick(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -104,6 +123,10 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void buildControls();
   void createImportComponents();      // import/
   void createConversionComponents();  // conversion/
+  void createResultControls();
+
+  sup03300::RunResult runResult_;
+  sup03300::ResultWindow* resultWindow_ = nullptr;
 
   bool firstActivation_ = false;
 };
