@@ -2,18 +2,24 @@
 // the file: error lines in the error list, or a new name.
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
-#include "import/QuotationNames.h"
+#include "import/ImportRun.h"
 #include "platform/data/TADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/helpers/StringList.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
+#include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
-#include "shell/Cli_sup03300.h"
+#include "rules/QuotationNames.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
 
+namespace sup03300 {
 namespace {
 
 /// The busy indicator for the length of the service's work; closed also when the call or its
@@ -31,40 +37,44 @@ class BusyWhileServiceRuns {
 
 }  // namespace
 
-void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {
-  lblImp->show();
-  lblArquivo->show();
-  prgStatus->setValue(0);
-  repaint();
+void submitQuotationFile(ImportScreenView& view, ImportService& service, const QString& path,
+                         const QString& workbookPath, QString& spreadsheetFlag) {
+  view.importingCaption.show();
+  view.fileName.show();
+  view.progress.setValue(0);
+  view.repaint();
 
-  qryCentralCmp->Close();
-  qryCentralCmp->ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
-  qryCentralCmp->Open();
+  sup::TADOIBQuery& centralBranch = service.centralBranch;
+  centralBranch.Close();
+  centralBranch.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
+  centralBranch.Open();
 
-  stlColeta->Clear();
-  stlColeta->LoadFromFile(path);
+  service.fileLines.Clear();
+  service.fileLines.LoadFromFile(path);
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
-  if (sup03300::isWorkbookName(lblArquivo->text()) && QFile::exists(path)) QFile::remove(path);
+  if (isWorkbookName(view.fileName.text()) && QFile::exists(path)) QFile::remove(path);
 
   {
     BusyWhileServiceRuns busy;
-    const sup::TRemoteValue reply = netImportPedCol->AppServer().Call(
+    const sup::TRemoteValue reply = service.connection.AppServer().Call(
         QStringLiteral("ImportarPedCol"),
-        {sup::ByVal(qryCentralCmp->FieldByName(QStringLiteral("CDFILIAL")).AsString()),
-         sup::ByVal(stlColeta->Text()), sup::ByRef(spreadsheetFlag)});
-    cdsErro->setData(sup::CheckResultServ(reply, true, 4));
+        {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
+         sup::ByVal(service.fileLines.Text()), sup::ByRef(spreadsheetFlag)});
+    service.errorRows.setData(sup::CheckResultServ(reply, true, 4));
   }
 
-  if (cdsErro->IsEmpty()) {
+  if (service.errorRows.IsEmpty()) {
     // Imported: the new name takes the file out of the file list. A file of that name that
     // is there already is kept, and the file keeps its own name.
     if (sup::EmptyString(workbookPath)) {
-      sup03300::renameKeepingExisting(path, sup03300::importedQuotationPath(path));
+      renameKeepingExisting(path, importedQuotationPath(path));
     } else {
-      sup03300::renameKeepingExisting(workbookPath, sup03300::importedWorkbookPath(workbookPath));
+      renameKeepingExisting(workbookPath, importedWorkbookPath(workbookPath));
     }
     return;
   }
-  lstErro->addItems(sup03300::errorReportLines(*cdsErro, *msgPadrao, path));
+  view.errorList.addItems(errorReportLines(service.errorRows, view.catalogue, path));
 }
+
+}  // namespace sup03300

@@ -1,7 +1,13 @@
 #pragma once
 // The import screen "Importar Pedido de Coleta" (SUP03300): the module's state and entry,
-// the screen with its controls and lifecycle. The import run (sbtConfirmaClick,
-// EnviaArq_Cot) lives in import/, the spreadsheet conversion (GeraArq_Cot) in conversion/.
+// the screen with its controls and lifecycle. Its handlers keep the names of the legacy
+// design and hand over to the libraries: the import run (sbtConfirmaClick, EnviaArq_Cot) to
+// import/, the spreadsheet conversion (GeraArq_Cot) to conversion/spreadsheet.
+//
+// A program that loads the module (the host, the headless front end, the tests) reaches the
+// screen through frmImpPedCol alone: the controls and components are public members, and the
+// handlers are virtual so that they are called through the screen's own table, as the module
+// exports no other symbol.
 
 #include "platform/helpers/StringList.h"
 #include "platform/net/NetConnection.h"
@@ -78,18 +84,19 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   sup::TADOIBQuery* qryMarca = nullptr;
 
   /// Submits one quotation file to the import service and reports its outcome (import/).
-  void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);
+  virtual void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);
   /// Converts a workbook into a quotation file next to it; gives the file's path or an
-  /// error text that begins with the workbook's path. Raises nothing (conversion/).
-  Q_INVOKABLE QString GeraArq_Cot(const QString& workbookPath);
+  /// error text that begins with the workbook's path (sup03300::isErrorText tells which).
+  /// Raises nothing (conversion/spreadsheet).
+  Q_INVOKABLE virtual QString GeraArq_Cot(const QString& workbookPath);
 
  public slots:
   /// The Import button: imports every selected file (import/).
-  void sbtConfirmaClick(QObject* sender = nullptr);
-  void drlDiretorioChange(QObject* sender = nullptr);
-  void edtDiretorioExit(QObject* sender = nullptr);
-  void FormActivate(QObject* sender = nullptr);
-  void netImportPedColBeforeConnect(QObject* sender = nullptr);
+  virtual void sbtConfirmaClick(QObject* sender = nullptr);
+  virtual void drlDiretorioChange(QObject* sender = nullptr);
+  virtual void edtDiretorioExit(QObject* sender = nullptr);
+  virtual void FormActivate(QObject* sender = nullptr);
+  virtual void netImportPedColBeforeConnect(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -98,8 +105,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
  private:
   void buildControls();
-  void createImportComponents();      // import/
-  void createConversionComponents();  // conversion/
+  void createImportComponents();      // import/ImportComponents.h
+  void createConversionComponents();  // conversion/spreadsheet/ConversionComponents.h
 
   bool firstActivation_ = false;
 };

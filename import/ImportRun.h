@@ -1,0 +1,68 @@
+#pragma once
+// The import run of the Import button, on a narrow view of the screen: the file list, the
+// progress labels and bar, the error list, the message catalogue and the screen's size. The
+// screen (shell/) hands these in; the run knows nothing else of it.
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+
+namespace sup {
+class TADOIBQuery;
+class TClientDataSet;
+class TFileListBox;
+class TMessages;
+class TNetConnection;
+class TStringList;
+}  // namespace sup
+
+namespace sup03300 {
+
+/// What the run and each submission see of the screen.
+struct ImportScreenView {
+  sup::TFileListBox& fileList;     // the files to import, with their selection
+  QLabel& importingCaption;        // "Importando o Arquivo:"
+  QLabel& fileName;                // the entry being imported
+  QProgressBar& progress;
+  QListWidget& errorList;          // the lines of the files that failed
+  const sup::TMessages& catalogue;
+  /// Gives the screen and its data group box their heights.
+  std::function<void(int screenHeight, int groupHeight)> resize;
+  /// Paints the screen at once, so that the labels show while the service works.
+  std::function<void()> repaint;
+};
+
+/// What a submission needs of the import service and of the components it works with.
+struct ImportService {
+  sup::TADOIBQuery& centralBranch;  // the branch's central purchasing branch
+  sup::TNetConnection& connection;  // the application server
+  sup::TClientDataSet& errorRows;   // the error rows of the latest reply
+  sup::TStringList& fileLines;      // the lines of the file being submitted
+};
+
+/// The two steps of a run that the screen provides, under its own names: the conversion of a
+/// workbook (a generated file's path or an error text) and the submission of a quotation file.
+struct ImportSteps {
+  std::function<QString(const QString& workbookPath)> convert;
+  std::function<void(const QString& path, const QString& workbookPath, QString& spreadsheetFlag)> submit;
+};
+
+/// One run over the selected entries of the file list, in list order: each workbook converted,
+/// each quotation file (and each converted workbook) submitted, the error text of a failed
+/// conversion or an entry of neither kind put into the error list; the success message when
+/// the error list stays empty; the file list read again at the end. Raises the abort of the
+/// message shown when nothing is selected; the labels and the size go back to idle however the
+/// run ends.
+void runImport(ImportScreenView& view, const ImportSteps& steps);
+
+/// Submits the quotation file at path (generated from the workbook at workbookPath when that
+/// is not empty) to the import service and puts what its answer says into the view: error
+/// lines, or the file's (or workbook's) new name. spreadsheetFlag is passed on by reference.
+void submitQuotationFile(ImportScreenView& view, ImportService& service, const QString& path,
+                         const QString& workbookPath, QString& spreadsheetFlag);
+
+}  // namespace sup03300
