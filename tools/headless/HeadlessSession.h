@@ -2,11 +2,13 @@
 // The screen module run without a display: a QApplication on the offscreen platform, every
 // message box printed on standard error instead of shown, the workstation's settings and
 // database, and the module loaded and opened through IniProc exactly as the desktop host
-// does. Commands then work the screen through its controls and handlers.
+// does. Commands then work the screen through its controls and handlers, as typed members
+// of the screen (shell/Cli_sup03300.h).
 
 #include "platform/data/TdtmDBGeral.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/ui/RotiGeral.h"
+#include "shell/Cli_sup03300.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -26,20 +28,8 @@ class HeadlessSession {
   bool open(const QString& settingsPath, const QString& moduleCode);
   const QString& errorText() const { return error_; }
 
-  /// The open screen (the module's frmImpPedCol).
-  sup::TfrmRotiGeral* screen() const;
-
-  template <class T>
-  T* control(const char* name) const {
-    return screen() ? screen()->findChild<T*>(QLatin1String(name)) : nullptr;
-  }
-
-  /// Calls a handler of the screen by name, with the screen as its sender, through the
-  /// event guard as a click would.
-  void invoke(const char* handler) const;
-
-  /// Calls a method of the screen by name that takes a text and gives a text.
-  QString call(const char* method, const QString& argument) const;
+  /// The open screen (the module's frmImpPedCol), or null when none is open.
+  TfrmImpPedCol* screen() const;
 
   /// Closes the screen and lets it be destroyed.
   void closeScreen();
