@@ -32,6 +32,9 @@ struct ClientSettings {
   int serverPort = 8211;
   int serverTimeoutSeconds = 120;
   QString serverToken;  ///< never logged or shown
+  /// Why the token file named by [server] tokenFile gave no token (missing, unreadable), as a
+  /// clause naming its path; empty when it was read or none is named.
+  QString serverTokenProblem;
   QString branch = QStringLiteral("0002");
   QMap<QString, QString> regional;  ///< overrides of the system locale's formats
   QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");
@@ -43,7 +46,8 @@ struct ClientSettings {
 QString defaultSettingsPath();
 
 /// Reads settings from an INI file; a missing file gives the defaults. The token is taken
-/// from SUP_APPSERVER_TOKEN, else from the file named by [server] tokenFile.
+/// from SUP_APPSERVER_TOKEN, else from the file named by [server] tokenFile (a file that
+/// cannot be read leaves the token empty and says why in serverTokenProblem).
 ClientSettings loadClientSettings(const QString& iniPath);
 
 /// The settings in force for this process (the host sets them at start).
