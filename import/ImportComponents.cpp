@@ -2,7 +2,7 @@
 // purchasing branch query and the error rows of the import service.
 #include "import/ImportComponents.h"
 
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
 
 namespace sup03300 {
@@ -50,14 +50,14 @@ sup::TClientDataSet* createErrorRows(QObject* owner) {
   // The error rows of the latest reply of the import service, in the reply's order.
   auto* cdsErro = new sup::TClientDataSet(owner);
   cdsErro->setObjectName(QStringLiteral("cdsErro"));
-  cdsErro->addStringField(QStringLiteral("CDARVPROD"), 20);
-  cdsErro->addStringField(QStringLiteral("NMPRODUTO"), 50);
-  cdsErro->addStringField(QStringLiteral("CDMARCA"), 5);
-  cdsErro->addStringField(QStringLiteral("NMMARCA"), 20);
-  cdsErro->addStringField(QStringLiteral("NRINSJURFORN"), 20);
-  cdsErro->addStringField(QStringLiteral("NMFANTFORN"), 40);
-  cdsErro->addStringField(QStringLiteral("DSERRO"), 20);
-  cdsErro->addStringField(QStringLiteral("CDREGIAO"), 3);
+  cdsErro->AddStringField(QStringLiteral("CDARVPROD"), 20);
+  cdsErro->AddStringField(QStringLiteral("NMPRODUTO"), 50);
+  cdsErro->AddStringField(QStringLiteral("CDMARCA"), 5);
+  cdsErro->AddStringField(QStringLiteral("NMMARCA"), 20);
+  cdsErro->AddStringField(QStringLiteral("NRINSJURFORN"), 20);
+  cdsErro->AddStringField(QStringLiteral("NMFANTFORN"), 40);
+  cdsErro->AddStringField(QStringLiteral("DSERRO"), 20);
+  cdsErro->AddStringField(QStringLiteral("CDREGIAO"), 3);
   return cdsErro;
 }
 

@@ -3,7 +3,7 @@
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
 #include "import/ImportRun.h"
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/helpers/StringList.h"
 #include "platform/helpers/TextHelpers.h"

@@ -3,7 +3,7 @@
 // for every later one with its parameter's new value.
 #include "conversion/spreadsheet/ConversionComponents.h"
 
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/workbook/WorkbookQuery.h"
 
 namespace sup03300 {

@@ -1,7 +1,7 @@
 // The central purchasing branch sent with each file, on every database engine the client runs on.
 #include "ImportScreen.h"
 
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 
 namespace importtest {
 namespace {

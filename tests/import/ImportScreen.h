@@ -3,7 +3,7 @@
 // scripted import service on 127.0.0.1, with a folder of real files to import from. Tests
 // select entries of the file list and press the Import button, as a buyer does.
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"

@@ -5,7 +5,7 @@
 // payment forms, terms, products and brands of the worked example).
 
 #include "platform/data/ReadBatches.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/text/TextCodec.h"
