@@ -38,6 +38,10 @@ QString patternText(std::string_view pattern) {
   return QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size()));
 }
 
+// The code that follows a cell's first character ("J12345678000199", "X1001234"), at most
+// width characters, blanks around the cell and around the code left out.
+QString codeAfterPrefix(const QString& cell, qsizetype width) { return cell.trimmed().mid(1, width).trimmed(); }
+
 /// One conversion: its steps on the parts it was given.
 class Conversion {
  public:
@@ -96,6 +100,7 @@ QString Conversion::run(const QString& workbookPath) {
 
   sheet_.Close();
   sheet_.ConnectionString.clear();
+  sheet_.FileName.clear();
   return outputName_;
 }
 
@@ -107,19 +112,15 @@ void Conversion::openWorkbook(const QString& workbookPath) {
     throw ConversionFailure(
         QStringLiteral("O arquivo de cotação %1 seria a própria pasta de trabalho.").arg(outputName_), false);
   }
-  if (isXlsxPath(workbookPath)) {
-    try {
-      sheet_.Close();
-      sheet_.ConnectionString = sup::FormatMsg(kAceConnectionText, {workbookPath});
-      sheet_.Open();
-    } catch (...) {
-      fail("stErro_XLSX1");
-    }
-  } else {
-    sheet_.Close();
-    sheet_.ConnectionString = sup::FormatMsg(kJetConnectionText, {workbookPath});
-    sheet_.Open();
-  }
+  // A workbook that does not open ends the conversion with the reader's own message
+  // (damaged, encrypted, no sheet "Sheet1" and which sheets there are), for both kinds:
+  // no provider is installed here, so the catalogue's advice to install one would mislead.
+  sheet_.Close();
+  const auto connectionText = isXlsxPath(workbookPath) ? kAceConnectionText : kJetConnectionText;
+  sheet_.ConnectionString = sup::FormatMsg(connectionText, {workbookPath});
+  // The file opened is the one selected: its path is never read back out of the text.
+  sheet_.FileName = workbookPath;
+  sheet_.Open();
 }
 
 void Conversion::headerLines() {
@@ -153,8 +154,10 @@ void Conversion::headerLines() {
   if (!lookUps_.buyerExists(buyerCode)) fail("Erro_Comp", buyerCell + u' ' + text("NOME_COMPRADOR"));
   writer_->buyer(buyerCode, text("NOME_COMPRADOR"));
 
-  // Supplier: the registration number follows the cell's first character.
-  const QString registration = text("FORNECEDOR").mid(1, 21);
+  // Supplier: the registration number follows the cell's first character. Blanks around
+  // a code (the no-break space of a copied web page included) are no part of it, as
+  // Ajusta has it for the region, buyer and brand.
+  const QString registration = codeAfterPrefix(text("FORNECEDOR"), 21);
   const std::optional<SupplierRow> supplier = lookUps_.supplier(registration);
   if (!supplier) fail("Erro_Forn", registration);
   supplierCode_ = supplier->code;
@@ -208,7 +211,7 @@ void Conversion::items() {
     const QString productCell = text("PRODUTO");
     if (sup::EmptyString(productCell)) continue;
 
-    const QString productKey = productCell.mid(1, 20);
+    const QString productKey = codeAfterPrefix(productCell, 20);
     const std::optional<QString> productCode = lookUps_.product(productKey);
     if (!productCode) fail("Erro_Prod", productKey);
 

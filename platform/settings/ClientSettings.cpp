@@ -78,6 +78,7 @@ ClientSettings loadClientSettings(const QString& iniPath) {
 
   s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();
   s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
+  s.correctionsFolder = ini.value(QStringLiteral("check/corrections"), s.correctionsFolder).toString();
   return s;
 }
 

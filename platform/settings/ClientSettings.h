@@ -11,6 +11,7 @@
 //               (overrides of the system locale; see FormatSettings::overridden)
 //   [messages]  xlsxDownloadUrl=<address of the spreadsheet driver's download page>
 //   [host]      modules=<folder the host loads screen modules from>
+//   [check]     corrections=<sub-folder for the annotated copies of checked workbooks>
 
 #include <QMap>
 #include <QString>
@@ -39,6 +40,8 @@ struct ClientSettings {
   QMap<QString, QString> regional;  ///< overrides of the system locale's formats
   QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");
   QString modulesFolder;  ///< empty: the modules folder next to the program
+  /// Sub-folder of a checked folder that takes the annotated copies of workbooks with problems.
+  QString correctionsFolder = QStringLiteral("correcoes");
   QString sourceFile;     ///< the INI file these settings came from, if any
 };
 
