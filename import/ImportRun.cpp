@@ -2,9 +2,11 @@
 #include "import/ImportRun.h"
 
 #include "import/ErrorLines.h"
+#include "platform/files/FileTexts.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/Messages.h"
 #include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
 
 #include <QLabel>
@@ -18,12 +20,18 @@ constexpr int kRunningGroupHeight = 322;
 constexpr int kIdleHeight = 310;
 constexpr int kIdleGroupHeight = 281;
 
-/// The end step of a run: whether the run ends normally or an exception breaks it off, the
-/// progress labels are hidden and the screen goes back to its idle size.
+/// The end step of a run: whether the run ends normally or an exception breaks it off, every
+/// quotation file the run generated and did not submit is deleted, the file list reads its
+/// folder again (so that files imported and renamed before a break leave it, and the selection
+/// is gone), the progress labels are hidden and the screen goes back to its idle size.
 class RunEndStep {
  public:
-  explicit RunEndStep(ImportScreenView& view) : view_(view) {}
+  explicit RunEndStep(ImportScreenView& view) : view_(view) { view_.generatedFiles.forgetAll(); }
   ~RunEndStep() {
+    view_.generatedFiles.removeAll();
+    // A different mask makes the list read its folder.
+    view_.fileList.setMask(QStringLiteral(" "));
+    view_.fileList.setMask(QStringLiteral("*.cot;*.xls*"));
     view_.importingCaption.hide();
     view_.fileName.hide();
     view_.resize(kIdleHeight, kIdleGroupHeight);
@@ -62,6 +70,11 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     if (!files.Selected(i)) continue;
     QString workbookPath;
     QString path = joinFolderAndName(files.Directory(), files.Items(i));
+    if (!files.NameIsReadable(i)) {
+      // The path shows the name; it does not reach the file.
+      view.errorList.addItem(errorLine(view.catalogue, path, sup::filetexts::nameNotUtf8()));
+      continue;
+    }
     view.fileName.setText(files.Items(i));
     const QString name = view.fileName.text();
     // An entry of neither kind is reported by its path, as a failed conversion by its text.
@@ -83,9 +96,6 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
   if (view.errorList.count() == 0) {
     view.catalogue.ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }
-  // A different mask makes the list read its folder: renamed files drop out of it.
-  files.setMask(QStringLiteral(" "));
-  files.setMask(QStringLiteral("*.cot;*.xls*"));
 }
 
 }  // namespace sup03300

@@ -22,6 +22,8 @@ class TStringList;
 
 namespace sup03300 {
 
+class GeneratedFiles;
+
 /// What the run and each submission see of the screen.
 struct ImportScreenView {
   sup::TFileListBox& fileList;     // the files to import, with their selection
@@ -30,6 +32,8 @@ struct ImportScreenView {
   QProgressBar& progress;
   QListWidget& errorList;          // the lines of the files that failed
   const sup::TMessages& catalogue;
+  /// The quotation files the run's conversions generated: the run deletes them, and nothing else.
+  GeneratedFiles& generatedFiles;
   /// Gives the screen and its data group box their heights.
   std::function<void(int screenHeight, int groupHeight)> resize;
   /// Paints the screen at once, so that the labels show while the service works.
@@ -54,9 +58,9 @@ struct ImportSteps {
 /// One run over the selected entries of the file list, in list order: each workbook converted,
 /// each quotation file (and each converted workbook) submitted, the error text of a failed
 /// conversion or an entry of neither kind put into the error list; the success message when
-/// the error list stays empty; the file list read again at the end. Raises the abort of the
-/// message shown when nothing is selected; the labels and the size go back to idle however the
-/// run ends.
+/// the error list stays empty. Raises the abort of the message shown when nothing is selected.
+/// However the run ends, the generated files it did not submit are deleted, the file list reads
+/// its folder again, and the labels and the size go back to idle.
 void runImport(ImportScreenView& view, const ImportSteps& steps);
 
 /// Submits the quotation file at path (generated from the workbook at workbookPath when that

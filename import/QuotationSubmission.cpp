@@ -3,18 +3,23 @@
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
 #include "import/ImportRun.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileTexts.h"
 #include "platform/helpers/StringList.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/FileErrorText.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
+#include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -50,27 +55,44 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   centralBranch.Open();
 
   service.fileLines.Clear();
-  service.fileLines.LoadFromFile(path);
+  // Only a regular file, and no more of it than the application server accepts: a pipe, a
+  // device or an oversized file is this file's error line, and the run goes on.
+  const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
+  if (read.refused()) {
+    view.generatedFiles.remove(path);
+    view.errorList.addItem(errorLine(view.catalogue, path, sup::filetexts::notSent(read.refusal)));
+    return;
+  }
+  service.fileLines.SetText(sup::fromCp1252(read.bytes));
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
-  if (isWorkbookName(view.fileName.text()) && QFile::exists(path)) QFile::remove(path);
+  // Only a file that this run generated is deleted.
+  view.generatedFiles.remove(path);
 
-  {
+  try {
     BusyWhileServiceRuns busy;
     const sup::TRemoteValue reply = service.connection.AppServer().Call(
         QStringLiteral("ImportarPedCol"),
         {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
          sup::ByVal(service.fileLines.Text()), sup::ByRef(spreadsheetFlag)});
     service.errorRows.setData(sup::CheckResultServ(reply, true, 4));
+  } catch (const sup::ERequestTooLarge& refused) {
+    // The server's size limit refused this file alone; the next file may pass.
+    const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
+    view.errorList.addItem(errorLine(view.catalogue, path, sup::filetexts::refusedBySize(limit)));
+    return;
   }
 
   if (service.errorRows.IsEmpty()) {
     // Imported: the new name takes the file out of the file list. A file of that name that
-    // is there already is kept, and the file keeps its own name.
-    if (sup::EmptyString(workbookPath)) {
-      renameKeepingExisting(path, importedQuotationPath(path));
-    } else {
-      renameKeepingExisting(workbookPath, importedWorkbookPath(workbookPath));
+    // is there already is kept, and the file keeps its own name; the buyer is told.
+    const QString& imported = sup::EmptyString(workbookPath) ? path : workbookPath;
+    const QString newName =
+        sup::EmptyString(workbookPath) ? importedQuotationPath(path) : importedWorkbookPath(workbookPath);
+    int error = 0;
+    if (!renameKeepingExisting(imported, newName, &error)) {
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
+      view.errorList.addItem(errorLine(view.catalogue, imported, sup::filetexts::importedNotRenamed(newName, reason)));
     }
     return;
   }

@@ -9,6 +9,7 @@
 // handlers are virtual so that they are called through the screen's own table, as the module
 // exports no other symbol.
 
+#include "rules/GeneratedFiles.h"
 #include "platform/helpers/StringList.h"
 #include "platform/net/NetConnection.h"
 #include "platform/ui/DirectoryListBox.h"
@@ -82,6 +83,9 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   sup::TADOIBQuery* qryPrazoForn = nullptr;
   sup::TADOIBQuery* qryProduto = nullptr;
   sup::TADOIBQuery* qryMarca = nullptr;
+  // The quotation files the conversion generated during the current run: the run deletes
+  // them, and nothing else.
+  sup03300::GeneratedFiles generatedFiles;
 
   /// Submits one quotation file to the import service and reports its outcome (import/).
   virtual void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);

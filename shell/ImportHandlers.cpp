@@ -17,6 +17,7 @@ sup03300::ImportScreenView importView(TfrmImpPedCol& screen) {
           *screen.prgStatus,
           *screen.lstErro,
           *screen.msgPadrao,
+          screen.generatedFiles,
           [&screen](int screenHeight, int groupHeight) {
             screen.setHeight(screenHeight);
             screen.grbDadosRel->setFixedHeight(groupHeight);
@@ -67,5 +68,6 @@ QString TfrmImpPedCol::GeraArq_Cot(const QString& workbookPath) {
   sup03300::QueryLookUps lookUps(conversionQueries(*this));
   sup03300::MessageBoxReporter reporter;
   const sup::FormatSettings regional = sup::formatSettings();
-  return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional}, workbookPath);
+  return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional, generatedFiles},
+                                   workbookPath);
 }

@@ -13,14 +13,18 @@
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "conversion/writer/QuotationWriter.h"
 #include "platform/core/Exceptions.h"
+#include "platform/files/FileTexts.h"
+#include "platform/files/SafeFiles.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -46,7 +50,11 @@ QString codeAfterPrefix(const QString& cell, qsizetype width) { return cell.trim
 class Conversion {
  public:
   explicit Conversion(const ConversionParts& parts)
-      : messages_(parts.catalogue), sheet_(parts.sheet), lookUps_(parts.lookUps), regional_(parts.regional) {}
+      : messages_(parts.catalogue),
+        sheet_(parts.sheet),
+        lookUps_(parts.lookUps),
+        regional_(parts.regional),
+        generated_(parts.generatedFiles) {}
 
   /// The full path of the quotation file; raises whatever ends the conversion.
   QString run(const QString& workbookPath);
@@ -61,6 +69,7 @@ class Conversion {
   QString text(const char* column) const { return cell(column).AsString(); }
 
   void openWorkbook(const QString& workbookPath);
+  void clearTheOutputName();
   void headerLines();
   void paymentForms();
   void supplierTerms();
@@ -71,6 +80,7 @@ class Conversion {
   sup::TWorkbookQuery& sheet_;
   ConversionLookUps& lookUps_;
   const sup::FormatSettings& regional_;
+  GeneratedFiles& generated_;
   QString outputName_;
   std::unique_ptr<sup::QuotationWriter> writer_;
   bool written_ = false;
@@ -85,7 +95,7 @@ void Conversion::fail(const char* key, const QString& argument) {
 QString Conversion::run(const QString& workbookPath) {
   openWorkbook(workbookPath);
 
-  if (QFileInfo::exists(outputName_)) QFile::remove(outputName_);
+  clearTheOutputName();
   writer_ = std::make_unique<sup::QuotationWriter>(outputName_, regional_);
 
   headerLines();
@@ -96,6 +106,7 @@ QString Conversion::run(const QString& workbookPath) {
 
   writer_->trailer();
   writer_->finish();
+  generated_.add(outputName_, writer_->identity());
   written_ = true;
 
   sheet_.Close();
@@ -121,6 +132,21 @@ void Conversion::openWorkbook(const QString& workbookPath) {
   // The file opened is the one selected: its path is never read back out of the text.
   sheet_.FileName = workbookPath;
   sheet_.Open();
+}
+
+// An earlier output of this run is deleted. Any other file of the output name, or of a name
+// that differs from it only in letter case (which the buyer takes for the same quotation
+// file), may be a supplier's own quotation file: it is kept, and nothing is written.
+void Conversion::clearTheOutputName() {
+  generated_.remove(outputName_);
+  const QFileInfo output(outputName_);
+  const QStringList taken = sup::files::namesEqualIgnoringCase(output.path(), output.fileName());
+  if (!taken.isEmpty()) {
+    const QString existing = QDir(output.path()).filePath(taken.first());
+    throw ConversionFailure(
+        sup::fileFailureText(sup::FileAction::Create, outputName_, sup::filetexts::quotationFileInTheWay(existing)),
+        false);
+  }
 }
 
 void Conversion::headerLines() {
@@ -250,7 +276,7 @@ void Conversion::undo() {
   lookUps_.endProductLookUps();
   // An unfinished writer leaves nothing behind; a finished file of this conversion goes.
   writer_.reset();
-  if (written_) QFile::remove(outputName_);
+  if (written_) generated_.remove(outputName_);
   sheet_.Close();
 }
 

@@ -2,7 +2,8 @@
 // The spreadsheet conversion: a supplier's workbook checked against the purchasing database
 // and written as a quotation file beside it. It receives everything it uses: the spreadsheet
 // query to read the workbook with, its look-ups, the message catalogue, the reporter that
-// shows a failed check to the user, and the regional settings that the file is written with.
+// shows a failed check to the user, the regional settings that the file is written with, and
+// the list of the files the current run generated.
 
 #include "platform/core/Exceptions.h"
 
@@ -17,6 +18,7 @@ struct FormatSettings;
 namespace sup03300 {
 
 class ConversionLookUps;
+class GeneratedFiles;
 
 /// Shows the user the message of a check that failed.
 class ConversionReporter {
@@ -50,6 +52,7 @@ struct ConversionParts {
   const sup::TMessages& catalogue;
   ConversionReporter& reporter;
   const sup::FormatSettings& regional;
+  GeneratedFiles& generatedFiles;  // the quotation files of the current run: one is added on success
 };
 
 /// Converts the workbook at workbookPath into a quotation file next to it. Gives the file's
