@@ -67,6 +67,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
 
   const int count = files.Count();
   for (int i = 0; i < count; ++i) {
+    if (view.closeRequested()) return;
     if (!files.Selected(i)) continue;
     QString workbookPath;
     QString path = joinFolderAndName(files.Directory(), files.Items(i));
@@ -93,6 +94,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     }
   }
 
+  if (view.closeRequested()) return;
   if (view.errorList.count() == 0) {
     view.catalogue.ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }

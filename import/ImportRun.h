@@ -38,6 +38,9 @@ struct ImportScreenView {
   std::function<void(int screenHeight, int groupHeight)> resize;
   /// Paints the screen at once, so that the labels show while the service works.
   std::function<void()> repaint;
+  /// Whether the screen was asked to close during the run: the run then breaks off before its
+  /// next file (and before its closing message).
+  std::function<bool()> closeRequested;
 };
 
 /// What a submission needs of the import service and of the components it works with.

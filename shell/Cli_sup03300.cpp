@@ -71,6 +71,9 @@ void TfrmImpPedCol::buildControls() {
   font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
+  // Slightly narrowed, to the widths for which the form's fixed labels were sized (the
+  // captions are measured against their widths by a test).
+  font.setStretch(95);
   // Explicitly normal, so that the controls inside the bold group boxes stay normal.
   font.setWeight(QFont::Normal);
   client()->setFont(font);
@@ -170,6 +173,7 @@ void TfrmImpPedCol::buildControls() {
   netImportPedCol->BeforeConnect = [this](QObject* sender) { netImportPedColBeforeConnect(sender); };
   createImportComponents();
   createConversionComponents();
+  createResultControls();
 
   edtDiretorio->installEventFilter(this);
   sup::connectGuarded(edtDiretorio, &QLineEdit::returnPressed, this, [this] { edtDiretorioExit(edtDiretorio); });

@@ -16,6 +16,7 @@
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/FilterComboBox.h"
 #include "platform/ui/RotiGeral.h"
+#include "import/result/RunResult.h"
 #include "shell/ModuleExport.h"
 
 #include <QFrame>
@@ -26,6 +27,10 @@
 #include <QProgressBar>
 
 class TfrmImpPedCol;
+
+namespace sup03300 {
+class ResultWindow;
+}  // namespace sup03300
 
 namespace sup {
 class TADOIBQuery;
@@ -67,6 +72,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QFrame* panErro;
   QLabel* Label1;
   QListWidget* lstErro;
+  /// Under the Import button: opens the result window on the last run's result.
+  sup::TButtonFlat* sbtResultado = nullptr;
 
   // Components.
   sup::TNetConnection* netImportPedCol;
@@ -94,6 +101,16 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   /// Raises nothing (conversion/spreadsheet).
   Q_INVOKABLE virtual QString GeraArq_Cot(const QString& workbookPath);
 
+  /// The last run's result: one outcome per selected file (empty before the first run).
+  const sup03300::RunResult& runResult() const { return runResult_; }
+  /// Keeps a run's result, appends it to the journal and, when the buyer should look at it,
+  /// opens the result window.
+  void keepRunResult(const sup03300::RunResult& result);
+  /// The last run's result as the headless front end reports it (a JSON document).
+  Q_INVOKABLE QString runReportJson() const;
+  /// The result window, once it was opened.
+  sup03300::ResultWindow* resultWindow() const { return resultWindow_; }
+
  public slots:
   /// The Import button: imports every selected file (import/).
   virtual void sbtConfirmaClick(QObject* sender = nullptr);
@@ -101,6 +118,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   virtual void edtDiretorioExit(QObject* sender = nullptr);
   virtual void FormActivate(QObject* sender = nullptr);
   virtual void netImportPedColBeforeConnect(QObject* sender = nullptr);
+  /// The result button: shows the last run's result.
+  virtual void sbtResultadoClick(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -111,6 +130,10 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void buildControls();
   void createImportComponents();      // import/ImportComponents.h
   void createConversionComponents();  // conversion/spreadsheet/ConversionComponents.h
+  void createResultControls();
+
+  sup03300::RunResult runResult_;
+  sup03300::ResultWindow* resultWindow_ = nullptr;
 
   bool firstActivation_ = false;
 };

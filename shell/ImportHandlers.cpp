@@ -22,7 +22,8 @@ sup03300::ImportScreenView importView(TfrmImpPedCol& screen) {
             screen.setHeight(screenHeight);
             screen.grbDadosRel->setFixedHeight(groupHeight);
           },
-          [&screen] { screen.repaint(); }};
+          [&screen] { screen.repaint(); },
+          [&screen] { return screen.CloseRequested(); }};
 }
 
 sup03300::ConversionQueries conversionQueries(const TfrmImpPedCol& screen) {
@@ -51,6 +52,9 @@ void TfrmImpPedCol::createConversionComponents() {
 }
 
 void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
+  // A close during the run waits for the call under way, then breaks the run off before the
+  // next file; the screen closes once the run's end step has run.
+  BusyScope busy(*this);
   sup03300::ImportScreenView view = importView(*this);
   sup03300::runImport(view, {[this](const QString& workbookPath) { return GeraArq_Cot(workbookPath); },
                              [this](const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {

@@ -2,6 +2,7 @@
 
 #include "platform/net/NetConnection.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,12 +27,12 @@ void readToken(const QString& tokenFile, ClientSettings& s) {
   if (tokenFile.isEmpty()) return;
   const QFileInfo info(tokenFile);
   if (!info.exists()) {
-    s.serverTokenProblem = QStringLiteral("o arquivo do token %1 não existe").arg(tokenFile);
+    s.serverTokenProblem = userText("servidor.tokenNaoExiste", {tokenFile});
     return;
   }
   QFile file(tokenFile);
   if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-    s.serverTokenProblem = QStringLiteral("o arquivo do token %1 não pôde ser lido").arg(tokenFile);
+    s.serverTokenProblem = userText("servidor.tokenNaoLido", {tokenFile});
     return;
   }
   s.serverToken = QString::fromUtf8(file.readAll()).trimmed();
@@ -82,6 +83,7 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();
   s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
   s.correctionsFolder = ini.value(QStringLiteral("check/corrections"), s.correctionsFolder).toString();
+  s.journalPath = ini.value(QStringLiteral("journal/path"), s.journalPath).toString();
   return s;
 }
 

@@ -49,6 +49,7 @@ struct ClientSettings {
   QString modulesFolder;  ///< empty: the modules folder next to the program
   /// Sub-folder of a checked folder that takes the annotated copies of workbooks with problems.
   QString correctionsFolder = QStringLiteral("correcoes");
+  QString journalPath;    ///< the journal of imports; empty: importacoes.jsonl in the data folder
   QString sourceFile;     ///< the INI file these settings came from, if any
 };
 

@@ -1,0 +1,93 @@
+#include "import/result/ResultTexts.h"
+
+#include <QStringList>
+
+namespace sup03300::texts {
+
+QString countsText(const RunCounts& counts) {
+  QStringList groups;
+  if (counts.imported > 0) {
+    QString imported = counts.imported == 1 ? QStringLiteral("1 importado") : QStringLiteral("%1 importados").arg(counts.imported);
+    if (counts.notRenamed > 0) imported += QStringLiteral(" (%1 sem o novo nome)").arg(counts.notRenamed);
+    groups << imported;
+  }
+  if (counts.withErrors > 0) groups << QStringLiteral("%1 com erro").arg(counts.withErrors);
+  if (counts.notProcessed > 0) {
+    groups << (counts.notProcessed == 1 ? QStringLiteral("1 não processado")
+                                        : QStringLiteral("%1 não processados").arg(counts.notProcessed));
+  }
+  const QString files = counts.files == 1 ? QStringLiteral("1 arquivo") : QStringLiteral("%1 arquivos").arg(counts.files);
+  return groups.isEmpty() ? files : files + QStringLiteral(": ") + groups.join(QStringLiteral(", "));
+}
+
+QString kindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::Quotation: return QStringLiteral("cotação");
+    case FileKind::Workbook: return QStringLiteral("planilha");
+    case FileKind::Other: break;
+  }
+  return QStringLiteral("outro");
+}
+
+QString outcomeText(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Imported: return QStringLiteral("importado");
+    case FileOutcome::ImportedNotRenamed: return QStringLiteral("importado, não renomeado");
+    case FileOutcome::ConversionRefused: return QStringLiteral("recusado na conversão");
+    case FileOutcome::ServiceRefused: return QStringLiteral("recusado pelo serviço");
+    case FileOutcome::NotProcessed: break;
+  }
+  return QStringLiteral("não processado");
+}
+
+QString outcomeDetail(const FileResult& file) {
+  switch (file.outcome) {
+    case FileOutcome::Imported:
+      return QStringLiteral("Importado; agora se chama %1.").arg(file.newName);
+    case FileOutcome::ImportedNotRenamed:
+      return QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason);
+    case FileOutcome::ConversionRefused:
+      return file.kind == FileKind::Workbook ? QStringLiteral("A planilha não foi convertida; nada foi enviado.")
+                                             : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
+    case FileOutcome::ServiceRefused:
+      return file.serviceRows == 1
+                 ? QStringLiteral("Recusado pelo serviço de importação (1 linha de erro); o arquivo manteve o nome.")
+                 : QStringLiteral("Recusado pelo serviço de importação (%1 linhas de erro); o arquivo manteve o nome.")
+                       .arg(file.serviceRows);
+    case FileOutcome::NotProcessed:
+      break;
+  }
+  return file.reason.isEmpty() ? QStringLiteral("Não processado: a importação foi interrompida antes deste arquivo.")
+                               : QStringLiteral("Não processado: %1").arg(file.reason);
+}
+
+QStringList csvHeader() {
+  return {QStringLiteral("Arquivo"), QStringLiteral("Tipo"), QStringLiteral("Resultado"), QStringLiteral("Novo nome"),
+          QStringLiteral("Motivo"), QStringLiteral("Linha de erro")};
+}
+
+QString brokenOffText(const QString& message) { return QStringLiteral("A importação foi interrompida: %1").arg(message); }
+
+QString journalFailedText(const QString& path, const QString& reason) {
+  return QStringLiteral("Não foi possível gravar o histórico de importações em %1: %2").arg(path, reason);
+}
+
+QString saveFailedText(const QString& path, const QString& reason) {
+  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, reason);
+}
+
+QString resultWindowTitle() { return QStringLiteral("Resultado da importação"); }
+QString resultButtonCaption() { return QStringLiteral("Resultado"); }
+QString resultButtonHint() { return QStringLiteral("Resultado da última importação"); }
+QString copyAllCaption() { return QStringLiteral("Copiar tudo"); }
+QString saveCsvCaption() { return QStringLiteral("Salvar como CSV..."); }
+QString saveTextCaption() { return QStringLiteral("Salvar como texto..."); }
+QString closeCaption() { return QStringLiteral("Fechar"); }
+QString csvFilter() { return QStringLiteral("Planilha CSV (*.csv)"); }
+QString textFilter() { return QStringLiteral("Texto (*.txt)"); }
+QString fileColumn() { return QStringLiteral("Arquivo"); }
+QString kindColumn() { return QStringLiteral("Tipo"); }
+QString outcomeColumn() { return QStringLiteral("Resultado"); }
+QString detailColumn() { return QStringLiteral("Detalhe"); }
+
+}  // namespace sup03300::texts

@@ -1,0 +1,52 @@
+#pragma once
+// The Portuguese texts of the run's result, in one place: the counts, the outcome of a file
+// as the buyer reads it, the columns of the saved table and the result window's captions.
+
+#include "import/result/RunResult.h"
+
+#include <QString>
+
+namespace sup03300::texts {
+
+/// "12 arquivos: 9 importados, 2 com erro, 1 não processado"; groups without a file are left
+/// out, imported files that kept their name are told in brackets.
+QString countsText(const RunCounts& counts);
+
+/// "cotação", "planilha", "outro".
+QString kindText(FileKind kind);
+
+/// The outcome alone: "importado", "importado, não renomeado", "recusado na conversão", ...
+QString outcomeText(FileOutcome outcome);
+
+/// The outcome with what goes with it: the new name, why it was not renamed, how many rows
+/// the service gave, what broke the run off.
+QString outcomeDetail(const FileResult& file);
+
+/// The columns of the saved table.
+QStringList csvHeader();
+
+/// "A importação foi interrompida: %1"
+QString brokenOffText(const QString& message);
+
+/// The journal could not be written.
+QString journalFailedText(const QString& path, const QString& reason);
+
+/// A saved file could not be written.
+QString saveFailedText(const QString& path, const QString& reason);
+
+// The result window and the error list's menu.
+QString resultWindowTitle();
+QString resultButtonCaption();
+QString resultButtonHint();
+QString copyAllCaption();
+QString saveCsvCaption();
+QString saveTextCaption();
+QString closeCaption();
+QString csvFilter();
+QString textFilter();
+QString fileColumn();
+QString kindColumn();
+QString outcomeColumn();
+QString detailColumn();
+
+}  // namespace sup03300::texts

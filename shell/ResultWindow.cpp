@@ -1,0 +1,153 @@
+#include "shell/ResultWindow.h"
+
+#include "import/result/ResultExport.h"
+#include "import/result/ResultTexts.h"
+#include "platform/ui/MessageSink.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace sup03300 {
+namespace {
+
+QIcon outcomeIcon(const QStyle* style, FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Imported: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case FileOutcome::ImportedNotRenamed: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case FileOutcome::ConversionRefused:
+    case FileOutcome::ServiceRefused: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case FileOutcome::NotProcessed: break;
+  }
+  return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+}
+
+}  // namespace
+
+bool saveOrTell(const QString& path, const QByteArray& bytes) {
+  QString error;
+  if (saveWhole(path, bytes, &error)) return true;
+  sup::messageSink().show(sup::TMsgDlgType::mtError, texts::saveFailedText(path, error), sup::mbOK);
+  return false;
+}
+
+ResultWindow::ResultWindow(QWidget* parent)
+    : QDialog(parent),
+      counts_(new QLabel(this)),
+      break_(new QLabel(this)),
+      files_(new QTreeWidget(this)),
+      copy_(new QPushButton(texts::copyAllCaption(), this)),
+      csv_(new QPushButton(texts::saveCsvCaption(), this)),
+      text_(new QPushButton(texts::saveTextCaption(), this)) {
+  setObjectName(QStringLiteral("frmResultado"));
+  setWindowTitle(texts::resultWindowTitle());
+  setModal(false);
+
+  QFont countsFont = counts_->font();
+  countsFont.setBold(true);
+  countsFont.setPixelSize(countsFont.pixelSize() > 0 ? countsFont.pixelSize() + 2 : 14);
+  counts_->setFont(countsFont);
+  counts_->setObjectName(QStringLiteral("lblContagem"));
+  counts_->setTextFormat(Qt::PlainText);
+  break_->setObjectName(QStringLiteral("lblInterrompida"));
+  break_->setTextFormat(Qt::PlainText);
+  break_->setWordWrap(true);
+  break_->setStyleSheet(QStringLiteral("color: #a00000;"));
+
+  files_->setObjectName(QStringLiteral("trvArquivos"));
+  files_->setColumnCount(4);
+  files_->setHeaderLabels({texts::fileColumn(), texts::kindColumn(), texts::outcomeColumn(), texts::detailColumn()});
+  files_->setRootIsDecorated(true);
+  files_->setUniformRowHeights(true);
+  files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  files_->setTextElideMode(Qt::ElideMiddle);
+  files_->header()->setStretchLastSection(true);
+
+  auto* closeButton = new QPushButton(texts::closeCaption(), this);
+  copy_->setObjectName(QStringLiteral("btnCopiar"));
+  csv_->setObjectName(QStringLiteral("btnSalvarCsv"));
+  text_->setObjectName(QStringLiteral("btnSalvarTexto"));
+  closeButton->setObjectName(QStringLiteral("btnFechar"));
+  connect(copy_, &QPushButton::clicked, this, [this] { copyAll(); });
+  connect(csv_, &QPushButton::clicked, this, [this] { askAndSave(true); });
+  connect(text_, &QPushButton::clicked, this, [this] { askAndSave(false); });
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(copy_);
+  buttons->addWidget(csv_);
+  buttons->addWidget(text_);
+  buttons->addStretch(1);
+  buttons->addWidget(closeButton);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(counts_);
+  layout->addWidget(break_);
+  layout->addWidget(files_, 1);
+  layout->addLayout(buttons);
+  resize(860, 420);
+}
+
+void ResultWindow::setResult(const RunResult& result) {
+  result_ = result;
+  counts_->setText(texts::countsText(result.counts()));
+  break_->setText(result.brokenOff ? texts::brokenOffText(result.breakMessage) : QString());
+  break_->setVisible(result.brokenOff);
+
+  files_->clear();
+  for (const FileResult& file : result.files) {
+    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome),
+                                              texts::outcomeDetail(file)});
+    item->setIcon(0, outcomeIcon(style(), file.outcome));
+    item->setToolTip(0, QDir(result.folder).filePath(file.name));
+    item->setToolTip(3, texts::outcomeDetail(file));
+    for (const QString& line : file.lines) {
+      auto* child = new QTreeWidgetItem(item);
+      child->setText(0, line);
+      child->setToolTip(0, line);
+      child->setFirstColumnSpanned(true);
+    }
+    item->setExpanded(true);
+  }
+  files_->resizeColumnToContents(1);
+  files_->resizeColumnToContents(2);
+  files_->setColumnWidth(0, 240);
+  const bool any = !result.files.empty();
+  copy_->setEnabled(any);
+  csv_->setEnabled(any);
+  text_->setEnabled(any);
+}
+
+void ResultWindow::copyAll() const { QApplication::clipboard()->setText(resultText(result_)); }
+
+bool ResultWindow::saveCsv(const QString& path) const { return saveOrTell(path, resultCsv(result_)); }
+
+bool ResultWindow::saveText(const QString& path) const { return saveOrTell(path, resultText(result_).toUtf8()); }
+
+QString ResultWindow::suggestedPath(const QString& extension) const {
+  const QDateTime when = result_.finished.isValid() ? result_.finished : QDateTime::currentDateTime();
+  return QDir(result_.folder).filePath(QStringLiteral("resultado-importacao-%1.%2")
+                                           .arg(when.toString(QStringLiteral("yyyyMMdd-HHmm")), extension));
+}
+
+void ResultWindow::askAndSave(bool csv) {
+  const QString path = QFileDialog::getSaveFileName(this, csv ? texts::saveCsvCaption() : texts::saveTextCaption(),
+                                                    suggestedPath(csv ? QStringLiteral("csv") : QStringLiteral("txt")),
+                                                    csv ? texts::csvFilter() : texts::textFilter());
+  if (path.isEmpty()) return;
+  if (csv) {
+    saveCsv(path);
+  } else {
+    saveText(path);
+  }
+}
+
+}  // namespace sup03300
