@@ -2,7 +2,7 @@
 #include "import/ImportRun.h"
 
 #include "import/ErrorLines.h"
-#include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/Messages.h"
 #include "rules/ErrorText.h"
@@ -71,12 +71,8 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     if (!files.Selected(i)) continue;
     QString workbookPath;
     QString path = joinFolderAndName(files.Directory(), files.Items(i));
-    if (!files.NameIsReadable(i)) {
-      // The path shows the name; it does not reach the file.
-      view.errorList.addItem(errorLine(view.catalogue, path, sup::filetexts::nameNotUtf8()));
-      continue;
-    }
-    view.fileName.setText(files.Items(i));
+    // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
+    view.fileName.setText(sup::files::readableName(files.Items(i)));
     const QString name = view.fileName.text();
     // An entry of neither kind is reported by its path, as a failed conversion by its text.
     bool failed = true;
@@ -88,7 +84,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
       failed = false;
     }
     if (failed) {
-      view.errorList.addItems(splitErrorText(path));
+      view.errorList.addItems(splitErrorText(sup::files::readableName(path)));
     } else {
       steps.submit(path, workbookPath, spreadsheetFlag);
     }

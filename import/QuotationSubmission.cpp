@@ -8,6 +8,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "platform/helpers/StringList.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
@@ -54,13 +55,15 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   centralBranch.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
   centralBranch.Open();
 
+  // The path as the buyer reads it, in the lines of this file.
+  const QString shownPath = sup::files::readableName(path);
   service.fileLines.Clear();
   // Only a regular file, and no more of it than the application server accepts: a pipe, a
   // device or an oversized file is this file's error line, and the run goes on.
   const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
   if (read.refused()) {
     view.generatedFiles.remove(path);
-    view.errorList.addItem(errorLine(view.catalogue, path, sup::filetexts::notSent(read.refusal)));
+    view.errorList.addItem(errorLine(view.catalogue, shownPath, sup::filetexts::notSent(read.refusal)));
     return;
   }
   service.fileLines.SetText(sup::fromCp1252(read.bytes));
@@ -79,7 +82,7 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
     const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
-    view.errorList.addItem(errorLine(view.catalogue, path, sup::filetexts::refusedBySize(limit)));
+    view.errorList.addItem(errorLine(view.catalogue, shownPath, sup::filetexts::refusedBySize(limit)));
     return;
   }
 
@@ -91,12 +94,14 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
         sup::EmptyString(workbookPath) ? importedQuotationPath(path) : importedWorkbookPath(workbookPath);
     int error = 0;
     if (!renameKeepingExisting(imported, newName, &error)) {
-      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
-      view.errorList.addItem(errorLine(view.catalogue, imported, sup::filetexts::importedNotRenamed(newName, reason)));
+      const QString shownNewName = sup::files::readableName(newName);
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, error);
+      view.errorList.addItem(errorLine(view.catalogue, sup::files::readableName(imported),
+                                       sup::filetexts::importedNotRenamed(shownNewName, reason)));
     }
     return;
   }
-  view.errorList.addItems(errorReportLines(service.errorRows, view.catalogue, path));
+  view.errorList.addItems(errorReportLines(service.errorRows, view.catalogue, shownPath));
 }
 
 }  // namespace sup03300
