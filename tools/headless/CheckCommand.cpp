@@ -45,7 +45,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     names = folder.entryList({QStringLiteral("*.cot"), QStringLiteral("*.xls*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
   }
 
-  sup::TMessages* catalogue = session.screen() ? session.screen()->msgPadrao : nullptr;
+  sup::TMessages* catalogue = session.importScreen() ? session.importScreen()->msgPadrao : nullptr;
   if (!catalogue) {
     std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
     return 2;
@@ -55,7 +55,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   roundtrip::FileCheckParts parts;
   parts.lookUps = lookUps.get();
   parts.message = [catalogue](const QString& key) { return catalogue->Msg(key); };
-  parts.convert = [&session](const QString& workbook) { return session.screen()->GeraArq_Cot(workbook); };
+  parts.convert = [&session](const QString& workbook) { return session.importScreen()->GeraArq_Cot(workbook); };
   parts.service = [&service](const QString& text) { return service.check(text); };
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
 

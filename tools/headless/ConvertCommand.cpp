@@ -23,7 +23,7 @@ int convert(HeadlessSession& session, const QStringList& arguments, const QStrin
   }
   // The conversion takes a full path; its error text begins with it.
   const QString workbook = QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath());
-  TfrmImpPedCol* screen = session.screen();
+  TfrmImpPedCol* screen = session.importScreen();
   const QString result = screen ? screen->GeraArq_Cot(workbook) : QString();
   const bool failed = result.isEmpty() || sup03300::isErrorText(result, workbook);
   std::fputs(result.toUtf8().constData(), stdout);

@@ -28,8 +28,22 @@ class HeadlessSession {
   bool open(const QString& settingsPath, const QString& moduleCode);
   const QString& errorText() const { return error_; }
 
-  /// The open screen (the module's frmImpPedCol), or null when none is open.
-  TfrmImpPedCol* screen() const;
+  /// The open screen (the module's form variable: frmImpPedCol unless its description names another).
+  sup::TfrmRotiGeral* screen() const;
+  /// The open import screen, when the module opened is the import screen's; null otherwise.
+  TfrmImpPedCol* importScreen() const;
+
+  template <class T>
+  T* control(const char* name) const {
+    return screen() ? screen()->findChild<T*>(QLatin1String(name)) : nullptr;
+  }
+
+  /// Calls a handler of the screen by name, with the screen as its sender, through the
+  /// event guard as a click would.
+  void invoke(const char* handler) const;
+
+  /// Calls a method of the screen by name that takes a text and gives a text.
+  QString call(const char* method, const QString& argument) const;
 
   /// Closes the screen and lets it be destroyed.
   void closeScreen();
@@ -47,7 +61,8 @@ using Command = int (*)(HeadlessSession& session, const QStringList& arguments, 
 
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {
-  CommandRegistration(const char* name, const char* usage, Command command);
+  /// `module`: the code of the screen module the command works (the import screen unless said).
+  CommandRegistration(const char* name, const char* usage, Command command, const char* module = "SUP03300");
 };
 
 }  // namespace headless

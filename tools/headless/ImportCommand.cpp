@@ -38,7 +38,7 @@ int importCommand(HeadlessSession& session, const QStringList& arguments, const 
     printLine(stderr, QStringLiteral("usage: sup-headless import [--settings FILE] FOLDER [FILE ...]"));
     return 64;
   }
-  TfrmImpPedCol* screen = session.screen();
+  TfrmImpPedCol* screen = session.importScreen();
   if (!screen) {
     printLine(stderr, QStringLiteral("error: a tela não tem os controles da importação."));
     return kBrokenOff;
