@@ -66,8 +66,32 @@ sup::TfrmRotiGeral* HeadlessSession::screen() const {
   return created && form && *created ? *form : nullptr;
 }
 
+TfrmImpPedCol* HeadlessSession::importScreen() const {
+  if (!module_.library) return nullptr;
+  if (!module_.description.form.isEmpty() && module_.description.form != QLatin1String("frmImpPedCol")) return nullptr;
+  auto* created = reinterpret_cast<bool*>(module_.library->resolve("boStCriado"));
+  auto* form = reinterpret_cast<TfrmImpPedCol**>(module_.library->resolve("frmImpPedCol"));
+  return created && form && *created ? *form : nullptr;
+}
+
+void HeadlessSession::invoke(const char* handler) const {
+  sup::TfrmRotiGeral* form = screen();
+  if (!form) return;
+  sup::guarded([&] {
+    QMetaObject::invokeMethod(form, handler, Qt::DirectConnection, Q_ARG(QObject*, form));
+  });
+}
+
+QString HeadlessSession::call(const char* method, const QString& argument) const {
+  QString result;
+  if (sup::TfrmRotiGeral* form = screen()) {
+    QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_RETURN_ARG(QString, result), Q_ARG(QString, argument));
+  }
+  return result;
+}
+
 void HeadlessSession::closeScreen() {
-  if (TfrmImpPedCol* form = screen()) form->close();
+  if (sup::TfrmRotiGeral* form = screen()) form->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
