@@ -10,6 +10,7 @@
 #include "platform/workbook/WorkbookQuery.h"
 #include "rules/ErrorText.h"
 #include "rules/GeneratedFiles.h"
+#include "tests/support/ClientContextGuard.h"
 #include "tests/support/workbook/XlsxFixture.h"
 
 #include <QDir>
@@ -158,11 +159,9 @@ class ConversionLibrary : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     catalogue.setMessages(catalogueLines());
     ASSERT_TRUE(catalogue.contains(QStringLiteral("Erro_Arquivo")));
-    savedFormats = sup::formatSettings();
     // The cells are read with the process's settings, the file is written with the ones handed in.
-    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    context.useFormats(sup::FormatSettings::ptBR());
   }
-  void TearDown() override { sup::setFormatSettings(savedFormats); }
 
   struct Outcome {
     QString result;
@@ -204,7 +203,7 @@ class ConversionLibrary : public ::testing::Test {
   QTemporaryDir dir;
   sup::TMessages catalogue;
   sup03300::GeneratedFiles generated;
-  sup::FormatSettings savedFormats;
+  sup::test::ClientContextGuard context;
 };
 
 TEST_F(ConversionLibrary, TheWorkedExampleOnRowsInMemoryIsByteExact) {
