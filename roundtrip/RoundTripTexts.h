@@ -70,4 +70,9 @@ inline QString kAnnotatedAt() { return sup::userText("verificacao.copiaAnotada")
 inline QString kCounts() { return sup::userText("verificacao.contagem"); }
 inline QString kNoFolder() { return sup::userText("verificacao.pastaNaoExiste"); }
 
+inline QString kCheckButton() { return sup::userText("verificacao.botao"); }
+inline QString kCheckButtonHint() { return sup::userText("verificacao.botaoDica"); }
+inline QString kCheckDone() { return sup::userText("verificacao.concluida"); }
+inline QString kCheckCopies() { return sup::userText("verificacao.copias"); }
+
 }  // namespace roundtrip::texts
