@@ -33,7 +33,7 @@ TEST_F(Https, TheServerIsReachedWithItsAuthoritysCertificate) {
   target.port = server_->port();
   auto net = makeConnection(target);
   net->SetTls(true, server_->caFile());
-  net->setConnected(true);
+  net->SetConnected(true);
   ASSERT_TRUE(net->Connected()) << net->LastError().toStdString();
   // A call of the service over the same secure connection: a quotation of nothing, refused by
   // the service in its own words.
@@ -71,7 +71,7 @@ TEST_F(Https, ACertificateThatDoesNotVerifyIsAClearError) {
     target.port = server_->port();
     auto net = makeConnection(target);
     net->SetTls(c.tls, c.caFile);
-    net->setConnected(true);
+    net->SetConnected(true);
     EXPECT_FALSE(net->Connected());
     const QString endpoint = QStringLiteral("%1:%2").arg(c.host).arg(server_->port());
     EXPECT_EQ(net->LastError().toStdString(),
@@ -84,7 +84,7 @@ TEST_F(Https, PlainHttpToATlsServerFailsWithoutAnAnswer) {
   target.port = server_->port();
   auto net = makeConnection(target);
   net->SetTimeout(std::chrono::seconds(5));
-  net->setConnected(true);
+  net->SetConnected(true);
   EXPECT_FALSE(net->Connected());
   EXPECT_TRUE(net->LastError().startsWith(QStringLiteral("Não foi possível conectar ao servidor de aplicação ")))
       << net->LastError().toStdString();
@@ -96,7 +96,7 @@ TEST(HttpsToAPlainServer, IsTheSecureConnectionError) {
   target.port = plain.port();
   auto net = makeConnection(target);
   net->SetTls(true, QString());
-  net->setConnected(true);
+  net->SetConnected(true);
   EXPECT_FALSE(net->Connected());
   EXPECT_EQ(net->LastError().toStdString(),
             QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: não foi possível estabelecer "
