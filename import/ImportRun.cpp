@@ -2,7 +2,7 @@
 #include "import/Characters.h"
 #include "import/ErrorLines.h"
 #include "import/QuotationNames.h"
-#include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "shell/Cli_sup03300.h"
 
 namespace {
@@ -68,12 +68,8 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
     QString workbookPath;
     QString comparisonPrefix;
     QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), flbArquivo->Items(i));
-    if (!flbArquivo->NameIsReadable(i)) {
-      // The path shows the name; it does not reach the file.
-      lstErro->addItem(sup03300::errorLine(*msgPadrao, path, sup::filetexts::nameNotUtf8()));
-      continue;
-    }
-    lblArquivo->setText(flbArquivo->Items(i));
+    // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
+    lblArquivo->setText(sup::files::readableName(flbArquivo->Items(i)));
     const QString name = lblArquivo->text();
     if (sup03300::isWorkbookName(name)) {
       workbookPath = path;
@@ -85,7 +81,7 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
     }
     if (workbookPath == comparisonPrefix) {
       // A failed conversion's error text, or the path of a file of neither kind.
-      lstErro->addItems(sup03300::splitErrorText(path));
+      lstErro->addItems(sup03300::splitErrorText(sup::files::readableName(path)));
     } else {
       EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
     }

@@ -8,6 +8,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
@@ -44,13 +45,15 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   qryCentralCmp->ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
   qryCentralCmp->Open();
 
+  // The path as the buyer reads it, in the lines of this file.
+  const QString shownPath = sup::files::readableName(path);
   stlColeta->Clear();
   // Only a regular file, and no more of it than the application server accepts: a pipe, a
   // device or an oversized file is this file's error line, and the run goes on.
   const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
   if (read.refused()) {
     generatedFiles.remove(path);
-    lstErro->addItem(sup03300::errorLine(*msgPadrao, path, sup::filetexts::notSent(read.refusal)));
+    lstErro->addItem(sup03300::errorLine(*msgPadrao, shownPath, sup::filetexts::notSent(read.refusal)));
     return;
   }
   stlColeta->SetText(sup::fromCp1252(read.bytes));
@@ -69,7 +72,7 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
     const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
-    lstErro->addItem(sup03300::errorLine(*msgPadrao, path, sup::filetexts::refusedBySize(limit)));
+    lstErro->addItem(sup03300::errorLine(*msgPadrao, shownPath, sup::filetexts::refusedBySize(limit)));
     return;
   }
 
@@ -81,10 +84,12 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
                                                            : sup03300::importedWorkbookPath(workbookPath);
     int error = 0;
     if (!sup03300::renameKeepingExisting(imported, newName, &error)) {
-      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
-      lstErro->addItem(sup03300::errorLine(*msgPadrao, imported, sup::filetexts::importedNotRenamed(newName, reason)));
+      const QString shownNewName = sup::files::readableName(newName);
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, error);
+      lstErro->addItem(sup03300::errorLine(*msgPadrao, sup::files::readableName(imported),
+                                           sup::filetexts::importedNotRenamed(shownNewName, reason)));
     }
     return;
   }
-  lstErro->addItems(sup03300::errorReportLines(*cdsErro, *msgPadrao, path));
+  lstErro->addItems(sup03300::errorReportLines(*cdsErro, *msgPadrao, shownPath));
 }

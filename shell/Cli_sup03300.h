@@ -68,6 +68,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QListWidget* lstErro;
   /// Under the Import button: opens the result window on the last run's result.
   sup::TButtonFlat* sbtResultado = nullptr;
+  /// Under the result button: checks the selected files without importing them.
+  sup::TButtonFlat* sbtVerificar = nullptr;
 
   // Components.
   sup::TNetConnection* netImportPedCol;
@@ -99,6 +101,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   /// Keeps a run's result, appends it to the journal and, when the buyer should look at it,
   /// opens the result window.
   void keepRunResult(const sup03300::RunResult& result);
+  /// Shows a result without keeping it in the journal (a check without importing).
+  void showRunResult(const sup03300::RunResult& result);
   /// The last run's result as the headless front end reports it (a JSON document).
   Q_INVOKABLE QString runReportJson() const;
   /// The result window, once it was opened.
@@ -113,6 +117,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void netImportPedColBeforeConnect(QObject* sender = nullptr);
   /// The result button: shows the last run's result.
   void sbtResultadoClick(QObject* sender = nullptr);
+  /// "Verificar sem importar": every selected file checked, nothing imported (roundtrip/).
+  void sbtVerificarClick(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -124,6 +130,7 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void createImportComponents();      // import/
   void createConversionComponents();  // conversion/
   void createResultControls();
+  void createCheckControls();
 
   sup03300::RunResult runResult_;
   sup03300::ResultWindow* resultWindow_ = nullptr;

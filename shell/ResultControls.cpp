@@ -50,6 +50,12 @@ void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result) {
   if (!sup03300::appendToJournal(journal, runResult_, &error)) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, sup03300::texts::journalFailedText(journal, error), sup::mbOK);
   }
+  showRunResult(runResult_);
+}
+
+void TfrmImpPedCol::showRunResult(const sup03300::RunResult& result) {
+  if (&result != &runResult_) runResult_ = result;
+  sbtResultado->setEnabled(!runResult_.empty());
   if (resultWindow_) resultWindow_->setResult(runResult_);
   if (runResult_.needsAttention()) sbtResultadoClick(this);
 }
