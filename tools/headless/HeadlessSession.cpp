@@ -59,7 +59,9 @@ bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCod
 sup::TfrmRotiGeral* HeadlessSession::screen() const {
   if (!module_.library) return nullptr;
   auto* created = reinterpret_cast<bool*>(module_.library->resolve("boStCriado"));
-  auto* form = reinterpret_cast<sup::TfrmRotiGeral**>(module_.library->resolve("frmImpPedCol"));
+  const QByteArray formName =
+      module_.description.form.isEmpty() ? QByteArray("frmImpPedCol") : module_.description.form.toLatin1();
+  auto* form = reinterpret_cast<sup::TfrmRotiGeral**>(module_.library->resolve(formName.constData()));
   return created && form && *created ? *form : nullptr;
 }
 

@@ -26,7 +26,7 @@ class HeadlessSession {
   bool open(const QString& settingsPath, const QString& moduleCode);
   const QString& errorText() const { return error_; }
 
-  /// The open screen (the module's frmImpPedCol).
+  /// The open screen (the module's form variable: frmImpPedCol unless its description names another).
   sup::TfrmRotiGeral* screen() const;
 
   template <class T>
@@ -57,7 +57,8 @@ using Command = int (*)(HeadlessSession& session, const QStringList& arguments, 
 
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {
-  CommandRegistration(const char* name, const char* usage, Command command);
+  /// `module`: the code of the screen module the command works (the import screen unless said).
+  CommandRegistration(const char* name, const char* usage, Command command, const char* module = "SUP03300");
 };
 
 }  // namespace headless
