@@ -2,7 +2,7 @@
 // modules and shows the main window with a menu entry for each.
 
 #include "host/MainWindow.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"

@@ -1,10 +1,18 @@
 // The Import button: one run over the files selected in the file list, in list order.
-#include "import/Characters.h"
-#include "import/ErrorLines.h"
-#include "import/QuotationNames.h"
-#include "platform/files/NativeNames.h"
-#include "shell/Cli_sup03300.h"
+#include "import/ImportRun.h"
 
+#include "import/ErrorLines.h"
+#include "platform/files/NativeNames.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/Messages.h"
+#include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
+#include "rules/QuotationNames.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+namespace sup03300 {
 namespace {
 
 constexpr int kRunningHeight = 351;
@@ -18,77 +26,74 @@ constexpr int kIdleGroupHeight = 281;
 /// is gone), the progress labels are hidden and the screen goes back to its idle size.
 class RunEndStep {
  public:
-  explicit RunEndStep(TfrmImpPedCol& screen) : screen_(screen) { screen_.generatedFiles.forgetAll(); }
+  explicit RunEndStep(ImportScreenView& view) : view_(view) { view_.generatedFiles.forgetAll(); }
   ~RunEndStep() {
-    screen_.generatedFiles.removeAll();
+    view_.generatedFiles.removeAll();
     // A different mask makes the list read its folder.
-    screen_.flbArquivo->setMask(QStringLiteral(" "));
-    screen_.flbArquivo->setMask(QStringLiteral("*.cot;*.xls*"));
-    screen_.lblImp->hide();
-    screen_.lblArquivo->hide();
-    screen_.setHeight(kIdleHeight);
-    screen_.grbDadosRel->setFixedHeight(kIdleGroupHeight);
+    view_.fileList.setMask(QStringLiteral(" "));
+    view_.fileList.setMask(QStringLiteral("*.cot;*.xls*"));
+    view_.importingCaption.hide();
+    view_.fileName.hide();
+    view_.resize(kIdleHeight, kIdleGroupHeight);
   }
   RunEndStep(const RunEndStep&) = delete;
   RunEndStep& operator=(const RunEndStep&) = delete;
 
  private:
-  TfrmImpPedCol& screen_;
+  ImportScreenView& view_;
 };
 
 }  // namespace
 
-void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
-  // A close during the run waits for the call under way, then breaks the run off before the
-  // next file; the screen closes once the end step has run.
-  BusyScope busy(*this);
-  RunEndStep endStep(*this);
+void runImport(ImportScreenView& view, const ImportSteps& steps) {
+  RunEndStep endStep(view);
+  sup::TFileListBox& files = view.fileList;
 
   // The spreadsheet flag: "S" when any selected entry is a workbook. Every submission of the
   // run passes this one variable on, by reference.
   QString spreadsheetFlag = QStringLiteral("N");
-  if (flbArquivo->SelCount() > 0) {
-    const int count = flbArquivo->Count();
+  if (files.SelCount() > 0) {
+    const int count = files.Count();
     for (int i = 0; i < count; ++i) {
-      if (flbArquivo->Selected(i) && sup03300::isWorkbookName(flbArquivo->Items(i))) {
+      if (files.Selected(i) && isWorkbookName(files.Items(i))) {
         spreadsheetFlag = QStringLiteral("S");
       }
     }
   }
-  if (flbArquivo->SelCount() == 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("N_arq_inf")), true);
+  if (files.SelCount() == 0) sup::MensErro(view.catalogue.Msg(QStringLiteral("N_arq_inf")), true);
 
-  lstErro->clear();
-  setHeight(kRunningHeight);
-  grbDadosRel->setFixedHeight(kRunningGroupHeight);
+  view.errorList.clear();
+  view.resize(kRunningHeight, kRunningGroupHeight);
 
-  const int count = flbArquivo->Count();
+  const int count = files.Count();
   for (int i = 0; i < count; ++i) {
-    if (CloseRequested()) return;
-    if (!flbArquivo->Selected(i)) continue;
+    if (view.closeRequested()) return;
+    if (!files.Selected(i)) continue;
     QString workbookPath;
-    QString comparisonPrefix;
-    QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), flbArquivo->Items(i));
+    QString path = joinFolderAndName(files.Directory(), files.Items(i));
     // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
-    lblArquivo->setText(sup::files::readableName(flbArquivo->Items(i)));
-    const QString name = lblArquivo->text();
-    if (sup03300::isWorkbookName(name)) {
+    view.fileName.setText(sup::files::readableName(files.Items(i)));
+    const QString name = view.fileName.text();
+    // An entry of neither kind is reported by its path, as a failed conversion by its text.
+    bool failed = true;
+    if (isWorkbookName(name)) {
       workbookPath = path;
-      path = GeraArq_Cot(path);
-      // An error text begins with the workbook's path; a generated file's path does not.
-      comparisonPrefix = sup03300::firstChars(path, sup03300::charCount(workbookPath)).toString();
-    } else if (sup03300::isQuotationFileName(name)) {
-      comparisonPrefix = path;
+      path = steps.convert(path);
+      failed = isErrorText(path, workbookPath);
+    } else if (isQuotationFileName(name)) {
+      failed = false;
     }
-    if (workbookPath == comparisonPrefix) {
-      // A failed conversion's error text, or the path of a file of neither kind.
-      lstErro->addItems(sup03300::splitErrorText(sup::files::readableName(path)));
+    if (failed) {
+      view.errorList.addItems(splitErrorText(sup::files::readableName(path)));
     } else {
-      EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
+      steps.submit(path, workbookPath, spreadsheetFlag);
     }
   }
 
-  if (CloseRequested()) return;
-  if (lstErro->count() == 0) {
-    msgPadrao->ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
+  if (view.closeRequested()) return;
+  if (view.errorList.count() == 0) {
+    view.catalogue.ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }
 }
+
+}  // namespace sup03300

@@ -4,7 +4,7 @@
 #include "map/model/MapTexts.h"
 #include "map/screen/MapSettings.h"
 #include "platform/core/Exceptions.h"
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
@@ -231,7 +231,7 @@ void TfrmMapaCotacao::FormCreate(QObject* sender) {
   fillDates();
   txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
-  netMapaCotacao->setConnected(true);
+  netMapaCotacao->SetConnected(true);
   sup::DeactiveShowAvi();
   if (!rate.problem.isEmpty()) {
     sup::MensErro(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("TaxaInv")),
@@ -253,7 +253,7 @@ void TfrmMapaCotacao::FormActivate(QObject*) {
 
 void TfrmMapaCotacao::FormClose(QObject* sender, sup::TCloseAction& action) {
   if (Closed) Closed();
-  netMapaCotacao->setConnected(false);
+  netMapaCotacao->SetConnected(false);
   sup::TfrmRotiGeral::FormClose(sender, action);
 }
 

@@ -7,7 +7,7 @@
 #include "map/model/MapTexts.h"
 #include "map/model/QuotationMap.h"
 #include "map/screen/MapScreen.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
@@ -87,7 +87,7 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
     net.SetServerName(QStringLiteral("Sup03310.rdmMapaCotacao"));
     net.SetHost(QStringLiteral("127.0.0.1"));
     net.SetPort(server_->port());
-    net.setConnected(true);
+    net.SetConnected(true);
     const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
                                             sup::ByVal(kMapDate.toString(Qt::ISODate))};
     QuotationMap map =
