@@ -2,10 +2,13 @@
 // the import would, every problem of a file at once, and imports, renames and leaves nothing;
 // each problem is a line of the error list, a workbook with problems gets its annotated copy
 // in the corrections sub-folder, and each file's outcome goes to the result window.
+#include "conversion/spreadsheet/ConversionComponents.h"
+#include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "import/result/ResultTexts.h"
 #include "import/result/RunResult.h"
 #include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/RegionalSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/FileCheck.h"
@@ -30,7 +33,22 @@ sup03300::FileOutcome outcomeOf(const roundtrip::FileCheckResult& r) {
   return sup03300::FileOutcome::NotProcessed;
 }
 
+// A check tells a failed conversion as a problem of its file, not in a message box.
+class QuietReporter final : public sup03300::ConversionReporter {
+ public:
+  void showFailure(const QString&) override {}
+};
+
 }  // namespace
+
+QString TfrmImpPedCol::convertForCheck(const QString& workbookPath) {
+  sup03300::QueryLookUps lookUps({qryRegiao, qryOperador, qryFornecedor, qryFormPgto, qryTipoForn, qryPrazoForn,
+                                  qryProduto, qryMarca});
+  QuietReporter reporter;
+  const sup::FormatSettings regional = sup::formatSettings();
+  return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional, generatedFiles},
+                                   workbookPath);
+}
 
 void TfrmImpPedCol::createCheckControls() {
   sbtVerificar = new sup::TButtonFlat(panMenu);
@@ -52,7 +70,7 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
   roundtrip::FileCheckParts parts;
   parts.lookUps = lookUps.get();
   parts.message = [this](const QString& key) { return msgPadrao->Msg(key); };
-  parts.convert = [this](const QString& workbook) { return GeraArq_Cot(workbook); };
+  parts.convert = [this](const QString& workbook) { return convertForCheck(workbook); };
   parts.service = [&service](const QString& text) { return service.check(text); };
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
 

@@ -55,7 +55,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   roundtrip::FileCheckParts parts;
   parts.lookUps = lookUps.get();
   parts.message = [catalogue](const QString& key) { return catalogue->Msg(key); };
-  parts.convert = [&session](const QString& workbook) { return session.importScreen()->GeraArq_Cot(workbook); };
+  parts.convert = [&session](const QString& workbook) { return session.importScreen()->convertForCheck(workbook); };
   parts.service = [&service](const QString& text) { return service.check(text); };
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
 
