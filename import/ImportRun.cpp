@@ -2,7 +2,14 @@
 #include "import/Characters.h"
 #include "import/ErrorLines.h"
 #include "import/QuotationNames.h"
+#include "import/result/RunRecorder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
 #include "shell/Cli_sup03300.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace {
 
@@ -29,7 +36,46 @@ class RunEndStep {
   TfrmImpPedCol& screen_;
 };
 
+/// The host's status bar, when there is one.
+QStatusBar* hostStatusBar() {
+  sup::TApplication* application = sup::Application();
+  QMainWindow* main = application ? application->MainForm() : nullptr;
+  return main ? main->statusBar() : nullptr;
+}
+
+/// The run under way, as the screen knows it: set for the length of the run, and the host's
+/// status bar cleared at its end.
+class RunUnderWay {
+ public:
+  RunUnderWay(sup03300::RunRecorder*& slot, sup03300::RunRecorder& run) : slot_(slot) { slot_ = &run; }
+  ~RunUnderWay() {
+    slot_ = nullptr;
+    if (QStatusBar* bar = hostStatusBar()) bar->clearMessage();
+  }
+  RunUnderWay(const RunUnderWay&) = delete;
+  RunUnderWay& operator=(const RunUnderWay&) = delete;
+
+ private:
+  sup03300::RunRecorder*& slot_;
+};
+
+QString messageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const sup::Exception*>(&error)) return own->message();
+  return QString::fromUtf8(error.what());
+}
+
 }  // namespace
+
+void TfrmImpPedCol::showRunProgress() {
+  if (!run_) return;
+  prgStatus->setValue(run_->progressPercent());
+  const QString caption = run_->progressCaption();
+  lblArquivo->setText(caption);
+  if (QStatusBar* bar = hostStatusBar()) {
+    bar->showMessage(QStringLiteral("%1 %2 (%3%)").arg(lblImp->text(), caption).arg(run_->progressPercent()));
+  }
+  repaint();
+}
 
 void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
   RunEndStep endStep(*this);
@@ -52,26 +98,47 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
   grbDadosRel->setFixedHeight(kRunningGroupHeight);
 
   const int count = flbArquivo->Count();
+  QStringList selected;
   for (int i = 0; i < count; ++i) {
-    if (!flbArquivo->Selected(i)) continue;
-    QString workbookPath;
-    QString comparisonPrefix;
-    QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), flbArquivo->Items(i));
-    lblArquivo->setText(flbArquivo->Items(i));
-    const QString name = lblArquivo->text();
-    if (sup03300::isWorkbookName(name)) {
-      workbookPath = path;
-      path = GeraArq_Cot(path);
-      // An error text begins with the workbook's path; a generated file's path does not.
-      comparisonPrefix = sup03300::firstChars(path, sup03300::charCount(workbookPath)).toString();
-    } else if (sup03300::isQuotationFileName(name)) {
-      comparisonPrefix = path;
-    }
-    if (workbookPath == comparisonPrefix) {
-      // A failed conversion's error text, or the path of a file of neither kind.
-      lstErro->addItems(sup03300::splitErrorText(path));
-    } else {
-      EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
+    if (flbArquivo->Selected(i)) selected << flbArquivo->Items(i);
+  }
+  sup03300::RunRecorder recorder(flbArquivo->Directory(), sup::FiliProc(), selected);
+  {
+    RunUnderWay underWay(run_, recorder);
+    try {
+      int position = 0;
+      for (int i = 0; i < count; ++i) {
+        if (!flbArquivo->Selected(i)) continue;
+        recorder.startFile(position++);
+        QString workbookPath;
+        QString comparisonPrefix;
+        const QString name = flbArquivo->Items(i);
+        QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), name);
+        // The caption tells the buyer which file of how many; it ends with the entry's name.
+        lblImp->show();
+        lblArquivo->show();
+        showRunProgress();
+        if (sup03300::isWorkbookName(name)) {
+          workbookPath = path;
+          path = GeraArq_Cot(path);
+          // An error text begins with the workbook's path; a generated file's path does not.
+          comparisonPrefix = sup03300::firstChars(path, sup03300::charCount(workbookPath)).toString();
+        } else if (sup03300::isQuotationFileName(name)) {
+          comparisonPrefix = path;
+        }
+        if (workbookPath == comparisonPrefix) {
+          // A failed conversion's error text, or the path of a file of neither kind.
+          lstErro->addItems(sup03300::splitErrorText(path));
+          recorder.refusedByConversion({path});
+        } else {
+          EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
+        }
+        showRunProgress();
+      }
+    } catch (const std::exception& error) {
+      recorder.brokeOff(messageOf(error));
+      keepRunResult(recorder.finish());
+      throw;
     }
   }
 
@@ -81,4 +148,5 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
   // A different mask makes the list read its folder: renamed files drop out of it.
   flbArquivo->setMask(QStringLiteral(" "));
   flbArquivo->setMask(QStringLiteral("*.cot;*.xls*"));
+  keepRunResult(recorder.finish());
 }

@@ -23,6 +23,7 @@ class TfrmImpPedCol;
 
 namespace sup03300 {
 class ResultWindow;
+class RunRecorder;
 }  // namespace sup03300
 
 namespace sup {
@@ -121,8 +122,13 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void createConversionComponents();  // conversion/
   void createResultControls();
 
+  /// Shows the run's progress: the bar, "k de N: name" and the host's status bar.
+  void showRunProgress();
+
   sup03300::RunResult runResult_;
   sup03300::ResultWindow* resultWindow_ = nullptr;
+  /// The run under way (null between runs).
+  sup03300::RunRecorder* run_ = nullptr;
 
   bool firstActivation_ = false;
 };
