@@ -67,6 +67,7 @@ class ImportScreen : public ::testing::Test {
     settings.serverHost = QStringLiteral("127.0.0.1");
     settings.serverPort = server.port();
     settings.branch = QStringLiteral("0002");
+    settings.journalPath = journalPath();
     sup::setClientSettings(settings);
     database_ = std::make_unique<sup::test::TestDatabase>(engine());
     sup::dtmDBGeral = &database_->module();
@@ -98,6 +99,9 @@ class ImportScreen : public ::testing::Test {
     database_.reset();
     sup::setClientSettings(saved_);
   }
+
+  /// The journal of the test's runs, outside the folder of files.
+  QString journalPath() const { return journalFolder_.filePath(QStringLiteral("importacoes.jsonl")); }
 
   void useBranch(const QString& branch) {
     sup::ClientSettings settings = sup::clientSettings();
@@ -218,6 +222,7 @@ class ImportScreen : public ::testing::Test {
 
  private:
   sup::ClientSettings saved_;
+  QTemporaryDir journalFolder_;
   std::unique_ptr<sup::test::TestDatabase> database_;
   QMetaObject::Connection handledConnection_;
 };
