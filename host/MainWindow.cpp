@@ -1,6 +1,9 @@
 #include "host/MainWindow.h"
 
+#include "platform/data/TdtmDBGeral.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "roundtrip/RequestDialog.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -22,6 +25,9 @@ MainWindow::MainWindow(QWidget* parent)
   setCentralWidget(mdiArea_);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+  file->addAction(QStringLiteral("&Pedido de cotação ao fornecedor..."), this, [this] { openRequestDialog(); })
+      ->setObjectName(QStringLiteral("actPedidoCotacao"));
+  file->addSeparator();
   file->addAction(QStringLiteral("&Sair"), QKeySequence::Quit, this, &QWidget::close);
 
   for (QLabel* label : {branchLabel_, databaseLabel_, serverLabel_}) {
@@ -68,6 +74,19 @@ bool MainWindow::openModule(const QString& code) {
     }
   }
   return false;
+}
+
+void MainWindow::openRequestDialog() {
+  sup::guarded([this] {
+    if (!sup::dtmDBGeral || !sup::dtmDBGeral->isOpen()) {
+      sup::messageSink().show(sup::TMsgDlgType::mtError,
+                              QStringLiteral("Sem conexão com o banco de dados: o pedido de cotação não pode ser feito."),
+                              sup::mbOK);
+      return;
+    }
+    roundtrip::RequestDialog dialog(roundtrip::RequestCatalogue(sup::dtmDBGeral->adcGeral()), this);
+    dialog.exec();
+  });
 }
 
 void MainWindow::setStatus(const QString& branch, const QString& database, const QString& server) {

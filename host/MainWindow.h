@@ -23,6 +23,9 @@ class MainWindow : public QMainWindow {
   /// Opens the screen of a module by its code (as its menu entry would); false when unknown.
   bool openModule(const QString& code);
 
+  /// The dialog that writes a request workbook for a supplier (menu Arquivo).
+  void openRequestDialog();
+
   void setStatus(const QString& branch, const QString& database, const QString& server);
 
  private:

@@ -4,16 +4,41 @@
 # import screen on that folder. Without a display, the headless front end imports the folder
 # instead and prints what the screen would show. Stopping the host stops the server.
 set -euo pipefail
+if [[ "${1:-}" == "--help" || "${1:-}" == "-h" ]]; then
+  cat <<'USAGE'
+usage: bash scripts/demo.sh [sup-host options]
+  Creates the demo database and folder in $SUP_DEMO_DIR (default:
+  ~/.local/share/sup/compras-demo), starts the application server and opens the desktop host
+  (the headless front end without a display). A folder left by an earlier demo (it holds the
+  demo's marker file) is made anew; any other folder that is not empty is never touched.
+USAGE
+  exit 0
+fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
+# The demo's folder is removed and made anew only when an earlier demo made it: it holds the
+# marker below. A folder of anything else (SUP_DEMO_DIR pointed at real files) is left alone.
+work="${SUP_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/sup/compras-demo}"
+marker=".sup-compras-demo"
+if [[ -L "$work" || (-e "$work" && ! -d "$work") ]]; then
+  echo "error: $work is not a folder; the demo does not touch it (set SUP_DEMO_DIR to another place)." >&2
+  exit 1
+elif [[ -d "$work" && -f "$work/$marker" ]]; then
+  rm -rf -- "$work"
+elif [[ -d "$work" && -n "$(ls -A -- "$work")" ]]; then
+  echo "error: $work is not empty and was not made by the demo (no $marker in it); it is left as it is" \
+    "(set SUP_DEMO_DIR to another place)." >&2
+  exit 1
+fi
+mkdir -p -- "$work"
+: > "$work/$marker"
+
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target sup-host sup03300 sup-headless sup-appserver sup-demo
 
 bin="$root/build/release/bin"
-work="${SUP_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/sup/compras-demo}"
-rm -rf "$work"
-mkdir -p "$work"
 database="$work/compras.sqlite"
 answers="$work/cotacoes"
 echo "Demo database and suppliers' answers in $work"

@@ -57,6 +57,21 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
     }
   });
 
+  // The same rules without storing anything: the client's "Verificar sem importar".
+  dispatcher_.add(kObject, "VerificarPedCol", 3, [this](const std::vector<std::string>& arguments) {
+    try {
+      ImportOutcome outcome = service_->checkQuotation(arguments[0], arguments[1], arguments[2]);
+      rpc::CallResult result;
+      result.value = errorPacket(outcome.rows);
+      result.params = {nullptr, nullptr, nullptr};
+      result.rows = static_cast<long>(outcome.rows.size());
+      return result;
+    } catch (const ServiceError& failure) {
+      log_.note(std::string("VerificarPedCol failed: ") + failure.detail());
+      throw rpc::Failure(rpc::ServiceFailure, failure.what());
+    }
+  });
+
   HttpOptions http;
   http.address = settings_.listen;
   http.port = settings_.port;

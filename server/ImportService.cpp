@@ -280,6 +280,25 @@ class Store {
 
 }  // namespace
 
+ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, const std::string& text,
+                                            const std::string& flag) {
+  if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
+  ImportOutcome outcome;
+  outcome.flag = flag;
+  const QuotationReading reading = readQuotation(cp1252::encode(text));
+  try {
+    auto connection = pool_.acquire();
+    if (!reading.quotation) {
+      outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
+    } else {
+      outcome.rows = Checker(*connection, centralBranch, *reading.quotation).rows();
+    }
+    return outcome;
+  } catch (const db::Error& error) {
+    throw ServiceError(kDatabaseFailure, error.what());
+  }
+}
+
 ImportOutcome ImportService::importQuotation(const std::string& centralBranch, const std::string& text,
                                              const std::string& flag) {
   if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");

@@ -40,6 +40,10 @@ class ImportService {
   /// when the database fails; a text that is not a good quotation is answered by rows.
   ImportOutcome importQuotation(const std::string& centralBranch, const std::string& text, const std::string& flag);
 
+  /// Runs every rule of importQuotation on the same arguments and answers the same rows,
+  /// but stores nothing: a quotation without rows would be imported.
+  ImportOutcome checkQuotation(const std::string& centralBranch, const std::string& text, const std::string& flag);
+
  private:
   db::ConnectionPool& pool_;
 };

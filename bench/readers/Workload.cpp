@@ -1,7 +1,7 @@
 #include "bench/readers/Workload.h"
 
 #include "bench/readers/Process.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -76,7 +76,7 @@ bool convertToXls(const std::string& xlsx, const std::string& xls, const std::st
 
 void createDatabase(const std::string& path, std::size_t products) {
   std::filesystem::remove(path);
-  sup::ensureDemoDatabase(QString::fromStdString(path));
+  demo::createDemoDatabase(QString::fromStdString(path));
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -31,6 +31,10 @@ QString patternText(std::string_view pattern) {
   return QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size()));
 }
 
+// The code that follows a cell's first character ("J12345678000199", "X1001234"), at most
+// width characters, blanks around the cell and around the code left out.
+QString codeAfterPrefix(const QString& cell, qsizetype width) { return cell.trimmed().mid(1, width).trimmed(); }
+
 /// One conversion: the steps of GeraArq_Cot on the screen's components.
 class Conversion {
  public:
@@ -103,6 +107,7 @@ QString Conversion::run(const QString& workbookPath) {
 
   sheet_.Close();
   sheet_.ConnectionString.clear();
+  sheet_.FileName.clear();
   return outputName_;
 }
 
@@ -114,19 +119,16 @@ void Conversion::openWorkbook(const QString& workbookPath) {
     throw sup::EInOutError(
         QStringLiteral("O arquivo de cotação %1 seria a própria pasta de trabalho.").arg(outputName_));
   }
-  if (sup03300::isXlsxPath(workbookPath)) {
-    try {
-      sheet_.Close();
-      sheet_.ConnectionString = sup::FormatMsg(sup03300::kAceConnectionText, {workbookPath});
-      sheet_.Open();
-    } catch (...) {
-      report("stErro_XLSX1");
-    }
-  } else {
-    sheet_.Close();
-    sheet_.ConnectionString = sup::FormatMsg(sup03300::kJetConnectionText, {workbookPath});
-    sheet_.Open();
-  }
+  // A workbook that does not open ends the conversion with the reader's own message
+  // (damaged, encrypted, no sheet "Sheet1" and which sheets there are), for both kinds:
+  // no provider is installed here, so the catalogue's advice to install one would mislead.
+  sheet_.Close();
+  const auto connectionText =
+      sup03300::isXlsxPath(workbookPath) ? sup03300::kAceConnectionText : sup03300::kJetConnectionText;
+  sheet_.ConnectionString = sup::FormatMsg(connectionText, {workbookPath});
+  // The file opened is the one selected: its path is never read back out of the text.
+  sheet_.FileName = workbookPath;
+  sheet_.Open();
 }
 
 void Conversion::headerLines() {
@@ -162,8 +164,10 @@ void Conversion::headerLines() {
   if (screen_.qryOperador->IsEmpty()) report("Erro_Comp", buyerCell + u' ' + text("NOME_COMPRADOR"));
   writer_->buyer(buyerCode, text("NOME_COMPRADOR"));
 
-  // Supplier: the registration number follows the cell's first character.
-  const QString registration = text("FORNECEDOR").mid(1, 21);
+  // Supplier: the registration number follows the cell's first character. Blanks around
+  // a code (the no-break space of a copied web page included) are no part of it, as
+  // Ajusta has it for the region, buyer and brand.
+  const QString registration = codeAfterPrefix(text("FORNECEDOR"), 21);
   sup::TADOIBQuery& supplier = *screen_.qryFornecedor;
   lookUp(supplier, "FORNECEDOR", registration);
   if (supplier.IsEmpty()) report("Erro_Forn", registration);
@@ -229,7 +233,7 @@ void Conversion::items() {
     const QString productCell = text("PRODUTO");
     if (sup::EmptyString(productCell)) continue;
 
-    const QString productKey = productCell.mid(1, 20);
+    const QString productKey = codeAfterPrefix(productCell, 20);
     batches_.beforeLookUp();
     lookUp(product, "CDARVPROD", productKey);
     if (product.IsEmpty()) report("Erro_Prod", productKey);

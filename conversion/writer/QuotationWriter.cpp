@@ -2,9 +2,9 @@
 
 #include "conversion/layout/QuotationLayout.h"
 #include "platform/core/Exceptions.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
 
-#include <QDir>
 
 #include <bit>
 
@@ -25,18 +25,18 @@ QuotationWriter::QuotationWriter(QByteArray& buffer, FormatSettings settings)
 QuotationWriter::QuotationWriter(const QString& path, FormatSettings settings)
     : settings_(std::move(settings)), file_(std::make_unique<QSaveFile>(path)) {
   if (!file_->open(QIODevice::WriteOnly)) {
-    throw EInOutError(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
-                          .arg(QDir::toNativeSeparators(path), file_->errorString()));
+    throw EInOutError(fileFailureText(FileAction::Create, path, *file_));
   }
 }
 
 // Without finish(), QSaveFile removes what it has written.
 QuotationWriter::~QuotationWriter() = default;
 
-void QuotationWriter::failWrite(const QString& reason) {
-  const QString path = QDir::toNativeSeparators(file_->fileName());
+void QuotationWriter::failWrite() {
+  const QString path = file_->fileName();
+  const QString reason = fileErrorReason(FileAction::Write, path, *file_);
   file_->cancelWriting();
-  throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(path, reason));
+  throw EInOutError(fileFailureText(FileAction::Write, path, reason));
 }
 
 void QuotationWriter::writeLine(const std::string& line) {
@@ -47,7 +47,7 @@ void QuotationWriter::writeLine(const std::string& line) {
   if (buffer_ != nullptr) {
     buffer_->append(out.data(), size);
   } else if (file_->write(out.data(), size) != size) {
-    failWrite(file_->errorString());
+    failWrite();
   }
 }
 
@@ -151,8 +151,7 @@ void QuotationWriter::finish() {
   if (finished_) return;
   finished_ = true;
   if (file_ && !file_->commit()) {
-    throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
-                          .arg(QDir::toNativeSeparators(file_->fileName()), file_->errorString()));
+    throw EInOutError(fileFailureText(FileAction::Write, file_->fileName(), *file_));
   }
 }
 

@@ -81,7 +81,7 @@ class QuotationWriter {
   std::string bytes(const QString& text) const;
   std::string number(std::string_view pattern, double value) const;
   std::string date(std::string_view pattern, QDate value) const;
-  [[noreturn]] void failWrite(const QString& reason);
+  [[noreturn]] void failWrite();
 
   // The last texts of dates and numbers, by pattern: item lines repeat their validity
   // dates and quantity on every line. The settings are fixed for the writer's life, so a

@@ -88,12 +88,6 @@ int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps) {
   return applied;
 }
 
-void loadDemoData(QSqlDatabase& db) {
-  SqlTransaction transaction(db);
-  runSqlScript(db, embeddedSqlScript(QStringLiteral(":/db/demo.sql")), QStringLiteral("demo.sql"));
-  transaction.commit();
-}
-
 void registerSqlFunctions(QSqlDatabase& db) {
   if (db.driverName() != u"QSQLITE") return;
   const QVariant handle = db.driver()->handle();

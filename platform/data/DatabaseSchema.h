@@ -38,9 +38,6 @@ int schemaVersion(QSqlDatabase& db);
 /// Returns the number of steps applied.
 int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps = builtInSchemaSteps());
 
-/// Loads db/demo.sql, in one transaction. The database must be at the latest version.
-void loadDemoData(QSqlDatabase& db);
-
 /// Registers the functions that the queries use and SQLite lacks (NVLSTR) on an open
 /// SQLite connection; does nothing for other drivers. Raises EDatabaseError.
 void registerSqlFunctions(QSqlDatabase& db);

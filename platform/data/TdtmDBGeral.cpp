@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <atomic>
 
@@ -89,7 +88,17 @@ void TdtmDBGeral::open(const DatabaseSettings& settings) {
 
 void TdtmDBGeral::openSqlite(const QString& path) {
   requireDriver(QStringLiteral("QSQLITE"));
-  if (!QFileInfo::exists(path)) ensureDemoDatabase(path);
+  // SQLite would create a missing file; a mistyped path must not become an empty database.
+  const QFileInfo file(path);
+  if (!file.exists()) {
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) {
+      throw EDatabaseError(QStringLiteral("A pasta %1 do banco de dados não existe (banco de dados %2).")
+                               .arg(QDir::toNativeSeparators(folder.filePath()), path));
+    }
+    throw EDatabaseError(QStringLiteral("O banco de dados %1 não existe.").arg(path));
+  }
+  if (!file.isFile()) throw EDatabaseError(QStringLiteral("%1 não é um arquivo de banco de dados.").arg(path));
 
   connection_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
   connection_.setDatabaseName(path);
@@ -105,12 +114,14 @@ void TdtmDBGeral::openSqlite(const QString& path) {
   registerSqlFunctions(connection_);
 
   // A database of this system is brought to the current version; one that this system
-  // did not create (tables but no SCHEMAVERSION) is used as it is.
+  // did not create (tables but no SCHEMAVERSION) is used as it is; an empty file is no
+  // database at all, and the client does not make one of it.
+  if (connection_.tables().isEmpty()) {
+    throw EDatabaseError(QStringLiteral("O arquivo %1 está vazio: não é um banco de dados de compras.").arg(path));
+  }
   try {
     const int version = schemaVersion(connection_);
-    if (version < latestSchemaVersion() && (version > 0 || connection_.tables().isEmpty())) {
-      upgradeSchema(connection_);
-    }
+    if (version > 0 && version < latestSchemaVersion()) upgradeSchema(connection_);
   } catch (const EDatabaseError& e) {
     throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados %1: %2")
                              .arg(path, e.message()));
@@ -148,46 +159,6 @@ QString describeDatabase(const DatabaseSettings& settings) {
 QString defaultDatabasePath() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
       .filePath(QStringLiteral("compras.sqlite"));
-}
-
-void ensureDemoDatabase(const QString& path) {
-  if (QFileInfo::exists(path)) return;
-  const QFileInfo target(path);
-  const QString folder = target.absolutePath();
-  if (!QDir().mkpath(folder)) {
-    throw EDatabaseError(
-        QStringLiteral("Não foi possível criar a pasta %1 do banco de dados.").arg(folder));
-  }
-
-  // Built under a name of its own and renamed into place when complete.
-  const QString building = QStringLiteral("%1.%2.new")
-                               .arg(target.absoluteFilePath(),
-                                    QUuid::createUuid().toString(QUuid::Id128));
-  const QString connectionName = uniqueConnectionName(QLatin1StringView("sup.ensureDemoDatabase"));
-  QString failure;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(building);
-    try {
-      if (!db.open()) throw EDatabaseError(sqlErrorText(db.lastError()));
-      upgradeSchema(db);
-      loadDemoData(db);
-    } catch (const EDatabaseError& e) {
-      failure = e.message();
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(connectionName);
-
-  if (failure.isEmpty() && !QFile::rename(building, path) && !QFileInfo::exists(path)) {
-    failure = QStringLiteral("o arquivo não pôde receber o seu nome");
-  }
-  QFile::remove(building);  // gone already after a successful rename
-  QFile::remove(building + QStringLiteral("-journal"));
-  if (!failure.isEmpty()) {
-    throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados %1: %2")
-                             .arg(path, failure));
-  }
 }
 
 }  // namespace sup

@@ -23,9 +23,10 @@ class TdtmDBGeral : public QObject {
   TdtmDBGeral& operator=(const TdtmDBGeral&) = delete;
 
   /// Opens the connection, closing an open one first. driver "sqlite": the file at path
-  /// (empty: defaultDatabasePath()); a file that does not exist yet is created with the
-  /// schema and the demo data (ensureDemoDatabase), and a database of this system at an
-  /// older version is upgraded in place. driver "postgres" (or "postgresql"): the
+  /// (empty: defaultDatabasePath()), which must exist: a missing file or folder is an error
+  /// naming the path (nothing is created); a database of this system at an older version is
+  /// upgraded in place, and an empty file or a database of another system is refused or used
+  /// as it is (see openSqlite). driver "postgres" (or "postgresql"): the
   /// database name on host:port as user, with the password from SUP_DB_PASSWORD (none
   /// when it is not set); it is used as it is.
   /// Raises EDatabaseError, whose message names the database and never the password.
@@ -74,10 +75,5 @@ extern TdtmDBGeral* dtmDBGeral;
 /// Where the embedded database lives by default: compras.sqlite in the user's
 /// application data folder (QStandardPaths::AppDataLocation).
 QString defaultDatabasePath();
-
-/// Creates the SQLite database at path with the schema and the demo data when no file
-/// is there (creating its folder as needed); leaves an existing file alone. The file
-/// appears whole or not at all. Raises EDatabaseError.
-void ensureDemoDatabase(const QString& path);
 
 }  // namespace sup

@@ -1,6 +1,7 @@
 #include "platform/helpers/StringList.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
 
 #include <QFile>
@@ -10,11 +11,11 @@ namespace sup {
 void TStringList::LoadFromFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw EInOutError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
+    throw EInOutError(fileFailureText(FileAction::Read, path, file));
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    throw EInOutError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
+    throw EInOutError(fileFailureText(FileAction::Read, path, file));
   }
   SetText(fromCp1252(bytes));
 }

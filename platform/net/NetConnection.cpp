@@ -17,6 +17,7 @@ namespace {
 struct ProcessSettings {
   std::mutex mutex;
   QString token;                    // empty: not set
+  QString tokenProblem;             // why the configured token is missing; empty: none
   std::chrono::seconds timeout{0};  // zero: not set
 };
 
@@ -29,6 +30,12 @@ QString initialToken() {
   auto& s = processSettings();
   std::lock_guard lock(s.mutex);
   return !s.token.isEmpty() ? s.token : qEnvironmentVariable("SUP_APPSERVER_TOKEN");
+}
+
+QString initialTokenProblem() {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  return s.token.isEmpty() && qEnvironmentVariableIsEmpty("SUP_APPSERVER_TOKEN") ? s.tokenProblem : QString();
 }
 
 std::chrono::milliseconds initialTimeout() {
@@ -147,16 +154,18 @@ TRemoteValue TAppServer::Call(const QString& method, const std::vector<TRemoteAr
 TNetConnection::TNetConnection(QObject* owner)
     : QObject(owner),
       token_(initialToken()),
+      tokenProblem_(initialTokenProblem()),
       timeout_(initialTimeout()),
       http_(std::make_unique<net::HttpClient>()),
       appServer_(*this) {}
 
 TNetConnection::~TNetConnection() = default;
 
-void TNetConnection::SetDefaultToken(const QString& token) {
+void TNetConnection::SetDefaultToken(const QString& token, const QString& tokenProblem) {
   auto& s = processSettings();
   std::lock_guard lock(s.mutex);
   s.token = token;
+  s.tokenProblem = tokenProblem;
 }
 
 void TNetConnection::SetDefaultTimeout(std::chrono::seconds timeout) {
@@ -200,6 +209,11 @@ void TNetConnection::open() {
     return;
   }
   url_ = url.toString(QUrl::FullyEncoded).toStdString();
+  if (!tokenProblem_.isEmpty()) {
+    // Calling without the token would only earn a refusal that hides the real cause.
+    fail(tokenProblem_);
+    return;
+  }
 
   try {
     BusyGuard busy(inCall_);

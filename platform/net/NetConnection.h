@@ -104,14 +104,19 @@ class TNetConnection : public QObject {
   const QString& LastError() const { return lastError_; }
 
   /// The token sent as "Authorization: Bearer <token>"; empty sends none.
-  void SetToken(const QString& token) { token_ = token; }
+  void SetToken(const QString& token) {
+    token_ = token;
+    tokenProblem_.clear();
+  }
   /// The time a call may take, from sending the request to the end of the answer.
   void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   std::chrono::milliseconds Timeout() const { return timeout_; }
 
   /// Settings for connections created from now on (the host calls these from its settings);
   /// an empty token or a zero time gives the environment's value, or none / the default, back.
-  static void SetDefaultToken(const QString& token);
+  /// A tokenProblem (why the configured token could not be read, a clause naming its file)
+  /// makes every open of those connections fail with it instead of calling without a token.
+  static void SetDefaultToken(const QString& token, const QString& tokenProblem = QString());
   static void SetDefaultTimeout(std::chrono::seconds timeout);
 
   TAppServer& AppServer() { return appServer_; }
@@ -130,6 +135,7 @@ class TNetConnection : public QObject {
   bool inCall_ = false;
   QString lastError_;
   QString token_;
+  QString tokenProblem_;
   std::chrono::milliseconds timeout_;
   std::int64_t nextId_ = 1;
   std::string url_;   // where the open connection sends its calls

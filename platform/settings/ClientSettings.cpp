@@ -4,6 +4,7 @@
 #include "platform/text/RegionalSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -15,13 +16,25 @@ ClientSettings& current() {
   return settings;
 }
 
-QString readToken(const QString& tokenFile) {
+// The token, or why its file gave none.
+void readToken(const QString& tokenFile, ClientSettings& s) {
   const QByteArray fromEnv = qgetenv("SUP_APPSERVER_TOKEN");
-  if (!fromEnv.isEmpty()) return QString::fromUtf8(fromEnv).trimmed();
-  if (tokenFile.isEmpty()) return {};
+  if (!fromEnv.isEmpty()) {
+    s.serverToken = QString::fromUtf8(fromEnv).trimmed();
+    return;
+  }
+  if (tokenFile.isEmpty()) return;
+  const QFileInfo info(tokenFile);
+  if (!info.exists()) {
+    s.serverTokenProblem = QStringLiteral("o arquivo do token %1 não existe").arg(tokenFile);
+    return;
+  }
   QFile file(tokenFile);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).trimmed();
+  if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    s.serverTokenProblem = QStringLiteral("o arquivo do token %1 não pôde ser lido").arg(tokenFile);
+    return;
+  }
+  s.serverToken = QString::fromUtf8(file.readAll()).trimmed();
 }
 
 }  // namespace
@@ -48,7 +61,7 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.serverHost = ini.value(QStringLiteral("host"), s.serverHost).toString();
   s.serverPort = ini.value(QStringLiteral("port"), s.serverPort).toInt();
   s.serverTimeoutSeconds = ini.value(QStringLiteral("timeout"), s.serverTimeoutSeconds).toInt();
-  s.serverToken = readToken(ini.value(QStringLiteral("tokenFile")).toString());
+  readToken(ini.value(QStringLiteral("tokenFile")).toString(), s);
   ini.endGroup();
 
   s.branch = ini.value(QStringLiteral("session/branch"), s.branch).toString();
@@ -65,6 +78,7 @@ ClientSettings loadClientSettings(const QString& iniPath) {
 
   s.xlsxDownloadUrl = ini.value(QStringLiteral("messages/xlsxDownloadUrl"), s.xlsxDownloadUrl).toString();
   s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
+  s.correctionsFolder = ini.value(QStringLiteral("check/corrections"), s.correctionsFolder).toString();
   s.journalPath = ini.value(QStringLiteral("journal/path"), s.journalPath).toString();
   return s;
 }
@@ -75,7 +89,7 @@ void setClientSettings(ClientSettings settings) { current() = std::move(settings
 
 void applyClientSettings(ClientSettings settings) {
   const QMap<QString, QString> overrides = settings.regional;
-  TNetConnection::SetDefaultToken(settings.serverToken);
+  TNetConnection::SetDefaultToken(settings.serverToken, settings.serverTokenProblem);
   TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
   setClientSettings(std::move(settings));
   const FormatSettings system = FormatSettings::fromLocale(QLocale::system());

@@ -11,6 +11,7 @@
 //               (overrides of the system locale; see FormatSettings::overridden)
 //   [messages]  xlsxDownloadUrl=<address of the spreadsheet driver's download page>
 //   [host]      modules=<folder the host loads screen modules from>
+//   [check]     corrections=<sub-folder for the annotated copies of checked workbooks>
 
 #include <QMap>
 #include <QString>
@@ -32,10 +33,15 @@ struct ClientSettings {
   int serverPort = 8211;
   int serverTimeoutSeconds = 120;
   QString serverToken;  ///< never logged or shown
+  /// Why the token file named by [server] tokenFile gave no token (missing, unreadable), as a
+  /// clause naming its path; empty when it was read or none is named.
+  QString serverTokenProblem;
   QString branch = QStringLiteral("0002");
   QMap<QString, QString> regional;  ///< overrides of the system locale's formats
   QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");
   QString modulesFolder;  ///< empty: the modules folder next to the program
+  /// Sub-folder of a checked folder that takes the annotated copies of workbooks with problems.
+  QString correctionsFolder = QStringLiteral("correcoes");
   QString journalPath;    ///< the journal of imports; empty: importacoes.jsonl in the data folder
   QString sourceFile;     ///< the INI file these settings came from, if any
 };
@@ -44,7 +50,8 @@ struct ClientSettings {
 QString defaultSettingsPath();
 
 /// Reads settings from an INI file; a missing file gives the defaults. The token is taken
-/// from SUP_APPSERVER_TOKEN, else from the file named by [server] tokenFile.
+/// from SUP_APPSERVER_TOKEN, else from the file named by [server] tokenFile (a file that
+/// cannot be read leaves the token empty and says why in serverTokenProblem).
 ClientSettings loadClientSettings(const QString& iniPath);
 
 /// The settings in force for this process (the host sets them at start).

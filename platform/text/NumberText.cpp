@@ -196,4 +196,54 @@ double StrToFloat(const QString& text, const FormatSettings& settings) {
 
 double StrToFloat(const QString& text) { return StrToFloat(text, formatSettings()); }
 
+double StrToFloatStrict(const QString& text, const FormatSettings& settings) {
+  const auto fail = [&text]() { return EConvertError(QStringLiteral("'%1' não é um número válido.").arg(text)); };
+  const QString s = text.trimmed();  // QChar::isSpace: blanks, tabs and the no-break space
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+
+  std::string ascii;  // the number rewritten for std::from_chars
+  qsizetype i = 0;
+  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+    if (s[i] == u'-') ascii.push_back('-');
+    ++i;
+  }
+  int digitsSeen = 0;
+  int groupLength = 0;
+  bool grouped = false;
+  while (i < s.size()) {
+    const QChar c = s[i];
+    if (isDigit(c)) {
+      ascii.push_back(static_cast<char>(c.unicode()));
+      ++groupLength;
+      ++digitsSeen;
+    } else if (!settings.thousandSeparator.isNull() && c == settings.thousandSeparator) {
+      if (groupLength == 0 || (grouped ? groupLength != 3 : groupLength > 3)) throw fail();
+      grouped = true;
+      groupLength = 0;
+    } else {
+      break;
+    }
+    ++i;
+  }
+  const bool decimals = i < s.size() && s[i] == settings.decimalSeparator;
+  if (grouped && (groupLength != 3 || !decimals)) throw fail();
+  if (decimals) {
+    ascii.push_back('.');
+    ++i;
+    while (i < s.size() && isDigit(s[i])) {
+      ascii.push_back(static_cast<char>(s[i].unicode()));
+      ++digitsSeen;
+      ++i;
+    }
+  }
+  if (digitsSeen == 0 || i != s.size()) throw fail();
+
+  double value = 0;
+  const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size() || !std::isfinite(value)) throw fail();
+  return value;
+}
+
+double StrToFloatStrict(const QString& text) { return StrToFloatStrict(text, formatSettings()); }
+
 }  // namespace sup

@@ -78,6 +78,15 @@ QString FormatDate(QStringView pattern, QDate date);
 double StrToFloat(const QString& text, const FormatSettings& settings);
 double StrToFloat(const QString& text);
 
+/// A number typed as text by someone else (a price in a supplier's workbook), read only
+/// where it cannot be misread: blanks around it (the no-break space included), a sign,
+/// digits, the decimal separator and decimals. The thousands separator is taken only in
+/// groups of three that are followed by the decimal separator ("1.234,56"); without the
+/// decimal separator a thousands separator is refused, since "12.500" or "0.350" may well
+/// mean 12,5 or 0,35. No exponent. Throws EConvertError as StrToFloat does.
+double StrToFloatStrict(const QString& text, const FormatSettings& settings);
+double StrToFloatStrict(const QString& text);
+
 /// A short date in the settings' order with the settings' date separator, blanks around it
 /// allowed: day and month with one or two digits, the year with four digits or with two
 /// (00-49 is 2000-2049, 50-99 is 1950-1999). Throws EConvertError

@@ -4,7 +4,23 @@
 
 namespace sup {
 
-QByteArray toCp1252(const QString& text) {
+namespace {
+
+// Combining marks (U+0300 on) are the first characters that composition can change;
+// text below them, nearly all text here, is already composed.
+bool mayDecompose(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x300) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QByteArray toCp1252(const QString& input) {
+  // A letter followed by a combining accent (as some systems write "I" + U+0301) is
+  // composed first, so that it keeps its Windows-1252 form.
+  const QString text = mayDecompose(input) ? input.normalized(QString::NormalizationForm_C) : input;
   QByteArray out;
   out.reserve(text.size());
   const qsizetype n = text.size();

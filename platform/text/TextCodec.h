@@ -9,7 +9,8 @@
 
 namespace sup {
 
-/// One byte per character; '?' for a character outside Windows-1252 (a character beyond
+/// One byte per character of the composed text (Unicode NFC: a letter and its combining
+/// accent count as the one accented letter); '?' for a character outside Windows-1252 (a character beyond
 /// the Basic Multilingual Plane, written as a surrogate pair, gives one '?', and so does a
 /// lone surrogate).
 QByteArray toCp1252(const QString& text);

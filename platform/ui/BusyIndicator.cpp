@@ -1,5 +1,6 @@
 #include "platform/ui/BusyIndicator.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -52,7 +53,7 @@ class Spinner : public QWidget {
 
 class BusyWindow : public QWidget {
  public:
-  BusyWindow(QWidget* over, int kind)
+  explicit BusyWindow(QWidget* over)
       : QWidget(over, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("busyIndicator"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -61,10 +62,16 @@ class BusyWindow : public QWidget {
     layout->setContentsMargins(18, 14, 18, 14);
     auto* spinner = new Spinner(this);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* label = new QLabel(busyText(kind), this);
-    label->setObjectName(QStringLiteral("busyText"));
-    layout->addWidget(label, 0, Qt::AlignHCenter);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("busyText"));
+    layout->addWidget(label_, 0, Qt::AlignHCenter);
+  }
+
+  /// Says what is awaited and centres the window over what it belongs to.
+  void present(int kind) {
+    label_->setText(busyText(kind));
     adjustSize();
+    QWidget* over = parentWidget();
     const QRect area = over ? over->frameGeometry()
                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                                 : QRect(0, 0, 800, 600));
@@ -77,31 +84,57 @@ class BusyWindow : public QWidget {
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+
+ private:
+  QLabel* label_;
 };
 
-QPointer<QWidget>& current() {
-  static QPointer<QWidget> window;
+// The one indicator window of the process, made once and shown again for every long step: a
+// run over many files shows and hides it once per file, and a window made anew each time would
+// stay alive until the run ends (a deferred delete waits for the event loop the run came from).
+QPointer<BusyWindow>& indicator() {
+  static QPointer<BusyWindow> window;
   return window;
+}
+
+// A window without a main window to belong to would outlive the application object.
+void deleteParentlessIndicator() {
+  if (BusyWindow* window = indicator(); window && !window->parentWidget()) delete window;
+}
+
+BusyWindow& indicatorOver(QWidget* form) {
+  BusyWindow* window = indicator();
+  if (window && window->parentWidget() != form) {
+    delete window;  // belongs to another main window; nothing of it is running now
+    window = nullptr;
+  }
+  if (!window) {
+    window = new BusyWindow(form);
+    indicator() = window;
+    if (!form) {
+      static const bool registered = (qAddPostRoutine(&deleteParentlessIndicator), true);
+      (void)registered;
+    }
+  }
+  return *window;
 }
 
 }  // namespace
 
 void ActiveShowAvi(QWidget* form, int kind) {
-  DeactiveShowAvi();
-  auto* window = new BusyWindow(form, kind);
-  current() = window;
-  window->show();
-  window->repaint();
+  BusyWindow& window = indicatorOver(form);
+  window.present(kind);
+  window.show();
+  window.repaint();
 }
 
 void DeactiveShowAvi() {
-  if (QWidget* window = current()) {
-    current() = nullptr;
-    window->hide();
-    window->deleteLater();
-  }
+  if (BusyWindow* window = indicator()) window->hide();
 }
 
-QWidget* activeBusyIndicator() { return current(); }
+QWidget* activeBusyIndicator() {
+  BusyWindow* window = indicator();
+  return window && window->isVisible() ? window : nullptr;
+}
 
 }  // namespace sup

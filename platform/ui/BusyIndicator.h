@@ -11,9 +11,10 @@ namespace sup {
 enum TShowAvi : int { saConnecting = 0, saServiceRunning = 1 };
 
 /// Shows the indicator centred over form (the main window); a second call replaces the
-/// first, pairs never nest.
+/// first, pairs never nest. The process has one indicator window, shown and hidden again for
+/// every step, so that many steps leave no trail of windows.
 void ActiveShowAvi(QWidget* form, int kind);
-/// Closes the indicator; does nothing when none is shown.
+/// Hides the indicator; does nothing when none is shown.
 void DeactiveShowAvi();
 
 /// The indicator window while one is shown, else nullptr (for tests and screenshots).

@@ -3,7 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/workbook/common/DateSerial.h"
-#include "platform/workbook/common/GeneralNumber.h"
+#include "platform/workbook/common/NumberText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -78,7 +78,7 @@ QString cellText(const workbook::Cell& c, bool date1904) {
       }
     }
   }
-  QString text = QString::fromStdString(workbook::generalText(c.number));
+  QString text = QString::fromStdString(workbook::numberText(c.number));
   text.replace(u'.', settings.decimalSeparator);
   return text;
 }
@@ -209,7 +209,7 @@ double TWorkbookField::AsFloat() const {
       return c.number;
     case workbook::Cell::Kind::Text:
       try {
-        return StrToFloat(fromUtf8(c.text));
+        return StrToFloatStrict(fromUtf8(c.text));
       } catch (const EConvertError&) {
         failConvert("um número válido");
       }
@@ -261,7 +261,15 @@ void TWorkbookQuery::Open() {
 
 void TWorkbookQuery::openSheet() {
   const QString sheetName = sheetOfStatement(SQL);
-  const WorkbookConnection connection = parseWorkbookConnection(ConnectionString);
+  WorkbookConnection connection;
+  if (FileName.isEmpty()) {
+    connection = parseWorkbookConnection(ConnectionString);
+  } else {
+    QString rest = ConnectionString;
+    rest.remove(FileName);
+    connection.provider = parseWorkbookConnection(rest).provider;
+    connection.dataSource = FileName;
+  }
   const bool ace = connection.provider.compare(kAceProvider, Qt::CaseInsensitive) == 0;
   const bool jet = connection.provider.compare(kJetProvider, Qt::CaseInsensitive) == 0;
   if (!ace && !jet) {

@@ -62,8 +62,9 @@ class TWorkbookField {
 
   /// The cell as text:
   /// - text: as it stands;
-  /// - number: as General format shows it, with the regional decimal separator
-  ///   (1001234 gives "1001234", 12.5 gives "12,5" in Brazilian Portuguese);
+  /// - number: its own digits, up to 15 significant, with the regional decimal separator
+  ///   (7891234567890 gives "7891234567890", 12.5 gives "12,5" in Brazilian Portuguese;
+  ///   workbook::numberText), never the 11 characters of the General display;
   /// - number with a date or time format: the regional short date, followed by the time
   ///   ("hh:mm:ss") when it is not midnight;
   /// - boolean: "VERDADEIRO" or "FALSO"; error: as the sheet shows it ("#N/A");
@@ -79,7 +80,8 @@ class TWorkbookField {
 
   /// The cell as a number:
   /// - number (a date's serial day included): the number;
-  /// - text: parsed with the regional separators (StrToFloat).
+  /// - text: parsed with the regional separators where it cannot be misread
+  ///   (StrToFloatStrict: "1.234,56" and "12,5", not "12.500", "0.350" or "1e3").
   /// Raises EConvertError for an empty cell (a missing number is not taken as zero), a
   /// text that is not a number, a boolean or an error.
   double AsFloat() const;
@@ -109,6 +111,11 @@ class TWorkbookQuery : public QObject {
   QString SQL = QStringLiteral("SELECT * FROM [Sheet1$]");
   /// The connection text (see the notes at the top).
   QString ConnectionString;
+  /// The workbook's file, when the caller knows it: then it is the file opened, whatever
+  /// the connection text holds, and the provider is read from the connection text with
+  /// this path taken out, so that no ";" or "Key=" in a folder or file name can change
+  /// which file is opened or which provider is named. Empty: "Data Source" names the file.
+  QString FileName;
 
   /// Opens the workbook and its sheet and stands on the first data row (Eof when there
   /// is none). An open query is closed first. Raises as the notes at the top say; the

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,9 +29,15 @@ std::map<std::string, Registered>& commands() {
   return registry;
 }
 
-void printUsage() {
-  std::fputs("usage:\n", stderr);
-  for (const auto& [name, entry] : commands()) std::fprintf(stderr, "  sup-headless %s %s\n", name.c_str(), entry.usage);
+void printUsage(FILE* stream) {
+  std::fputs("usage:\n", stream);
+  for (const auto& [name, entry] : commands()) std::fprintf(stream, "  sup-headless %s %s\n", name.c_str(), entry.usage);
+}
+
+bool asksForHelp(const QStringList& arguments) {
+  return std::any_of(arguments.begin(), arguments.end(), [](const QString& a) {
+    return a == QLatin1String("--help") || a == QLatin1String("-h");
+  });
 }
 
 }  // namespace
@@ -64,6 +71,10 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("compras"));
 
   QStringList arguments = QApplication::arguments().mid(1);
+  if (headless::asksForHelp(arguments)) {
+    headless::printUsage(stdout);
+    return 0;
+  }
   QString settingsPath = sup::defaultSettingsPath();
   for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == QLatin1String("--settings")) {
@@ -73,7 +84,7 @@ int main(int argc, char* argv[]) {
     }
   }
   if (arguments.isEmpty() || !headless::commands().contains(arguments.first().toStdString())) {
-    headless::printUsage();
+    headless::printUsage(stderr);
     return 64;
   }
   const auto& entry = headless::commands().at(arguments.takeFirst().toStdString());

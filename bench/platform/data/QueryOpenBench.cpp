@@ -4,6 +4,7 @@
 
 #include "platform/data/TADOIBQuery.h"
 #include "platform/data/TdtmDBGeral.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ struct DemoDatabase {
     sup::DatabaseSettings settings;
     settings.driver = QStringLiteral("sqlite");
     settings.path = dir.filePath(QStringLiteral("compras.sqlite"));
+    demo::createDemoDatabase(settings.path);
     module.open(settings);
   }
 };

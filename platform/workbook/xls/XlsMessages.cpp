@@ -44,11 +44,5 @@ void throwDamaged(Damage why) {
   throw Error(text);
 }
 
-void throwSheetNotFound(std::string_view name) {
-  std::string text = "Planilha \"";
-  text += name;
-  text += "\" não encontrada.";
-  throw Error(text);
-}
 
 }  // namespace workbook::xls

@@ -26,6 +26,5 @@ enum class Damage {
 [[noreturn]] void throwUnsupportedVersion();
 [[noreturn]] void throwCannotOpenFile();
 [[noreturn]] void throwDamaged(Damage why);
-[[noreturn]] void throwSheetNotFound(std::string_view name);
 
 }  // namespace workbook::xls

@@ -1,6 +1,7 @@
 // openXlsFile and openXlsMemory: a .xls workbook behind the Workbook interface.
 
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/common/MissingSheet.h"
 #include "platform/workbook/xls/AsciiCase.h"
 #include "platform/workbook/xls/CompoundFile.h"
 #include "platform/workbook/xls/RecordStream.h"
@@ -32,7 +33,7 @@ class XlsWorkbook final : public Workbook {
     for (const auto& sheet : book_->globals.sheets) {
       if (xls::equalsIgnoringAsciiCase(sheet.name, name)) return std::make_unique<xls::XlsSheetReader>(book_, sheet.offset);
     }
-    xls::throwSheetNotFound(name);
+    throw missingSheet(name, sheetNames());
   }
 
   bool date1904() const override { return book_->globals.date1904; }

@@ -70,9 +70,6 @@ Error rowTextTooLarge(std::uint32_t row) {
   return Error("Arquivo .xlsx recusado: a linha " + std::to_string(row + 1ULL) +
                " tem texto além do tamanho permitido.");
 }
-Error sheetNotFound(std::string_view name) {
-  return Error("Planilha " + quoted(name) + " não encontrada.");
-}
 Error badCellReference(std::string_view reference) { return cellError(reference, "tem referência inválida"); }
 Error cellPastLimits(std::string_view reference) {
   return cellError(reference, "está fora dos limites da planilha");

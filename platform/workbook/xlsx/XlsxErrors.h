@@ -29,7 +29,6 @@ Error unsupportedEncoding(std::string_view part);
 Error tokenTooLong(std::string_view part);
 Error sharedStringsTooLarge();
 Error rowTextTooLarge(std::uint32_t row);
-Error sheetNotFound(std::string_view name);
 Error badCellReference(std::string_view reference);
 Error cellPastLimits(std::string_view reference);
 Error rowPastLimits(std::string_view row);

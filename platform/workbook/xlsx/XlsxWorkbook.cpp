@@ -2,6 +2,7 @@
 // through the relationships, with part names compared ignoring letter case.
 
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/common/MissingSheet.h"
 #include "platform/workbook/xlsx/PackageParts.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XlsxSheetReader.h"
@@ -66,7 +67,7 @@ class XlsxWorkbook final : public Workbook {
   std::unique_ptr<SheetReader> openSheet(std::string_view name) override {
     const auto sheet = std::find_if(worksheets_.begin(), worksheets_.end(),
                                     [&](const Worksheet& s) { return equalIgnoringAsciiCase(s.name, name); });
-    if (sheet == worksheets_.end()) throw errors::sheetNotFound(name);
+    if (sheet == worksheets_.end()) throw missingSheet(name, sheetNames());
     const auto entry = package_->find(sheet->part);
     if (!entry) throw errors::partMissing(sheet->part);
     return std::make_unique<XlsxSheetReader>(state(), *entry);

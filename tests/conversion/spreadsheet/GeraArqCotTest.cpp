@@ -205,21 +205,24 @@ TEST_F(ConversionTest, AWorkbookThatDoesNotOpen) {
   }
   const QString xlsGarbage = path(QStringLiteral("garbage.xls"));
   ASSERT_TRUE(QFile::copy(garbage, xlsGarbage));
-  const QString xlsx = msg("stErro_XLSX1");
-  ASSERT_TRUE(xlsx.startsWith(QStringLiteral("Não foi possível acessar \"Microsoft.ACE.OLEDB.12.0\"")));
+  const QString plan1 = path(QStringLiteral("plan1.xlsx"));
+  sup::test::xlsx::writeXlsx(plan1.toStdString(), {supplierSheet(workedExample(), kColumns, "Plan1"),
+                                                   sup::test::xlsx::Sheet{"Plan2", {}}});
+  const QString noSheet1 = QStringLiteral("A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: ");
   struct Case {
     const char* what;
     QString book;
     QString message;
     bool shown;
   } cases[] = {
-      // Whatever keeps an .xlsx from opening is reported by the one catalogue text.
-      {".xlsx without Sheet1", workbook(QStringLiteral("plan1.xlsx"), workedExample(), kColumns, "Plan1"), xlsx, true},
-      {".xlsx that is no workbook", garbage, xlsx, true},
-      {".xlsx that is not there", path(QStringLiteral("none.xlsx")), xlsx, true},
-      // An .xls reports the reader's own message and shows nothing.
-      {".xls without Sheet1", copied("other-sheet.xls", QStringLiteral("plan1.xls")),
-       QStringLiteral("Planilha \"Sheet1\" não encontrada."), false},
+      // Both kinds report the reader's own message and show nothing: no advice to install
+      // a provider that this system does not use.
+      {".xlsx without Sheet1", plan1, noSheet1 + QStringLiteral("Plan1, Plan2."), false},
+      {".xlsx that is no workbook", garbage,
+       QStringLiteral("Arquivo não é uma pasta de trabalho .xlsx válida (não é um arquivo zip)."), false},
+      {".xlsx that is not there", path(QStringLiteral("none.xlsx")), QStringLiteral("Arquivo não encontrado."), false},
+      {".xls without Sheet1", copied("other-sheet.xls", QStringLiteral("plan1.xls")), noSheet1 + QStringLiteral("Plan1."),
+       false},
       {".xls that is no workbook", xlsGarbage, QStringLiteral("Arquivo não é uma pasta de trabalho .xls válida."),
        false},
   };

@@ -1,4 +1,5 @@
-// The data module: opening SQLite files and PostgreSQL databases, and the demo database.
+// The data module: opening SQLite files and PostgreSQL databases; the demo database that only
+// the demo tool makes.
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/DatabaseSchema.h"
@@ -6,9 +7,11 @@
 #include "platform/data/TdtmDBGeral.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,21 +76,46 @@ int countRows(TdtmDBGeral& module, const QString& table) {
   return static_cast<int>(q.FieldByName(QStringLiteral("N")).AsInteger());
 }
 
-TEST(DataModuleSqlite, MissingFileIsCreatedWithTheDemoData) {
+TEST(DataModuleSqlite, AMistypedPathIsAnErrorNamingItAndNothingIsCreated) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    QString path;
+    QString message;
+  };
+  const QString missingFile = dir.filePath(QStringLiteral("compras.sqlite"));
+  const QString missingFolder = dir.filePath(QStringLiteral("usuario/dados/compras.sqlite"));
+  const Case cases[] = {
+      {"missing file", missingFile, QStringLiteral("O banco de dados %1 não existe.").arg(missingFile)},
+      {"missing folder", missingFolder,
+       QStringLiteral("A pasta %1 do banco de dados não existe (banco de dados %2).")
+           .arg(dir.filePath(QStringLiteral("usuario/dados")), missingFolder)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TdtmDBGeral module;
+    EXPECT_EQ(messageOf([&] { module.open(sqliteAt(c.path)); }), c.message);
+    EXPECT_FALSE(module.isOpen());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "nothing created: " << QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+  }
+}
+
+TEST(DataModuleSqlite, TheDemoToolsDatabaseOpensWithItsData) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("usuario/dados/compras.sqlite"));
+  demo::createDemoDatabase(path);
+  EXPECT_EQ(QDir(dir.filePath(QStringLiteral("usuario/dados"))).entryList(QDir::Files),
+            QStringList{QStringLiteral("compras.sqlite")})
+      << "nothing left of the building";
   TdtmDBGeral module;
   module.open(sqliteAt(path));
   EXPECT_TRUE(module.isOpen());
   EXPECT_EQ(module.dialect(), SqlDialect::Default);
   EXPECT_EQ(module.settings().path, path);
-  EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(countRows(module, QStringLiteral("FILIAL")), 5);
   QSqlDatabase db = module.adcGeral();
   EXPECT_EQ(schemaVersion(db), latestSchemaVersion());
-  EXPECT_EQ(QDir(dir.filePath(QStringLiteral("usuario/dados"))).entryList(QDir::Files),
-            QStringList{QStringLiteral("compras.sqlite")})
-      << "nothing left of the building";
 
   // NVLSTR and the foreign keys work on the client's own connection.
   TADOIBQuery q;
@@ -102,6 +130,7 @@ TEST(DataModuleSqlite, MissingFileIsCreatedWithTheDemoData) {
 TEST(DataModuleSqlite, ExistingFileIsOpenedAsItIs) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("compras.sqlite"));
+  demo::createDemoDatabase(path);
   {
     TdtmDBGeral module;
     module.open(sqliteAt(path));
@@ -115,13 +144,15 @@ TEST(DataModuleSqlite, ExistingFileIsOpenedAsItIs) {
 
 TEST(DataModuleSqlite, FilesThatAreNoDatabaseOfThisSystem) {
   QTemporaryDir dir;
-  // An empty file gets the schema (and no demo data).
+  // An empty file is no database: refused, and not made into one.
   const QString empty = dir.filePath(QStringLiteral("vazio.sqlite"));
   QFile(empty).open(QIODevice::WriteOnly);
   {
     TdtmDBGeral module;
-    module.open(sqliteAt(empty));
-    EXPECT_EQ(countRows(module, QStringLiteral("FILIAL")), 0);
+    EXPECT_EQ(messageOf([&] { module.open(sqliteAt(empty)); }),
+              QStringLiteral("O arquivo %1 está vazio: não é um banco de dados de compras.").arg(empty));
+    EXPECT_FALSE(module.isOpen());
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
   }
   // A database that this system did not create is used as it is.
   const QString foreign = dir.filePath(QStringLiteral("outro.sqlite"));
@@ -162,7 +193,7 @@ TEST(DataModuleSqlite, DemoDatabaseThatCannotBeCreatedLeavesNothing) {
   const QString blocker = dir.filePath(QStringLiteral("arquivo"));
   QFile(blocker).open(QIODevice::WriteOnly);
   const QString path = blocker + QStringLiteral("/compras.sqlite");  // its folder is a file
-  const QString message = messageOf([&] { ensureDemoDatabase(path); });
+  const QString message = messageOf([&] { demo::createDemoDatabase(path); });
   EXPECT_TRUE(message.contains(blocker)) << message.toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("arquivo")});
 

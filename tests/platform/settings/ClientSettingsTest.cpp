@@ -1,6 +1,8 @@
+#include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -58,6 +60,43 @@ TEST(ClientSettings, TokenComesFromTheEnvironmentOrItsFileNeverFromTheIni) {
   qputenv("SUP_APPSERVER_TOKEN", "segredo-do-ambiente");
   EXPECT_EQ(sup::loadClientSettings(path).serverToken, QStringLiteral("segredo-do-ambiente"));
   qunsetenv("SUP_APPSERVER_TOKEN");
+}
+
+TEST(ClientSettings, ATokenFileThatGivesNoTokenIsNamedByTheConnection) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("token"));
+  const QString folder = dir.filePath(QStringLiteral("pasta"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+  qunsetenv("SUP_APPSERVER_TOKEN");
+  const struct {
+    const char* name;
+    QString tokenFile;
+    QString problem;
+  } cases[] = {
+      {"missing", missing, QStringLiteral("o arquivo do token %1 não existe").arg(missing)},
+      {"a folder", folder, QStringLiteral("o arquivo do token %1 não pôde ser lido").arg(folder)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = writeIni(dir, "[server]\nhost=127.0.0.1\nport=1\ntokenFile=" + c.tokenFile.toUtf8() + "\n");
+    const sup::ClientSettings s = sup::loadClientSettings(path);
+    EXPECT_TRUE(s.serverToken.isEmpty());
+    EXPECT_EQ(s.serverTokenProblem, c.problem);
+
+    // The connection says so at its open, before it asks anything of the server.
+    sup::applyClientSettings(s);
+    sup::TNetConnection net;
+    net.SetServerName(QStringLiteral("Sup03300.rdmImportPedCol"));
+    net.SetThrowException(false);
+    net.BeforeConnect = [&net](QObject*) {
+      net.SetHost(sup::WebURL());
+      net.SetPort(sup::WebPort());
+    };
+    net.setConnected(true);
+    EXPECT_FALSE(net.Connected());
+    EXPECT_EQ(net.LastError(), QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: %1.").arg(c.problem));
+  }
+  sup::applyClientSettings(sup::ClientSettings{});
 }
 
 }  // namespace

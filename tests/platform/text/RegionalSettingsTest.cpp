@@ -184,6 +184,68 @@ TEST(StrToFloat, ReadsTheRegionalNumber) {
   }
 }
 
+// A price typed as text: what the workstation reads, and nothing that a reader of the
+// other convention could take for another number.
+TEST(StrToFloatStrict, ReadsATextPriceOnlyWhereItCannotBeMisread) {
+  struct Case {
+    const char* text;
+    std::optional<double> ptBR;  // nullopt: not a price there
+    std::optional<double> enUS;
+  };
+  const std::nullopt_t no = std::nullopt;
+  const Case cases[] = {
+      {"0.350", no, 0.35},        // on a comma workstation it would have been 350
+      {"0,350", 0.35, no},
+      {"0.001", no, 0.001},
+      {"0,001", 0.001, no},
+      {"12.500", no, 12.5},       // 12500 or 12,5? refused where the point groups
+      {"12,500", 12.5, no},
+      {"1.2.3", no, no},
+      {"1,2,3", no, no},
+      {"1.234,56", 1234.56, no},
+      {"1,234.56", no, 1234.56},
+      {"12.345.678,9", 12345678.9, no},
+      {"1.234.567", no, no},      // grouped without decimals
+      {"1.23,5", no, no},         // a group of two
+      {"1234.567,5", no, no},     // a first group of four
+      {"-1,5", -1.5, no},
+      {"-1.5", no, -1.5},
+      {"+2", 2, 2},
+      {" 12,50 ", 12.5, no},
+      {" 12.50 ", no, 12.5},
+      {"\u00A012,50\u00A0", 12.5, no},  // no-break spaces around it
+      {"\t7\n", 7, 7},
+      {"12,5 R$", no, no},
+      {"R$ 12,5", no, no},
+      {"1e3", no, no},
+      {"1,5E3", no, no},
+      {"1.5E3", no, no},
+      {"12", 12, 12},
+      {"0", 0, 0},
+      {",5", 0.5, no},
+      {"12,", 12, no},
+      {"", no, no},
+      {" ", no, no},
+      {"-", no, no},
+      {"1 000,00", no, no},
+      {"--1", no, no},
+      {"abc", no, no},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    for (const auto& [settings, expected, name] :
+         {std::tuple{&ptBR, c.ptBR, "ptBR"}, std::tuple{&enUS, c.enUS, "enUS"}}) {
+      if (expected) {
+        double value = -999;
+        EXPECT_NO_THROW(value = sup::StrToFloatStrict(text, *settings)) << name << " '" << c.text << "'";
+        EXPECT_DOUBLE_EQ(value, *expected) << name << " '" << c.text << "'";
+      } else {
+        EXPECT_THROW(sup::StrToFloatStrict(text, *settings), sup::EConvertError) << name << " '" << c.text << "'";
+      }
+    }
+  }
+}
+
 TEST(StrToFloat, MessageNamesTheText) {
   try {
     sup::StrToFloat(QStringLiteral("abc"), ptBR);

@@ -27,6 +27,8 @@ TEST(TextCodec, CharactersOutsideTheCodePage) {
       {"surrogate pair", QString::fromUtf8("x\U0001F600y"), QByteArray("x?y")},
       {"lone high surrogate", QString(QChar(0xD800)) + u'a', QByteArray("?a")},
       {"lone low surrogate", QString(QChar(0xDC00)), QByteArray("?")},
+      {"decomposed accent", QString::fromUtf8("INOXIDA\u0301VEL a\u0303o"), QByteArray("INOXID\xC1VEL \xE3o")},
+      {"mark without a composed letter", QString::fromUtf8("x\u0301"), QByteArray("x?")},
   };
   for (const auto& c : cases) EXPECT_EQ(sup::toCp1252(c.text), c.bytes) << c.name;
 }

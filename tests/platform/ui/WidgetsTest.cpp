@@ -7,12 +7,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,16 +113,48 @@ TEST(BusyIndicator, TurnsWhileTheEventLoopRunsAndClosesOnce) {
   const QImage after = window->grab().toImage();
   EXPECT_NE(before, after) << "the spinner did not move";
 
-  // A second call replaces the first: pairs never nest.
+  // A second call replaces the first: pairs never nest, and the one window says the new step.
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
-  QPointer<QWidget> second = sup::activeBusyIndicator();
-  EXPECT_NE(second.data(), window.data());
+  EXPECT_EQ(sup::activeBusyIndicator(), window.data());
+  auto* text = window->findChild<QLabel*>(QStringLiteral("busyText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("Conectando ao servidor de aplicação…"));
   sup::DeactiveShowAvi();
   sup::DeactiveShowAvi();
   EXPECT_EQ(sup::activeBusyIndicator(), nullptr);
   waitFor(20);
-  EXPECT_FALSE(window);
-  EXPECT_FALSE(second);
+  ASSERT_TRUE(window) << "kept for the next step";
+  EXPECT_FALSE(window->isVisible());
+}
+
+int busyWindows() {
+  int count = 0;
+  for (QWidget* w : QApplication::allWidgets()) count += w->objectName() == QLatin1String("busyIndicator");
+  return count;
+}
+
+TEST(BusyIndicator, ARunOfManyStepsKeepsOneWindow) {
+  // Steps as a run makes them inside an event handler: deferred deletes of this loop's level
+  // would wait for its end, so a window per step would pile up until then.
+  int most = 0;
+  int widgetsAtStart = 0;
+  int mostWidgets = 0;
+  QTimer::singleShot(0, [&] {
+    widgetsAtStart = static_cast<int>(QApplication::allWidgets().size());
+    for (int step = 0; step < 300; ++step) {
+      sup::ActiveShowAvi(sup::Application()->MainForm(), step % 2 ? sup::saServiceRunning : sup::saConnecting);
+      QEventLoop wait;  // the remote call's local loop
+      QTimer::singleShot(0, &wait, &QEventLoop::quit);
+      wait.exec();
+      sup::DeactiveShowAvi();
+      most = std::max(most, busyWindows());
+      mostWidgets = std::max(mostWidgets, static_cast<int>(QApplication::allWidgets().size()));
+    }
+  });
+  waitFor(50);
+  EXPECT_EQ(most, 1);
+  EXPECT_LE(mostWidgets, widgetsAtStart + 4) << "widgets piled up during the run";
+  EXPECT_EQ(sup::activeBusyIndicator(), nullptr);
 }
 
 class ProbeScreen : public sup::TfrmRotiGeral {

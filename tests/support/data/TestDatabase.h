@@ -6,11 +6,13 @@
 //
 // SQLite: a file in a temporary folder of its own. PostgreSQL: a new database on the
 // test run's server (the binary needs FIXTURES postgres, see PgTestServer.h). A
-// QCoreApplication must exist (tests/support/QtCoreTestApp.h).
+// QCoreApplication must exist (tests/support/QtCoreTestApp.h). The demo data comes from the
+// demo database of tools/demo: a binary that uses this header links sup_demo_database.
 
 #include "platform/data/DatabaseSchema.h"
 #include "platform/data/TdtmDBGeral.h"
 #include "tests/support/postgres/PgTestServer.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -85,17 +87,17 @@ class TestDatabase {
     if (!folder_.isValid()) throw std::runtime_error("no temporary folder");
     settings_ = newDatabaseSettings(engine, folder_);
     if (engine == Engine::SQLite) {
-      // A missing file is created with the demo data; an empty one gets the schema only.
       if (content == Content::Schema) {
-        QFile file(settings_.path);
-        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot create the SQLite file");
+        demo::createEmptyDatabase(settings_.path);
+      } else {
+        demo::createDemoDatabase(settings_.path);
       }
       module_.open(settings_);
     } else {
       module_.open(settings_);
       QSqlDatabase db = module_.adcGeral();
       upgradeSchema(db);
-      if (content == Content::Demo) loadDemoData(db);
+      if (content == Content::Demo) demo::loadDemoData(db);
     }
   }
 

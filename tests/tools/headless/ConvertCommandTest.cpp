@@ -1,5 +1,6 @@
 #include "tests/conversion/spreadsheet/ConversionHarness.h"  // the worked example's rows and file
 #include "tests/support/QtCoreTestApp.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -20,7 +21,9 @@ class ConvertCommand : public ::testing::Test {
     settingsFile = dir.filePath(QStringLiteral("sup.ini"));
     QSettings ini(settingsFile, QSettings::IniFormat);
     ini.setValue(QStringLiteral("database/driver"), QStringLiteral("sqlite"));
-    ini.setValue(QStringLiteral("database/path"), dir.filePath(QStringLiteral("compras.sqlite")));  // made with the demo data
+    const QString database = dir.filePath(QStringLiteral("compras.sqlite"));
+    demo::createDemoDatabase(database);
+    ini.setValue(QStringLiteral("database/path"), database);
     ini.setValue(QStringLiteral("server/host"), QStringLiteral("127.0.0.1"));
     ini.setValue(QStringLiteral("server/port"), sup::test::unusedPort());
     // Brazilian Portuguese formats, whatever the machine's locale.

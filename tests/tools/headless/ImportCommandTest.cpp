@@ -1,12 +1,14 @@
 // sup-headless import, run as a program: what it prints and its exit code.
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/rpcserver/RpcServer.h"
+#include "tools/demo/DemoDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,25 +33,25 @@ class HeadlessImport : public ::testing::Test {
     ASSERT_TRUE(work.isValid());
     ASSERT_TRUE(QDir(work.path()).mkdir("cotacoes"));
     folder = work.filePath("cotacoes");
+    demo::createDemoDatabase(work.filePath("compras.sqlite"));
     writeSettings(1);
     server.answerAlways(kImportar, Reply::errorRows({}));
   }
 
-  void writeSettings(int timeoutSeconds) {
+  void writeSettings(int timeoutSeconds, const QString& database = QString(), const QString& serverLines = QString()) {
     QFile ini(work.filePath("client.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QString text = QStringLiteral(
                              "[database]\ndriver=sqlite\npath=%1\n"
-                             "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n"
+                             "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n%5"
                              "[session]\nbranch=0002\n"
                              "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
                              "[host]\nmodules=%4\n"
-                             "[journal]\npath=%5\n")
-                             .arg(work.filePath("compras.sqlite"))
+                             "[journal]\npath=%6\n")
+                             .arg(database.isEmpty() ? work.filePath("compras.sqlite") : database)
                              .arg(server.port())
                              .arg(timeoutSeconds)
-                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"))
-                             .arg(work.filePath("importacoes.jsonl"));
+                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("importacoes.jsonl"));
     ini.write(text.toUtf8());
   }
 
@@ -211,6 +213,41 @@ TEST_F(HeadlessImport, RunsThatCannotStart) {
   EXPECT_TRUE(server.requests(kImportar).empty());
   EXPECT_TRUE(exists("a.cot"));
 }
+
+TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {
+  write("a.cot");
+  const QString missingDatabase = work.filePath("compra.sqlite");  // one letter short
+  const QString missingFolder = work.filePath("dados/compras.sqlite");
+  const QString missingToken = work.filePath("token");
+  const struct {
+    const char* name;
+    QString database;
+    QString serverLines;
+    QString message;
+  } cases[] = {
+      {"a mistyped database file", missingDatabase, {},
+       "error: O banco de dados " + missingDatabase + " não existe."},
+      {"a missing database folder", missingFolder, {},
+       "error: A pasta " + work.filePath("dados") + " do banco de dados não existe (banco de dados " + missingFolder +
+           ")."},
+      {"a missing token file", {}, "tokenFile=" + missingToken + "\n",
+       QStringLiteral("error: Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: o arquivo do token %2 "
+                      "não existe.")
+           .arg(server.port())
+           .arg(missingToken)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettings(1, c.database, c.serverLines);
+    const Outcome o = run({folder});
+    EXPECT_EQ(o.exitCode, 2) << describe(o);
+    EXPECT_EQ(o.err, QStringList{c.message}) << describe(o);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.cot"});
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), (QStringList{"client.ini", "compras.sqlite"}))
+        << "no database made";
+    EXPECT_FALSE(QFileInfo::exists(work.filePath("dados")));
+  }
+  EXPECT_TRUE(server.requests(kImportar).empty());
 
 TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
   write("a.cot");

@@ -1,6 +1,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/workbook/WorkbookQuery.h"
+#include "tests/platform/workbook/xls/BiffBuilder.h"
 #include "tests/support/workbook/XlsxFixture.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ TEST_F(WorkbookQueryTest, WhatCannotBeOpenedSaysWhyAndLeavesTheQueryClosed) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is no workbook at all");
   }
-  const QString otherSheet = xlsx({Sheet{"Plan1", {{"REGIAO"}, {"012"}}}}, QStringLiteral("plan1.xlsx"));
+  const QString otherSheet = xlsx({Sheet{"Plan1", {{"REGIAO"}, {"012"}}}, Sheet{"Plan2", {}}}, QStringLiteral("plan1.xlsx"));
   const QString good = xlsxRows({{"A"}, {"1"}});
   struct Case {
     const char* what;
@@ -133,9 +134,10 @@ TEST_F(WorkbookQueryTest, WhatCannotBeOpenedSaysWhyAndLeavesTheQueryClosed) {
   } cases[] = {
       {"garbage, ACE", kAce.arg(garbage), "Arquivo não é uma pasta de trabalho .xlsx válida (não é um arquivo zip)."},
       {"garbage, Jet", kJet.arg(garbage), "Arquivo não é uma pasta de trabalho .xls válida."},
-      {"no Sheet1 (.xlsx)", kAce.arg(otherSheet), "Planilha \"Sheet1\" não encontrada."},
+      {"no Sheet1 (.xlsx)", kAce.arg(otherSheet),
+       "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1, Plan2."},
       {"no Sheet1 (.xls)", kJet.arg(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/other-sheet.xls")),
-       "Planilha \"Sheet1\" não encontrada."},
+       "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1."},
       {"no file", kAce.arg(dir.filePath(QStringLiteral("none.xlsx"))), "Arquivo não encontrado."},
       {"unknown provider", QStringLiteral("Provider=SQLOLEDB;Data Source=") + garbage,
        "Provedor de planilha não reconhecido: \"SQLOLEDB\"."},
@@ -204,7 +206,7 @@ TEST_F(WorkbookQueryTest, EachCellReadsByItsOwnTypeWithTheRegionalSettings) {
       {3e6, {"3000000", 3e6, std::nullopt}},  // past 9999-12-31 as a serial day
       {0.1 + 0.2, {"0,3", 0.1 + 0.2, at(1899, 12, 31, 7, 12)}},
       {-3, {"-3", -3, std::nullopt}},
-      {123456789012.0, {"1,23457E+11", 123456789012.0, std::nullopt}},
+      {123456789012.0, {"123456789012", 123456789012.0, std::nullopt}},
       {Date{2024, 3, 1}, {"01/03/2024", 45352, at(2024, 3, 1)}},
       {Date{2024, 3, 1, 10, 30}, {"01/03/2024 10:30:00", 45352.4375, at(2024, 3, 1, 10, 30)}},
       {"15/03/2024", {"15/03/2024", std::nullopt, at(2024, 3, 15)}},
@@ -230,7 +232,7 @@ TEST_F(WorkbookQueryTest, EachCellReadsByItsOwnTypeWithTheRegionalSettings) {
       {3e6, {"3000000", 3e6, std::nullopt}},
       {0.1 + 0.2, {"0.3", 0.1 + 0.2, at(1899, 12, 31, 7, 12)}},
       {-3, {"-3", -3, std::nullopt}},
-      {123456789012.0, {"1.23457E+11", 123456789012.0, std::nullopt}},
+      {123456789012.0, {"123456789012", 123456789012.0, std::nullopt}},
       {Date{2024, 3, 1}, {"3/1/2024", 45352, at(2024, 3, 1)}},
       {Date{2024, 3, 1, 10, 30}, {"3/1/2024 10:30:00", 45352.4375, at(2024, 3, 1, 10, 30)}},
       {"15/03/2024", {"15/03/2024", std::nullopt, std::nullopt}},
@@ -244,6 +246,55 @@ TEST_F(WorkbookQueryTest, EachCellReadsByItsOwnTypeWithTheRegionalSettings) {
       {"last", {"last", std::nullopt, std::nullopt}},
   };
   expectValues(query, enUS, "en-US");
+}
+
+// Codes and registration numbers typed as numbers: the text has the number's own digits,
+// whichever reader holds the cell.
+TEST_F(WorkbookQueryTest, NumberCellsTakenAsTextKeepTheirDigitsOnXlsxAndXls) {
+  struct Case {
+    double value;
+    const char* ptBR;
+    const char* enUS;
+  };
+  const Case cases[] = {
+      {7891234567890, "7891234567890", "7891234567890"},      // EAN-13
+      {12345678000199, "12345678000199", "12345678000199"},   // registration number
+      {1001234, "1001234", "1001234"},
+      {0.1, "0,1", "0.1"},
+      {1.0 / 3, "0,333333333333333", "0.333333333333333"},
+      {1e20, "1E+20", "1E+20"},
+      {-0.0, "0", "0"},
+      {-12.5, "-12,5", "-12.5"},
+  };
+  std::vector<sup::test::xlsx::Row> rows{{"V"}};
+  std::string records = xlstest::label8(0, 0, u"V");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    rows.push_back({cases[i].value});
+    records += xlstest::number(static_cast<std::uint16_t>(i + 1), 0, cases[i].value);
+  }
+  const QString xls = dir.filePath(QStringLiteral("numbers.xls"));
+  {
+    QFile file(xls);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string bytes = xlstest::xlsFile(xlstest::oneSheet(records));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  const std::pair<QString, QString> books[] = {{xlsxRows(rows), kAce}, {xls, kJet}};
+  for (const auto& [path, connection] : books) {
+    query.Close();
+    open(path, connection);
+    for (const bool comma : {true, false}) {
+      sup::setFormatSettings(comma ? sup::FormatSettings::ptBR() : sup::FormatSettings::enUS());
+      query.First();
+      for (const Case& c : cases) {
+        ASSERT_FALSE(query.Eof());
+        EXPECT_EQ(utf8(query.FieldByName(QStringLiteral("V")).AsString()), comma ? c.ptBR : c.enUS)
+            << utf8(path) << ", " << (comma ? "pt-BR" : "en-US") << ", value " << c.value;
+        EXPECT_EQ(query.FieldByName(QStringLiteral("V")).AsFloat(), c.value);
+        query.Next();
+      }
+    }
+  }
 }
 
 TEST_F(WorkbookQueryTest, ConversionErrorsNameTheColumnTheRowAndTheValue) {

@@ -205,7 +205,7 @@ TEST(XlsWorkbook, SheetsNamesAndDateSystem) {
     book->openSheet("Plan1");
     FAIL() << "no such sheet";
   } catch (const workbook::Error& e) {
-    EXPECT_STREQ(e.what(), "Planilha \"Plan1\" não encontrada.");
+    EXPECT_STREQ(e.what(), "A pasta de trabalho não pode ser lida: não há a planilha \"Plan1\"; o arquivo tem: Preços, Sheet1.");
   }
   EXPECT_FALSE(workbook::openXlsMemory(xlsFile(oneSheet("")))->date1904());
 }

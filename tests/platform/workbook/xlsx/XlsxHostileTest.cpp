@@ -249,7 +249,7 @@ TEST(XlsxHostile, MissingSheetIsNamed) {
     book->openSheet("Sheet1");
     FAIL() << "opened";
   } catch (const workbook::Error& e) {
-    EXPECT_STREQ(e.what(), "Planilha \"Sheet1\" não encontrada.");
+    EXPECT_STREQ(e.what(), "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1.");
   }
 }
 

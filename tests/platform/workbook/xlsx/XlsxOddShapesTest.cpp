@@ -188,7 +188,8 @@ TEST(XlsxOddShapes, SheetsAndPartsAreFoundAsExcelFindsThem) {
       book->openSheet(missing);
       ADD_FAILURE() << missing << " opened";
     } catch (const workbook::Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Planilha \"" + std::string(missing) + "\" não encontrada.");
+      EXPECT_EQ(std::string(e.what()), "A pasta de trabalho não pode ser lida: não há a planilha \"" + std::string(missing) +
+                                          "\"; o arquivo tem: Capa, Sheet1, Dados & mais.");
     }
   }
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The texts that reach the buyer from code rather than from a screen's message catalogue:
+// failures of files, of the quotation writer, of the readers. One table, kept as data in
+// usertexts/userTexts.txt ("key|text" lines, "%1".."%9" filled in order), so that every
+// such text is Portuguese, written once and says what to do. Keys are "part.name"
+// ("arquivo.discoCheio"), unlike the catalogue's keys, so that the two never mix.
+
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+
+namespace sup {
+
+/// The table's text of key with "%1", "%2"... replaced by args in order. A key missing
+/// from the table gives the key itself followed by the arguments, never an empty text.
+QString userText(std::string_view key, const QStringList& args = {});
+
+/// Every key of the table, in table order (for the checks of the table itself).
+QStringList userTextKeys();
+
+}  // namespace sup

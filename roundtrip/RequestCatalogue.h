@@ -1,0 +1,47 @@
+#pragma once
+// What the purchasing database holds for a request workbook: the suppliers, the regions a
+// supplier serves, the buyers, and a supplier's products with their registered brands.
+
+#include "platform/core/Exceptions.h"
+#include "roundtrip/RequestWorkbook.h"
+
+#include <QSqlDatabase>
+
+#include <vector>
+
+namespace roundtrip {
+
+/// A request that cannot be made as asked (an unknown code, a region the supplier does not
+/// serve, nothing to quote, dates in the wrong order); the message is the buyer's.
+class RequestRefused : public sup::Exception {
+ public:
+  using sup::Exception::Exception;
+};
+
+struct Choice {
+  QString code, name;
+  friend bool operator==(const Choice&, const Choice&) = default;
+};
+
+class RequestCatalogue {
+ public:
+  explicit RequestCatalogue(QSqlDatabase database) : database_(std::move(database)) {}
+
+  /// Suppliers by company name. Throws sup::EDatabaseError.
+  std::vector<Choice> suppliers() const;
+  /// The regions a supplier serves, by code.
+  std::vector<Choice> regionsServedBy(const QString& supplierCode) const;
+  /// Buyers by name.
+  std::vector<Choice> buyers() const;
+
+  /// The request for a supplier (by its code), a region, a buyer and a validity: one line
+  /// per product the supplier is qualified for and brand registered for that product.
+  /// Throws RequestRefused or sup::EDatabaseError.
+  Request request(const QString& supplierCode, const QString& regionCode, const QString& buyerCode, QDate validFrom,
+                  QDate validTo) const;
+
+ private:
+  QSqlDatabase database_;
+};
+
+}  // namespace roundtrip

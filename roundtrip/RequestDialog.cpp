@@ -1,0 +1,134 @@
+#include "roundtrip/RequestDialog.h"
+
+#include "platform/ui/MessageSink.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace roundtrip {
+namespace {
+
+void fill(QComboBox* box, const std::vector<Choice>& choices) {
+  box->clear();
+  for (const Choice& c : choices) box->addItem(QStringLiteral("%1 - %2").arg(c.code, c.name), c.code);
+}
+
+QString safeFilePart(QString text) {
+  for (QChar& c : text) {
+    if (!c.isLetterOrNumber()) c = u'-';
+  }
+  return text;
+}
+
+}  // namespace
+
+RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
+    : QDialog(parent),
+      catalogue_(std::move(catalogue)),
+      supplier_(new QComboBox(this)),
+      region_(new QComboBox(this)),
+      buyer_(new QComboBox(this)),
+      validFrom_(new QDateEdit(this)),
+      validTo_(new QDateEdit(this)),
+      path_(new QLineEdit(this)) {
+  setObjectName(QStringLiteral("dlgPedidoCotacao"));
+  setWindowTitle(QStringLiteral("Pedido de cotação ao fornecedor"));
+  for (QDateEdit* edit : {validFrom_, validTo_}) {
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  }
+  const QDate today = QDate::currentDate();
+  validFrom_->setDate(today);
+  validTo_->setDate(today.addDays(30));
+
+  auto* browse = new QToolButton(this);
+  browse->setText(QStringLiteral("..."));
+  browse->setToolTip(QStringLiteral("Escolher onde gravar"));
+  auto* pathRow = new QHBoxLayout;
+  pathRow->addWidget(path_, 1);
+  pathRow->addWidget(browse);
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("&Fornecedor:"), supplier_);
+  form->addRow(QStringLiteral("&Região:"), region_);
+  form->addRow(QStringLiteral("&Comprador:"), buyer_);
+  form->addRow(QStringLiteral("Validade &inicial:"), validFrom_);
+  form->addRow(QStringLiteral("Validade &final:"), validTo_);
+  form->addRow(QStringLiteral("&Gravar em:"), pathRow);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+  QPushButton* generateButton = buttons->addButton(QStringLiteral("&Gerar"), QDialogButtonBox::AcceptRole);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  setMinimumWidth(520);
+
+  fill(supplier_, catalogue_.suppliers());
+  fill(buyer_, catalogue_.buyers());
+  fillRegions();
+  proposePath();
+
+  connect(supplier_, &QComboBox::currentIndexChanged, this, [this] {
+    fillRegions();
+    proposePath();
+  });
+  connect(region_, &QComboBox::currentIndexChanged, this, [this] { proposePath(); });
+  connect(path_, &QLineEdit::textEdited, this, [this] { pathTyped_ = true; });
+  connect(browse, &QToolButton::clicked, this, [this] { this->browse(); });
+  connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void RequestDialog::fillRegions() {
+  const QString supplier = supplier_->currentData().toString();
+  fill(region_, supplier.isEmpty() ? std::vector<Choice>{} : catalogue_.regionsServedBy(supplier));
+}
+
+void RequestDialog::proposePath() {
+  if (pathTyped_) return;
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString name = QStringLiteral("pedido-%1-%2.xlsx")
+                           .arg(safeFilePart(supplier_->currentData().toString()),
+                                safeFilePart(region_->currentData().toString()));
+  path_->setText(QDir::toNativeSeparators(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name)));
+}
+
+void RequestDialog::browse() {
+  const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path_->text(),
+                                                      QStringLiteral("Pasta de trabalho (*.xlsx)"));
+  if (chosen.isEmpty()) return;
+  path_->setText(QDir::toNativeSeparators(chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
+                                              ? chosen
+                                              : chosen + QStringLiteral(".xlsx")));
+  pathTyped_ = true;
+}
+
+bool RequestDialog::generate() {
+  try {
+    if (path_->text().trimmed().isEmpty()) throw RequestRefused(QStringLiteral("Informe onde gravar o pedido."));
+    const Request request =
+        catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
+                           buyer_->currentData().toString(), validFrom_->date(), validTo_->date());
+    const QString path = QDir::fromNativeSeparators(path_->text().trimmed());
+    writeRequestWorkbook(path, request);
+    sup::messageSink().show(sup::TMsgDlgType::mtInformation,
+                            QStringLiteral("Pedido de cotação gravado em %1 (%2 linhas de produto e marca).")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(request.lines.size()),
+                            sup::mbOK);
+    accept();
+    return true;
+  } catch (const std::exception& e) {
+    sup::messageSink().show(sup::TMsgDlgType::mtError, sup::exceptionMessage(e), sup::mbOK);
+    return false;
+  }
+}
+
+}  // namespace roundtrip

@@ -1,0 +1,213 @@
+#include "roundtrip/RequestWorkbook.h"
+
+#include "roundtrip/RoundTripTexts.h"
+#include "roundtrip/XlsxOutput.h"
+
+#include <xlsxwriter.h>
+
+#include <QByteArray>
+
+#include <array>
+
+namespace roundtrip {
+namespace {
+
+enum Column : lxw_col_t {
+  kRegion,
+  kRegionName,
+  kValidFrom,
+  kValidTo,
+  kBuyer,
+  kBuyerName,
+  kSupplier,
+  kProduct,
+  kProductName,
+  kBrand,
+  kBrandName,
+  kPrice,
+  kNote,
+  kColumnCount
+};
+
+const std::array<const char*, kColumnCount> kColumnNames{
+    "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR",  "NOME_COMPRADOR", "FORNECEDOR",
+    "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",       "OBS_FORNECEDOR"};
+
+struct Formats {
+  lxw_format* header;
+  lxw_format* key;    // locked text
+  lxw_format* date;   // locked date
+  lxw_format* price;  // open for the supplier
+  lxw_format* note;   // open for the supplier
+  lxw_format* title;
+  lxw_format* paragraph;
+};
+
+Formats addFormats(lxw_workbook* book) {
+  Formats f{};
+  f.header = workbook_add_format(book);
+  format_set_bold(f.header);
+  format_set_bg_color(f.header, 0xD9D9D9);
+  format_set_border(f.header, LXW_BORDER_THIN);
+  f.key = workbook_add_format(book);
+  format_set_font_color(f.key, 0x404040);
+  f.date = workbook_add_format(book);
+  format_set_num_format(f.date, "dd/mm/yyyy");
+  format_set_font_color(f.date, 0x404040);
+  f.price = workbook_add_format(book);
+  format_set_unlocked(f.price);
+  format_set_num_format(f.price, "#,##0.00###");
+  format_set_bg_color(f.price, 0xFFF2CC);
+  format_set_border(f.price, LXW_BORDER_HAIR);
+  f.note = workbook_add_format(book);
+  format_set_unlocked(f.note);
+  format_set_bg_color(f.note, 0xFFF2CC);
+  format_set_border(f.note, LXW_BORDER_HAIR);
+  f.title = workbook_add_format(book);
+  format_set_bold(f.title);
+  format_set_font_size(f.title, 14);
+  f.paragraph = workbook_add_format(book);
+  format_set_text_wrap(f.paragraph);
+  format_set_align(f.paragraph, LXW_ALIGN_VERTICAL_TOP);
+  return f;
+}
+
+void text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& value, lxw_format* format) {
+  const QByteArray utf8 = value.toUtf8();
+  worksheet_write_string(sheet, row, column, utf8.constData(), format);
+}
+
+void date(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, QDate value, lxw_format* format) {
+  lxw_datetime when{value.year(), value.month(), value.day(), 0, 0, 0};
+  worksheet_write_datetime(sheet, row, column, &when, format);
+}
+
+void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) {
+  std::array<qsizetype, kColumnCount> longest{};
+  for (lxw_col_t c = 0; c < kColumnCount; ++c) {
+    worksheet_write_string(sheet, 0, c, kColumnNames[c], f.header);
+    longest[c] = static_cast<qsizetype>(std::char_traits<char>::length(kColumnNames[c]));
+  }
+  longest[kValidFrom] = std::max<qsizetype>(longest[kValidFrom], 10);
+  longest[kPrice] = std::max<qsizetype>(longest[kPrice], 14);
+  longest[kNote] = std::max<qsizetype>(longest[kNote], 40);
+  auto keep = [&longest](Column c, const QString& value) { longest[c] = std::max(longest[c], value.size()); };
+
+  const RequestHeader& h = request.header;
+  const QString supplier = registrationCell(h.supplierRegistration);
+  lxw_row_t row = 1;
+  for (const RequestLine& line : request.lines) {
+    // The header values go on every row: the conversion reads the dates of each product
+    // row, and a supplier who sorts or copies rows keeps them.
+    const std::array<std::pair<Column, QString>, 9> values{{{kRegion, h.region},
+                                                           {kRegionName, h.regionName},
+                                                           {kBuyer, h.buyer},
+                                                           {kBuyerName, h.buyerName},
+                                                           {kSupplier, supplier},
+                                                           {kProduct, kProductCellPrefix + line.product},
+                                                           {kProductName, line.productName},
+                                                           {kBrand, line.brand},
+                                                           {kBrandName, line.brandName}}};
+    for (const auto& [column, value] : values) {
+      text(sheet, row, column, value, f.key);
+      keep(column, value);
+    }
+    date(sheet, row, kValidFrom, h.validFrom, f.date);
+    date(sheet, row, kValidTo, h.validTo, f.date);
+    worksheet_write_blank(sheet, row, kPrice, f.price);
+    worksheet_write_blank(sheet, row, kNote, f.note);
+    ++row;
+  }
+  const lxw_row_t lastRow = row - 1;
+  for (lxw_col_t c = 0; c < kColumnCount; ++c) worksheet_set_column(sheet, c, c, columnWidthFor(longest[c]), nullptr);
+
+  if (lastRow >= 1) {
+    QByteArray inputTitle = texts::kPriceInputTitle.toUtf8(), inputMessage = texts::kPriceInputMessage.toUtf8();
+    QByteArray errorTitle = texts::kPriceErrorTitle.toUtf8(), errorMessage = texts::kPriceErrorMessage.toUtf8();
+    lxw_data_validation price{};
+    price.validate = LXW_VALIDATION_TYPE_DECIMAL;
+    price.criteria = LXW_VALIDATION_CRITERIA_GREATER_THAN;
+    price.value_number = 0;
+    price.input_title = inputTitle.data();
+    price.input_message = inputMessage.data();
+    price.error_title = errorTitle.data();
+    price.error_message = errorMessage.data();
+    price.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
+    worksheet_data_validation_range(sheet, 1, kPrice, lastRow, kPrice, &price);
+  }
+
+  worksheet_freeze_panes(sheet, 1, 0);
+  // Protected without a password: the lock keeps the keys from being typed over by
+  // mistake; it is no secret, and the supplier may lift it.
+  lxw_protection protection{};
+  protection.format_columns = 1;
+  protection.format_rows = 1;
+  protection.autofilter = 1;
+  protection.sort = 0;
+  worksheet_protect(sheet, nullptr, &protection);
+}
+
+void writeInstructions(lxw_worksheet* sheet, const Request& request, const Formats& f) {
+  const RequestHeader& h = request.header;
+  const QString validity = h.validFrom.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                           h.validTo.toString(QStringLiteral("dd/MM/yyyy"));
+  const QStringList paragraphs{
+      QStringLiteral("Fornecedor: %1 (%2)").arg(h.supplierName, h.supplierRegistration),
+      QStringLiteral("Região: %1 %2").arg(h.region, h.regionName),
+      QStringLiteral("Comprador: %1 %2").arg(h.buyer, h.buyerName),
+      QStringLiteral("Validade da cotação: %1").arg(validity),
+      QString(),
+      QStringLiteral("1. Na planilha Sheet1, informe na coluna VRUN o preço unitário de cada produto, um número "
+                     "maior que zero (por exemplo 12,50)."),
+      QStringLiteral("2. Use a coluna OBS_FORNECEDOR para observações, como prazo de entrega ou frete. Ela pode "
+                     "ficar vazia."),
+      QStringLiteral("3. Não altere as outras colunas: região, validade, comprador, fornecedor, produto e marca "
+                     "identificam a cotação e estão protegidas contra alterações por engano."),
+      QStringLiteral("4. Não renomeie a planilha Sheet1 nem os nomes das colunas da primeira linha."),
+      QStringLiteral("5. Todos os produtos precisam de preço. Se não puder cotar algum, fale com o comprador."),
+      QStringLiteral("6. Salve a pasta de trabalho no formato .xlsx e devolva-a ao comprador."),
+      QString(),
+      QStringLiteral("Produtos e marcas nesta cotação: %1.").arg(request.lines.size()),
+  };
+  worksheet_set_column(sheet, 0, 0, 100, f.paragraph);
+  text(sheet, 0, 0, texts::kRequestTitle, f.title);
+  lxw_row_t row = 2;
+  for (const QString& paragraph : paragraphs) {
+    if (!paragraph.isEmpty()) text(sheet, row, 0, paragraph, f.paragraph);
+    ++row;
+  }
+}
+
+}  // namespace
+
+QStringList sheetColumns() {
+  QStringList names;
+  for (const char* name : kColumnNames) names << QLatin1String(name);
+  return names;
+}
+
+QString registrationCell(const QString& registrationNumber) {
+  // A CPF has 11 digits, a CNPJ 14.
+  return (registrationNumber.size() == 11 ? QStringLiteral("F") : QStringLiteral("J")) + registrationNumber;
+}
+
+void writeRequestWorkbook(const QString& path, const Request& request) {
+  XlsxOutput output(path);
+  lxw_workbook* book = output.workbook();
+  QByteArray title = texts::kRequestTitle.toUtf8();
+  QByteArray subject = (request.header.supplierName + QStringLiteral(" — ") + request.header.regionName).toUtf8();
+  lxw_doc_properties properties{};
+  properties.title = title.data();
+  properties.subject = subject.data();
+  workbook_set_properties(book, &properties);
+
+  const Formats formats = addFormats(book);
+  lxw_worksheet* items = workbook_add_worksheet(book, "Sheet1");
+  const QByteArray instructionsName = texts::kInstructionsSheet.toUtf8();
+  lxw_worksheet* instructions = workbook_add_worksheet(book, instructionsName.constData());
+  writeItems(items, request, formats);
+  writeInstructions(instructions, request, formats);
+  output.commit();
+}
+
+}  // namespace roundtrip

@@ -1,0 +1,45 @@
+#pragma once
+// The request workbook: what a buyer sends a supplier to fill in. Sheet "Sheet1" holds the
+// columns the spreadsheet conversion reads, in their order, one row per product and brand,
+// every value but the price and the note filled in and locked; sheet "Instruções" tells the
+// supplier what to do.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace roundtrip {
+
+/// The columns of a supplier's workbook, in their order.
+QStringList sheetColumns();
+
+/// The conversion reads a registration number and a product key from a cell's second
+/// character on; these go before them. "J" a company (CNPJ), "F" a person (CPF).
+inline constexpr char16_t kProductCellPrefix = u'X';
+QString registrationCell(const QString& registrationNumber);
+
+struct RequestHeader {
+  QString region, regionName;
+  QDate validFrom, validTo;
+  QString buyer, buyerName;
+  QString supplierRegistration;  ///< digits only, as the database holds it
+  QString supplierName;          ///< for the instructions
+};
+
+struct RequestLine {
+  QString product, productName;  ///< the product key as the database holds it
+  QString brand, brandName;
+};
+
+struct Request {
+  RequestHeader header;
+  std::vector<RequestLine> lines;
+};
+
+/// Writes the request workbook to path (.xlsx), replacing a file of that name only once
+/// the new one is whole. Throws sup::EInOutError.
+void writeRequestWorkbook(const QString& path, const Request& request);
+
+}  // namespace roundtrip

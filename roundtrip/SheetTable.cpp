@@ -1,0 +1,156 @@
+#include "roundtrip/SheetTable.h"
+
+#include "platform/core/Exceptions.h"
+#include "roundtrip/CellWriting.h"
+#include "roundtrip/RoundTripTexts.h"
+#include "roundtrip/XlsxOutput.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace roundtrip {
+namespace {
+
+// A compound file (.xls) begins with these eight bytes; anything else goes to the .xlsx
+// reader, which says what it is not.
+bool isCompoundFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+// Days between the 1900 and the 1904 date systems' day 0.
+constexpr double kDays1904 = 1462;
+
+}  // namespace
+
+SheetCell SheetCell::ofText(const QString& value) {
+  SheetCell c;
+  c.kind = value.isEmpty() ? workbook::Cell::Kind::Empty : workbook::Cell::Kind::Text;
+  c.text = value;
+  return c;
+}
+
+SheetCell SheetCell::ofNumber(double value) {
+  SheetCell c;
+  c.kind = workbook::Cell::Kind::Number;
+  c.number = value;
+  return c;
+}
+
+int SheetTable::columnOf(const QString& name) const {
+  if (rows.empty()) return -1;
+  const std::vector<SheetCell>& names = rows.front().cells;
+  for (size_t c = 0; c < names.size(); ++c) {
+    if (names[c].kind == workbook::Cell::Kind::Text && names[c].text.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+      return static_cast<int>(c);
+  }
+  return -1;
+}
+
+SheetRow* SheetTable::rowAt(int sheetRowNumber) {
+  for (SheetRow& row : rows) {
+    if (static_cast<int>(row.index) + 1 == sheetRowNumber) return &row;
+  }
+  return nullptr;
+}
+
+const SheetRow* SheetTable::rowAt(int sheetRowNumber) const { return const_cast<SheetTable*>(this)->rowAt(sheetRowNumber); }
+
+int SheetTable::columnCount() const {
+  size_t count = 0;
+  for (const SheetRow& row : rows) count = std::max(count, row.cells.size());
+  return static_cast<int>(count);
+}
+
+SheetTable readSheetTable(const QString& path, const QString& sheetName) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  SheetTable table;
+  try {
+    std::unique_ptr<workbook::Workbook> book =
+        isCompoundFile(path) ? workbook::openXlsFile(file) : workbook::openXlsxFile(file);
+    table.date1904 = book->date1904();
+    std::unique_ptr<workbook::SheetReader> sheet = book->openSheet(sheetName.toStdString());
+    workbook::Row row;
+    while (sheet->next(row)) {
+      SheetRow kept;
+      kept.index = row.index;
+      bool any = false;
+      for (const workbook::Cell& cell : row.cells) {
+        SheetCell c;
+        c.kind = cell.kind;
+        c.number = cell.number;
+        c.text = QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+        c.dateFormat = cell.dateFormat;
+        any = any || !c.empty();
+        kept.cells.push_back(std::move(c));
+      }
+      // The table starts at the first row that holds a value, as the conversion's does.
+      if (any || !table.rows.empty()) table.rows.push_back(std::move(kept));
+    }
+  } catch (const workbook::Error& e) {
+    throw sup::EInOutError(texts::kReadFailed.arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+  }
+  return table;
+}
+
+CellFormats addCellFormats(lxw_workbook* book, lxw_color_t fill) {
+  CellFormats f;
+  f.plain = workbook_add_format(book);
+  f.date = workbook_add_format(book);
+  format_set_num_format(f.date, "dd/mm/yyyy");
+  if (fill) {
+    for (lxw_format* format : {f.plain, f.date}) {
+      format_set_bg_color(format, fill);
+      format_set_border(format, LXW_BORDER_THIN);
+      format_set_border_color(format, 0xC00000);
+    }
+  }
+  return f;
+}
+
+void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& text, lxw_format* format) {
+  const QByteArray utf8 = text.toUtf8();
+  worksheet_write_string(sheet, row, column, utf8.constData(), format);
+}
+
+void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell,
+               const CellFormats& formats, bool date1904, bool marked) {
+  using Kind = workbook::Cell::Kind;
+  switch (cell.kind) {
+    case Kind::Empty:
+      if (marked) worksheet_write_blank(sheet, row, column, formats.plain);
+      break;
+    case Kind::Text:
+    case Kind::Error:
+      writeText(sheet, row, column, cell.text, formats.plain);
+      break;
+    case Kind::Number:
+      if (cell.dateFormat) {
+        worksheet_write_number(sheet, row, column, cell.number + (date1904 ? kDays1904 : 0), formats.date);
+      } else {
+        worksheet_write_number(sheet, row, column, cell.number, formats.plain);
+      }
+      break;
+    case Kind::Boolean:
+      worksheet_write_boolean(sheet, row, column, cell.number != 0 ? 1 : 0, formats.plain);
+      break;
+  }
+}
+
+void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName) {
+  XlsxOutput output(path);
+  const CellFormats formats = addCellFormats(output.workbook());
+  const QByteArray name = sheetName.toUtf8();
+  lxw_worksheet* sheet = workbook_add_worksheet(output.workbook(), name.constData());
+  for (const SheetRow& row : table.rows) {
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+      writeCell(sheet, row.index, static_cast<lxw_col_t>(c), row.cells[c], formats, table.date1904);
+    }
+  }
+  output.commit();
+}
+
+}  // namespace roundtrip

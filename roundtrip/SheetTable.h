@@ -1,0 +1,54 @@
+#pragma once
+// One sheet of a workbook held whole, cell by cell as the workbook stores it: what the
+// annotated workbook gives back to the supplier, and what a filled-in copy is written from.
+
+#include "platform/workbook/WorkbookReader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace roundtrip {
+
+struct SheetCell {
+  workbook::Cell::Kind kind = workbook::Cell::Kind::Empty;
+  double number = 0;  ///< Number (a serial day when dateFormat), Boolean 0 or 1
+  QString text;       ///< Text, or an error as the sheet shows it
+  bool dateFormat = false;
+
+  static SheetCell ofText(const QString& value);
+  static SheetCell ofNumber(double value);
+  bool empty() const { return kind == workbook::Cell::Kind::Empty; }
+};
+
+struct SheetRow {
+  std::uint32_t index = 0;  ///< sheet row, counted from 0
+  std::vector<SheetCell> cells;
+};
+
+struct SheetTable {
+  /// Rows that hold at least one cell, in sheet order; the first is the row of names.
+  std::vector<SheetRow> rows;
+  bool date1904 = false;
+
+  /// The column (from 0) named so in the first row, ignoring letter case; -1 if none.
+  int columnOf(const QString& name) const;
+  /// The row whose sheet row number (counted from 1) is given; nullptr if it holds nothing.
+  SheetRow* rowAt(int sheetRowNumber);
+  const SheetRow* rowAt(int sheetRowNumber) const;
+  /// One past the last column that holds a cell in any row.
+  int columnCount() const;
+};
+
+/// Reads the sheet of that name (ignoring letter case) of a .xlsx or .xls workbook, which
+/// the file's content tells apart. Throws sup::EInOutError with the reader's message.
+SheetTable readSheetTable(const QString& path, const QString& sheetName = QStringLiteral("Sheet1"));
+
+/// Writes the table as the only sheet of a new .xlsx workbook (dates keep a date format),
+/// whole or not at all. Throws sup::EInOutError.
+void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName = QStringLiteral("Sheet1"));
+
+}  // namespace roundtrip

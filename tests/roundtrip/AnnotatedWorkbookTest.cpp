@@ -1,0 +1,146 @@
+// The annotated workbook read back through the project's own reader: the supplier's rows
+// and values as they were, the PROBLEMA column, the Resumo counts, and exactly the failing
+// cells filled and commented.
+
+#include "platform/core/Exceptions.h"
+#include "roundtrip/AnnotatedWorkbook.h"
+#include "roundtrip/RequestWorkbook.h"
+#include "tests/roundtrip/XlsxParts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace roundtrip;
+using roundtrip_test::allMatches;
+using roundtrip_test::xlsxPart;
+using Kind = workbook::Cell::Kind;
+
+Request threeLines() {
+  Request r;
+  r.header = {QStringLiteral("012"), QStringLiteral("GRANDE SAO PAULO"), QDate(2024, 3, 1), QDate(2024, 3, 31),
+              QStringLiteral("COMPRAS01"), QStringLiteral("MARIA SOUZA"), QStringLiteral("12345678000199"),
+              QStringLiteral("FORNECEDORA EXEMPLO LTDA")};
+  r.lines = {{QStringLiteral("1001234"), QStringLiteral("PARAFUSO SEXTAVADO 1/4"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")},
+             {QStringLiteral("1001250"), QStringLiteral("ARRUELA LISA 1/4"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")},
+             {QStringLiteral("1001268"), QStringLiteral("PORCA SEXTAVADA 1/4"), QStringLiteral("00099"), QStringLiteral("NOVA")}};
+  return r;
+}
+
+// The request as a supplier sends it back: prices typed in, one of them as a word.
+SheetTable filledIn(const QString& folder) {
+  const QString path = QDir(folder).filePath(QStringLiteral("pedido.xlsx"));
+  writeRequestWorkbook(path, threeLines());
+  SheetTable table = readSheetTable(path);
+  const int price = table.columnOf(QStringLiteral("VRUN"));
+  table.rows[1].cells.resize(13);
+  table.rows[1].cells[static_cast<size_t>(price)] = SheetCell::ofNumber(12.5);
+  table.rows[2].cells.resize(13);
+  table.rows[2].cells[static_cast<size_t>(price)] = SheetCell::ofText(QStringLiteral("doze"));
+  table.rows[3].cells.resize(13);
+  table.rows[3].cells[12] = SheetCell::ofText(QStringLiteral("ENTREGA EM 10 DIAS"));
+  return table;
+}
+
+TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
+  QTemporaryDir dir;
+  const SheetTable sent = filledIn(dir.path());
+  const std::vector<CellProblem> problems{
+      {3, QStringLiteral("VRUN"), QStringLiteral("Produto 1001250 com preço unitário inválido.")},
+      {4, QStringLiteral("MARCA"), QStringLiteral("Marca 00099 NOVA não cadastrada.")},
+      {4, QStringLiteral("VRUN"), QStringLiteral("Produto 1001268 com preço unitário inválido.")},
+      {0, QString(), QStringLiteral("Não foi possível gerar cotação para nenhum item.")},
+  };
+  const QString path = annotatedPath(dir.filePath(QStringLiteral("cotacao.xls")), QStringLiteral("correcoes"));
+  EXPECT_EQ(path, dir.filePath(QStringLiteral("correcoes/cotacao.xlsx")));
+  writeAnnotatedWorkbook(path, sent, problems, {QStringLiteral("cotacao.xls"), QDateTime(QDate(2024, 3, 2), QTime(9, 30)), 3});
+
+  EXPECT_EQ(workbook::openXlsxFile(QFile::encodeName(path).toStdString())->sheetNames(),
+            (std::vector<std::string>{"Resumo", "Sheet1"}));
+
+  // The supplier's values as they were, and the problems of each row in a last column.
+  const SheetTable back = readSheetTable(path);
+  ASSERT_EQ(back.rows.size(), sent.rows.size());
+  EXPECT_EQ(back.columnOf(QStringLiteral("PROBLEMA")), 13);
+  for (size_t r = 0; r < sent.rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    for (size_t c = 0; c < 13; ++c) {
+      const SheetCell want = c < sent.rows[r].cells.size() ? sent.rows[r].cells[c] : SheetCell();
+      const SheetCell got = c < back.rows[r].cells.size() ? back.rows[r].cells[c] : SheetCell();
+      EXPECT_EQ(got.kind, want.kind) << c;
+      EXPECT_EQ(got.text, want.text) << c;
+      EXPECT_EQ(got.number, want.number) << c;
+      EXPECT_EQ(got.dateFormat, want.dateFormat) << c;
+    }
+  }
+  auto problemOf = [&](size_t r) {
+    return back.rows[r].cells.size() > 13 ? back.rows[r].cells[13].text : QString();
+  };
+  EXPECT_EQ(problemOf(1), QString());
+  EXPECT_EQ(problemOf(2), u"Produto 1001250 com preço unitário inválido.");
+  EXPECT_EQ(problemOf(3), u"Marca 00099 NOVA não cadastrada. Produto 1001268 com preço unitário inválido.");
+
+  // A comment on each failing cell and on no other; the same fill on each, not on others.
+  const std::string sheet = xlsxPart(path, "xl/worksheets/sheet2.xml");
+  const auto commented = allMatches(xlsxPart(path, "xl/comments1.xml"), "<comment ref=\"([A-Z]+[0-9]+)\"");
+  EXPECT_EQ(std::set<std::string>(commented.begin(), commented.end()), (std::set<std::string>{"L3", "J4", "L4"}));
+  auto style = [&](const std::string& cell) {
+    const auto s = allMatches(sheet, "<c r=\"" + cell + "\" s=\"(\\d+)\"");
+    return s.empty() ? std::string("none") : s.front();
+  };
+  EXPECT_EQ(style("L3"), style("J4"));
+  EXPECT_EQ(style("L3"), style("L4"));
+  for (const char* plain : {"L2", "J3", "K4", "H4"}) EXPECT_NE(style(plain), style("L3")) << plain;
+  EXPECT_NE(xlsxPart(path, "xl/comments1.xml").find("Marca 00099 NOVA não cadastrada."), std::string::npos);
+
+  // The counts, and the problem of the workbook as a whole.
+  const SheetTable summary = readSheetTable(path, QStringLiteral("Resumo"));
+  std::map<QString, SheetCell> byLabel;
+  for (const SheetRow& row : summary.rows) {
+    if (row.cells.size() >= 2) byLabel[row.cells[0].text] = row.cells[1];
+  }
+  EXPECT_EQ(byLabel[QStringLiteral("Pasta de trabalho")].text, u"cotacao.xls");
+  EXPECT_EQ(byLabel[QStringLiteral("Verificada em")].text, u"02/03/2024 09:30");
+  EXPECT_EQ(byLabel[QStringLiteral("Linhas de produto lidas")].number, 3);
+  EXPECT_EQ(byLabel[QStringLiteral("Linhas com problema")].number, 2);
+  EXPECT_EQ(byLabel[QStringLiteral("Problemas")].number, 4);
+  EXPECT_EQ(byLabel[QStringLiteral("VRUN")].number, 2);
+  EXPECT_EQ(byLabel[QStringLiteral("MARCA")].number, 1);
+  bool wholeListed = false;
+  for (const SheetRow& row : summary.rows) {
+    wholeListed = wholeListed || (!row.cells.empty() && row.cells[0].text == u"Não foi possível gerar cotação para nenhum item.");
+  }
+  EXPECT_TRUE(wholeListed);
+}
+
+TEST(AnnotatedWorkbook, WhereTheCopyGoes) {
+  const struct {
+    const char *workbook, *folder, *copy;
+  } cases[] = {
+      {"/dados/a.xlsx", "correcoes", "/dados/correcoes/a.xlsx"},
+      {"/dados/b.xls", "correcoes", "/dados/correcoes/b.xlsx"},
+      {"/dados/C.XLSX", "correcoes", "/dados/correcoes/C.xlsx"},
+      {"/dados/d.e.xlsx", "revisar", "/dados/revisar/d.e.xlsx"},
+      {"/dados/f.xlsx", "para/fornecedor", "/dados/para/fornecedor/f.xlsx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(annotatedPath(QLatin1String(c.workbook), QLatin1String(c.folder)), QLatin1String(c.copy)) << c.workbook;
+  }
+}
+
+TEST(AnnotatedWorkbook, AFolderThatCannotBeMadeIsAClearFailure) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath(QStringLiteral("correcoes")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder would go
+  blocker.close();
+  const SheetTable sent = filledIn(dir.path());
+  EXPECT_THROW(writeAnnotatedWorkbook(dir.filePath(QStringLiteral("correcoes/x.xlsx")), sent, {}, {}), sup::EInOutError);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// sup-headless request [--settings FILE] --supplier CODE --region CODE --buyer CODE
+//                      --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK
+//
+// Writes the request workbook for a supplier (by its code), one of the regions it serves,
+// a buyer and a validity: the workbook the supplier fills in with prices. Prints the
+// workbook's path and the number of rows on standard output. Exits 0 when it was written,
+// 1 when the request cannot be made or the file not written (the reason on standard
+// error), 64 on wrong arguments.
+
+#include "platform/data/TdtmDBGeral.h"
+#include "roundtrip/RequestCatalogue.h"
+#include "tools/headless/HeadlessSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+
+namespace headless {
+namespace {
+
+const char* const kUsage =
+    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK";
+
+int usage() {
+  std::fprintf(stderr, "usage: sup-headless request %s\n", kUsage);
+  return 64;
+}
+
+QDate dateArgument(const QString& text) {
+  for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
+    const QDate date = QDate::fromString(text, QLatin1String(pattern));
+    if (date.isValid()) return date;
+  }
+  return {};
+}
+
+int request(HeadlessSession&, const QStringList& arguments, const QString&) {
+  std::map<QString, QString> options;
+  QStringList positional;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a.startsWith(QLatin1String("--"))) {
+      if (i + 1 >= arguments.size()) return usage();
+      options[a.mid(2)] = arguments[++i];
+    } else {
+      positional << a;
+    }
+  }
+  for (const auto& [name, value] : options) {
+    if (name != u"supplier" && name != u"region" && name != u"buyer" && name != u"from" && name != u"to") return usage();
+  }
+  if (positional.size() != 1 || options.size() != 5) return usage();
+  const QDate from = dateArgument(options["from"]), to = dateArgument(options["to"]);
+  if (!from.isValid() || !to.isValid()) {
+    std::fputs("error: datas no formato DD/MM/AAAA\n", stderr);
+    return 64;
+  }
+  const QString path = QFileInfo(positional.first()).absoluteFilePath();
+  try {
+    const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
+    const roundtrip::Request r = catalogue.request(options["supplier"], options["region"], options["buyer"], from, to);
+    roundtrip::writeRequestWorkbook(path, r);
+    std::printf("%s: %zu linhas\n", QDir::toNativeSeparators(path).toUtf8().constData(), r.lines.size());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", sup::exceptionMessage(e).toUtf8().constData());
+    return 1;
+  }
+}
+
+const CommandRegistration registration("request", kUsage, request);
+
+}  // namespace
+}  // namespace headless
