@@ -70,6 +70,8 @@ decimal=,
 thousands=.
 dateSeparator=/
 dateOrder=DMY
+[journal]
+path=$work/importacoes.jsonl
 INI
 
 cd "$answers"

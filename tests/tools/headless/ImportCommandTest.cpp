@@ -51,7 +51,7 @@ class HeadlessImport : public ::testing::Test {
                              .arg(database.isEmpty() ? work.filePath("compras.sqlite") : database)
                              .arg(server.port())
                              .arg(timeoutSeconds)
-                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("importacoes.jsonl"));
+                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("historico/importacoes.jsonl"));
     ini.write(text.toUtf8());
   }
 
@@ -248,6 +248,7 @@ TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {
     EXPECT_FALSE(QFileInfo::exists(work.filePath("dados")));
   }
   EXPECT_TRUE(server.requests(kImportar).empty());
+}
 
 TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
   write("a.cot");
@@ -273,7 +274,7 @@ TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
   EXPECT_EQ(files[1].toObject()["lines"].toArray().size(), 1);
 
   // The journal holds the same records.
-  QFile journal(work.filePath("importacoes.jsonl"));
+  QFile journal(work.filePath("historico/importacoes.jsonl"));
   ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
   EXPECT_EQ(journal.readAll().count('\n'), 3);
 }
