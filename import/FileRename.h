@@ -6,8 +6,9 @@
 namespace sup03300 {
 
 /// Renames the file at from to to, in the same file system. Fails, leaving both files as they
-/// are, when a file of the new name exists already: a plain rename would silently replace it on
-/// this platform. Returns whether the file now has the new name.
-bool renameKeepingExisting(const QString& from, const QString& to);
+/// are, when anything has the new name already: a plain rename would silently replace it on
+/// this platform. Returns whether the file now has the new name; on failure error, when given,
+/// receives the system's reason (an errno value).
+bool renameKeepingExisting(const QString& from, const QString& to, int* error = nullptr);
 
 }  // namespace sup03300

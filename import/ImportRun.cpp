@@ -4,6 +4,7 @@
 #include "import/QuotationNames.h"
 #include "import/result/RunRecorder.h"
 #include "platform/core/Exceptions.h"
+#include "platform/files/FileTexts.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "shell/Cli_sup03300.h"
@@ -18,12 +19,18 @@ constexpr int kRunningGroupHeight = 322;
 constexpr int kIdleHeight = 310;
 constexpr int kIdleGroupHeight = 281;
 
-/// The end step of a run: whether the run ends normally or an exception breaks it off, the
-/// progress labels are hidden and the screen goes back to its idle size.
+/// The end step of a run: whether the run ends normally or an exception breaks it off, every
+/// quotation file the run generated and did not submit is deleted, the file list reads its
+/// folder again (so that files imported and renamed before a break leave it, and the selection
+/// is gone), the progress labels are hidden and the screen goes back to its idle size.
 class RunEndStep {
  public:
-  explicit RunEndStep(TfrmImpPedCol& screen) : screen_(screen) {}
+  explicit RunEndStep(TfrmImpPedCol& screen) : screen_(screen) { screen_.generatedFiles.forgetAll(); }
   ~RunEndStep() {
+    screen_.generatedFiles.removeAll();
+    // A different mask makes the list read its folder.
+    screen_.flbArquivo->setMask(QStringLiteral(" "));
+    screen_.flbArquivo->setMask(QStringLiteral("*.cot;*.xls*"));
     screen_.lblImp->hide();
     screen_.lblArquivo->hide();
     screen_.setHeight(kIdleHeight);
@@ -118,6 +125,14 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
         lblImp->show();
         lblArquivo->show();
         showRunProgress();
+        if (!flbArquivo->NameIsReadable(i)) {
+          // The path shows the name; it does not reach the file.
+          const QString line = sup03300::errorLine(*msgPadrao, path, sup::filetexts::nameNotUtf8());
+          lstErro->addItem(line);
+          recorder.refusedByConversion({line});
+          showRunProgress();
+          continue;
+        }
         if (sup03300::isWorkbookName(name)) {
           workbookPath = path;
           path = GeraArq_Cot(path);
@@ -145,8 +160,5 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
   if (lstErro->count() == 0) {
     msgPadrao->ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }
-  // A different mask makes the list read its folder: renamed files drop out of it.
-  flbArquivo->setMask(QStringLiteral(" "));
-  flbArquivo->setMask(QStringLiteral("*.cot;*.xls*"));
   keepRunResult(recorder.finish());
 }

@@ -7,15 +7,17 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/TADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileTexts.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/FileErrorText.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
-#include "platform/text/TextCodec.h"
 #include "shell/Cli_sup03300.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -40,12 +42,6 @@ QString submittedFileName(const QString& path, const QString& workbookPath) {
   return sup::EmptyString(workbookPath) ? path : workbookPath + QStringLiteral(" (convertido)");
 }
 
-/// Why a file could not be given its new name.
-QString renameFailure(const QString& target) {
-  return QFileInfo::exists(target) ? QStringLiteral("já existe o arquivo %1.").arg(QFileInfo(target).fileName())
-                                   : QStringLiteral("não foi possível renomeá-lo para %1.").arg(QFileInfo(target).fileName());
-}
-
 }  // namespace
 
 void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {
@@ -54,17 +50,29 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   // The bar shows the files done so far in the run.
   prgStatus->setValue(run_ ? run_->progressPercent() : 0);
   repaint();
+  const QString shownName = submittedFileName(path, workbookPath);
 
   qryCentralCmp->Close();
   qryCentralCmp->ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
   qryCentralCmp->Open();
 
   stlColeta->Clear();
-  stlColeta->LoadFromFile(path);
-  if (run_) run_->quotationSent(sup::toCp1252(stlColeta->Text()));
+  // Only a regular file, and no more of it than the application server accepts: a pipe, a
+  // device or an oversized file is this file's error line, and the run goes on.
+  const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
+  if (read.refused()) {
+    generatedFiles.remove(path);
+    const QString line = sup03300::errorLine(*msgPadrao, shownName, sup::filetexts::notSent(read.refusal));
+    lstErro->addItem(line);
+    if (run_) run_->refusedByConversion({line});
+    return;
+  }
+  stlColeta->SetText(sup::fromCp1252(read.bytes));
+  if (run_) run_->quotationSent(read.bytes);
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
-  if (sup03300::isWorkbookName(lblArquivo->text()) && QFile::exists(path)) QFile::remove(path);
+  // Only a file that this run generated is deleted.
+  generatedFiles.remove(path);
 
   try {
     BusyWhileServiceRuns busy;
@@ -73,26 +81,40 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
         {sup::ByVal(qryCentralCmp->FieldByName(QStringLiteral("CDFILIAL")).AsString()),
          sup::ByVal(stlColeta->Text()), sup::ByRef(spreadsheetFlag)});
     cdsErro->setData(sup::CheckResultServ(reply, true, 4));
+  } catch (const sup::ERequestTooLarge& refused) {
+    // The server's size limit refused this file alone; the next file may pass.
+    const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
+    const QString line = sup03300::errorLine(*msgPadrao, shownName, sup::filetexts::refusedBySize(limit));
+    lstErro->addItem(line);
+    if (run_) run_->refusedByService(0, {line});
+    return;
   } catch (const sup::EAbort&) {
     throw;
   } catch (const sup::Exception& error) {
     // The message box names the file the buyer chose.
     if (sup::EmptyString(workbookPath)) throw;
-    throw sup::Exception(QStringLiteral("%1: %2").arg(submittedFileName(path, workbookPath), error.message()));
+    throw sup::Exception(QStringLiteral("%1: %2").arg(shownName, error.message()));
   }
 
   if (cdsErro->IsEmpty()) {
     // Imported: the new name takes the file out of the file list. A file of that name that
-    // is there already is kept, and the file keeps its own name.
-    const QString from = sup::EmptyString(workbookPath) ? path : workbookPath;
-    const QString to = sup::EmptyString(workbookPath) ? sup03300::importedQuotationPath(path)
-                                                      : sup03300::importedWorkbookPath(workbookPath);
-    const bool renamed = sup03300::renameKeepingExisting(from, to);
-    if (run_ && renamed) run_->imported(QFileInfo(to).fileName());
-    if (run_ && !renamed) run_->importedNotRenamed(renameFailure(to), {});
+    // is there already is kept, and the file keeps its own name; the buyer is told.
+    const QString& imported = sup::EmptyString(workbookPath) ? path : workbookPath;
+    const QString newName = sup::EmptyString(workbookPath) ? sup03300::importedQuotationPath(path)
+                                                           : sup03300::importedWorkbookPath(workbookPath);
+    int error = 0;
+    if (!sup03300::renameKeepingExisting(imported, newName, &error)) {
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
+      const QString line =
+          sup03300::errorLine(*msgPadrao, imported, sup::filetexts::importedNotRenamed(newName, reason));
+      lstErro->addItem(line);
+      if (run_) run_->importedNotRenamed(reason, {line});
+      return;
+    }
+    if (run_) run_->imported(QFileInfo(newName).fileName());
     return;
   }
-  const QStringList lines = sup03300::errorReportLines(*cdsErro, *msgPadrao, submittedFileName(path, workbookPath));
+  const QStringList lines = sup03300::errorReportLines(*cdsErro, *msgPadrao, shownName);
   lstErro->addItems(lines);
   if (run_) run_->refusedByService(cdsErro->RecordCount(), lines);
 }

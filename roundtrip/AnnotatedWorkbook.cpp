@@ -94,6 +94,8 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& tabl
                          columnWidthFor(longest[static_cast<size_t>(c)]), nullptr);
   }
   worksheet_freeze_panes(sheet, table.rows.empty() ? 0 : table.rows.front().index + 1, 0);
+  worksheet_set_landscape(sheet);
+  worksheet_fit_to_pages(sheet, 1, 0);
 }
 
 void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& table,

@@ -137,6 +137,10 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
   }
 
   worksheet_freeze_panes(sheet, 1, 0);
+  // Printed across one page's width, the names on every page.
+  worksheet_set_landscape(sheet);
+  worksheet_fit_to_pages(sheet, 1, 0);
+  worksheet_repeat_rows(sheet, 0, 0);
   // Protected without a password: the lock keeps the keys from being typed over by
   // mistake; it is no secret, and the supplier may lift it.
   lxw_protection protection{};

@@ -72,6 +72,9 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
     }
   });
 
+  map_ = std::make_unique<QuotationMapService>(*pool_);
+  addQuotationMap(dispatcher_, *map_, log_);
+
   HttpOptions http;
   http.address = settings_.listen;
   http.port = settings_.port;

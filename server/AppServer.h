@@ -7,6 +7,7 @@
 #include "server/HttpServer.h"
 #include "server/ImportService.h"
 #include "server/JsonRpc.h"
+#include "server/QuotationMapService.h"
 #include "server/RequestLog.h"
 #include "server/Settings.h"
 
@@ -34,6 +35,7 @@ class AppServer {
   RequestLog log_;
   std::unique_ptr<db::ConnectionPool> pool_;
   std::unique_ptr<ImportService> service_;
+  std::unique_ptr<QuotationMapService> map_;
   rpc::Dispatcher dispatcher_;
   std::unique_ptr<HttpServer> http_;
 };

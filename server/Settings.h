@@ -5,6 +5,7 @@
 // service token, the database password) come only from the environment or from a file
 // of their own, never from the command line, and are never written anywhere.
 
+#include "conversion/layout/RequestLimit.h"
 #include "server/Database.h"
 
 #include <QStringList>
@@ -26,7 +27,7 @@ struct Settings {
   std::string listen = "127.0.0.1";
   uint16_t port = 8211;
   unsigned workers = 0;  // 0 until loaded: the number of processors, at least 2
-  size_t maxRequestBytes = 16u << 20;
+  size_t maxRequestBytes = quotation::kDefaultMaxRequestBytes;
   unsigned backlog = 128;
   unsigned maxConnections = 256;
   unsigned idleTimeoutSeconds = 30;

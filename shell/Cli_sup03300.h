@@ -3,6 +3,7 @@
 // the screen with its controls and lifecycle. The import run (sbtConfirmaClick,
 // EnviaArq_Cot) lives in import/, the spreadsheet conversion (GeraArq_Cot) in conversion/.
 
+#include "import/GeneratedFiles.h"
 #include "platform/helpers/StringList.h"
 #include "platform/net/NetConnection.h"
 #include "platform/ui/DirectoryListBox.h"
@@ -84,6 +85,9 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   sup::TADOIBQuery* qryPrazoForn = nullptr;
   sup::TADOIBQuery* qryProduto = nullptr;
   sup::TADOIBQuery* qryMarca = nullptr;
+  // The quotation files the conversion generated during the current run: the run deletes
+  // them, and nothing else.
+  sup03300::GeneratedFiles generatedFiles;
 
   /// Submits one quotation file to the import service and reports its outcome (import/).
   void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);

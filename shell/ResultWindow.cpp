@@ -104,7 +104,7 @@ void ResultWindow::setResult(const RunResult& result) {
 
   files_->clear();
   for (const FileResult& file : result.files) {
-    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome),
+    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome, file.kind),
                                               texts::outcomeDetail(file)});
     item->setIcon(0, outcomeIcon(style(), file.outcome));
     item->setToolTip(0, QDir(result.folder).filePath(file.name));

@@ -14,12 +14,15 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/ReadBatches.h"
 #include "platform/data/TADOIBQuery.h"
+#include "platform/files/FileTexts.h"
+#include "platform/files/SafeFiles.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "shell/Cli_sup03300.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -57,6 +60,7 @@ class Conversion {
   }
 
   void openWorkbook(const QString& workbookPath);
+  void clearTheOutputName();
   void headerLines();
   void paymentForms();
   void supplierTerms();
@@ -92,7 +96,7 @@ void Conversion::lookUp(sup::TADOIBQuery& query, const char* parameter, const QS
 QString Conversion::run(const QString& workbookPath) {
   openWorkbook(workbookPath);
 
-  if (QFileInfo::exists(outputName_)) QFile::remove(outputName_);
+  clearTheOutputName();
   writer_ = std::make_unique<sup::QuotationWriter>(outputName_);
 
   headerLines();
@@ -103,6 +107,7 @@ QString Conversion::run(const QString& workbookPath) {
 
   writer_->trailer();
   writer_->finish();
+  screen_.generatedFiles.add(outputName_, writer_->identity());
   written_ = true;
 
   sheet_.Close();
@@ -129,6 +134,20 @@ void Conversion::openWorkbook(const QString& workbookPath) {
   // The file opened is the one selected: its path is never read back out of the text.
   sheet_.FileName = workbookPath;
   sheet_.Open();
+}
+
+// An earlier output of this run is deleted. Any other file of the output name, or of a name
+// that differs from it only in letter case (which the buyer takes for the same quotation
+// file), may be a supplier's own quotation file: it is kept, and nothing is written.
+void Conversion::clearTheOutputName() {
+  screen_.generatedFiles.remove(outputName_);
+  const QFileInfo output(outputName_);
+  const QStringList taken = sup::files::namesEqualIgnoringCase(output.path(), output.fileName());
+  if (!taken.isEmpty()) {
+    const QString existing = QDir(output.path()).filePath(taken.first());
+    throw sup::EInOutError(
+        sup::fileFailureText(sup::FileAction::Create, outputName_, sup::filetexts::quotationFileInTheWay(existing)));
+  }
 }
 
 void Conversion::headerLines() {
@@ -274,7 +293,7 @@ void Conversion::undo() {
   batches_.end();
   // An unfinished writer leaves nothing behind; a finished file of this conversion goes.
   writer_.reset();
-  if (written_) QFile::remove(outputName_);
+  if (written_) screen_.generatedFiles.remove(outputName_);
   sheet_.Close();
 }
 

@@ -2,9 +2,7 @@
 
 #include "conversion/layout/QuotationLayout.h"
 #include "platform/core/Exceptions.h"
-#include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
-
 
 #include <bit>
 
@@ -23,21 +21,10 @@ QuotationWriter::QuotationWriter(QByteArray& buffer, FormatSettings settings)
     : settings_(std::move(settings)), buffer_(&buffer) {}
 
 QuotationWriter::QuotationWriter(const QString& path, FormatSettings settings)
-    : settings_(std::move(settings)), file_(std::make_unique<QSaveFile>(path)) {
-  if (!file_->open(QIODevice::WriteOnly)) {
-    throw EInOutError(fileFailureText(FileAction::Create, path, *file_));
-  }
-}
+    : settings_(std::move(settings)), file_(std::make_unique<files::NewFile>(path)) {}
 
-// Without finish(), QSaveFile removes what it has written.
+// Without finish(), the new file removes what it has written.
 QuotationWriter::~QuotationWriter() = default;
-
-void QuotationWriter::failWrite() {
-  const QString path = file_->fileName();
-  const QString reason = fileErrorReason(FileAction::Write, path, *file_);
-  file_->cancelWriting();
-  throw EInOutError(fileFailureText(FileAction::Write, path, reason));
-}
 
 void QuotationWriter::writeLine(const std::string& line) {
   if (finished_) throw std::logic_error("quotation file already finished");
@@ -46,8 +33,8 @@ void QuotationWriter::writeLine(const std::string& line) {
   const auto size = static_cast<qsizetype>(out.size());
   if (buffer_ != nullptr) {
     buffer_->append(out.data(), size);
-  } else if (file_->write(out.data(), size) != size) {
-    failWrite();
+  } else {
+    file_->write(out.data(), out.size());
   }
 }
 
@@ -150,9 +137,7 @@ void QuotationWriter::trailer() {
 void QuotationWriter::finish() {
   if (finished_) return;
   finished_ = true;
-  if (file_ && !file_->commit()) {
-    throw EInOutError(fileFailureText(FileAction::Write, file_->fileName(), *file_));
-  }
+  if (file_) identity_ = file_->commit();
 }
 
 }  // namespace sup

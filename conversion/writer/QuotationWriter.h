@@ -5,18 +5,20 @@
 // dates through the regional settings and ends every line with CR LF.
 //
 // It writes into a byte buffer, or into a file that appears whole or not at all: the file
-// is written beside its final name and put in place by finish(), replacing a file of that
-// name; a failure, or destruction without finish(), leaves nothing behind.
+// is written beside its final name and put in place by finish(), never over a file of that
+// name and never through a symbolic link; every write and the size that reaches the disk are
+// checked (a full disk is a failure, never a short file). A failure, or destruction without
+// finish(), leaves nothing behind.
 //
 // Two things no value can do: break its line (a line break inside a value is written as one
 // blank) and hide a note line (a note with line breaks gives one note line per line of its
 // text, empty lines left out).
 
+#include "platform/files/NewFile.h"
 #include "platform/text/RegionalSettings.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QSaveFile>
 #include <QString>
 
 #include <array>
@@ -37,7 +39,7 @@ class QuotationWriter {
 
   /// Appends the file's bytes to buffer, which must outlive the writer.
   explicit QuotationWriter(QByteArray& buffer, FormatSettings settings = formatSettings());
-  /// Starts the file at path. Throws EInOutError when it cannot be created.
+  /// Starts the file at path. Throws EInOutError when it cannot be created there.
   explicit QuotationWriter(const QString& path, FormatSettings settings = formatSettings());
   ~QuotationWriter();
   QuotationWriter(const QuotationWriter&) = delete;
@@ -73,15 +75,18 @@ class QuotationWriter {
   void trailer();
 
   /// Puts the file in place (a buffer needs nothing). Throws EInOutError when the file
-  /// cannot be written; nothing is left behind then. No line may be written afterwards.
+  /// cannot be written whole, or when anything has its name already; nothing is left behind
+  /// then. No line may be written afterwards.
   void finish();
+
+  /// The file that finish() put in place (files only).
+  const files::FileIdentity& identity() const { return identity_; }
 
  private:
   void writeLine(const std::string& line);
   std::string bytes(const QString& text) const;
   std::string number(std::string_view pattern, double value) const;
   std::string date(std::string_view pattern, QDate value) const;
-  [[noreturn]] void failWrite();
 
   // The last texts of dates and numbers, by pattern: item lines repeat their validity
   // dates and quantity on every line. The settings are fixed for the writer's life, so a
@@ -100,7 +105,8 @@ class QuotationWriter {
 
   FormatSettings settings_;
   QByteArray* buffer_ = nullptr;
-  std::unique_ptr<QSaveFile> file_;
+  std::unique_ptr<files::NewFile> file_;
+  files::FileIdentity identity_;
   bool finished_ = false;
 };
 

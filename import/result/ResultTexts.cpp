@@ -29,11 +29,12 @@ QString kindText(FileKind kind) {
   return QStringLiteral("outro");
 }
 
-QString outcomeText(FileOutcome outcome) {
+QString outcomeText(FileOutcome outcome, FileKind kind) {
   switch (outcome) {
     case FileOutcome::Imported: return QStringLiteral("importado");
     case FileOutcome::ImportedNotRenamed: return QStringLiteral("importado, não renomeado");
-    case FileOutcome::ConversionRefused: return QStringLiteral("recusado na conversão");
+    case FileOutcome::ConversionRefused:
+      return kind == FileKind::Workbook ? QStringLiteral("recusado na conversão") : QStringLiteral("não enviado");
     case FileOutcome::ServiceRefused: return QStringLiteral("recusado pelo serviço");
     case FileOutcome::NotProcessed: break;
   }
@@ -48,7 +49,8 @@ QString outcomeDetail(const FileResult& file) {
       return QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason);
     case FileOutcome::ConversionRefused:
       return file.kind == FileKind::Workbook ? QStringLiteral("A planilha não foi convertida; nada foi enviado.")
-                                             : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
+                 : file.kind == FileKind::Quotation ? QStringLiteral("A cotação não foi enviada.")
+                                                    : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
     case FileOutcome::ServiceRefused:
       return file.serviceRows == 1
                  ? QStringLiteral("Recusado pelo serviço de importação (1 linha de erro); o arquivo manteve o nome.")

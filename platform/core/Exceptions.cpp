@@ -9,5 +9,6 @@ EDatabaseError::~EDatabaseError() = default;
 EInOutError::~EInOutError() = default;
 ESocketConnectionError::~ESocketConnectionError() = default;
 EServerError::~EServerError() = default;
+ERequestTooLarge::~ERequestTooLarge() = default;
 
 }  // namespace sup

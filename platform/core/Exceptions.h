@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -66,6 +67,18 @@ class EServerError : public Exception {
  public:
   using Exception::Exception;
   ~EServerError() override;
+};
+
+/// The application server refused a request by its size limit (HTTP 413). limit() is the
+/// server's figure in bytes, 0 when its answer did not give it.
+class ERequestTooLarge : public EServerError {
+ public:
+  ERequestTooLarge(QString message, std::uint64_t limit) : EServerError(std::move(message)), limit_(limit) {}
+  ~ERequestTooLarge() override;
+  std::uint64_t limit() const noexcept { return limit_; }
+
+ private:
+  std::uint64_t limit_;
 };
 
 /// The message of any exception, as the user should read it.

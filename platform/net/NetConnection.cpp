@@ -5,6 +5,7 @@
 #include "platform/net/JsonRpc.h"
 #include "platform/net/WaitForWork.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ struct WireFailure {
   }
   Kind kind;
   QString reason;   // lower-case clause, no final stop
+  std::uint64_t limit = 0;  // TooLarge only: the server's limit in bytes, 0 when not told
   int code = 0;     // Fault only
   QString message;  // Fault only: the server's message
 };
@@ -79,6 +81,24 @@ struct WireFailure {
 QString faultClause(const WireFailure& f) {
   return f.message.isEmpty() ? QStringLiteral("erro %1").arg(f.code)
                              : QStringLiteral("erro %1: %2").arg(f.code).arg(f.message);
+}
+
+// The server's limit, as the message of its 413 answer gives it ("... the limit of 16777216
+// bytes"); 0 when the answer does not tell.
+std::uint64_t limitOf413(const std::string& body) {
+  const std::optional<jsonrpc::RpcFault> fault = jsonrpc::decodeFault(body);
+  if (!fault) return 0;
+  static const QRegularExpression figure(QStringLiteral("(\\d+)\\s*bytes"));
+  const QRegularExpressionMatch match = figure.match(fault->message());
+  return match.hasMatch() ? match.captured(1).toULongLong() : 0;
+}
+
+WireFailure tooLarge(const std::string& body) {
+  WireFailure f(WireFailure::Kind::TooLarge, QString());
+  f.limit = limitOf413(body);
+  f.reason = f.limit > 0 ? QStringLiteral("a requisição passa do limite de %1 bytes que o servidor aceita").arg(f.limit)
+                         : QStringLiteral("a requisição passa do tamanho que o servidor aceita");
+  return f;
 }
 
 // Sends one request and reads its answer; raises WireFailure.
@@ -120,7 +140,7 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
     case 401:
       throw WireFailure{Kind::Unauthorized, QStringLiteral("o servidor recusou o acesso (token ausente ou inválido)")};
     case 413:
-      throw WireFailure{Kind::TooLarge, QStringLiteral("a requisição passa do tamanho que o servidor aceita")};
+      throw tooLarge(response.body);
     default:
       throw WireFailure{Kind::Protocol, QStringLiteral("a resposta está fora do protocolo (HTTP %1)").arg(response.status)};
   }
@@ -272,7 +292,7 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
       case WireFailure::Kind::Unauthorized:
         throw ESocketConnectionError(callText + f.reason + QLatin1Char('.'));
       case WireFailure::Kind::TooLarge:
-        throw EServerError(callText + f.reason + QLatin1Char('.'));
+        throw ERequestTooLarge(callText + f.reason + QLatin1Char('.'), f.limit);
       case WireFailure::Kind::Fault:
         break;
     }

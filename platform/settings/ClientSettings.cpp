@@ -62,6 +62,9 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.serverPort = ini.value(QStringLiteral("port"), s.serverPort).toInt();
   s.serverTimeoutSeconds = ini.value(QStringLiteral("timeout"), s.serverTimeoutSeconds).toInt();
   readToken(ini.value(QStringLiteral("tokenFile")).toString(), s);
+  bool limitRead = false;
+  const qulonglong limit = ini.value(QStringLiteral("max_request_bytes")).toULongLong(&limitRead);
+  if (limitRead && limit > 0) s.maxRequestBytes = limit;
   ini.endGroup();
 
   s.branch = ini.value(QStringLiteral("session/branch"), s.branch).toString();

@@ -4,7 +4,8 @@
 //
 //   [database]  driver=sqlite|postgres, path=<SQLite file>, host=, port=, name=, user=
 //               (the password comes from the environment variable SUP_DB_PASSWORD only)
-//   [server]    host=127.0.0.1, port=8211, timeout=<seconds>, tokenFile=<file>
+//   [server]    host=127.0.0.1, port=8211, timeout=<seconds>, tokenFile=<file>,
+//               max_request_bytes=<largest quotation file sent, the server's request limit>
 //               (or the token in the environment variable SUP_APPSERVER_TOKEN)
 //   [session]   branch=<code of the branch the user works for>
 //   [regional]  decimal=, thousands=, dateSeparator=, dateOrder=DMY|MDY|YMD, shortDateFormat=
@@ -13,8 +14,12 @@
 //   [host]      modules=<folder the host loads screen modules from>
 //   [check]     corrections=<sub-folder for the annotated copies of checked workbooks>
 
+#include "conversion/layout/RequestLimit.h"
+
 #include <QMap>
 #include <QString>
+
+#include <cstdint>
 
 namespace sup {
 
@@ -36,6 +41,8 @@ struct ClientSettings {
   /// Why the token file named by [server] tokenFile gave no token (missing, unreadable), as a
   /// clause naming its path; empty when it was read or none is named.
   QString serverTokenProblem;
+  /// The application server's request limit: a quotation file longer than this is not sent.
+  std::uint64_t maxRequestBytes = quotation::kDefaultMaxRequestBytes;
   QString branch = QStringLiteral("0002");
   QMap<QString, QString> regional;  ///< overrides of the system locale's formats
   QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");

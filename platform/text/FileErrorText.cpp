@@ -26,7 +26,7 @@ constexpr ErrorKey kErrorKeys[] = {
     {ETXTBSY, "arquivo.emUso"},        {ENAMETOOLONG, "arquivo.nomeLongo"}, {ENOTDIR, "arquivo.caminhoInvalido"},
     {ELOOP, "arquivo.caminhoInvalido"}, {EISDIR, "arquivo.ehPasta"},        {EMFILE, "arquivo.muitosAbertos"},
     {ENFILE, "arquivo.muitosAbertos"}, {EIO, "arquivo.erroDisco"},          {EINTR, "arquivo.interrompido"},
-    {EXDEV, "arquivo.outroDisco"},
+    {EXDEV, "arquivo.outroDisco"},     {EFBIG, "arquivo.tamanhoMaximo"},
 };
 
 bool isAccessDenied(int errorNumber) { return errorNumber == EACCES || errorNumber == EPERM; }

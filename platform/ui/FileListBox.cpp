@@ -1,6 +1,13 @@
 #include "platform/ui/FileListBox.h"
 
-#include <QDir>
+#include "platform/text/TextCodec.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace sup {
 
@@ -25,19 +32,67 @@ void TFileListBox::setMask(const QString& mask) {
   Update();
 }
 
+namespace {
+
+constexpr int kReadableRole = Qt::UserRole + 1;
+
+struct Entry {
+  QString name;
+  bool readable;
+};
+
+// Whether the folder's entry is to be listed: anything but a folder (a link is taken for what
+// it points at; a link that points at nothing is no file).
+bool listable(int folder, const char* name) {
+  struct stat st {};
+  return ::fstatat(folder, name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 void TFileListBox::Update() {
   clear();
   if (directory_.isEmpty()) return;
-  QDir dir(directory_);
-  // QDir name filters ignore letter case unless told otherwise.
-  const QStringList patterns = mask_.split(u';', Qt::SkipEmptyParts);
-  const QStringList names = dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
-  addItems(names);
+  std::vector<QRegularExpression> patterns;
+  for (const QString& pattern : mask_.split(u';', Qt::SkipEmptyParts)) {
+    patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                          QRegularExpression::CaseInsensitiveOption);
+  }
+  auto matches = [&](const QString& name) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) { return p.match(name).hasMatch(); });
+  };
+
+  std::vector<Entry> entries;
+  if (DIR* dir = ::opendir(QFile::encodeName(directory_).constData())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const QByteArray raw(e->d_name);
+      if (raw == "." || raw == "..") continue;
+      const QString decoded = QFile::decodeName(raw);
+      const bool readable = QFile::encodeName(decoded) == raw;
+      const QString name = readable ? decoded : fromCp1252(raw);
+      if (!matches(name) || !listable(::dirfd(dir), e->d_name)) continue;
+      entries.push_back({name, readable});
+    }
+    ::closedir(dir);
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const int ignoringCase = a.name.compare(b.name, Qt::CaseInsensitive);
+    return ignoringCase != 0 ? ignoringCase < 0 : a.name < b.name;
+  });
+  for (const Entry& entry : entries) {
+    auto* item = new QListWidgetItem(entry.name, this);
+    item->setData(kReadableRole, entry.readable);
+  }
 }
 
 QString TFileListBox::Items(int index) const {
   const QListWidgetItem* entry = item(index);
   return entry ? entry->text() : QString();
+}
+
+bool TFileListBox::NameIsReadable(int index) const {
+  const QListWidgetItem* entry = item(index);
+  return entry && entry->data(kReadableRole).toBool();
 }
 
 bool TFileListBox::Selected(int index) const {

@@ -30,6 +30,7 @@ TEST_P(CentralBranch, OfTheUsersBranchOrEmptyWhenItIsNotThere) {
     write("a.cot");
     select();
     press();
+    QFile::remove(pathOf("a.cok"));  // the next a.cot takes that name again
     expected.push_back(c.central);
   }
   EXPECT_EQ(sent(0), expected);

@@ -28,7 +28,7 @@ TEST_F(ImportRun, NothingSelectedReportsItAndLeavesEverythingAsItWas) {
   ASSERT_EQ(handled.size(), 1u) << "the abort reaches the general error handling";
   EXPECT_TRUE(handled[0].silent);
   EXPECT_EQ(errorLines(), earlier);
-  EXPECT_EQ(entries(), QStringList{"f.xlsbak"}) << "the list is not read again";
+  EXPECT_EQ(entries(), (QStringList{"f.xlsbak", "new.cot"})) << "the end step reads the folder on every path";
   EXPECT_TRUE(server.requests(kImportar).empty());
   expectIdle("after nothing selected");
 }
@@ -182,7 +182,10 @@ TEST_F(ImportRun, AFailureInTheMiddleStopsTheRunAndRestoresTheScreen) {
   ASSERT_EQ(handled.size(), 1u);
   EXPECT_FALSE(handled[0].silent);
   EXPECT_EQ(errorLines(), QStringList{}) << "d.xlsbak comes after the failure";
-  EXPECT_EQ(entries(), (QStringList{"a.cot", "b.cot", "c.cot", "d.xlsbak"})) << "the list is not read again";
+  // The list is true after the break: the imported a.cot has left it, nothing is selected,
+  // and the next press does not stumble on a file that is gone.
+  EXPECT_EQ(entries(), (QStringList{"b.cot", "c.cot", "d.xlsbak"}));
+  EXPECT_EQ(files->SelCount(), 0);
   expectIdle("after the failure");
 
   // The lines listed before the failure stay.

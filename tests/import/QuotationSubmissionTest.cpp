@@ -110,8 +110,10 @@ TEST_F(Submission, ANameTakenAlreadyKeepsBothFiles) {
   EXPECT_EQ(contents(pathOf("a.cok")), "IMPORTADA ANTES\r\n");
   EXPECT_EQ(contents(pathOf("B.COk")), "NOVA\r\n");
   EXPECT_FALSE(exists("B.COT"));
-  EXPECT_TRUE(errorLines().isEmpty()) << "nothing is reported";
-  EXPECT_EQ(shownTexts(), QStringList{kSuccess});
+  EXPECT_EQ(errorLines(), QStringList{line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                                                              pathOf("a.cok") + ": já existe um arquivo " + pathOf("a.cok") +
+                                                              "; remova-o ou renomeie-o e tente de novo.")});
+  EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"a.cot"}) << "a.cot shows again, to be imported once more";
 }
 
@@ -157,17 +159,13 @@ TEST_F(Submission, FailuresLeaveTheFileAndTheBusyIndicatorClosed) {
 }
 
 TEST_F(Submission, AFileThatCannotBeReadIsNotSent) {
-  // Listed and selected, then gone or replaced before the press.
+  // Listed and selected, then gone before the press (a folder in its place is that file's
+  // error line: FileSafetyTest).
   const struct {
     const char* name;
     std::function<void(const QString&)> change;
   } cases[] = {
       {"removed", [](const QString& path) { QFile::remove(path); }},
-      {"a folder in its place",
-       [](const QString& path) {
-         QFile::remove(path);
-         QDir().mkdir(path);
-       }},
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;

@@ -131,8 +131,10 @@ TEST_F(WorkbookImport, ATxkNameTakenAlreadyKeepsBothFiles) {
   press();
   EXPECT_EQ(contents(pathOf("b.txk")), "IMPORTADA ANTES");
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"b.txk", "b.xls"}));
-  EXPECT_TRUE(errorLines().isEmpty());
-  EXPECT_EQ(shownTexts(), QStringList{kSuccess});
+  EXPECT_EQ(errorLines(), QStringList{line(pathOf("b.xls"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                                                              pathOf("b.txk") + ": já existe um arquivo " + pathOf("b.txk") +
+                                                              "; remova-o ou renomeie-o e tente de novo.")});
+  EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"b.xls"}) << "shows again, to be imported once more";
 }
 
@@ -244,12 +246,15 @@ TEST_F(WorkbookImport, AFolderWithoutWritePermission) {
   select();
   press();
   ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-  // a.cot is imported; its rename fails and, as any failed rename, is not reported: it shows
-  // again. The workbook's quotation file cannot be written: listed, nothing sent for it.
+  // a.cot is imported; its rename fails, which its line says: it shows again. The workbook's
+  // quotation file cannot be written: listed, nothing sent for it.
   EXPECT_EQ(sent(1).size(), 1u);
   const QStringList lines = errorLines();
-  ASSERT_FALSE(lines.isEmpty());
-  EXPECT_TRUE(lines[0].startsWith(pathOf("b.xls") + ", com erro: ")) << str(lines[0]);
+  ASSERT_EQ(lines.size(), 2) << str(lines.join('\n'));
+  EXPECT_EQ(lines[0], line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                                                pathOf("a.cok") + ": sem permissão de escrita na pasta " + folder.path() +
+                                                "; peça acesso ao responsável pela pasta ou use outra pasta."));
+  EXPECT_TRUE(lines[1].startsWith(pathOf("b.xls") + ", com erro: ")) << str(lines[1]);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.cot", "b.xls"}));
   EXPECT_EQ(entries(), (QStringList{"a.cot", "b.xls"}));
   EXPECT_TRUE(handled.empty());

@@ -99,7 +99,7 @@ TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
   RpcClient client(server_->url());
   const json reply = client.call("system.objects", json::array());
   EXPECT_EQ(reply["id"], 1);
-  EXPECT_EQ(reply["result"], (json{{"value", {"Sup03300.rdmImportPedCol"}}, {"params", json::array()}}));
+  EXPECT_EQ(reply["result"], (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}}, {"params", json::array()}}));
 }
 
 TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
@@ -121,7 +121,7 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
 
   std::string atLimit = request(1, "system.objects", json::array());
   atLimit.resize(4096, ' ');
-  EXPECT_EQ(client.post(atLimit).json()["result"]["value"], json{"Sup03300.rdmImportPedCol"});
+  EXPECT_EQ(client.post(atLimit).json()["result"]["value"], (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
 
   for (size_t size : {size_t{4097}, size_t{100000}, size_t{3} << 20}) {
     SCOPED_TRACE(size);
@@ -203,7 +203,7 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   InProcessServer server(settings);
   RpcClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/rpc");
   client.setCertificateAuthority(certificate);
-  EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"], json{"Sup03300.rdmImportPedCol"});
+  EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"], (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
   RpcClient plain(server.url());
   plain.setTimeoutSeconds(5);
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);

@@ -41,7 +41,7 @@ SharedStrings SharedStrings::read(const std::shared_ptr<ZipPackage>& package, st
   const Limits& limits = package->limits();
   // Offsets are 32-bit.
   const std::uint64_t maxBytes = std::min<std::uint64_t>(limits.maxSharedStringBytes, 0xFFFFFFFFULL);
-  PartStream stream(package, entry, limits.maxStreamedPartBytes);
+  PartStream stream(package, entry, limits.maxStreamedPartBytes, PartUse::Streamed);
   XmlScanner scanner(stream, package->name(entry), limits.maxXmlToken, stream.sizeHint());
   while (scanner.next() != Token::Eof) {
     if (scanner.token() != Token::Start || scanner.name() != "si") continue;
@@ -52,6 +52,7 @@ SharedStrings SharedStrings::read(const std::shared_ptr<ZipPackage>& package, st
     if (table.text_.size() > maxBytes || table.spans_.size() >= limits.maxSharedStrings)
       throw errors::sharedStringsTooLarge();
     table.spans_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(table.text_.size() - start)});
+    stream.gaveData();
   }
   table.text_.shrink_to_fit();
   return table;

@@ -49,6 +49,16 @@ Error partDamaged(std::string_view part) { return partError(part, "está corromp
 Error partTooLarge(std::string_view part) {
   return Error("Arquivo .xlsx recusado: a parte " + quoted(part) + " excede o tamanho permitido.");
 }
+Error noDataInPart(std::string_view part) {
+  return Error("Arquivo .xlsx recusado: a parte " + quoted(part) +
+               " se expande em marcação sem dados (possível bomba zip).");
+}
+Error tooManyRows(std::uint64_t limit) {
+  return Error("Arquivo .xlsx recusado: a planilha tem mais de " + std::to_string(limit) + " linhas.");
+}
+Error tooManyCells(std::uint64_t limit) {
+  return Error("Arquivo .xlsx recusado: a planilha tem mais de " + std::to_string(limit) + " células.");
+}
 Error zipBomb(std::string_view part) {
   return Error("Arquivo .xlsx recusado: a parte " + quoted(part) +
                " tem compressão suspeita (possível bomba zip).");

@@ -47,15 +47,18 @@ CellType cellType(const std::string_view* t) {
 
 XlsxSheetReader::XlsxSheetReader(std::shared_ptr<const WorkbookState> state, std::uint64_t entry)
     : state_(std::move(state)),
-      stream_(state_->package, entry, state_->package->limits().maxStreamedPartBytes),
+      stream_(state_->package, entry, state_->package->limits().maxStreamedPartBytes, PartUse::Streamed),
       scanner_(stream_, state_->package->name(entry), state_->package->limits().maxXmlToken, stream_.sizeHint()),
-      maxRowText_(state_->package->limits().maxRowTextBytes) {}
+      maxRowText_(state_->package->limits().maxRowTextBytes),
+      maxCells_(state_->package->limits().maxCellsPerPass) {}
 
 void XlsxSheetReader::rewind() {
   stream_.restart();
   scanner_.reset();
   phase_ = Phase::BeforeData;
   lastRow_ = -1;
+  rowsThisPass_ = 0;
+  cellsThisPass_ = 0;
 }
 
 bool XlsxSheetReader::next(Row& row) {
@@ -119,6 +122,8 @@ bool XlsxSheetReader::readRow(Row& row) {
     index = static_cast<std::uint32_t>(lastRow_ + 1);
   }
   lastRow_ = index;
+  if (++rowsThisPass_ > limits::kMaxRows) throw errors::tooManyRows(limits::kMaxRows);
+  stream_.gaveData();
   row.index = index;
   row.cells.clear();
   rowText_.clear();
@@ -187,6 +192,8 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
     throw errors::cellPastLimits(cellReferenceText(column, rowIndex + 1ULL));
   }
   nextColumn = column + 1;
+  if (++cellsThisPass_ > maxCells_) throw errors::tooManyCells(maxCells_);
+  stream_.gaveData();
   const CellType type = cellType(scanner_.attribute("t"));
   bool dateStyle = false;
   if (const auto* s = scanner_.attribute("s")) {

@@ -46,6 +46,10 @@ class XlsxSheetReader final : public SheetReader {
   std::uint64_t maxRowText_;
   Phase phase_ = Phase::BeforeData;
   std::int64_t lastRow_ = -1;
+  // Row and cell elements read in this pass, repeated ones included.
+  std::uint64_t rowsThisPass_ = 0;
+  std::uint64_t cellsThisPass_ = 0;
+  std::uint64_t maxCells_;
   std::string value_;  // the <v> of the current cell
   // Texts of the current row that are not shared strings; the cells get views into it
   // once the row is complete, as it may grow while the row is read.

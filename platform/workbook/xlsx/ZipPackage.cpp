@@ -159,8 +159,9 @@ std::optional<std::uint64_t> ZipPackage::find(std::string_view partName) const {
   return it->second;
 }
 
-PartStream::PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes)
-    : package_(std::move(package)), entry_(entry), maxBytes_(maxBytes) {
+PartStream::PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes,
+                       PartUse use)
+    : package_(std::move(package)), entry_(entry), maxBytes_(maxBytes), use_(use) {
   openEntry();
 }
 
@@ -189,6 +190,7 @@ void PartStream::openEntry() {
   rawRemaining_ = st.comp_size;
   rawRead_ = 0;
   produced_ = 0;
+  producedAtData_ = 0;
   ended_ = false;
   crc_ = crc32(0L, Z_NULL, 0);
 
@@ -232,7 +234,9 @@ void PartStream::account(std::size_t produced) {
   if (produced_ > maxBytes_) throw errors::partTooLarge(partName());
   if (sizeKnown_ && produced_ > declaredSize_) throw errors::partDamaged(partName());
   const Limits& limits = package_->limits();
-  if (deflated_ && produced_ > limits.inflateRatioGrace) {
+  if (use_ == PartUse::Streamed) {
+    if (produced_ - producedAtData_ > limits.maxBytesWithoutData) throw errors::noDataInPart(partName());
+  } else if (deflated_ && produced_ > limits.inflateRatioGrace) {
     const std::uint64_t consumed = rawRead_ - z_.avail_in;
     if (static_cast<double>(consumed) < static_cast<double>(produced_) * limits.minInflateRatio)
       throw errors::zipBomb(partName());

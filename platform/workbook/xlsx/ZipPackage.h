@@ -54,11 +54,19 @@ class ZipPackage {
   std::unordered_map<std::string, std::uint64_t> byLowerName_;
 };
 
+/// How a part is read, which decides how a zip bomb is told from it (Limits.h).
+enum class PartUse {
+  Held,      // read whole into memory: the inflate ratio counts
+  Streamed,  // read piece by piece: the bytes inflated without data count
+};
+
 /// The inflated bytes of one part, in chunks. Throws Error on damaged data, on a part
-/// past maxBytes and on an inflate ratio that only a zip bomb has.
+/// past maxBytes, on an inflate ratio that only a zip bomb has (a held part) and on
+/// inflated bytes that give no data (a streamed part, whose reader calls gaveData()).
 class PartStream final : public ByteSource {
  public:
-  PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes);
+  PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes,
+             PartUse use = PartUse::Held);
   ~PartStream() override;
   PartStream(const PartStream&) = delete;
   PartStream& operator=(const PartStream&) = delete;
@@ -66,6 +74,9 @@ class PartStream final : public ByteSource {
   std::size_t read(char* out, std::size_t capacity) override;
   /// Starts again from the part's first byte.
   void restart();
+  /// The reader of a streamed part has taken a cell, a row or a string out of what was
+  /// inflated so far.
+  void gaveData() { producedAtData_ = produced_; }
   const std::string& partName() const { return package_->name(entry_); }
   /// What the zip directory says the part inflates to: a hint for buffer sizes, no more.
   std::uint64_t sizeHint() const { return sizeKnown_ ? declaredSize_ : 0; }
@@ -91,6 +102,8 @@ class PartStream final : public ByteSource {
   std::uint64_t rawRemaining_ = 0;
   std::uint64_t rawRead_ = 0;
   std::uint64_t produced_ = 0;
+  PartUse use_;
+  std::uint64_t producedAtData_ = 0;
   uLong crc_ = 0;
   z_stream z_{};
   std::unique_ptr<char[]> raw_;

@@ -2,6 +2,8 @@
 // earlier output file, and every check with its message and error text.
 #include "ConversionHarness.h"
 
+#include <QFileInfo>
+
 #include <functional>
 
 namespace conversion_test {
@@ -76,50 +78,56 @@ TEST_F(ConversionTest, ProviderAndOutputNameByTheEndOfThePath) {
 
 // ---- the earlier output file ----
 
-TEST_F(ConversionTest, AnEarlierOutputFileGoesOnceTheWorkbookHasOpened) {
-  struct Case {
+TEST_F(ConversionTest, AFileOfTheOutputNameIsNeverReplaced) {
+  // A supplier's own quotation file beside the workbook, under the output name, under a name
+  // that differs only in letter case, or a dangling symbolic link there: the workbook's error
+  // text names both files and nothing is written, deleted or followed.
+  const QByteArray theirs = "the supplier's own quotation\r\n";
+  const struct {
     const char* what;
-    std::function<QString()> book;
-    bool earlierStays;
-    bool converts;
+    QString name;
+    bool link;
   } cases[] = {
-      {"converts", [&] { return copied("worked-example.xls", QStringLiteral("cot01.xls")); }, false, true},
-      {"fails a check after opening",
-       [&] {
-         auto rows = workedExample();
-         rows[0]["REGIAO"] = "099";
-         return workbook(QStringLiteral("cot01.xlsx"), rows);
-       },
-       false, false},
-      {".xls without Sheet1 does not open", [&] { return copied("other-sheet.xls", QStringLiteral("cot01.xls")); },
-       true, false},
-      {".xlsx without Sheet1 does not open",
-       [&] { return workbook(QStringLiteral("cot01.xlsx"), workedExample(), kColumns, "Plan1"); }, true, false},
+      {"the very name", QStringLiteral("cot01.Cot"), false},
+      {"lower case", QStringLiteral("cot01.cot"), false},
+      {"upper case", QStringLiteral("COT01.COT"), false},
+      {"a dangling link", QStringLiteral("cot01.Cot"), true},
   };
-  const QByteArray earlier = "earlier quotation\r\n";
-  for (const Case& c : cases) {
-    const QString output = path(QStringLiteral("cot01.Cot"));
-    const QString lowerCase = path(QStringLiteral("cot01.cot"));  // another file here: names keep their case
-    for (const QString& file : {output, lowerCase}) {
-      QFile f(file);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(earlier);
-    }
-    const QString book = c.book();
-    const QString result = convert(book);
-    EXPECT_EQ(result == output, c.converts) << c.what << ": " << result.toStdString();
-    if (c.converts) {
-      EXPECT_EQ(bytes(output), golden()) << c.what;
-    } else if (c.earlierStays) {
-      EXPECT_EQ(bytes(output), earlier) << c.what;
+  for (const auto& c : cases) {
+    const QString existing = path(c.name);
+    const QString target = path(QStringLiteral("target"));
+    if (c.link) {
+      ASSERT_TRUE(QFile::link(target, existing));
     } else {
-      EXPECT_FALSE(QFile::exists(output)) << c.what;
+      QFile f(existing);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(theirs);
     }
-    EXPECT_EQ(bytes(lowerCase), earlier) << c.what;
-    for (const QString& file : {output, lowerCase, book}) QFile::remove(file);
-    EXPECT_TRUE(folder().isEmpty()) << c.what << ": " << folder().join(u' ').toStdString();
-    shown();
+    const QString book = copied("worked-example.xls", QStringLiteral("cot01.xls"));
+    const QString result = convert(book);
+    EXPECT_TRUE(result.startsWith(book + QStringLiteral(", com erro: \""))) << c.what << ": " << result.toStdString();
+    EXPECT_TRUE(result.contains(path(QStringLiteral("cot01.Cot")))) << c.what << ": " << result.toStdString();
+    EXPECT_TRUE(result.contains(existing)) << c.what << ": " << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("já existe"))) << c.what << ": " << result.toStdString();
+    EXPECT_TRUE(shown().isEmpty()) << c.what;
+    if (c.link) {
+      EXPECT_EQ(QFileInfo(existing).symLinkTarget(), target) << c.what;
+      EXPECT_FALSE(QFile::exists(target)) << c.what << ": written through the link";
+    } else {
+      EXPECT_EQ(bytes(existing), theirs) << c.what;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{c.name, QStringLiteral("cot01.xls")}))
+        << c.what;
+    for (const QString& file : {existing, book}) QFile::remove(file);
   }
+
+  // The conversion's own earlier output is what it replaces.
+  const QString book = copied("worked-example.xls", QStringLiteral("cot01.xls"));
+  ASSERT_EQ(convert(book), path(QStringLiteral("cot01.Cot")));
+  EXPECT_EQ(convert(book), path(QStringLiteral("cot01.Cot")));
+  EXPECT_EQ(bytes(path(QStringLiteral("cot01.Cot"))), golden());
+  EXPECT_EQ(folder(), (QStringList{QStringLiteral("cot01.Cot"), QStringLiteral("cot01.xls")}));
 }
 
 // ---- checks, their messages and the error text ----

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -242,24 +243,35 @@ TEST(QuotationWriter, AbandonedFileLeavesNothing) {
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-  // A file of the same name stays as it was until a writer finishes.
+  // Nothing that has the name already is ever replaced or written through: a file, a folder,
+  // a dangling symbolic link. finish() fails and leaves it as it was, with nothing beside it.
   {
     QFile earlier(path);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("EARLIER");
   }
-  {
-    QuotationWriter w(path, FormatSettings::ptBR());
+  const QString target = dir.filePath(QStringLiteral("target-of-the-link"));
+  const QString linked = dir.filePath(QStringLiteral("linked.Cot"));
+  ASSERT_TRUE(QFile::link(target, linked));
+  const QString folder = dir.filePath(QStringLiteral("folder.Cot"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.Cot")));
+  for (const QString& taken : {path, linked, folder}) {
+    QuotationWriter w(taken, FormatSettings::ptBR());
     w.separator();
+    try {
+      w.finish();
+      ADD_FAILURE() << "replaced " << taken.toStdString();
+    } catch (const sup::EInOutError& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("já existe"))) << e.what();
+      EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(taken))) << e.what();
+    }
   }
   EXPECT_EQ(readFile(path), "EARLIER");
-  {
-    QuotationWriter w(path, FormatSettings::ptBR());
-    w.separator();
-    w.finish();
-  }
-  EXPECT_EQ(readFile(path), blanks(10) + "\r\n");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_FALSE(QFile::exists(target)) << "written through the link";
+  EXPECT_EQ(QFileInfo(linked).symLinkTarget(), target);
+  EXPECT_TRUE(QDir(folder).isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("cot01.Cot"), QStringLiteral("folder.Cot"), QStringLiteral("linked.Cot")}));
 }
 
 TEST(QuotationWriter, FileThatCannotBeCreated) {

@@ -18,13 +18,12 @@ std::string TestQuotation::bytes() const {
                                  paymentFormLine("01", "BOLETO"),
                                  paymentFormLine("02", "DEPOSITO BANCARIO"),
                                  dpeLine(),
-                                 freightLine("C"),
+                                 freightLine(freight),
                                  supplierPaymentFormLine("01", "BOLETO"),
                                  paymentKindLine(paymentKind)};
   if (paymentKind == "V") {
     lines.push_back(bareFixedDayLine());
-    lines.push_back(termLine("30", "50,00"));
-    lines.push_back(termLine("60", "50,00"));
+    for (const auto& [days, percentage] : terms) lines.push_back(termLine(days, percentage));
   } else if (paymentKind == "F") {
     lines.push_back(fixedDayLine("5", "2", ""));
     lines.push_back(blankTermLine());

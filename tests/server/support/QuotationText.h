@@ -4,6 +4,7 @@
 // character).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace appserver::test {
@@ -27,7 +28,10 @@ struct TestQuotation {
   std::string buyerName = "MARIA SOUZA";
   std::string supplier = "000123";
   std::string supplierName = "FORNECEDORA EXEMPLO LTDA";
+  std::string freight = "C";
   std::string paymentKind = "V";
+  // The term lines of kind "V" (days, percentage as the file writes it).
+  std::vector<std::pair<std::string, std::string>> terms{{"30", "50,00"}, {"60", "50,00"}};
   std::vector<TestItem> items{TestItem{}, TestItem{"1001250", "ARRUELA LISA 1/4", "00012", "FIXAFORTE", "0,35000"}};
   std::vector<std::string> notes{"PRAZO DE ENTREGA 10 DIAS"};
 

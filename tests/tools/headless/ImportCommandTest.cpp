@@ -151,6 +151,37 @@ TEST_F(HeadlessImport, ErrorLinesArePrintedAndExitOne) {
   EXPECT_TRUE(exists("a.cot"));
 }
 
+TEST_F(HeadlessImport, WhatKeepsAFileFromBeingImportedOrRenamedIsALineAndExitOne) {
+  // a.cot is imported but a.cok is taken; c.xls stands beside the supplier's own c.Cot; d.cot
+  // is past the limit of the settings; e.cot is imported and renamed.
+  const QString a = write("a.cot");
+  write("a.cok", "IMPORTADA ANTES\r\n");
+  const QString workbook = QDir(folder).filePath("c.xls");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.xls"), workbook));
+  const QString theirs = write("c.Cot", "A COTACAO DO FORNECEDOR\r\n");
+  const QString large = write("d.cot", QByteArray(2048, 'x'));
+  write("e.cot");
+  QFile ini(work.filePath("client.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::Append));
+  ini.write("[server]\nmax_request_bytes=1024\n");
+  ini.close();
+  const Outcome o = run({folder, "a.cot", "c.xls", "d.cot", "e.cot"});
+  EXPECT_EQ(o.exitCode, 1) << describe(o);
+  const QString text = o.out.join(QString());
+  EXPECT_TRUE(text.startsWith(a + ", com erro: \"A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                              QDir(folder).filePath("a.cok") + ": já existe um arquivo " + QDir(folder).filePath("a.cok") +
+                              "; remova-o ou renomeie-o e tente de novo.\"."))
+      << describe(o);
+  EXPECT_TRUE(text.contains(workbook + ", com erro: \"Não foi possível criar o arquivo ")) << describe(o);
+  EXPECT_TRUE(text.contains("já existe o arquivo " + theirs)) << describe(o);
+  EXPECT_TRUE(text.endsWith(large + ", com erro: \"O arquivo não foi enviado: passa do limite de 1024 bytes que o servidor "
+                                    "de aplicação aceita.\"."))
+      << describe(o);
+  EXPECT_FALSE(o.err.contains("information: A importação foi realizada com sucesso.")) << describe(o);
+  EXPECT_EQ(server.requests(kImportar).size(), 2u) << "a.cot and e.cot";
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.cok", "a.cot", "c.Cot", "c.xls", "d.cot", "e.cok"}));
+}
+
 TEST_F(HeadlessImport, AWorkbookThatDoesNotConvertIsPrintedAndTheRunGoesOn) {
   // A workbook without the sheet "Sheet1": its error text is an error line, nothing is sent
   // for it, and the quotation file after it is imported.

@@ -6,9 +6,11 @@
 #include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -70,6 +72,108 @@ struct HostileCase {
   std::function<std::string()> bytes;
   std::string message;
 };
+
+// ---- a real zip bomb, made without holding what it inflates to ----
+
+// Markup that holds no data: comments of 1 MiB (few tokens, so that the test stays quick;
+// the caps case below shows the same bound for many small elements).
+std::string markupWithoutData(std::size_t bytes) {
+  std::string comment = "<!--" + std::string((1U << 20) - 7, '-') + "-->";
+  std::string out;
+  while (out.size() < bytes) out += comment;
+  return out;
+}
+
+std::string le16(std::uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+struct RawEntry {
+  std::string name;
+  std::string data;  // as stored: raw deflate when deflated
+  bool deflated = false;
+  std::uint32_t crc = 0;
+  std::uint32_t size = 0;
+};
+
+// A zip archive written by hand, so that an entry's deflated bytes are taken as they are.
+std::string handZip(const std::vector<RawEntry>& entries) {
+  std::string out, directory;
+  for (const RawEntry& e : entries) {
+    const std::string common = le16(20) + le16(0) + le16(e.deflated ? 8 : 0) + le16(0) + le16(0x21) + le32(e.crc) +
+                               le32(static_cast<std::uint32_t>(e.data.size())) + le32(e.size) +
+                               le16(static_cast<std::uint32_t>(e.name.size())) + le16(0);
+    directory += le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) +
+                 le32(static_cast<std::uint32_t>(out.size())) + e.name;
+    out += le32(0x04034b50) + common + e.name + e.data;
+  }
+  const auto count = static_cast<std::uint32_t>(entries.size());
+  return out + directory + le32(0x06054b50) + le16(0) + le16(0) + le16(count) + le16(count) +
+         le32(static_cast<std::uint32_t>(directory.size())) + le32(static_cast<std::uint32_t>(out.size())) + le16(0);
+}
+
+std::string deflateFlushed(z_stream& z, const std::string& in, int flush) {
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  char buffer[1 << 16];
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    deflate(&z, flush);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  } while (z.avail_out == 0);
+  return out;
+}
+
+std::uint32_t crcOf(const std::string& s) {
+  return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+// A sheet of one row followed by 1 GiB of markup that holds no data, deflated to about
+// 1 MB: one deflated mebibyte, flushed so that it depends on nothing before it, repeated.
+std::string gigabyteBomb() {
+  const std::vector<Part> parts = xlsxtest::packageParts(Package{"@"});
+  std::vector<RawEntry> entries;
+  for (const Part& part : parts) {
+    if (part.name != kSheet) {
+      entries.push_back({part.name, part.data, false, crcOf(part.data), static_cast<std::uint32_t>(part.data.size())});
+      continue;
+    }
+    const std::size_t at = part.data.find('@');
+    const std::string head = part.data.substr(0, at) + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    const std::string tail = part.data.substr(at + 1);
+    const std::string chunk = markupWithoutData(1U << 20);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string data = deflateFlushed(z, head, Z_FULL_FLUSH);
+    const std::string block = deflateFlushed(z, chunk, Z_FULL_FLUSH);
+    std::uint32_t crc = crcOf(head);
+    const std::uint32_t chunkCrc = crcOf(chunk);
+    for (int i = 0; i < 1024; ++i) {
+      data += block;
+      crc = static_cast<std::uint32_t>(crc32_combine(crc, chunkCrc, static_cast<z_off_t>(chunk.size())));
+    }
+    data += deflateFlushed(z, tail, Z_FINISH);
+    deflateEnd(&z);
+    crc = static_cast<std::uint32_t>(crc32_combine(crc, crcOf(tail), static_cast<z_off_t>(tail.size())));
+    const std::uint64_t size = head.size() + 1024ULL * chunk.size() + tail.size();
+    entries.push_back({part.name, data, true, crc, static_cast<std::uint32_t>(size)});
+  }
+  return handZip(entries);
+}
+
+// A real sheet of repeated text: long runs of the same words deflate to well below 1 %,
+// yet the sheet is held one row at a time.
+std::string repeatedTextSheet(int rows) {
+  std::string text;
+  while (text.size() < 4000) text += "PARAFUSO SEXTAVADO INOX 1/4 ";
+  std::string data;
+  for (int r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r);
+    data += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+  }
+  return data;
+}
 
 std::vector<HostileCase> hostileCases() {
   const std::string notZip = "Arquivo não é uma pasta de trabalho .xlsx válida (não é um arquivo zip).";
@@ -140,12 +244,30 @@ std::vector<HostileCase> hostileCases() {
        },
        zip_encryption_method_supported(ZIP_EM_AES_256, 1) ? "A pasta de trabalho está protegida por senha." : ""},
       // Zip bombs and size caps.
-      {"zip bomb in the sheet", [] { return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + std::string(8 << 20, ' ')); },
-       partRefused(kSheet, "tem compressão suspeita (possível bomba zip)")},
-      {"zip bomb in the shared strings", [] {
-         return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>" + std::string(8 << 20, 'a') + "</t></si>");
+      // Streamed parts are bounded by what they inflate to without giving data, not by
+      // their compression ratio.
+      {"zip bomb in the sheet", [] {
+         const std::string markup = markupWithoutData(40U << 20);
+         return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + markup);
        },
-       partRefused("xl/sharedStrings.xml", "tem compressão suspeita (possível bomba zip)")},
+       partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
+      {"zip bomb in the shared strings", [] {
+         const std::string markup = markupWithoutData(40U << 20);
+         return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>a</t></si>" + markup);
+       },
+       partRefused("xl/sharedStrings.xml", "se expande em marcação sem dados (possível bomba zip)")},
+      {"zip bomb: 1 GiB of markup from 1 MB", gigabyteBomb,
+       partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
+      {"8 MiB of blanks in a sheet, deflated far below 1 %, is no bomb", [] {
+         return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + std::string(8 << 20, ' '));
+       },
+       ""},
+      {"a streamed sheet of repeated text, deflated below 1 %, is read", [] { return sheet(repeatedTextSheet(2000)); },
+       ""},
+      {"the ratio rule holds for the parts held in memory", [] {
+         return withPart("xl/styles.xml", "<styleSheet>" + std::string(8 << 20, ' ') + "</styleSheet>");
+       },
+       partRefused("xl/styles.xml", "tem compressão suspeita (possível bomba zip)")},
       {"1001 entries", [] {
          std::vector<Part> parts = xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"});
          while (parts.size() < 1001) parts.push_back({"docProps/extra" + std::to_string(parts.size()) + ".xml", "<x/>"});
@@ -241,6 +363,26 @@ TEST(XlsxHostile, EveryHostileFileGivesItsClearError) {
   }
 }
 
+TEST(XlsxHostile, AHighlyCompressibleStreamedSheetIsReadInFull) {
+  const std::string bytes = sheet(repeatedTextSheet(2000));
+  std::uint64_t inflated = 0;
+  for (const Part& part : xlsxtest::unzip(bytes)) inflated += part.data.size();
+  ASSERT_LT(static_cast<double>(bytes.size()), 0.01 * static_cast<double>(inflated)) << "not below the old 1 % rule";
+  auto book = workbook::openXlsxMemory(bytes);
+  const std::vector<std::string> rows = xlsxtest::dump(*book);
+  ASSERT_EQ(rows.size(), 2000U);
+  EXPECT_EQ(rows.back().substr(0, 30), "1999: T PARAFUSO SEXTAVADO INO");
+}
+
+TEST(XlsxHostile, ARealBombIsRefusedSoon) {
+  const std::string bytes = gigabyteBomb();
+  EXPECT_LT(bytes.size(), 2U << 20);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(xlsxtest::errorOf(bytes), partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)"));
+  // Only a runaway is caught here: the refusal comes after 32 MiB of the 1 GiB.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
 TEST(XlsxHostile, MissingSheetIsNamed) {
   auto book = workbook::openXlsxMemory(
       withPart("xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Plan1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
@@ -294,6 +436,16 @@ TEST(XlsxHostile, SizeCapsHoldAgainstWhatIsRead) {
          return cells;
        }() + "</row>"),
        "Arquivo .xlsx recusado: a linha 1 tem texto além do tamanho permitido."},
+      {"markup without data past its cap", limits([](Limits& l) { l.maxBytesWithoutData = 4096; }),
+       sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + [] {
+         std::string markup;
+         for (int i = 0; i < 3000; ++i) markup += "<x/>";
+         return markup;
+       }()),
+       partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
+      {"cells of one pass past their count", limits([](Limits& l) { l.maxCellsPerPass = 3; }),
+       sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c/><c/></row>"),
+       "Arquivo .xlsx recusado: a planilha tem mais de 3 células."},
       {"a token past its cap", limits([](Limits& l) { l.maxXmlToken = 1024; }),
        sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"),
        partDamaged(kSheet, "tem um texto ou marca longo demais")},

@@ -1,0 +1,96 @@
+#include "platform/files/SafeFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sup::files {
+namespace {
+
+QString folderOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  if (slash < 0) return QStringLiteral(".");
+  if (slash == 0) return QStringLiteral("/");
+  return path.left(slash);
+}
+
+// The file system cannot do this kind of rename or link at all (as opposed to refusing it).
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+
+}  // namespace
+
+Folder Folder::holding(const QString& path) { return Folder(folderOf(path)); }
+
+Folder::Folder(const QString& folder) {
+  fd_ = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) error_ = errno;
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+
+QByteArray encodedName(const QString& path) { return QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)); }
+
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+  // One step that refuses an existing target.
+  if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
+  int error = errno;
+  if (!unsupported(error)) return error;
+
+  // A file system without it: a second name (refused when the target exists, a link
+  // included), then the old name dropped. Should the drop fail, the second name goes again.
+  if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+    if (::unlinkat(fromFolder, from, 0) == 0) return 0;
+    error = errno;
+    ::unlinkat(toFolder, to, 0);
+    return error;
+  }
+  error = errno;
+  if (!unsupported(error)) return error;
+
+  // Neither (some network and FAT file systems): a plain rename when nothing has the new name.
+  struct stat existing {};
+  if (::fstatat(toFolder, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const QString& from, const QString& to) {
+  const Folder fromFolder = Folder::holding(from);
+  if (!fromFolder.ok()) return fromFolder.error();
+  const Folder toFolder = Folder::holding(to);
+  if (!toFolder.ok()) return toFolder.error();
+  return renameNoReplace(fromFolder.fd(), encodedName(from).constData(), toFolder.fd(), encodedName(to).constData());
+}
+
+bool removeIfSameFile(const QString& path, const FileIdentity& identity) {
+  const Folder folder = Folder::holding(path);
+  if (!folder.ok()) return false;
+  const QByteArray name = encodedName(path);
+  struct stat st {};
+  if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_dev != identity.device || st.st_ino != identity.inode) return false;
+  return ::unlinkat(folder.fd(), name.constData(), 0) == 0;
+}
+
+QStringList namesEqualIgnoringCase(const QString& folder, const QString& name) {
+  QStringList found;
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString entryName = QFile::decodeName(entry->d_name);
+    if (entryName.compare(name, Qt::CaseInsensitive) == 0) found.append(entryName);
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace sup::files

@@ -1,0 +1,63 @@
+#pragma once
+// File operations on the buyer's folders that never replace a file they did not make and never
+// act through a symbolic link: a rename that refuses an existing name, a removal that removes
+// only the very file that was created, the names of a folder that a given name would be taken
+// for. Paths are the program's text; they reach the system through QFile::encodeName.
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+namespace sup::files {
+
+/// Which file a name stood for when it was created: device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// An open folder, for operations relative to it (so that the folder cannot change between
+/// two of them). Closes the folder when it goes.
+class Folder {
+ public:
+  /// Opens the folder that holds path (the part before its last "/"). Check ok() and error().
+  static Folder holding(const QString& path);
+  explicit Folder(const QString& folder);
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&&) = delete;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+/// The last part of a path, encoded for the system.
+QByteArray encodedName(const QString& path);
+
+/// Renames from to to inside the folders given, in one step that fails when anything (a file,
+/// a folder, a symbolic link, even a dangling one) has the new name. Returns 0 or the errno of
+/// the failure; on failure both names are as they were.
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+
+/// The same for two full paths.
+int renameNoReplace(const QString& from, const QString& to);
+
+/// Removes the file at path if it is still the regular file of that identity; a symbolic link,
+/// another file put there since, or nothing at all is left alone. Returns whether it removed it.
+bool removeIfSameFile(const QString& path, const FileIdentity& identity);
+
+/// The names in folder that a buyer would take for name: equal to it when letter case is
+/// ignored (every kind of entry, symbolic links and folders included). Empty when the folder
+/// cannot be read.
+QStringList namesEqualIgnoringCase(const QString& folder, const QString& name);
+
+}  // namespace sup::files

@@ -1,0 +1,72 @@
+#include "roundtrip/RemoteCheck.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/TADOIBQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/net/CheckResultServ.h"
+#include "platform/net/NetConnection.h"
+#include "platform/settings/ClientSettings.h"
+
+namespace roundtrip {
+namespace {
+
+const char* const kFields[] = {"CDARVPROD", "NMPRODUTO",  "CDMARCA", "NMMARCA",
+                               "NRINSJURFORN", "NMFANTFORN", "DSERRO",  "CDREGIAO"};
+const int kSizes[] = {20, 50, 5, 20, 20, 40, 20, 3};
+
+}  // namespace
+
+RemoteQuotationCheck::RemoteQuotationCheck(sup::TdtmDBGeral& module, QString host, int port)
+    : module_(module), host_(std::move(host)), port_(port), net_(std::make_unique<sup::TNetConnection>()) {
+  net_->setObjectName(QStringLiteral("netVerificaPedCol"));
+  net_->SetServerName(QStringLiteral("Sup03300.rdmImportPedCol"));
+  net_->SetThrowException(false);
+  sup::TNetConnection* raw = net_.get();
+  net_->BeforeConnect = [raw, this](QObject*) {
+    raw->SetHost(host_.isEmpty() ? sup::WebURL() : host_);
+    raw->SetPort(port_ ? port_ : sup::WebPort());
+  };
+}
+
+RemoteQuotationCheck::~RemoteQuotationCheck() = default;
+
+QString RemoteQuotationCheck::centralBranch() {
+  // The import's central purchasing branch query (its default text; SQLite and PostgreSQL
+  // run that one).
+  sup::TADOIBQuery query;
+  query.setDataModule(&module_);
+  query.SQL = {QStringLiteral("SELECT"),
+               QStringLiteral("  CAST(NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) AS VARCHAR(4)) AS CDFILIAL,"),
+               QStringLiteral("  FIL.NMFILIAL        AS NMFILIAL_CENTRAL"),
+               QStringLiteral("FROM"),
+               QStringLiteral("  FILIAL FIL,"),
+               QStringLiteral("  FILIAL"),
+               QStringLiteral("WHERE"),
+               QStringLiteral("  FILIAL.CDFILIAL = :P_CDFILIAL      AND"),
+               QStringLiteral("  NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) = FIL.CDFILIAL ")};
+  query.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
+  query.Open();
+  const QString code = query.IsEmpty() ? QString() : query.FieldByName(QStringLiteral("CDFILIAL")).AsString();
+  query.Close();
+  return code;
+}
+
+std::vector<ServiceRow> RemoteQuotationCheck::check(const QString& quotationText) {
+  const QString branch = centralBranch();
+  net_->setConnected(true);
+  if (!net_->Connected()) throw sup::ESocketConnectionError(net_->LastError());
+  const sup::TRemoteValue reply = net_->AppServer().Call(
+      QStringLiteral("VerificarPedCol"),
+      {sup::ByVal(branch), sup::ByVal(quotationText), sup::ByVal(QStringLiteral("S"))});
+  sup::TClientDataSet rows;
+  for (size_t i = 0; i < std::size(kFields); ++i) rows.addStringField(QLatin1String(kFields[i]), kSizes[i]);
+  rows.setData(sup::CheckResultServ(reply, true, 4));
+  std::vector<ServiceRow> found;
+  auto field = [&rows](const char* name) { return rows.FieldByName(QLatin1String(name)).AsString(); };
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    found.push_back({field("CDARVPROD"), field("CDMARCA"), field("NRINSJURFORN"), field("CDREGIAO"), field("DSERRO")});
+  }
+  return found;
+}
+
+}  // namespace roundtrip

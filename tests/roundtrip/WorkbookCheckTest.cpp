@@ -1,0 +1,195 @@
+// The rows check on real workbooks and the demo database: every problem of every row at once,
+// each at its row and column with the conversion's message; and the placing of the service's
+// rows on a workbook's cells, with the service scripted.
+
+#include "platform/core/Exceptions.h"
+#include "roundtrip/FileCheck.h"
+#include "tests/roundtrip/CheckHarness.h"
+#include "tests/support/data/TestDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace roundtrip;
+using roundtrip_test::catalogueTexts;
+using roundtrip_test::setCell;
+using roundtrip_test::supplierSheet;
+using sup::test::Engine;
+using sup::test::TestDatabase;
+
+std::vector<std::tuple<const char*, const char*, double>> threeItems() {
+  return {{"1001234", "00012", 12.5}, {"1001250", "00012", 0.35}, {"1001268", "00015", 0.25}};
+}
+
+std::string shown(const std::vector<CellProblem>& problems) {
+  std::string text;
+  for (const CellProblem& p : problems)
+    text += std::to_string(p.sheetRow) + " " + p.column.toStdString() + ": " + p.message.toStdString() + "\n";
+  return text;
+}
+
+TEST(WorkbookCheck, EveryProblemOfEveryRowAtOnce) {
+  TestDatabase db(Engine::SQLite);
+  QTemporaryDir dir;
+  const MessageText message = catalogueTexts();
+  using Change = std::function<void(SheetTable&)>;
+  struct Case {
+    const char* name;
+    Change change;
+    std::vector<CellProblem> problems;
+  };
+  const SheetCell blank;
+  const std::vector<Case> cases{
+      {"clean", [](SheetTable&) {}, {}},
+      {"codes with blanks around them", [](SheetTable& t) {
+         setCell(t, 2, "REGIAO", SheetCell::ofText(QStringLiteral(" 012\u00A0")));
+         setCell(t, 3, "MARCA", SheetCell::ofText(QStringLiteral("00012 ")));
+       }, {}},
+      {"region of the quotation", [](SheetTable& t) { setCell(t, 2, "REGIAO", SheetCell::ofText(QStringLiteral("099"))); },
+       {{2, "REGIAO", "Região 099 GRANDE SAO PAULO não cadastrada."}}},
+      {"buyer of a later row", [](SheetTable& t) { setCell(t, 3, "COMPRADOR", SheetCell::ofText(QStringLiteral("NINGUEM"))); },
+       {{3, "COMPRADOR", "Comprador NINGUEM MARIA SOUZA não cadastrado."}}},
+      {"supplier", [](SheetTable& t) { setCell(t, 2, "FORNECEDOR", SheetCell::ofText(QStringLiteral("J99999999000199"))); },
+       {{2, "FORNECEDOR", "Fornecedor 99999999000199 não cadastrado."}}},
+      {"validity of the quotation and of a row", [blank](SheetTable& t) {
+         setCell(t, 2, "VALIDADE_INI", blank);
+         setCell(t, 4, "VALIDADE_FIN", SheetCell::ofText(QStringLiteral("32/13/2024")));
+       }, {{2, "VALIDADE_INI", "Data inicial não é uma data válida"}, {4, "VALIDADE_FIN", "Data final não é uma data válida."}}},
+      {"product, brand and price on two rows", [blank](SheetTable& t) {
+         setCell(t, 3, "PRODUTO", SheetCell::ofText(QStringLiteral("X9999999")));
+         setCell(t, 3, "VRUN", SheetCell::ofText(QStringLiteral("doze")));
+         setCell(t, 4, "MARCA", SheetCell::ofText(QStringLiteral("99")));
+         setCell(t, 2, "VRUN", blank);
+       }, {{2, "VRUN", "Produto 1001234 com preço unitário inválido."},
+           {3, "PRODUTO", "Produto 9999999 não cadastrado."},
+           {3, "VRUN", "Produto 9999999 com preço unitário inválido."},
+           {4, "MARCA", "Marca 00099 MARCA não cadastrada."}}},
+      {"a missing column", [](SheetTable& t) { t.rows[0].cells[11] = SheetCell::ofText(QStringLiteral("PRECO")); },
+       {{0, "", "Coluna VRUN não encontrada na planilha."}}},
+      {"no data row", [](SheetTable& t) { t.rows.resize(1); }, {{0, "", "A planilha Sheet1 não tem linhas de dados."}}},
+  };
+  const std::unique_ptr<CheckLookUps> lookUps = databaseLookUps(db.module());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetTable t = supplierSheet(threeItems());
+    c.change(t);
+    const QString path = dir.filePath(QStringLiteral("cotacao.xlsx"));
+    writeSheetTable(path, t);
+    const RowsCheck rows = checkWorkbookRows(path, *lookUps, message);
+    EXPECT_EQ(shown(rows.problems), shown(c.problems));
+  }
+}
+
+TEST(WorkbookCheck, AWorkbookWithoutSheet1) {
+  TestDatabase db(Engine::SQLite);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cotacao.xlsx"));
+  writeSheetTable(path, supplierSheet(threeItems()), QStringLiteral("Plan1"));
+  const RowsCheck rows = checkWorkbookRows(path, *databaseLookUps(db.module()), catalogueTexts());
+  ASSERT_EQ(rows.problems.size(), 1u);
+  EXPECT_EQ(rows.problems[0].sheetRow, 0);
+  EXPECT_TRUE(rows.problems[0].message.contains(QLatin1String("Sheet1"))) << rows.problems[0].message.toStdString();
+}
+
+// The service's rows placed on the cells of the rows they name; the conversion given only
+// the rows without a problem of their own.
+class ServicePlacing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lookUps_ = databaseLookUps(db_.module());
+    parts_.lookUps = lookUps_.get();
+    parts_.message = catalogueTexts();
+    parts_.convert = [this](const QString& workbook) {
+      const SheetTable copy = readSheetTable(workbook);
+      converted_.clear();
+      for (size_t r = 1; r < copy.rows.size(); ++r)
+        converted_ << copy.rows[r].cells[0].text + u' ' + copy.rows[r].cells[7].text;
+      const QString output = QDir(QFileInfo(workbook).absolutePath()).filePath(QStringLiteral("c.Cot"));
+      QFile file(output);
+      file.open(QIODevice::WriteOnly);
+      file.write("PR...\r\n");
+      return conversionAnswer_.isEmpty() ? output : workbook + conversionAnswer_;
+    };
+    parts_.service = [this](const QString& text) {
+      sentText_ = text;
+      if (serviceFails_) throw sup::ESocketConnectionError(QStringLiteral("O servidor de aplicação não respondeu."));
+      return serviceRows_;
+    };
+  }
+  QString workbook(const SheetTable& t) {
+    const QString path = dir_.filePath(QStringLiteral("cotacao.xlsx"));
+    writeSheetTable(path, t);
+    return path;
+  }
+
+  TestDatabase db_{Engine::SQLite};
+  QTemporaryDir dir_;
+  std::unique_ptr<CheckLookUps> lookUps_;
+  FileCheckParts parts_;
+  QStringList converted_;
+  QString conversionAnswer_;
+  QString sentText_;
+  bool serviceFails_ = false;
+  std::vector<ServiceRow> serviceRows_;
+};
+
+TEST_F(ServicePlacing, EachMarkOnItsCell) {
+  serviceRows_ = {{"1001250", "00012", "12345678000199", "012", "X1000"},
+                  {"", "", "12345678000199", "013", "X0100"},
+                  {"1001268", "00015", "12345678000199", "012", "X0011"},
+                  {"", "", "12345678000199", "012", "E"}};
+  const FileCheckResult r = checkFile(workbook(supplierSheet(threeItems())), parts_);
+  EXPECT_EQ(r.outcome, FileCheckResult::Outcome::Problems);
+  EXPECT_EQ(sentText_, u"PR...\r\n");
+  EXPECT_EQ(shown(r.problems),
+            shown({{0, "", "Não foi possível gerar cotação para nenhum item."},
+                   {2, "REGIAO", "Fornecedor 12345678000199 não atende a região 013."},
+                   {3, "VRUN", "Produto 1001250 com preço unitário zerado."},
+                   {4, "PRODUTO", "Produto 1001268 não cadastrado e ou não qualificado para o fornecedor 12345678000199."},
+                   {4, "MARCA", "Produto 1001268 não cadastrado e ou não qualificado para a marca 00015."}}));
+  EXPECT_EQ(r.annotatedCopy, dir_.filePath(QStringLiteral("correcoes/cotacao.xlsx")));
+  EXPECT_TRUE(QFile::exists(r.annotatedCopy));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cotacao.xlsx")});
+}
+
+TEST_F(ServicePlacing, TheConversionGetsOnlyTheGoodRowsWithTheQuotationsHeader) {
+  SheetTable t = supplierSheet(threeItems());
+  setCell(t, 2, "VRUN", SheetCell::ofText(QStringLiteral("doze")));  // the first data row fails
+  setCell(t, 3, "REGIAO", SheetCell());                              // a later row without header values
+  setCell(t, 4, "REGIAO", SheetCell());
+  const FileCheckResult r = checkFile(workbook(t), parts_);
+  EXPECT_EQ(converted_, (QStringList{QStringLiteral("012 X1001250"), QStringLiteral(" X1001268")}));
+  EXPECT_EQ(shown(r.problems), shown({{2, "VRUN", "Produto 1001234 com preço unitário inválido."}}));
+}
+
+TEST_F(ServicePlacing, AConversionRuleTheCheckDoesNotKnowAndAServiceThatFails) {
+  conversionAnswer_ = QStringLiteral(", com erro: \"Arquivo de cotação não pôde ser gravado.\".");
+  FileCheckResult r = checkFile(workbook(supplierSheet(threeItems())), parts_);
+  EXPECT_EQ(shown(r.problems), shown({{0, "", "Arquivo de cotação não pôde ser gravado."}}));
+
+  conversionAnswer_.clear();
+  serviceFails_ = true;
+  QDir(dir_.filePath(QStringLiteral("correcoes"))).removeRecursively();
+  r = checkFile(workbook(supplierSheet(threeItems())), parts_);
+  EXPECT_EQ(r.outcome, FileCheckResult::Outcome::NotChecked);
+  EXPECT_EQ(r.failure, u"O servidor de aplicação não respondeu.");
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("correcoes"))));
+  EXPECT_EQ(problemLines(r), QStringList{QDir::toNativeSeparators(dir_.filePath(QStringLiteral("cotacao.xlsx"))) +
+                                         QStringLiteral(": não verificado: O servidor de aplicação não respondeu.")});
+}
+
+TEST(CorrectionsFolder, StaysInsideTheCheckedFolder) {
+  const struct {
+    const char *setting, *folder;
+  } cases[] = {{"correcoes", "correcoes"}, {"", "correcoes"},     {"  revisar ", "revisar"}, {"a/b", "a/b"},
+               {"/tmp", "correcoes"},      {"../fora", "correcoes"}, {"a/../..", "correcoes"}, {".", "correcoes"}};
+  for (const auto& c : cases) EXPECT_EQ(correctionsFolderOf(QLatin1String(c.setting)), QLatin1String(c.folder)) << c.setting;
+}
+
+}  // namespace

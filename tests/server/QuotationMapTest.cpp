@@ -1,0 +1,197 @@
+// The quotation map's service over HTTP on SQLite and PostgreSQL: what it answers for the
+// three quotations of region 012, which quotations and items it leaves out, and how it
+// answers requests it cannot serve.
+
+#include "tests/server/support/MapQuotations.h"
+#include "tests/server/support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace appserver::test {
+namespace {
+
+using nlohmann::json;
+
+const char* const kMethod = "Sup03310.rdmMapaCotacao.MapaCotacao";
+
+class QuotationMapService : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    database_ = std::make_unique<TestDatabase>(GetParam());
+    addMapRegister(*database_);
+    server_ = std::make_unique<InProcessServer>(testSettings(database_->location()));
+    importMapQuotations(server_->url());
+    client_ = std::make_unique<RpcClient>(server_->url());
+  }
+  json call(const std::string& region, const std::string& buyer, const std::string& date) {
+    return client_->call(kMethod, {region, buyer, date});
+  }
+  // The rows of an answer as maps from field name to cell.
+  static std::vector<std::map<std::string, json>> rowsOf(const json& answer) {
+    const json& dataset = answer.at("result").at("value").at("dataset");
+    std::vector<std::map<std::string, json>> rows;
+    for (const json& row : dataset["rows"]) {
+      std::map<std::string, json> named;
+      for (size_t i = 0; i < row.size(); ++i) named[dataset["fields"][i]["name"].get<std::string>()] = row[i];
+      rows.push_back(std::move(named));
+    }
+    return rows;
+  }
+  static std::vector<std::string> kindsOf(const json& answer) {
+    std::vector<std::string> kinds;
+    for (auto& row : rowsOf(answer)) kinds.push_back(row["IDLINHA"].get<std::string>());
+    return kinds;
+  }
+
+  std::unique_ptr<TestDatabase> database_;
+  std::unique_ptr<InProcessServer> server_;
+  std::unique_ptr<RpcClient> client_;
+};
+
+TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAndNotes) {
+  const json answer = call("012", "", "2024-03-15");
+  ASSERT_TRUE(answer.contains("result")) << answer.dump();
+  EXPECT_EQ(answer["result"]["params"], json::array({nullptr, nullptr, nullptr}));
+
+  // Quotation by quotation: its header, its items, its notes, its terms.
+  EXPECT_EQ(kindsOf(answer),
+            (std::vector<std::string>{"C", "I", "I", "O", "P", "P", "C", "I", "I", "O", "O", "C", "I", "I", "I", "P"}));
+
+  const auto rows = rowsOf(answer);
+  struct Header {
+    const char* supplier;
+    const char* tradeName;
+    const char* freight;
+    const char* kind;
+  };
+  const std::vector<Header> headers{{"000123", "EXEMPLO", "C", "V"}, {"000124", "OUTRA", "F", "A"},
+                                    {"000125", "TERCEIRA", "C", "V"}};
+  size_t header = 0;
+  for (const auto& row : rows) {
+    if (row.at("IDLINHA") != "C") continue;
+    SCOPED_TRACE(headers[header].supplier);
+    EXPECT_EQ(row.at("CDFORNECED"), headers[header].supplier);
+    EXPECT_EQ(row.at("NMFANTFORN"), headers[header].tradeName);
+    EXPECT_EQ(row.at("IDTPFRETCOT"), headers[header].freight);
+    EXPECT_EQ(row.at("IDTPFORPGTCOT"), headers[header].kind);
+    EXPECT_EQ(row.at("CDOPERADOR"), "COMPRAS01");
+    EXPECT_EQ(row.at("CDFILIAL"), "0001");
+    EXPECT_EQ(row.at("DTINIVAL"), "2024-03-01");
+    EXPECT_EQ(row.at("DTFINVAL"), "2024-03-31");
+    EXPECT_EQ(row.at("NMFORMPGTO"), "BOLETO");
+    EXPECT_EQ(row.at("DSHASHTEXTO").get<std::string>().size(), 64u);
+    EXPECT_FALSE(row.at("DTIMPORTACAO").get<std::string>().empty());
+    EXPECT_TRUE(row.at("CDARVPROD").is_null());
+    ++header;
+  }
+  EXPECT_EQ(header, 3u);
+
+  // Items: product, brand, names from the register, exact prices, the item's validity.
+  std::vector<std::pair<std::string, double>> prices;
+  for (const auto& row : rows) {
+    if (row.at("IDLINHA") != "I") continue;
+    prices.emplace_back(row.at("CDARVPROD").get<std::string>(), std::stod(row.at("VRUNITARIO").get<std::string>()));
+    EXPECT_EQ(row.at("CDMARCA"), "00012");
+    EXPECT_EQ(row.at("NMMARCA"), "FIXAFORTE");
+    EXPECT_DOUBLE_EQ(std::stod(row.at("QTITEM").get<std::string>()), 1.0);
+    EXPECT_TRUE(row.at("NRSEQ").is_number_integer());
+  }
+  EXPECT_EQ(prices, (std::vector<std::pair<std::string, double>>{{"1001234", 12.5},
+                                                                 {"1001250", 0.35},
+                                                                 {"1001234", 12.2},
+                                                                 {"1001250", 0.36},
+                                                                 {"1001234", 12.4},
+                                                                 {"1001250", 0.34825},
+                                                                 {"1001300", 0.8}}));
+  EXPECT_EQ(rows[1].at("NMPRODUTO"), "PARAFUSO SEXTAVADO 1/4");
+
+  // Terms in the file's order, notes as written.
+  std::vector<std::pair<long, double>> terms;
+  std::vector<std::string> notes;
+  for (const auto& row : rows) {
+    if (row.at("IDLINHA") == "P")
+      terms.emplace_back(row.at("NRDIASPGTO").get<long>(), std::stod(row.at("VRPERCPGTO").get<std::string>()));
+    if (row.at("IDLINHA") == "O") notes.push_back(row.at("DSOBSCOT").get<std::string>());
+  }
+  EXPECT_EQ(terms, (std::vector<std::pair<long, double>>{{30, 50}, {60, 50}, {30, 100}}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"PRAZO DE ENTREGA 10 DIAS", "FRETE POR CONTA DO COMPRADOR",
+                                             "ENTREGA EM 5 DIAS"}));
+}
+
+TEST_P(QuotationMapService, LeavesOutWhatIsNotValidForTheRegionBuyerAndDate) {
+  // A fourth quotation: another buyer, one item whose own validity ends on the 10th.
+  TestQuotation other = mapQuotations()[0];
+  other.buyer = "COMPRAS02";
+  other.buyerName = "JOAO PEREIRA";
+  other.items[1].validTo = "10/03/2024";
+  ASSERT_TRUE(client_->importQuotation("0001", other.wire())["value"]["dataset"]["rows"].empty());
+
+  auto count = [&](const std::string& region, const std::string& buyer, const std::string& date, const char* kind) {
+    const json answer = call(region, buyer, date);
+    EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    long n = 0;
+    for (const std::string& k : kindsOf(answer)) n += k == kind;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    std::string region, buyer, date;
+    long quotations, items;
+  };
+  const std::vector<Case> cases{
+      {"every buyer", "012", "", "2024-03-15", 4, 8},
+      {"one buyer", "012", "COMPRAS01", "2024-03-15", 3, 7},
+      {"the other buyer, its item out of date", "012", "COMPRAS02", "2024-03-15", 1, 1},
+      {"the other buyer while both items hold", "012", "COMPRAS02", "2024-03-10", 1, 2},
+      {"first day of validity", "012", "COMPRAS01", "2024-03-01", 3, 7},
+      {"last day of validity", "012", "COMPRAS01", "2024-03-31", 3, 7},
+      {"the day before", "012", "", "2024-02-29", 0, 0},
+      {"the day after", "012", "", "2024-04-01", 0, 0},
+      {"another region", "013", "", "2024-03-15", 0, 0},
+      {"an unknown buyer", "012", "NINGUEM", "2024-03-15", 0, 0},
+      {"a region that is SQL", "012' OR '1'='1", "", "2024-03-15", 0, 0},
+      {"a buyer that is SQL", "012", "' OR ''='", "2024-03-15", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(count(c.region, c.buyer, c.date, "C"), c.quotations);
+    EXPECT_EQ(count(c.region, c.buyer, c.date, "I"), c.items);
+  }
+}
+
+TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
+  struct Case {
+    const char* name;
+    json params;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"no region", {"", "", "2024-03-15"}, -32000, "Informe a região do mapa de cotação."},
+      {"no date", {"012", "", ""}, -32000, "Data do mapa de cotação inválida: use aaaa-mm-dd."},
+      {"a date of the screen's format", {"012", "", "15/03/2024"}, -32000,
+       "Data do mapa de cotação inválida: use aaaa-mm-dd."},
+      {"a day that does not exist", {"012", "", "2024-02-30"}, -32000,
+       "Data do mapa de cotação inválida: use aaaa-mm-dd."},
+      {"two arguments", {"012", ""}, -32602, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const json answer = client_->call(kMethod, c.params);
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["error"]["code"], c.code);
+    if (!c.message.empty()) {
+      EXPECT_EQ(answer["error"]["message"], c.message);
+    }
+  }
+  // The server hosts both objects.
+  const json objects = client_->call("system.objects", json::array());
+  EXPECT_EQ(objects["result"]["value"], json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapService, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
+
+}  // namespace
+}  // namespace appserver::test

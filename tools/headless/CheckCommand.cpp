@@ -1,0 +1,94 @@
+// sup-headless check [--settings FILE] FOLDER [FILE ...]
+//
+// Checks the named files of FOLDER (every workbook and quotation file of the folder when none
+// is named) as the import would, every problem of a file at once, without importing anything:
+// nothing is stored, renamed or left beside the files. A workbook with problems gets an
+// annotated copy for its supplier in the corrections sub-folder ([check] corrections, by
+// default "correcoes"). Prints one line per problem on standard output and, per file, its
+// outcome; the counts go to standard error as the last line. Exits 0 when no file has a
+// problem, 1 when one has, 2 when a file could not be checked.
+
+#include "platform/data/TdtmDBGeral.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Messages.h"
+#include "roundtrip/FileCheck.h"
+#include "roundtrip/RemoteCheck.h"
+#include "tools/headless/HeadlessSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace headless {
+namespace {
+
+void print(FILE* stream, const QString& line) {
+  std::fputs(line.toUtf8().constData(), stream);
+  std::fputc('\n', stream);
+}
+
+int check(HeadlessSession& session, const QStringList& arguments, const QString&) {
+  if (arguments.isEmpty()) {
+    std::fputs("usage: sup-headless check [--settings FILE] FOLDER [FILE ...]\n", stderr);
+    return 64;
+  }
+  const QDir folder(QFileInfo(arguments.first()).absoluteFilePath());
+  if (!folder.exists()) {
+    print(stderr, QStringLiteral("error: a pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
+    return 2;
+  }
+  QStringList names = arguments.mid(1);
+  if (names.isEmpty()) {
+    // The file list's own mask; the corrections sub-folder is not listed.
+    names = folder.entryList({QStringLiteral("*.cot"), QStringLiteral("*.xls*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  }
+
+  sup::TMessages* catalogue = session.screen() ? session.screen()->msgPadrao : nullptr;
+  if (!catalogue) {
+    std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
+    return 2;
+  }
+  std::unique_ptr<roundtrip::CheckLookUps> lookUps = roundtrip::databaseLookUps(*sup::dtmDBGeral);
+  roundtrip::RemoteQuotationCheck service(*sup::dtmDBGeral);
+  roundtrip::FileCheckParts parts;
+  parts.lookUps = lookUps.get();
+  parts.message = [catalogue](const QString& key) { return catalogue->Msg(key); };
+  parts.convert = [&session](const QString& workbook) { return session.call("GeraArq_Cot", workbook); };
+  parts.service = [&service](const QString& text) { return service.check(text); };
+  parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
+
+  int clean = 0, withProblems = 0, notChecked = 0;
+  for (const QString& name : names) {
+    const roundtrip::FileCheckResult result = roundtrip::checkFile(folder.absoluteFilePath(name), parts);
+    for (const QString& line : roundtrip::problemLines(result)) print(stdout, line);
+    const QString file = QDir::toNativeSeparators(result.file);
+    switch (result.outcome) {
+      case roundtrip::FileCheckResult::Outcome::Clean:
+        ++clean;
+        print(stdout, QStringLiteral("%1: sem problemas").arg(file));
+        break;
+      case roundtrip::FileCheckResult::Outcome::Problems:
+        ++withProblems;
+        if (!result.annotatedCopy.isEmpty()) {
+          print(stdout, QStringLiteral("%1: cópia anotada em %2").arg(file, QDir::toNativeSeparators(result.annotatedCopy)));
+        }
+        break;
+      case roundtrip::FileCheckResult::Outcome::NotChecked:
+        ++notChecked;
+        break;
+    }
+  }
+  std::fflush(stdout);
+  print(stderr, QStringLiteral("%1 arquivos: %2 sem problemas, %3 com problemas, %4 não verificados")
+                    .arg(names.size())
+                    .arg(clean)
+                    .arg(withProblems)
+                    .arg(notChecked));
+  return notChecked ? 2 : withProblems ? 1 : 0;
+}
+
+const CommandRegistration registration("check", "[--settings FILE] FOLDER [FILE ...]", check);
+
+}  // namespace
+}  // namespace headless
