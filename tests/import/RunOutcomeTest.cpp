@@ -141,7 +141,7 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
     int lines;
   } expectedRecords[] = {
       {"a.cot", "quotation", "imported", "a.cok", digest, 0},
-      {"b.cot", "quotation", "imported-not-renamed", QJsonValue(), digest, 0},
+      {"b.cot", "quotation", "imported-not-renamed", QJsonValue(), digest, 1},
       {"c.xls", "workbook", "conversion-refused", QJsonValue(), QJsonValue(), 1},
       {"d.xls", "workbook", "service-refused", QJsonValue(), workbookDigest, 1},
       {"e.cot", "quotation", "not-processed", QJsonValue(), digest, 0},
