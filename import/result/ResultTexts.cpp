@@ -52,10 +52,9 @@ QString outcomeDetail(const FileResult& file) {
                  : file.kind == FileKind::Quotation ? QStringLiteral("A cotação não foi enviada.")
                                                     : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
     case FileOutcome::ServiceRefused:
-      return file.serviceRows == 1
-                 ? QStringLiteral("Recusado pelo serviço de importação (1 linha de erro); o arquivo manteve o nome.")
-                 : QStringLiteral("Recusado pelo serviço de importação (%1 linhas de erro); o arquivo manteve o nome.")
-                       .arg(file.serviceRows);
+      return file.serviceRows == 1 ? QStringLiteral("1 linha de erro do serviço; o arquivo manteve o nome.")
+                                   : QStringLiteral("%1 linhas de erro do serviço; o arquivo manteve o nome.")
+                                         .arg(file.serviceRows);
     case FileOutcome::NotProcessed:
       break;
   }

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 namespace importtest {
 namespace {
@@ -114,6 +115,13 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
   ASSERT_NE(resultWindow(), nullptr);
   EXPECT_TRUE(resultWindow()->isVisible());
   EXPECT_EQ(resultCounts(), counts);
+  auto* tree = resultWindow()->findChild<QTreeWidget*>("trvArquivos");
+  ASSERT_EQ(tree->topLevelItemCount(), 6);
+  EXPECT_EQ(tree->topLevelItem(0)->text(2), "importado");
+  EXPECT_EQ(tree->topLevelItem(4)->text(2), "não processado");
+  ASSERT_EQ(tree->topLevelItem(3)->childCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(3)->child(0)->text(0), "Produto 1001234 com preço unitário zerado.")
+      << "under its file, a line shows its message";
 
   // The table as a spreadsheet opens it.
   const QString saved = pathOf("resultado.csv");
