@@ -1,10 +1,11 @@
-# sup_add_gtest(NAME SOURCES a.cpp b.cpp LIBS target... [QT_MAIN] [LABELS l...] [FIXTURES f...])
+# sup_add_gtest(NAME SOURCES a.cpp b.cpp LIBS target... [QT_MAIN] [SERIAL] [LABELS l...] [FIXTURES f...])
 # One GoogleTest binary; its tests are discovered when CTest runs (so discovery needs
 # no display) and each carries a timeout so that a hang ends the test, not the run.
 # QT_MAIN: the binary runs inside a QApplication with an application object and a main
-# window, every message box recorded (tests/support/qt).
+# window, every message box recorded (tests/support/qt). SERIAL: its tests run alone, for a
+# test that restarts a server the other tests share.
 function(sup_add_gtest name)
-  cmake_parse_arguments(ARG "QT_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -24,6 +25,9 @@ function(sup_add_gtest name)
   endif()
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

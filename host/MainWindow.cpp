@@ -3,12 +3,16 @@
 #include "platform/data/TdtmDBGeral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/RotiGeral.h"
 #include "roundtrip/RequestDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace host {
 
@@ -74,6 +78,20 @@ bool MainWindow::openModule(const QString& code) {
     }
   }
   return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  constexpr int kRetryMs = 100;
+  mdiArea_->closeAllSubWindows();
+  for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+    auto* screen = qobject_cast<sup::TfrmRotiGeral*>(window);
+    if (screen && screen->CloseRequested()) {
+      event->ignore();
+      QTimer::singleShot(kRetryMs, this, &QWidget::close);
+      return;
+    }
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void MainWindow::openRequestDialog() {

@@ -28,6 +28,11 @@ class MainWindow : public QMainWindow {
 
   void setStatus(const QString& branch, const QString& database, const QString& server);
 
+ protected:
+  /// Closes the screens first; one in the middle of a remote call closes once the call is
+  /// over, and the window waits for it instead of ending the application under the call.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QMdiArea* mdiArea_;
   QLabel* branchLabel_;

@@ -2,6 +2,7 @@
 #include "import/Characters.h"
 #include "import/ErrorLines.h"
 #include "import/QuotationNames.h"
+#include "import/result/ResultTexts.h"
 #include "import/result/RunRecorder.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/FileTexts.h"
@@ -85,6 +86,9 @@ void TfrmImpPedCol::showRunProgress() {
 }
 
 void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
+  // A close during the run waits for the call under way, then breaks the run off before the
+  // next file; the screen closes once the end step has run.
+  BusyScope busy(*this);
   RunEndStep endStep(*this);
 
   // The spreadsheet flag: "S" when any selected entry is a workbook. Every submission of the
@@ -115,6 +119,7 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
     try {
       int position = 0;
       for (int i = 0; i < count; ++i) {
+        if (CloseRequested()) break;
         if (!flbArquivo->Selected(i)) continue;
         recorder.startFile(position++);
         QString workbookPath;
@@ -157,6 +162,12 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
     }
   }
 
+  if (CloseRequested()) {
+    // The screen closes once the end step has run: the journal keeps the run, no window opens.
+    recorder.brokeOff(sup03300::texts::closedDuringRun());
+    keepRunResult(recorder.finish(), false);
+    return;
+  }
   if (lstErro->count() == 0) {
     msgPadrao->ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }

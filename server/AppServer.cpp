@@ -2,6 +2,9 @@
 
 #include "server/Schema.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 
 namespace appserver {
@@ -42,10 +45,12 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
     schema::upgrade(*connection);
   }
   service_ = std::make_unique<ImportService>(*pool_);
+  service_->setStillWanted([] { return HttpServer::requestStillConnected(); });
 
   dispatcher_.add(kObject, "ImportarPedCol", 3, [this](const std::vector<std::string>& arguments) {
     try {
       ImportOutcome outcome = service_->importQuotation(arguments[0], arguments[1], arguments[2]);
+      if (!outcome.problem.empty()) log_.note("ImportarPedCol refused the text: " + outcome.problem);
       rpc::CallResult result;
       result.value = errorPacket(outcome.rows);
       result.params = {nullptr, nullptr, outcome.flag};
@@ -85,7 +90,11 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   http.backlog = settings_.backlog;
   http.connectionLimit = settings_.maxConnections;
   http.idleTimeoutSeconds = settings_.idleTimeoutSeconds;
+  http.headerTimeoutSeconds = settings_.headerTimeoutSeconds;
+  http.requestTimeoutSeconds = settings_.requestTimeoutSeconds;
+  http.connectionsPerAddress = settings_.maxConnectionsPerAddress;
   http.maxBodyBytes = settings_.maxRequestBytes;
+  http.bodyBudgetBytes = settings_.bodyBudgetBytes;
   http.token = settings_.token;
   http.tlsCertificatePem = settings_.tlsCertificatePem;
   http.tlsKeyPem = settings_.tlsKeyPem;
@@ -96,6 +105,13 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
                                           "Request body exceeds the limit of " + std::to_string(limit) + " bytes");
       },
       [] { return rpc::Dispatcher::errorBody(nullptr, rpc::Unauthorized, "Unauthorized"); },
+      [](const std::string& reason) {
+        return rpc::Dispatcher::errorBody(nullptr, rpc::InvalidRequest, "Bad HTTP request: " + reason);
+      },
+      [] {
+        return rpc::Dispatcher::errorBody(nullptr, rpc::ServiceFailure,
+                                          "O servidor de aplicação está ocupado. Tente novamente em instantes.");
+      },
   };
   http_ = std::make_unique<HttpServer>(
       http, [this](const std::string& body) { return dispatcher_.handle(body); }, std::move(rejections),
@@ -104,8 +120,28 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
 
 AppServer::~AppServer() { stop(); }
 
+namespace {
+
+bool isLoopback(const std::string& address) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+}  // namespace
+
 void AppServer::start() {
   http_->start();
+  for (const std::string& warning : settings_.warnings) log_.note("warning: " + warning);
+  if (!isLoopback(settings_.listen)) {
+    if (!settings_.token)
+      log_.note("warning: listening on " + settings_.listen +
+                " without a token: anyone who reaches this address can import quotations");
+    if (settings_.tlsCertificatePem.empty())
+      log_.note("warning: listening on " + settings_.listen +
+                " without TLS: the quotations and the token travel in the clear");
+  }
   log_.note("listening on " + settings_.listen + " port " + std::to_string(http_->port()) +
             (settings_.tlsCertificatePem.empty() ? "" : " (TLS)") + ", " + std::to_string(settings_.workers) +
             " workers, database " + db::describe(settings_.database) + (settings_.token ? ", token required" : ""));

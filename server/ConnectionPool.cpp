@@ -7,22 +7,35 @@ ConnectionPool::ConnectionPool(Factory factory, size_t size)
 
 ConnectionPool::Lease ConnectionPool::acquire() {
   std::unique_lock lock(mutex_);
-  freed_.wait(lock, [this] { return !idle_.empty() || slots_ > 0; });
-  if (!idle_.empty()) {
-    auto connection = std::move(idle_.back());
-    idle_.pop_back();
-    return Lease(*this, std::move(connection));
+  for (;;) {
+    freed_.wait(lock, [this] { return !idle_.empty() || slots_ > 0; });
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      lock.unlock();
+      if (connection->stillConnected()) return Lease(*this, std::move(connection));
+      connection.reset();  // closed by the server while idle: its slot makes a new one
+      lock.lock();
+      ++slots_;
+      continue;
+    }
+    --slots_;
+    lock.unlock();
+    try {
+      return Lease(*this, factory_());
+    } catch (...) {
+      lock.lock();
+      ++slots_;
+      freed_.notify_one();
+      throw;
+    }
   }
-  --slots_;
-  lock.unlock();
-  try {
-    return Lease(*this, factory_());
-  } catch (...) {
-    lock.lock();
-    ++slots_;
-    freed_.notify_one();
-    throw;
-  }
+}
+
+void ConnectionPool::dropped() {
+  std::lock_guard lock(mutex_);
+  ++slots_;
+  freed_.notify_one();
 }
 
 void ConnectionPool::giveBack(std::unique_ptr<Connection> connection) {

@@ -1,7 +1,8 @@
 #pragma once
 // A fixed number of database connections shared by the workers. A worker leases one for
-// a request and gives it back when the lease ends; a connection that broke on the way is
-// dropped and made anew on the next lease, so a restarted database server is picked up.
+// a request and gives it back when the lease ends; a connection that broke on the way, or
+// that the database server closed while it was idle (a restart), is dropped and made anew,
+// so a restarted database server is picked up without a failed request.
 
 #include "server/Database.h"
 
@@ -25,9 +26,21 @@ class ConnectionPool {
    public:
     Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection) : pool_(&pool), connection_(std::move(connection)) {}
     Lease(Lease&& other) noexcept = default;
-    Lease& operator=(Lease&&) = delete;
+    Lease& operator=(Lease&& other) noexcept {
+      if (pool_ && connection_) pool_->giveBack(std::move(connection_));
+      pool_ = other.pool_;
+      connection_ = std::move(other.connection_);
+      return *this;
+    }
     ~Lease() {
       if (pool_ && connection_) pool_->giveBack(std::move(connection_));
+    }
+    /// Drops the connection (it broke) and leases a new one in its place.
+    void renew() {
+      ConnectionPool* pool = pool_;
+      connection_.reset();
+      pool->dropped();
+      *this = pool->acquire();
     }
     Connection& operator*() const { return *connection_; }
     Connection* operator->() const { return connection_.get(); }
@@ -44,6 +57,7 @@ class ConnectionPool {
 
  private:
   void giveBack(std::unique_ptr<Connection> connection);
+  void dropped();
 
   Factory factory_;
   size_t size_;

@@ -4,6 +4,7 @@
 // written once with "?" placeholders; the PostgreSQL connection numbers them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +46,17 @@ class Connection {
   virtual Rows query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
   /// Whether the connection is still usable; a pool drops it when it is not.
   virtual bool healthy() const = 0;
+  /// Checked before an idle connection is leased again: false when the database server has
+  /// closed it meanwhile (a restart), so that the lease gets a new one instead. Costs no
+  /// round trip.
+  virtual bool stillConnected() { return healthy(); }
+
+  /// Fills one row's values (texts, never null), in the order of the columns.
+  using RowWriter = std::function<void(size_t row, std::vector<std::string>& values)>;
+  /// Inserts `rowCount` rows into `columns` of `table` in one go, inside the transaction
+  /// under way: COPY on PostgreSQL, one prepared statement stepped once a row on SQLite.
+  virtual void insertRows(const std::string& table, const std::vector<std::string>& columns, size_t rowCount,
+                          const RowWriter& row) = 0;
 
   /// Starts a transaction that writes: SQLite takes its write lock at once, so that two
   /// writers wait for each other at the start instead of failing half-way.

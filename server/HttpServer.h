@@ -7,8 +7,15 @@
 // A complete request body goes to a pool of worker threads that run the handler, while its
 // connection is suspended: a slow import never holds up the other connections that the
 // same I/O thread serves, and the workers bound how many requests run at once.
+//
+// Hostile or broken clients are bounded: a deadline for a request's headers and one for the
+// whole request (a client that sends a byte now and then holds no connection for long), a
+// limit of connections per client address, and a budget of request-body bytes held at once
+// (past it a request with a declared length waits for its turn; a chunked one that grows
+// past it gets 503 with Retry-After).
 
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,10 +46,13 @@ struct HttpReply {
   RequestSummary summary;
 };
 
-/// Bodies of the answers the HTTP side gives by itself (413, 401), in the protocol's form.
+/// Bodies of the answers the HTTP side gives by itself (400, 401, 413, 503, and those that
+/// libmicrohttpd gives), in the protocol's form.
 struct HttpRejections {
   std::function<std::string()> tooLarge;
   std::function<std::string()> unauthorized;
+  std::function<std::string(const std::string& reason)> badRequest;
+  std::function<std::string()> busy;
 };
 
 struct HttpOptions {
@@ -53,7 +63,11 @@ struct HttpOptions {
   unsigned backlog = 128;
   unsigned connectionLimit = 256;
   unsigned idleTimeoutSeconds = 30;
+  unsigned headerTimeoutSeconds = 10;    // from a request's start to its last header
+  unsigned requestTimeoutSeconds = 300;  // from a request's start to its body's last byte
+  unsigned connectionsPerAddress = 64;   // open connections of one client address at most
   size_t maxBodyBytes = 16u << 20;
+  size_t bodyBudgetBytes = 256u << 20;   // bytes of request bodies held at once (503 past it)
   std::optional<std::string> token;   // bearer token every request must carry
   std::string tlsCertificatePem;      // both set: HTTPS
   std::string tlsKeyPem;
@@ -77,15 +91,27 @@ class HttpServer {
   /// closes every connection and stops the workers.
   void stop(std::chrono::milliseconds grace = std::chrono::seconds(30));
 
+  /// For the handler, on its worker thread: whether the client of the request it runs still
+  /// holds its connection open (false once the client has closed or reset it).
+  static bool requestStillConnected();
+
   struct Request;
+  struct Peer;
 
  private:
   friend struct HttpCallbacks;
-  int access(MHD_Connection* connection, const char* url, const char* method, const char* upload,
-             size_t* uploadSize, Request*& request);
-  void completed(Request* request);
+  int access(MHD_Connection* connection, const char* url, const char* method, const char* version,
+             const char* upload, size_t* uploadSize, Request*& request);
+  int begin(MHD_Connection* connection, const char* url, const char* method, const char* version, Request& request);
+  void completed(MHD_Connection* connection, Request* request);
   int respond(MHD_Connection* connection, Request& request, int status, const std::string& body);
   bool authorized(MHD_Connection* connection) const;
+  bool reserve(Request& request, size_t bytes);
+  void release(Request& request);
+  void admitWaiting();
+  void connectionStarted(MHD_Connection* connection, Peer*& peer);
+  void connectionClosed(Peer* peer);
+  void enforceDeadlines();
   void work();
 
   HttpOptions options_;
@@ -97,8 +123,26 @@ class HttpServer {
   std::atomic<bool> draining_{false};
   std::mutex mutex_;
   std::condition_variable idle_;
-  long underWay_ = 0;    // requests from their headers to their last byte sent
-  long suspended_ = 0;   // requests handed to the workers and not yet given back
+  long underWay_ = 0;    // requests from their request line to their last byte sent
+  long running_ = 0;     // requests handed to the workers and not yet ended
+  std::string tokenDigest_;  // SHA-256 of the token, compared with the presented one's
+
+  std::atomic<size_t> bodiesInFlight_{0};
+  struct Waiting {
+    MHD_Connection* connection;
+    Request* request;
+    size_t bytes;
+  };
+  std::mutex waitingMutex_;
+  std::deque<Waiting> waiting_;  // requests whose bodies wait for room in the budget
+  std::atomic<std::chrono::steady_clock::rep> lastTrim_{0};
+
+  // Open connections and their deadlines, watched by one thread.
+  std::mutex peersMutex_;
+  std::condition_variable peersChanged_;
+  std::vector<Peer*> peers_;
+  bool watching_ = false;
+  std::thread deadlineWatch_;
 
   struct Task {
     MHD_Connection* connection;
@@ -107,7 +151,7 @@ class HttpServer {
   std::mutex queueMutex_;
   std::condition_variable queued_;
   std::deque<Task> queue_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };
 

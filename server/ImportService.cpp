@@ -18,6 +18,9 @@ using db::Rows;
 using db::Value;
 
 const char* const kDatabaseFailure = "O serviço de importação não conseguiu acessar o banco de dados. Tente novamente.";
+const char* const kDatabaseDown =
+    "O banco de dados do serviço de importação está fora do ar. Tente novamente mais tarde.";
+const char* const kAbandoned = "A importação foi cancelada: o cliente desistiu de esperar a resposta.";
 const char* const kBadFlag = "Indicador de planilha inválido: deve ser S ou N.";
 constexpr int kAttempts = 8;
 
@@ -72,6 +75,12 @@ struct Supplier {
   std::string code, registration, tradeName;
 };
 
+bool hasControlCharacter(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  return false;
+}
+
 ErrorRow notAQuotation(const std::optional<Supplier>& supplier, const std::optional<std::string>& region) {
   ErrorRow row;
   row.marks = "E";
@@ -91,11 +100,12 @@ class Checker {
     std::optional<Supplier> supplier = findSupplier();
     const bool knownRegion = exists(c_, "SELECT 1 FROM REGIAO WHERE CDREGIAO = ?", {q_.region});
     const std::optional<std::string> region = knownRegion ? std::optional(q_.region) : std::nullopt;
-    const bool headerGood = supplier && knownRegion &&
+    const bool headerGood = supplier && knownRegion && !hasControlCharacter(branch_) &&
                             exists(c_, "SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {branch_}) &&
                             exists(c_, "SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {q_.buyer}) &&
                             q_.validFrom <= q_.validTo && !q_.items.empty();
     if (!headerGood) return {notAQuotation(supplier, region)};
+    if (std::vector<ErrorRow> oversized = oversizedItems(*supplier, region); !oversized.empty()) return oversized;
 
     std::vector<ErrorRow> found;
     if (!exists(c_, "SELECT 1 FROM REGIAOFORN WHERE CDFORNECED = ? AND CDREGIAO = ?", {supplier->code, q_.region})) {
@@ -136,6 +146,22 @@ class Checker {
   const std::string& supplierCode() const { return supplierCode_; }
 
  private:
+  // Items whose price or quantity has more integer digits than the database keeps: the text
+  // is no quotation this database can hold. One row "E" for each, naming its product.
+  std::vector<ErrorRow> oversizedItems(const Supplier& supplier, const std::optional<std::string>& region) const {
+    std::vector<ErrorRow> rows;
+    for (const QuotationItem& item : q_.items) {
+      if (item.fits) continue;
+      ErrorRow row = notAQuotation(supplier, region);
+      row.product = item.product;
+      row.productName = item.productName;
+      row.brand = item.brand;
+      row.brandName = item.brandName;
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
   std::optional<Supplier> findSupplier() {
     Rows rows = c_.query("SELECT CDFORNECED, NRINSJURFORN, NMFANTFORN FROM FORNECEDOR WHERE CDFORNECED = ?", {q_.supplier});
     if (rows.empty()) return std::nullopt;
@@ -185,11 +211,13 @@ class Checker {
 
 Value optionalText(const std::string& text) { return text.empty() ? Value() : Value(text); }
 
+struct Abandoned {};
+
 class Store {
  public:
   Store(Connection& c, const std::string& branch, const std::string& supplier, const Quotation& q,
-        const std::string& flag, const std::string& hash)
-      : c_(c), branch_(branch), supplier_(supplier), q_(q), flag_(flag), hash_(hash) {}
+        const std::string& flag, const std::string& hash, const std::function<bool()>& stillWanted)
+      : c_(c), branch_(branch), supplier_(supplier), q_(q), flag_(flag), hash_(hash), stillWanted_(stillWanted) {}
 
   ImportOutcome::Stored run() {
     db::Transaction transaction(c_);
@@ -237,37 +265,50 @@ class Store {
     insertItems(number);
     insertTerms(number);
     insertNotes(number);
+    // A client that gave up waiting (its connection closed) was told that the import failed:
+    // what it sent is not kept.
+    if (stillWanted_ && !stillWanted_()) throw Abandoned();
     transaction.commit();
     return stored;
   }
 
  private:
+  // Set-based: one COPY (PostgreSQL) or one prepared statement (SQLite) per table, whatever
+  // the number of lines.
   void insertItems(const std::string& number) {
-    inSlices(q_.items, [&](size_t at, size_t count) {
-      std::vector<Value> params;
-      std::string rows;
-      for (size_t i = at; i < at + count; ++i) {
-        const QuotationItem& item = q_.items[i];
-        rows += (i == at ? "(" : ", (") + placeholders(8) + ")";
-        params.insert(params.end(), {number, std::to_string(i + 1), item.product, item.brand, item.quantity,
-                                     item.validFrom, item.validTo, item.price});
-      }
-      c_.query("INSERT INTO ITCOTACAOFORN (NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, QTITEM, DTINIVALITEM, "
-               "DTFINVALITEM, VRUNITARIO) VALUES " + rows,
-               params);
-    });
+    c_.insertRows("ITCOTACAOFORN",
+                  {"NRCOTACAO", "NRITEM", "CDARVPROD", "CDMARCA", "QTITEM", "DTINIVALITEM", "DTFINVALITEM",
+                   "VRUNITARIO"},
+                  q_.items.size(), [&](size_t i, std::vector<std::string>& values) {
+                    const QuotationItem& item = q_.items[i];
+                    values[0] = number;
+                    values[1] = std::to_string(i + 1);
+                    values[2] = item.product;
+                    values[3] = item.brand;
+                    values[4] = item.quantity;
+                    values[5] = item.validFrom;
+                    values[6] = item.validTo;
+                    values[7] = item.price;
+                  });
   }
 
   void insertTerms(const std::string& number) {
-    for (size_t i = 0; i < q_.terms.size(); ++i)
-      c_.query("INSERT INTO PRAZOCOTACAO (NRCOTACAO, NRSEQ, NRDIASPGTO, VRPERCPGTO) VALUES (?, ?, ?, ?)",
-               {number, std::to_string(i + 1), q_.terms[i].days, q_.terms[i].percentage});
+    c_.insertRows("PRAZOCOTACAO", {"NRCOTACAO", "NRSEQ", "NRDIASPGTO", "VRPERCPGTO"}, q_.terms.size(),
+                  [&](size_t i, std::vector<std::string>& values) {
+                    values[0] = number;
+                    values[1] = std::to_string(i + 1);
+                    values[2] = q_.terms[i].days;
+                    values[3] = q_.terms[i].percentage;
+                  });
   }
 
   void insertNotes(const std::string& number) {
-    for (size_t i = 0; i < q_.notes.size(); ++i)
-      c_.query("INSERT INTO OBSCOTACAO (NRCOTACAO, NRSEQ, DSOBSCOT) VALUES (?, ?, ?)",
-               {number, std::to_string(i + 1), q_.notes[i]});
+    c_.insertRows("OBSCOTACAO", {"NRCOTACAO", "NRSEQ", "DSOBSCOT"}, q_.notes.size(),
+                  [&](size_t i, std::vector<std::string>& values) {
+                    values[0] = number;
+                    values[1] = std::to_string(i + 1);
+                    values[2] = q_.notes[i];
+                  });
   }
 
   Connection& c_;
@@ -276,6 +317,7 @@ class Store {
   const Quotation& q_;
   const std::string& flag_;
   const std::string& hash_;
+  const std::function<bool()>& stillWanted_;
 };
 
 }  // namespace
@@ -307,31 +349,53 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, c
 
   const std::string bytes = cp1252::encode(text);
   const QuotationReading reading = readQuotation(bytes);
+  if (!reading.quotation) {
+    outcome.problem = reading.refusal;
+    outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
+    return outcome;
+  }
   try {
     auto connection = pool_.acquire();
-    if (!reading.quotation) {
-      outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
-      return outcome;
-    }
-    const Quotation& quotation = *reading.quotation;
-    Checker checker(*connection, centralBranch, quotation);
-    outcome.rows = checker.rows();
-    if (!outcome.rows.empty()) return outcome;
-
-    const std::string hash = sha256Hex(bytes);
-    for (int attempt = 1;; ++attempt) {
+    for (bool renewed = false;; renewed = true) {
       try {
-        outcome.stored = Store(*connection, centralBranch, checker.supplierCode(), quotation, flag, hash).run();
+        check(*connection, centralBranch, *reading.quotation, flag, bytes, outcome);
         return outcome;
       } catch (const db::Error& error) {
-        // Two imports of one quotation at once: the one that lost starts over and then
-        // finds the other's rows.
-        const bool again = error.kind() == db::Error::Kind::UniqueViolation || error.kind() == db::Error::Kind::Conflict;
-        if (!again || attempt == kAttempts) throw;
+        // The connection broke on the way (a restarted database server, a lost network):
+        // once more from the start on a new one. A commit lost on the way is then found as
+        // the very same text stored already.
+        if (error.kind() != db::Error::Kind::ConnectionLost || renewed) throw;
+        connection.renew();
       }
     }
   } catch (const db::Error& error) {
-    throw ServiceError(kDatabaseFailure, error.what());
+    throw ServiceError(error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown : kDatabaseFailure,
+                       error.what());
+  } catch (const Abandoned&) {
+    throw ServiceError(kAbandoned, "the client closed its connection before the commit: nothing was stored");
+  }
+}
+
+void ImportService::check(Connection& connection, const std::string& centralBranch, const Quotation& quotation,
+                          const std::string& flag, const std::string& bytes, ImportOutcome& outcome) const {
+  Checker checker(connection, centralBranch, quotation);
+  outcome.rows = checker.rows();
+  if (!outcome.rows.empty()) return;
+
+  const std::string hash = sha256Hex(bytes);
+  for (int attempt = 1;; ++attempt) {
+    try {
+      outcome.stored = Store(connection, centralBranch, checker.supplierCode(), quotation, flag, hash, stillWanted_).run();
+      return;
+    } catch (const db::Error& error) {
+      // Two imports of one quotation at once: the one that lost starts over and then
+      // finds the other's rows. A busy SQLite has made the writer wait its whole busy
+      // timeout already: once is the wait that the setting promises.
+      const bool conflict =
+          error.kind() == db::Error::Kind::Conflict && connection.dialect() == db::Dialect::Postgres;
+      const bool again = error.kind() == db::Error::Kind::UniqueViolation || conflict;
+      if (!again || attempt == kAttempts) throw;
+    }
   }
 }
 

@@ -5,11 +5,14 @@
 
 #include "server/ConnectionPool.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace appserver {
+
+struct Quotation;
 
 /// One error row of the reply, in the eight fields the client declares. A field left
 /// empty (nullopt) travels as null.
@@ -29,6 +32,7 @@ struct ImportOutcome {
   std::vector<ErrorRow> rows;
   Stored stored = Stored::Nothing;
   std::string flag;  // the spreadsheet flag as it goes back to the client
+  std::string problem;  // why the text was refused, for the log (never quotes the text)
 };
 
 class ImportService {
@@ -44,8 +48,16 @@ class ImportService {
   /// but stores nothing: a quotation without rows would be imported.
   ImportOutcome checkQuotation(const std::string& centralBranch, const std::string& text, const std::string& flag);
 
+  /// Asked just before a quotation is committed: false rolls it back (the client that sent
+  /// it has gone away and was told that the import failed).
+  void setStillWanted(std::function<bool()> stillWanted) { stillWanted_ = std::move(stillWanted); }
+
  private:
+  void check(db::Connection& connection, const std::string& centralBranch, const Quotation& quotation,
+             const std::string& flag, const std::string& bytes, ImportOutcome& outcome) const;
+
   db::ConnectionPool& pool_;
+  std::function<bool()> stillWanted_;
 };
 
 /// A failure of the service that the user reads (in Portuguese); the detail is for the

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace appserver::rpc {
 
@@ -60,11 +61,20 @@ HttpReply Dispatcher::handle(const std::string& body) const {
   // Requests are read with simdjson: a quotation of 10,000 items is a body of some 1.6 MB,
   // and reading it must cost little beside the import itself. One parser per thread keeps
   // its buffers from one request to the next.
-  thread_local simdjson::dom::parser parser;
+  // A large body gets a parser of its own, which goes with it: a kept one would hold the
+  // buffers of the largest request it ever read for the rest of the thread's life.
+  thread_local simdjson::dom::parser smallBodies;
+  std::optional<simdjson::dom::parser> largeBody;
+  constexpr size_t kSmallBody = 1u << 20;
+  simdjson::dom::parser& parser = body.size() <= kSmallBody ? smallBodies : largeBody.emplace();
   simdjson::dom::element request;
   const simdjson::error_code parsed = parser.parse(body).get(request);
   if (parsed == simdjson::DEPTH_ERROR)
     return error(nullptr, InvalidRequest, "Invalid request: nested too deeply", summary);
+  // JSON, but with a number that no integer or double holds (an id of 30 digits, 1e999):
+  // not a request of this protocol.
+  if (parsed == simdjson::NUMBER_ERROR || parsed == simdjson::NUMBER_OUT_OF_RANGE)
+    return error(nullptr, InvalidRequest, "Invalid request: a number that cannot be read exactly", summary);
   if (parsed) return error(nullptr, ParseError, "Parse error: the body is not JSON", summary);
   if (!request.is_object()) {
     return error(nullptr, InvalidRequest,

@@ -4,6 +4,7 @@
 #include "server/Database.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstring>
 #include <unordered_map>
@@ -19,6 +20,16 @@ struct ResultGuard {
 class PostgresConnection final : public Connection {
  public:
   PostgresConnection(const std::string& conninfo, const std::optional<std::string>& password) {
+    // libpq's complaint about a connection string that does not read quotes the string, and
+    // with it a password written into it: only the fact is told.
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(conninfo.c_str(), &parseError);
+    PQfreemem(parseError);
+    if (!parsed)
+      throw Error(Error::Kind::Other,
+                  "cannot connect to PostgreSQL: the connection string is neither key=value pairs nor a "
+                  "postgresql:// address that libpq can read");
+    PQconninfoFree(parsed);
     std::vector<const char*> keys{"dbname"};
     std::vector<const char*> values{conninfo.c_str()};
     if (password) {
@@ -54,7 +65,11 @@ class PostgresConnection final : public Connection {
     const std::string& name = prepared(sql, static_cast<int>(params.size()));
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const Value& v : params) values.push_back(v ? v->c_str() : nullptr);
+    for (const Value& v : params) {
+      // libpq takes a value up to its first NUL: a value with one would be stored cut short.
+      if (v && v->find('\0') != std::string::npos) throw Error(Error::Kind::Other, "a value holds a NUL character");
+      values.push_back(v ? v->c_str() : nullptr);
+    }
     ResultGuard guard{PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
                                      nullptr, 0)};
     check(guard.result);
@@ -76,7 +91,63 @@ class PostgresConnection final : public Connection {
     return rows;
   }
 
+  // COPY in its text form: a row a line, the values between tabs, with the backslash, tab and
+  // line ends escaped.
+  void insertRows(const std::string& table, const std::vector<std::string>& columns, size_t rowCount,
+                  const RowWriter& row) override {
+    std::string sql = "COPY " + table + " (";
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+    sql += ") FROM STDIN";
+    {
+      ResultGuard started{PQexec(conn_, sql.c_str())};
+      if (!started.result || PQresultStatus(started.result) != PGRES_COPY_IN) check(started.result);
+    }
+    std::vector<std::string> values(columns.size());
+    std::string buffer;
+    constexpr size_t kChunk = 1u << 20;
+    buffer.reserve(kChunk + 4096);
+    const char* problem = nullptr;
+    auto send = [&] {
+      if (!problem && !buffer.empty() && PQputCopyData(conn_, buffer.data(), static_cast<int>(buffer.size())) != 1)
+        problem = "the rows could not be sent";
+      buffer.clear();
+    };
+    for (size_t r = 0; r < rowCount && !problem; ++r) {
+      row(r, values);
+      for (size_t i = 0; i < values.size(); ++i) {
+        if (i) buffer += '\t';
+        for (char c : values[i]) {
+          switch (c) {
+            case '\\': buffer += "\\\\"; break;
+            case '\t': buffer += "\\t"; break;
+            case '\n': buffer += "\\n"; break;
+            case '\r': buffer += "\\r"; break;
+            case '\0': problem = "a value holds a NUL character"; break;
+            default: buffer += c;
+          }
+        }
+      }
+      buffer += '\n';
+      if (buffer.size() >= kChunk) send();
+    }
+    send();
+    // Ended with an error when a row could not be written, so that the server drops them all.
+    PQputCopyEnd(conn_, problem);
+    ResultGuard ended{PQgetResult(conn_)};
+    for (PGresult* more; (more = PQgetResult(conn_)) != nullptr;) PQclear(more);
+    if (problem && PQstatus(conn_) == CONNECTION_OK) throw Error(Error::Kind::Other, problem);
+    check(ended.result);
+  }
+
   bool healthy() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+  // An idle connection gets nothing from the server, except the notice and the end of the
+  // stream that a server sends when it shuts down: anything readable means it is gone.
+  bool stillConnected() override {
+    if (!healthy()) return false;
+    pollfd watched{PQsocket(conn_), POLLIN, 0};
+    return poll(&watched, 1, 0) == 0;
+  }
 
   void beginWrite() override { script("BEGIN"); }
 

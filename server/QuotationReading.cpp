@@ -9,6 +9,12 @@
 namespace appserver {
 namespace {
 
+struct Decimal {
+  std::string text;
+  size_t integerDigits = 0;  // without leading zeros
+  bool aboveZero = false;
+};
+
 std::string isoDate(std::string_view text) {
   const quotation::Date date = quotation::parseDate(text);
   char iso[16];
@@ -16,11 +22,38 @@ std::string isoDate(std::string_view text) {
   return iso;
 }
 
-std::string decimal(std::string_view text, int decimals) {
-  const double value = quotation::parseNumber(text, decimals);
-  char out[64];
-  std::snprintf(out, sizeof out, "%.*f", decimals, value);
-  return out;
+// The exact decimal of a number of the layout, with a point and its `decimals` decimals
+// ("-1234.50000"): the digits are taken as they stand, never through a binary floating-point
+// number, which keeps only some 16 of them.
+Decimal exactDecimal(std::string_view text, int decimals) {
+  quotation::parseNumber(text, decimals);  // throws when the text is no number of the layout
+  size_t at = text.find_first_not_of(' ');
+  const bool minus = at != std::string_view::npos && text[at] == '-';
+  std::string digits;
+  for (char c : text.substr(minus ? at + 1 : 0))
+    if (c >= '0' && c <= '9') digits += c;
+  const size_t integerEnd = digits.size() - static_cast<size_t>(decimals);
+  const size_t significant = std::min(digits.find_first_not_of('0'), integerEnd);
+  std::string integer = digits.substr(significant, integerEnd - significant);
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  Decimal value;
+  value.integerDigits = integer.size();
+  value.aboveZero = !minus && !zero;
+  value.text = (minus && !zero ? "-" : "") + (integer.empty() ? std::string("0") : integer) + "." +
+               digits.substr(integerEnd);
+  return value;
+}
+
+// A byte below 0x20 other than the line ends: the layout has no place for one, and a
+// database would keep it whole or cut the field there, depending on the engine. The line it
+// stands on, for the log; 0 when there is none.
+size_t lineWithControlCharacter(const std::string& bytes) {
+  size_t line = 1;
+  for (char c : bytes) {
+    if (c == '\n') ++line;
+    else if (c != '\r' && static_cast<unsigned char>(c) < 0x20) return line;
+  }
+  return 0;
 }
 
 bool isWholeNumber(const std::string& text) {
@@ -40,6 +73,10 @@ void requireFits(const std::string& value, size_t size, const char* what) {
 
 QuotationReading readQuotation(const std::string& bytes) {
   QuotationReading reading;
+  if (const size_t line = lineWithControlCharacter(bytes)) {
+    reading.problem = reading.refusal = "line " + std::to_string(line) + ": a control character inside a field";
+    return reading;
+  }
   try {
     const quotation::Quotation file = quotation::parse(bytes);
     Quotation q;
@@ -69,7 +106,10 @@ QuotationReading readQuotation(const std::string& bytes) {
     for (const quotation::Term& term : file.terms) {
       if (term.blank()) continue;
       if (!isWholeNumber(term.days)) throw quotation::Error(0, "the days of a term are no number");
-      q.terms.push_back({term.days, decimal(term.percentage, 2)});
+      const Decimal percentage = exactDecimal(term.percentage, 2);
+      if (percentage.integerDigits > kPercentageIntegerDigits)
+        throw quotation::Error(0, "a percentage of the terms is too large for the database");
+      q.terms.push_back({term.days, percentage.text});
     }
     for (const quotation::Item& line : file.items) {
       QuotationItem item;
@@ -77,12 +117,14 @@ QuotationReading readQuotation(const std::string& bytes) {
       item.productName = cp1252::decode(line.productName);
       item.brand = cp1252::decode(line.brandCode);
       item.brandName = cp1252::decode(line.brandName);
-      item.quantity = decimal(line.quantity, 3);
+      const Decimal quantity = exactDecimal(line.quantity, 3);
+      item.quantity = quantity.text;
       item.validFrom = isoDate(line.validityStart);
       item.validTo = isoDate(line.validityEnd);
-      const double price = quotation::parseNumber(line.unitPrice, 5);
-      item.price = decimal(line.unitPrice, 5);
-      item.priceAboveZero = price > 0;
+      const Decimal price = exactDecimal(line.unitPrice, 5);
+      item.price = price.text;
+      item.priceAboveZero = price.aboveZero;
+      item.fits = price.integerDigits <= kPriceIntegerDigits && quantity.integerDigits <= kQuantityIntegerDigits;
       q.items.push_back(std::move(item));
     }
     for (const std::string& note : file.notes) q.notes.push_back(cp1252::decode(note));

@@ -2,6 +2,7 @@
 // What the import service takes from a quotation text, read through the project's one
 // quotation layout (conversion/layout). Values are UTF-8, without their fill blanks.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,14 @@ struct QuotationItem {
   std::string validTo;
   std::string price;        // decimal text with a point, e.g. "12.50000"
   bool priceAboveZero = false;
+  bool fits = true;         // price and quantity fit their columns (see kPriceIntegerDigits)
 };
+
+// The integer digits the database's columns hold: VRUNITARIO NUMERIC(17,5), QTITEM
+// NUMERIC(15,3), VRPERCPGTO NUMERIC(7,2).
+constexpr size_t kPriceIntegerDigits = 12;
+constexpr size_t kQuantityIntegerDigits = 12;
+constexpr size_t kPercentageIntegerDigits = 5;
 
 struct QuotationTerm {
   std::string days;
@@ -44,6 +52,7 @@ struct Quotation {
 struct QuotationReading {
   std::optional<Quotation> quotation;
   std::string problem;
+  std::string refusal;  // set when the text is refused for what it holds, in the server's words
 };
 
 QuotationReading readQuotation(const std::string& bytes);

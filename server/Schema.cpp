@@ -9,6 +9,7 @@ namespace {
 
 struct Upgrade {
   int version;
+  std::string_view name;  // below db/, e.g. "upgrade/003-valores-exatos.sql"
   std::string_view sql;
 };
 
@@ -18,7 +19,7 @@ std::vector<Upgrade> upgrades() {
   for (const EmbeddedSql& script : embeddedSql()) {
     std::string_view name = script.name;
     if (name.substr(0, 8) != "upgrade/") continue;
-    list.push_back({std::stoi(std::string(name.substr(8, 3))), script.text});
+    list.push_back({std::stoi(std::string(name.substr(8, 3))), name, script.text});
   }
   std::sort(list.begin(), list.end(), [](const Upgrade& a, const Upgrade& b) { return a.version < b.version; });
   return list;
@@ -42,6 +43,17 @@ bool hasVersionTable(db::Connection& connection) {
 // write transaction does the same by itself.
 void lockSchema(db::Connection& connection) {
   if (connection.dialect() == db::Dialect::Postgres) connection.query("SELECT pg_advisory_xact_lock(3300, 2)");
+}
+
+// The script of an upgrade on this engine: SQLite has a form of its own of an upgrade that
+// it cannot run as written for both engines (db/sqlite/upgrade/).
+std::string_view upgradeScript(db::Connection& connection, const Upgrade& step) {
+  if (connection.dialect() == db::Dialect::Sqlite) {
+    const std::string sqliteName = "sqlite/" + std::string(step.name);
+    for (const EmbeddedSql& entry : embeddedSql())
+      if (entry.name == sqliteName) return entry.text;
+  }
+  return step.sql;
 }
 
 void applyFunctions(db::Connection& connection) {
@@ -73,7 +85,7 @@ void upgrade(db::Connection& connection) {
       throw db::Error(db::Error::Kind::Other, "the database is at version " + std::to_string(version) +
                                                   " and no upgrade leads from there to " +
                                                   std::to_string(step.version));
-    connection.script(step.sql);
+    connection.script(upgradeScript(connection, step));
     applyFunctions(connection);
     transaction.commit();
   }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,12 @@ const Key kKeys[] = {
     {"backlog", "server/backlog", "listen backlog (default 128)"},
     {"max_connections", "server/max_connections", "open connections at most (default 256)"},
     {"idle_timeout", "server/idle_timeout", "seconds an idle connection is kept (default 30)"},
+    {"header_timeout", "server/header_timeout", "seconds a request's headers may take to arrive (default 10)"},
+    {"request_timeout", "server/request_timeout", "seconds a whole request may take to arrive (default 300)"},
+    {"max_connections_per_address", "server/max_connections_per_address",
+     "open connections of one client address at most (default 64)"},
+    {"body_budget_bytes", "server/body_budget_bytes",
+     "request body bytes held at once; past it HTTP 503 (default 268435456)"},
     {"shutdown_grace", "server/shutdown_grace", "seconds requests under way get to finish on stop (default 30)"},
     {"token_file", "server/token_file", "file holding the bearer token (or SUP_APPSERVER_TOKEN)"},
     {"tls_certificate", "server/tls_certificate", "PEM certificate file; with tls_key the server speaks HTTPS"},
@@ -162,6 +170,15 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   settings.backlog = static_cast<unsigned>(whole("backlog", 1, 65535, settings.backlog));
   settings.maxConnections = static_cast<unsigned>(whole("max_connections", 1, 65535, settings.maxConnections));
   settings.idleTimeoutSeconds = static_cast<unsigned>(whole("idle_timeout", 1, 86400, settings.idleTimeoutSeconds));
+  settings.headerTimeoutSeconds =
+      static_cast<unsigned>(whole("header_timeout", 1, 86400, settings.headerTimeoutSeconds));
+  settings.requestTimeoutSeconds =
+      static_cast<unsigned>(whole("request_timeout", 1, 86400, settings.requestTimeoutSeconds));
+  settings.maxConnectionsPerAddress = static_cast<unsigned>(
+      whole("max_connections_per_address", 1, 65535, settings.maxConnectionsPerAddress));
+  settings.bodyBudgetBytes = whole("body_budget_bytes", 1024, 1ull << 40, settings.bodyBudgetBytes);
+  if (settings.bodyBudgetBytes < settings.maxRequestBytes)
+    throw SettingsError("body_budget_bytes must be at least max_request_bytes");
   settings.shutdownGraceSeconds =
       static_cast<unsigned>(whole("shutdown_grace", 0, 3600, settings.shutdownGraceSeconds));
   settings.portFile = text("port_file").value_or("");
@@ -175,9 +192,15 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   if (auto token = fromEnvironment("SUP_APPSERVER_TOKEN")) {
     settings.token = *token;
   } else if (auto tokenFile = text("token_file"); tokenFile && !tokenFile->empty()) {
+    // The first line is the token; whatever follows it is no part of it.
     std::string content = readWholeFile(*tokenFile, "token");
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
+    content = content.substr(0, content.find('\n'));
+    if (!content.empty() && content.back() == '\r') content.pop_back();
     settings.token = content;
+    struct stat status {};
+    if (::stat(tokenFile->c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)))
+      settings.warnings.push_back("the token file " + *tokenFile +
+                                  " can be read by other users of this machine (chmod 600 it)");
   }
   if (settings.token && settings.token->empty()) throw SettingsError("the service token is empty");
   if (settings.token) {

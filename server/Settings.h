@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace appserver {
 
@@ -31,12 +32,17 @@ struct Settings {
   unsigned backlog = 128;
   unsigned maxConnections = 256;
   unsigned idleTimeoutSeconds = 30;
+  unsigned headerTimeoutSeconds = 10;
+  unsigned requestTimeoutSeconds = 300;
+  unsigned maxConnectionsPerAddress = 64;
+  size_t bodyBudgetBytes = 256u << 20;
   unsigned shutdownGraceSeconds = 30;
   db::Target database;
   std::optional<std::string> token;
   std::string tlsCertificatePem;
   std::string tlsKeyPem;
   std::string portFile;  // written with the bound port once the server listens
+  std::vector<std::string> warnings;  // for the log at start: settings that work but are unsafe
 };
 
 using Environment = std::map<std::string, std::string>;

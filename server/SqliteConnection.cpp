@@ -21,9 +21,23 @@ class SqliteConnection final : public Connection {
       db_ = nullptr;
       throw Error(Error::Kind::ConnectionLost, "cannot open the SQLite database " + path + ": " + message);
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
-    sqlite3_extended_result_codes(db_, 1);
-    script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+    try {
+      // A file the server may read but not write would start a service that fails every
+      // import: it is refused at once, by name.
+      if (sqlite3_db_readonly(db_, "main") == 1) throw Error(Error::Kind::Other, "the file is read-only");
+      sqlite3_busy_timeout(db_, busyTimeoutMs);
+      sqlite3_extended_result_codes(db_, 1);
+      // WAL needs its files beside the database: a folder the server cannot write fails here.
+      script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+      if (Rows mode = query("PRAGMA journal_mode", {}); mode.empty() || mode[0][0] != "wal")
+        throw Error(Error::Kind::Other, "cannot switch to WAL (is its folder writable?)");
+    } catch (const Error& error) {
+      for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+      statements_.clear();
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw Error(Error::Kind::ConnectionLost, "cannot open the SQLite database " + path + ": " + error.what());
+    }
   }
 
   ~SqliteConnection() override {
@@ -79,6 +93,34 @@ class SqliteConnection final : public Connection {
     }
     sqlite3_reset(statement);
     return rows;
+  }
+
+  void insertRows(const std::string& table, const std::vector<std::string>& columns, size_t rowCount,
+                  const RowWriter& row) override {
+    std::string sql = "INSERT INTO " + table + " (";
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+    sql += ") VALUES (";
+    for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+    sqlite3_stmt* statement = prepared(sql);
+    std::vector<std::string> values(columns.size());
+    for (size_t r = 0; r < rowCount; ++r) {
+      row(r, values);
+      sqlite3_reset(statement);
+      // The values stay put until the step: bound without a copy.
+      for (size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
+                          SQLITE_STATIC);
+      const int rc = sqlite3_step(statement);
+      if (rc != SQLITE_DONE) {
+        Error error = failure(rc, sqlite3_errmsg(db_));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        throw error;
+      }
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
   }
 
   bool healthy() const override { return db_ != nullptr; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <pthread.h>
+#include <stdexcept>
 
 int main(int argc, char** argv) {
   // The signals are taken by sigwait below; every thread started later inherits the mask,
@@ -42,8 +43,13 @@ int main(int argc, char** argv) {
     if (!settings.portFile.empty()) {
       // Written whole under another name and renamed, so a reader never sees half of it.
       const std::string partial = settings.portFile + ".partial";
-      std::ofstream(partial) << server.port() << "\n";
-      std::rename(partial.c_str(), settings.portFile.c_str());
+      std::ofstream out(partial);
+      out << server.port() << "\n";
+      out.close();
+      if (!out || std::rename(partial.c_str(), settings.portFile.c_str()) != 0) {
+        std::remove(partial.c_str());
+        throw std::runtime_error("cannot write the port file " + settings.portFile);
+      }
     }
     int received = 0;
     sigwait(&stopSignals, &received);

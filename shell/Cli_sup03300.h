@@ -97,9 +97,9 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
   /// The last run's result: one outcome per selected file (empty before the first run).
   const sup03300::RunResult& runResult() const { return runResult_; }
-  /// Keeps a run's result, appends it to the journal and, when the buyer should look at it,
-  /// opens the result window.
-  void keepRunResult(const sup03300::RunResult& result);
+  /// Keeps a run's result, appends it to the journal and, when the buyer should look at it
+  /// (and show is true), opens the result window.
+  void keepRunResult(const sup03300::RunResult& result, bool show = true);
   /// The last run's result as the headless front end reports it (a JSON document).
   Q_INVOKABLE QString runReportJson() const;
   /// The result window, once it was opened.

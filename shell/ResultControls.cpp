@@ -41,7 +41,7 @@ void TfrmImpPedCol::sbtResultadoClick(QObject*) {
   resultWindow_->raise();
 }
 
-void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result) {
+void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result, bool show) {
   runResult_ = result;
   sbtResultado->setEnabled(!runResult_.empty());
   const QString configured = sup::clientSettings().journalPath;
@@ -51,7 +51,7 @@ void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, sup03300::texts::journalFailedText(journal, error), sup::mbOK);
   }
   if (resultWindow_) resultWindow_->setResult(runResult_);
-  if (runResult_.needsAttention()) sbtResultadoClick(this);
+  if (show && runResult_.needsAttention()) sbtResultadoClick(this);
 }
 
 QString TfrmImpPedCol::runReportJson() const {

@@ -2,22 +2,28 @@
 // HTTP for quotations of 100 and 10,000 items from 1, 4 and 16 clients, on SQLite and on
 // PostgreSQL, and the floor: the same calls made on the import service in-process, without
 // HTTP and JSON. Every quotation is a new one (its own validity), so each call parses,
-// checks and stores the whole quotation.
+// checks and stores the whole quotation. Then requests of about 16 MB of each shape (items,
+// terms, notes), and the server's memory (bin/sup-appserver as a process of its own) at
+// rest, at the peak of a burst of 16 MB requests and after it.
 //
-//   build/release/bin/appserver_bench [--quick]
+//   build/release/bin/appserver_bench [--quick | --large]   (--large: the 16 MB requests and the burst only)
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
 
+#include "conversion/layout/QuotationLayout.h"
 #include "server/ImportService.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +123,112 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
   return results;
 }
 
+// A quotation whose request body is just under `bodyBytes`, made of one kind of line:
+// items (over the 10,000 registered products, again and again), terms or notes.
+enum class Shape { Items, Terms, Notes };
+const char* shapeName(Shape shape) { return shape == Shape::Items ? "items" : shape == Shape::Terms ? "terms" : "notes"; }
+
+std::string largeQuotation(Shape shape, size_t bodyBytes, int offset, size_t& lines) {
+  TestQuotation q = generatedQuotation(1, offset);
+  q.notes.clear();
+  std::string bytes = q.bytes();
+  const std::string confirm = "\r\n" + quotation::confirmLine() + "\r\n";
+  std::string extra;
+  auto wireSize = [](const std::string& text) { return nlohmann::json(cp1252Wire(text)).dump().size(); };
+  const std::string sample = shape == Shape::Items
+                                 ? quotation::itemLine({"P0000001", "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000",
+                                                        "01/01/2024", "31/01/2024", "1.234,50000"})
+                                 : shape == Shape::Terms ? quotation::termLine("90", "10,00") : quotation::noteLine("N");
+  const size_t perLine = wireSize(sample + "\r\n") - 2;
+  lines = (bodyBytes - wireSize(bytes) - 200) / perLine;
+  for (size_t i = 0; i < lines; ++i) {
+    if (shape == Shape::Items) {
+      char code[16];
+      std::snprintf(code, sizeof code, "P%07zu", i % 10000 + 1);
+      const TestItem& first = q.items[0];
+      extra += quotation::itemLine({code, "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000", first.validFrom,
+                                    first.validTo, "1.234,50000"}) + "\r\n";
+    } else {
+      extra += sample + "\r\n";
+    }
+  }
+  if (shape == Shape::Terms) {
+    // After the supplier's own terms, before the item lines.
+    const std::string afterTerms = "\r\n" + quotation::termLine("60", "50,00") + "\r\n";
+    bytes.insert(bytes.find(afterTerms) + afterTerms.size(), extra);
+  } else {
+    bytes.insert(bytes.find(confirm) + 2, extra);
+  }
+  return cp1252Wire(bytes);
+}
+
+void benchLargeRequests(Engine engine) {
+  TestDatabase database(engine, 10000);
+  Settings settings = testSettings(database.location(), 4);
+  InProcessServer server(settings);
+  db::Target target = db::parseTarget(database.location());
+  db::ConnectionPool pool([target] { return db::connect(target); }, 1);
+  ImportService service(pool);
+  for (Shape shape : {Shape::Items, Shape::Terms, Shape::Notes}) {
+    size_t lines = 0;
+    const std::string floorText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
+    const std::string httpText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
+    auto begun = Clock::now();
+    const bool floorClean = service.importQuotation("0001", floorText, "N").rows.empty();
+    const double floorMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    RpcClient client(server.url());
+    client.setTimeoutSeconds(600);
+    begun = Clock::now();
+    const bool httpClean = marksOf(client.importQuotation("0001", httpText, "N")).empty();
+    const double httpMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    std::printf("%-10s 16 MB of %-5s (%7zu lines)  floor %8.0f ms  http %8.0f ms  (%.2f)%s\n", engineName(engine),
+                shapeName(shape), lines, floorMs, httpMs, httpMs / floorMs,
+                floorClean && httpClean ? "" : "  NOT STORED");
+    std::fflush(stdout);
+  }
+}
+
+long statusKb(int pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// `clients` requests of 16 MB at once against bin/sup-appserver with its default budget.
+void benchBurst(int clients) {
+  TestDatabase database(Engine::Sqlite, 10000);
+  ServerProcess server({"--database", database.location(), "--workers", "8"});
+  const std::string url = server.url();
+  size_t lines = 0;
+  const std::string text = largeQuotation(Shape::Notes, 16u << 20, nextOffset++, lines);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const long atRest = statusKb(server.pid(), "VmRSS");
+  std::atomic<int> answered{0};
+  const auto begun = Clock::now();
+  std::vector<std::thread> threads;
+  for (int k = 0; k < clients; ++k) {
+    threads.emplace_back([&] {
+      try {
+        RpcClient client(url);
+        client.setTimeoutSeconds(600);
+        if (marksOf(client.importQuotation("0001", text, "N")).empty()) ++answered;
+      } catch (const std::exception&) {
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+  const long peak = statusKb(server.pid(), "VmHWM");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long after = statusKb(server.pid(), "VmRSS");
+  std::printf("burst of %2d x 16 MB: %2d stored in %5.1f s; RSS at rest %4ld MB, peak %5ld MB, after %4ld MB\n",
+              clients, answered.load(), seconds, atRest / 1024, peak / 1024, after / 1024);
+  std::fflush(stdout);
+  server.signal(SIGTERM);
+  server.wait();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,11 +245,19 @@ int main(int argc, char** argv) {
   std::printf("%-10s %6s %7s  %-5s %5s %10s %10s %12s\n", "engine", "items", "clients", "path", "calls", "median ms",
               "p99 ms", "quotations/s");
   std::vector<Result> all;
-  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
-    auto results = benchEngine(engine, quick);
-    all.insert(all.end(), results.begin(), results.end());
+  const bool onlyLarge = argc > 1 && std::string(argv[1]) == "--large";
+  if (!onlyLarge) {
+    for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+      auto results = benchEngine(engine, quick);
+      all.insert(all.end(), results.begin(), results.end());
+    }
   }
+  std::printf("\nRequests of about 16 MB, one at a time (http against floor in brackets; goal: 2 s, 1.5):\n");
+  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine);
+  std::printf("\nMemory of bin/sup-appserver in a burst (body budget 256 MiB by default):\n");
+  for (int clients : {15, 64}) benchBurst(clients);
   std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+  if (onlyLarge) return 0;
 
   std::printf("\n10,000 items, HTTP median against the floor's (goal: at most 1.5):\n");
   for (const Result& r : all)

@@ -30,8 +30,9 @@ CREATE TABLE PRODMARCA (
 
 -- An imported quotation: one per central branch, supplier, region, buyer and validity
 -- (a later import of the same quotation replaces it). Where it came from: the central
--- branch it was sent for, the spreadsheet flag (S converted from a workbook, N a
--- quotation file), the SHA-256 of the file's bytes and when it was imported (UTC).
+-- branch it was sent for, the spreadsheet flag of the client's run (S the run held a
+-- workbook, N quotation files only), the SHA-256 of the file's bytes and when it was
+-- imported (UTC).
 -- Dates are texts yyyy-mm-dd. NRITENS is the number of its item rows. On PostgreSQL
 -- NRCOTACAO is drawn from the sequence SQ_COTACAOFORN (db/postgres/functions.sql); on
 -- SQLite it is the row id.

@@ -69,6 +69,8 @@ QStringList csvHeader() {
 
 QString brokenOffText(const QString& message) { return QStringLiteral("A importação foi interrompida: %1").arg(message); }
 
+QString closedDuringRun() { return QStringLiteral("a tela foi fechada durante a importação."); }
+
 QString journalFailedText(const QString& path, const QString& reason) {
   return QStringLiteral("Não foi possível gravar o histórico de importações em %1: %2").arg(path, reason);
 }

@@ -29,6 +29,9 @@ QStringList csvHeader();
 /// "A importação foi interrompida: %1"
 QString brokenOffText(const QString& message);
 
+/// Why the files after a close of the screen were not processed.
+QString closedDuringRun();
+
 /// The journal could not be written.
 QString journalFailedText(const QString& path, const QString& reason);
 

@@ -5,6 +5,7 @@
 #include "platform/data/SqlTransaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -72,7 +73,12 @@ int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps) {
   for (const SchemaStep& step : steps) {
     if (step.version <= from) continue;
     SqlTransaction transaction(db);
-    runSqlScript(db, step.script, step.name);
+    // An upgrade that SQLite needs in a form of its own has it under sqlite/ (see db/README.md).
+    const QString sqliteForm = QStringLiteral(":/db/sqlite/") + step.name;
+    if (!isPostgres(db) && step.name.startsWith(QStringLiteral("upgrade/")) && QFile::exists(sqliteForm))
+      runSqlScript(db, embeddedSqlScript(sqliteForm), QStringLiteral("sqlite/") + step.name);
+    else
+      runSqlScript(db, step.script, step.name);
     if (schemaVersion(db) != step.version) {
       throw EDatabaseError(QStringLiteral("O script %1 não registrou a versão %2 em SCHEMAVERSION.")
                                .arg(step.name)

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/DatabaseSchema.h"
 #include "platform/data/SqlScript.h"
+#include "platform/text/UserTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,10 +94,9 @@ void TdtmDBGeral::openSqlite(const QString& path) {
   if (!file.exists()) {
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir()) {
-      throw EDatabaseError(QStringLiteral("A pasta %1 do banco de dados não existe (banco de dados %2).")
-                               .arg(QDir::toNativeSeparators(folder.filePath()), path));
+      throw EDatabaseError(userText("banco.pastaNaoExiste", {QDir::toNativeSeparators(folder.filePath()), path}));
     }
-    throw EDatabaseError(QStringLiteral("O banco de dados %1 não existe.").arg(path));
+    throw EDatabaseError(userText("banco.naoExiste", {path}));
   }
   if (!file.isFile()) throw EDatabaseError(QStringLiteral("%1 não é um arquivo de banco de dados.").arg(path));
 
@@ -117,7 +117,7 @@ void TdtmDBGeral::openSqlite(const QString& path) {
   // did not create (tables but no SCHEMAVERSION) is used as it is; an empty file is no
   // database at all, and the client does not make one of it.
   if (connection_.tables().isEmpty()) {
-    throw EDatabaseError(QStringLiteral("O arquivo %1 está vazio: não é um banco de dados de compras.").arg(path));
+    throw EDatabaseError(userText("banco.vazio", {path}));
   }
   try {
     const int version = schemaVersion(connection_);

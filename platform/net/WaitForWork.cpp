@@ -1,6 +1,7 @@
 #include "platform/net/WaitForWork.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 
@@ -8,10 +9,40 @@
 #include <thread>
 
 namespace sup::net {
+namespace {
+
+int waitDepth = 0;  // the application's thread only
+
+bool onApplicationThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+/// Swallows every input event (mouse, keys, wheel, touch, tablet, context menu) of the
+/// application while it lives; everything else passes.
+class UserInputDropped : public QObject {
+ public:
+  UserInputDropped() { QCoreApplication::instance()->installEventFilter(this); }
+  ~UserInputDropped() override { QCoreApplication::instance()->removeEventFilter(this); }
+  UserInputDropped(const UserInputDropped&) = delete;
+  UserInputDropped& operator=(const UserInputDropped&) = delete;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->isInputEvent(); }
+};
+
+}  // namespace
+
+bool isWaitingForWork() { return onApplicationThread() && waitDepth > 0; }
+
+void discardPendingUserInput() {
+  if (!onApplicationThread()) return;
+  UserInputDropped dropped;
+  QCoreApplication::processEvents();
+}
 
 void runWaitingForWork(const std::function<void()>& work) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) {
+  if (!onApplicationThread()) {
     work();
     return;
   }
@@ -27,7 +58,12 @@ void runWaitingForWork(const std::function<void()>& work) {
     // Queued: the loop may not be running yet; the call waits for it.
     QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
   });
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  {
+    ++waitDepth;
+    UserInputDropped dropped;
+    loop.exec();
+    --waitDepth;
+  }
   // The loop can end before the work (the application is quitting and stops every loop); the
   // work uses what lives in this frame, so then wait for it without the loop.
   worker.join();

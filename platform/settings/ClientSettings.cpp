@@ -2,6 +2,7 @@
 
 #include "platform/net/NetConnection.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,12 +27,12 @@ void readToken(const QString& tokenFile, ClientSettings& s) {
   if (tokenFile.isEmpty()) return;
   const QFileInfo info(tokenFile);
   if (!info.exists()) {
-    s.serverTokenProblem = QStringLiteral("o arquivo do token %1 não existe").arg(tokenFile);
+    s.serverTokenProblem = userText("servidor.tokenNaoExiste", {tokenFile});
     return;
   }
   QFile file(tokenFile);
   if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-    s.serverTokenProblem = QStringLiteral("o arquivo do token %1 não pôde ser lido").arg(tokenFile);
+    s.serverTokenProblem = userText("servidor.tokenNaoLido", {tokenFile});
     return;
   }
   s.serverToken = QString::fromUtf8(file.readAll()).trimmed();

@@ -1,14 +1,19 @@
 #include "platform/ui/RotiGeral.h"
 
+#include "platform/net/WaitForWork.h"
 #include "platform/ui/Application.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 
 namespace sup {
 namespace {
 constexpr int kMenuWidth = 55;
 constexpr int kButtonPanelHeight = 53;
+// How often a close that came during a remote call looks again whether the call is over.
+constexpr int kDeferredCloseRetryMs = 50;
 }  // namespace
 
 TButtonFlat::TButtonFlat(QWidget* parent) : QToolButton(parent) {
@@ -93,7 +98,25 @@ void TfrmRotiGeral::layoutFurniture() {
 
 void TfrmRotiGeral::runCreateEvent() {
   connect(this, &QMdiSubWindow::aboutToActivate, this, &TfrmRotiGeral::activated);
+  BusyScope busy(*this);  // the create event may connect to the application server
   guarded([this] { FormCreate(this); });
+}
+
+TfrmRotiGeral::BusyScope::BusyScope(TfrmRotiGeral& screen) : screen_(screen) { ++screen_.busy_; }
+
+TfrmRotiGeral::BusyScope::~BusyScope() {
+  // Still busy while the queued input is dropped: a close among those events waits too.
+  net::discardPendingUserInput();
+  if (--screen_.busy_ == 0 && screen_.closeRequested_) screen_.closeWhenIdle(0);
+}
+
+bool TfrmRotiGeral::mustDeferClose() const { return busy_ > 0 || net::isWaitingForWork(); }
+
+void TfrmRotiGeral::closeWhenIdle(int delayMs) {
+  QPointer<TfrmRotiGeral> self(this);
+  QTimer::singleShot(delayMs, this, [self] {
+    if (self && self->closeRequested_) self->close();
+  });
 }
 
 void TfrmRotiGeral::FormCreate(QObject*) {}
@@ -101,6 +124,15 @@ void TfrmRotiGeral::FormCreate(QObject*) {}
 void TfrmRotiGeral::FormClose(QObject*, TCloseAction& action) { action = TCloseAction::caFree; }
 
 void TfrmRotiGeral::closeEvent(QCloseEvent* event) {
+  if (mustDeferClose()) {
+    // Closing now would free the screen, its connection and its lists under the step that is
+    // using them: the close is done when the step is over.
+    event->ignore();
+    closeRequested_ = true;
+    if (busy_ == 0) closeWhenIdle(kDeferredCloseRetryMs);  // a call without a busy step around it
+    return;
+  }
+  closeRequested_ = false;
   TCloseAction action = TCloseAction::caHide;
   bool handled = false;
   guarded([&] {

@@ -40,6 +40,25 @@ class TfrmRotiGeral : public QMdiSubWindow {
   /// Runs the create event; the form factory calls it once, before the screen is shown.
   void runCreateEvent();
 
+  /// Marks the screen busy for its lifetime: a long step that waits in local event loops (a
+  /// run of remote calls) holds one. While the screen is busy, or while a remote call waits, a
+  /// close does not happen: it is remembered (CloseRequested) and done once the step is over,
+  /// so that nothing the step is using is destroyed under it. At its end the user input queued
+  /// meanwhile is discarded, not replayed on the screen the step left behind.
+  class BusyScope {
+   public:
+    explicit BusyScope(TfrmRotiGeral& screen);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    TfrmRotiGeral& screen_;
+  };
+
+  /// A close came while the screen was busy; a long step breaks off at its next stop.
+  bool CloseRequested() const { return closeRequested_; }
+
   QLabel* lblCodTela;
   QGroupBox* grbDadosRel;
   QFrame* panMenu;
@@ -62,8 +81,12 @@ class TfrmRotiGeral : public QMdiSubWindow {
 
  private:
   void layoutFurniture();
+  bool mustDeferClose() const;
+  void closeWhenIdle(int delayMs);
 
   QWidget* client_;
+  int busy_ = 0;
+  bool closeRequested_ = false;
   QSize clientSize_;
 };
 

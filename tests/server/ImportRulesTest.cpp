@@ -218,6 +218,53 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   EXPECT_EQ(stored(), 4);
 }
 
+TEST_P(ImportRules, PricesQuantitiesAndPercentagesAreStoredWithEveryDigit) {
+  TestQuotation q;
+  q.items[0].price = "123.456.789.012,12345";  // 17 digits: more than a double keeps
+  q.items[1].price = "0,00001";
+  ASSERT_EQ(marks("0001", q.wire()), std::vector<std::string>{});
+  auto c = database_->connect();
+  EXPECT_EQ(c->query("SELECT VRUNITARIO, QTITEM FROM ITCOTACAOFORN ORDER BY NRITEM"),
+            (db::Rows{{"123456789012.12345", "1.000"}, {"0.00001", "1.000"}}));
+  EXPECT_EQ(c->query("SELECT VRPERCPGTO FROM PRAZOCOTACAO ORDER BY NRSEQ"), (db::Rows{{"50.00"}, {"50.00"}}));
+  // The database compares them as the numbers they are.
+  EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITCOTACAOFORN WHERE VRUNITARIO > 1000"), 1);
+}
+
+TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(TestQuotation&)> change;
+    std::vector<std::string> marks;
+    json product = nullptr;  // the product the first row names
+    std::string branch = "0001";
+  };
+  const std::vector<Case> cases{
+      {"price of 13 integer digits", [](TestQuotation& q) { q.items[1].price = "1.234.567.890.123,00000"; }, {"E"},
+       "1001250"},
+      {"price of 70 digits", [](TestQuotation& q) { q.items[0].price = std::string(65, '9') + ",00000"; }, {"E"},
+       "1001234"},
+      {"both prices too large", [](TestQuotation& q) {
+         q.items[0].price = q.items[1].price = "9999999999999,99999";
+       }, {"E", "E"}, "1001234"},
+      {"a NUL in a note", [](TestQuotation& q) { q.notes = {std::string("ANTES\0DEPOIS", 12)}; }, {"E"}},
+      {"a tab in a product name", [](TestQuotation& q) { q.items[0].productName = "PARAFUSO\tSEXTAVADO"; }, {"E"}},
+      {"a control character in the supplier name", [](TestQuotation& q) { q.supplierName += "\x01"; }, {"E"}},
+      {"a NUL after the central branch code", [](TestQuotation&) {}, {"E"}, nullptr, std::string("0001\0", 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestQuotation q;
+    c.change(q);
+    const ClientReply reply = client_->import(c.branch, q.wire(), "N");
+    EXPECT_EQ(reply.marks, c.marks) << reply.rows.dump();
+    if (!reply.rows.empty()) {
+      EXPECT_EQ(reply.rows[0][0], c.product) << reply.rows.dump();
+    }
+    EXPECT_EQ(stored(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ImportRules, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName());
 

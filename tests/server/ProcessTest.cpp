@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <regex>
 #include <thread>
@@ -164,14 +166,32 @@ TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {
 INSTANTIATE_TEST_SUITE_P(Engines, Kill, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName());
 
+// The server run as an ordinary user, so that file modes hold for it even when the tests run
+// as root.
+std::vector<std::string> asOrdinaryUser() {
+  if (geteuid() != 0) return {};
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
 TEST(Process, RefusesToStartWithAMessage) {
   TestDatabase empty(Engine::Sqlite, 0, false);
   TestDatabase good(Engine::Sqlite);
+  TestDatabase readOnlyFile(Engine::Sqlite);
+  TestDatabase readOnlyFolder(Engine::Sqlite);
+  const std::filesystem::path fileOnly = readOnlyFile.location().substr(7);
+  const std::filesystem::path inFolder = readOnlyFolder.location().substr(7);
+  using std::filesystem::perms;
+  std::filesystem::permissions(fileOnly, perms::owner_read | perms::group_read | perms::others_read);
+  std::filesystem::permissions(inFolder, perms::all);
+  std::filesystem::permissions(inFolder.parent_path(), perms::owner_read | perms::owner_exec | perms::group_read |
+                                                           perms::group_exec | perms::others_read | perms::others_exec);
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
     int status;
-    const char* message;
+    std::string message;
+    std::vector<std::string> launcher = {};
+    std::string absent = "\x01";  // a text the error output must not hold
   };
   const std::vector<Case> cases{
       {"bad setting", {"--database", empty.location(), "--workers", "none"}, 2, "workers must be"},
@@ -179,13 +199,48 @@ TEST(Process, RefusesToStartWithAMessage) {
       {"database file missing", {"--database", "/nonexistent/folder/compras.db"}, 1, "cannot open"},
       {"PostgreSQL not there", {"--database", "pg:host=127.0.0.1 port=1 dbname=x"}, 1, "cannot connect"},
       {"listen address not an address", {"--database", good.location(), "--listen", "localhost"}, 1, "not an IP"},
+      {"database file read-only", {"--database", readOnlyFile.location()}, 1,
+       "cannot open the SQLite database " + fileOnly.string() + ": the file is read-only", asOrdinaryUser()},
+      {"database folder read-only", {"--database", readOnlyFolder.location()}, 1,
+       "cannot open the SQLite database " + inFolder.string(), asOrdinaryUser()},
+      {"port file cannot be written", {"--database", good.location(), "--port-file", "/nonexistent/folder/port"}, 1,
+       "cannot write the port file /nonexistent/folder/port"},
+      {"PostgreSQL address that does not read, with a password",
+       {"--database", "postgresql://buyer:hunter2@[db.local/compras"}, 1, "connection string", {}, "hunter2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ServerProcess server(c.arguments);
-    EXPECT_EQ(server.wait(), c.status);
+    ServerProcess server(c.arguments, {}, c.launcher);
+    EXPECT_EQ(server.wait(), c.status) << server.errorOutput();
     EXPECT_NE(server.errorOutput().find(c.message), std::string::npos) << server.errorOutput();
+    EXPECT_EQ(server.errorOutput().find(c.absent), std::string::npos) << server.errorOutput();
   }
+  std::filesystem::permissions(inFolder.parent_path(), perms::owner_all);
+}
+
+TEST(Process, WarnsOfUnsafeSettingsAtStart) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const std::string tokenFile = (folder.path() / "token").string();
+  std::ofstream(tokenFile) << "tok-first-line\nsecond line\n";
+  std::filesystem::permissions(tokenFile, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+  ServerProcess server({"--database", database.location(), "--listen", "0.0.0.0", "--token-file", tokenFile});
+  RpcClient client(server.url());
+  client.setBearer("tok-first-line");
+  EXPECT_TRUE(client.call("system.objects", json::array()).contains("result"));
+  server.signal(SIGTERM);
+  EXPECT_EQ(server.wait(), 0);
+  const std::string log = server.errorOutput();
+  EXPECT_NE(log.find("warning: the token file " + tokenFile + " can be read by other users"), std::string::npos) << log;
+  EXPECT_NE(log.find("warning: listening on 0.0.0.0 without TLS"), std::string::npos) << log;
+
+  ServerProcess open({"--database", database.location(), "--listen", "0.0.0.0"});
+  RpcClient anyone(open.url());
+  EXPECT_TRUE(anyone.call("system.objects", json::array()).contains("result"));
+  open.signal(SIGTERM);
+  EXPECT_EQ(open.wait(), 0);
+  EXPECT_NE(open.errorOutput().find("warning: listening on 0.0.0.0 without a token"), std::string::npos)
+      << open.errorOutput();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 
 #include <fstream>
+#include <optional>
 
 namespace appserver::test {
 namespace {
@@ -61,6 +62,10 @@ TEST_F(ProtocolTest, BadRequestsGetTheErrorThatFits) {
       {"no id (a notification)", R"({"jsonrpc":"2.0","method":"system.objects","params":[]})", -32600, nullptr},
       {"id a text", R"({"jsonrpc":"2.0","id":"7","method":"system.objects","params":[]})", -32600, nullptr},
       {"id a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"system.objects","params":[]})", -32600, nullptr},
+      {"id null", R"({"jsonrpc":"2.0","id":null,"method":"system.objects","params":[]})", -32600, nullptr},
+      {"id of 30 digits", R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"system.objects","params":[]})",
+       -32600, nullptr},
+      {"id past any double", R"({"jsonrpc":"2.0","id":1e999,"method":"system.objects","params":[]})", -32600, nullptr},
       {"method not a text", request(2, 5, json::array()), -32600, 2},
       {"no method", R"({"jsonrpc":"2.0","id":3,"params":[]})", -32600, 3},
       {"no params", R"({"jsonrpc":"2.0","id":4,"method":"system.objects"})", -32600, 4},
@@ -112,6 +117,65 @@ TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
   EXPECT_EQ(client.post("{}", "/rpc", "PUT").status, 405);
 }
 
+// Requests no HTTP client library sends, over a plain socket: the status, and the protocol's
+// JSON error where the server itself answers.
+TEST_F(ProtocolTest, StrictHttp) {
+  const std::string body = request(1, "system.objects", json::array());
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  const std::string post = "POST /rpc HTTP/1.1\r\nConnection: close\r\n";
+  auto chunked = [](const std::string& text, size_t piece) {
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += piece) {
+      const std::string part = text.substr(at, piece);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+      out += size + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::optional<int> code;  // the JSON-RPC error code of the body, when the body is one
+  };
+  const std::vector<Case> cases{
+      {"a good request", post + "Host: x\r\n" + length + "\r\n" + body, 200, std::nullopt},
+      {"HTTP/1.0 needs no Host", "POST /rpc HTTP/1.0\r\n" + length + "\r\n" + body, 200, std::nullopt},
+      {"HTTP/1.1 without Host", post + length + "\r\n" + body, 400, -32600},
+      {"two different Content-Length headers", post + "Host: x\r\n" + length + "Content-Length: 3\r\n\r\n" + body,
+       400, -32600},
+      {"the same Content-Length twice", post + "Host: x\r\n" + length + length + "\r\n" + body, 200, std::nullopt},
+      {"a NUL in a header value", post + "Host: x\r\nX-Note: a" + std::string(1, '\0') + "b\r\n" + length + "\r\n" + body,
+       400, -32600},
+      {"a chunked body", post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body, 7), 200,
+       std::nullopt},
+      {"a NUL in the last header", post + length + "Host: x" + std::string(1, '\0') + "y\r\n\r\n" + body, 400,
+       -32600},
+      {"a NUL in a header name", post + "Host: x\r\nX-" + std::string(1, '\0') + "A: b\r\n" + length + "\r\n" + body,
+       400, std::nullopt},
+      {"a request line without a version", "POST /rpc\r\nHost: x\r\n\r\n", 400, std::nullopt},
+      {"a request line of garbage", "\x01\x02 \x03\r\n\r\n", 400, std::nullopt},
+      {"an HTTP version the server does not speak", "POST /rpc HTTP/2.0\r\nHost: x\r\n" + length + "\r\n" + body, 505,
+       std::nullopt},
+      {"headers past the memory of a connection", post + "Host: x\r\nX-Big: " + std::string(70000, 'a') + "\r\n\r\n",
+       431, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawAnswer answer = rawExchange(server_->port(), c.bytes);
+    EXPECT_EQ(answer.status, c.status) << answer.head;
+    if (c.status == 200) {
+      EXPECT_EQ(json::parse(answer.body)["result"]["value"][0], "Sup03300.rdmImportPedCol") << answer.body;
+    }
+    if (c.code) {
+      EXPECT_EQ(json::parse(answer.body)["error"]["code"], *c.code) << answer.body;
+    }
+  }
+  // Still there.
+  EXPECT_TRUE(RpcClient(server_->url()).call("system.objects", json::array()).contains("result"));
+}
+
 TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
   TestDatabase database(Engine::Sqlite);
   Settings settings = testSettings(database.location());
@@ -133,6 +197,19 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
                                          R"("message":"Request body exceeds the limit of 4096 bytes"}})"));
   }
   EXPECT_EQ(RpcClient(server.url()).call("system.objects", json::array())["id"], 1);
+
+  // A body without a declared length past the limit gets the same answer.
+  std::string chunks;
+  const std::string large = request(3, kImport, json{"0001", std::string(70000, 'x'), "N"});
+  for (size_t at = 0; at < large.size(); at += 1000) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", large.substr(at, 1000).size());
+    chunks += size + large.substr(at, 1000) + "\r\n";
+  }
+  const RawAnswer chunked = rawExchange(server.port(), "POST /rpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                          chunks + "0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 413) << chunked.head;
+  EXPECT_EQ(chunked.body, R"({"error":{"code":-32600,"message":"Request body exceeds the limit of 4096 bytes"},"id":null,"jsonrpc":"2.0"})");
 }
 
 TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
@@ -159,6 +236,22 @@ TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
   RpcClient client(server.url());
   client.setBearer("s3cr3t-token");
   EXPECT_TRUE(client.call("system.objects", json::array()).contains("result"));
+
+  // The header's whole value counts; the scheme's name in any letter case.
+  struct Raw {
+    const char* name;
+    std::string authorization;
+    int status;
+  };
+  for (const Raw& c : {Raw{"token followed by a NUL", std::string("Bearer s3cr3t-token\0x", 21), 400},
+                       Raw{"scheme in small letters", "bearer s3cr3t-token", 200},
+                       Raw{"scheme in capitals", "BEARER s3cr3t-token", 200}}) {
+    SCOPED_TRACE(c.name);
+    const RawAnswer answer = rawExchange(server.port(), "POST /rpc HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                        "Authorization: " + c.authorization + "\r\nContent-Length: " +
+                                                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(answer.status, c.status) << answer.head;
+  }
 }
 
 // A self-signed certificate for 127.0.0.1, written as PEM files.

@@ -1,4 +1,4 @@
-// Schema version 2 upgrades a version 1 database in place, on SQLite and PostgreSQL,
+// The later schema versions upgrade a version 1 database in place, on SQLite and PostgreSQL,
 // keeping its rows; servers starting together upgrade it once.
 
 #include "server/EmbeddedSql.h"
@@ -36,9 +36,9 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   ASSERT_EQ(schema::currentVersion(*c), 1);
 
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 2);
-  EXPECT_EQ(schema::requiredVersion(), 2);
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 2);
+  EXPECT_EQ(schema::currentVersion(*c), 3);
+  EXPECT_EQ(schema::requiredVersion(), 3);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 3);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
   for (const char* table : {"REGIAOFORN", "PRODFORN", "PRODMARCA", "COTACAOFORN", "ITCOTACAOFORN", "PRAZOCOTACAO",
@@ -48,13 +48,41 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   }
 
   schema::upgrade(*c);  // at the newest version already: nothing to do
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 2);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 3);
 
   // A server started on the upgraded database runs the service.
   database.loadRegister(0);
   InProcessServer server(testSettings(database.location()));
   RpcClient client(server.url());
   EXPECT_TRUE(client.importQuotation("0001", "not a quotation").contains("value"));
+}
+
+// Version 3 keeps the values as exact decimals; the rows stored under version 2 come
+// through with their column's decimals.
+TEST_P(Schema, VersionThreeKeepsTheQuotationsOfVersionTwo) {
+  TestDatabase database(GetParam(), 0, false);
+  makeVersionOne(database);
+  auto c = database.connect();
+  c->script(script("upgrade/002-cotacoes.sql"));
+  if (c->dialect() == db::Dialect::Postgres) c->script(script("postgres/functions.sql"));
+  c->script("INSERT INTO OPERADOR VALUES ('C1', 'COMPRADOR');"
+            "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES ('F1', 'FORNECEDOR', '1');"
+            "INSERT INTO PRODUTO VALUES ('P1', 'PRODUTO');"
+            "INSERT INTO MARCA VALUES ('M1', 'MARCA');"
+            "INSERT INTO COTACAOFORN (NRCOTACAO, CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, "
+            "DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, DTIMPORTACAO, NRITENS) VALUES (1, '0077', 'F1', '077', 'C1', "
+            "'2024-01-01', '2024-01-31', 'N', 'h', '2024-01-01T00:00:00Z', 1);"
+            "INSERT INTO ITCOTACAOFORN VALUES (1, 1, 'P1', 'M1', 2.5, '2024-01-01', '2024-01-31', 12.5);"
+            "INSERT INTO PRAZOCOTACAO VALUES (1, 1, 30, 50);");
+  ASSERT_EQ(schema::currentVersion(*c), 2);
+  schema::upgrade(*c);
+  EXPECT_EQ(schema::currentVersion(*c), 3);
+  EXPECT_EQ(c->query("SELECT QTITEM, VRUNITARIO FROM ITCOTACAOFORN"), (db::Rows{{"2.500", "12.50000"}}));
+  EXPECT_EQ(c->query("SELECT VRPERCPGTO FROM PRAZOCOTACAO"), (db::Rows{{"50.00"}}));
+  // The tables keep their keys.
+  EXPECT_THROW(c->script("INSERT INTO PRAZOCOTACAO VALUES (1, 1, 60, '50.00')"), db::Error);
+  EXPECT_THROW(c->script("INSERT INTO ITCOTACAOFORN VALUES (9, 1, 'P1', 'M1', '1.000', 'a', 'b', '1.00000')"),
+               db::Error);
 }
 
 TEST_P(Schema, ServersStartingTogetherUpgradeOnce) {

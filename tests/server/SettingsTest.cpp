@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace appserver::test {
@@ -129,6 +130,21 @@ TEST(Settings, RefusedWithAMessage) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(Settings, TokenFileGivesItsFirstLineAndAWarningWhenOthersCanReadIt) {
+  TempFolder folder;
+  const std::string tokenFile = (folder.path() / "token").string();
+  std::ofstream(tokenFile) << "first-line\r\nsecond line\n";
+  std::filesystem::permissions(tokenFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Settings settings = loadSettings({"--database", "/tmp/x.db", "--token-file", QString::fromStdString(tokenFile)}, {});
+  EXPECT_EQ(settings.token, "first-line");
+  EXPECT_TRUE(settings.warnings.empty());
+
+  std::filesystem::permissions(tokenFile, std::filesystem::perms::group_read, std::filesystem::perm_options::add);
+  settings = loadSettings({"--database", "/tmp/x.db", "--token-file", QString::fromStdString(tokenFile)}, {});
+  ASSERT_EQ(settings.warnings.size(), 1u);
+  EXPECT_NE(settings.warnings[0].find(tokenFile), std::string::npos) << settings.warnings[0];
 }
 
 TEST(Settings, LoggedDatabaseNamesNoPassword) {

@@ -1,7 +1,8 @@
 // A call made on the user-interface thread: the window keeps repainting and timers keep firing
-// while the service works, and a click waits until the answer is in.
+// while the service works, and a click made meanwhile is dropped, never replayed after it.
 
 #include "NetTestSupport.h"
+#include "platform/net/WaitForWork.h"
 
 #include <gtest/gtest.h>
 
@@ -85,31 +86,40 @@ TEST_F(UiCall, TheWindowRepaintsAndTimersFireWhileTheServiceWorks) {
   EXPECT_EQ(reply.dataPacket().rows.size(), 1u);
 }
 
-TEST_F(UiCall, AClickDuringTheCallWaitsUntilTheAnswerIsIn) {
-  QPushButton button(QStringLiteral("Importar"));
-  button.resize(120, 40);
-  button.show();
-  QCoreApplication::processEvents();
-  ASSERT_NE(button.windowHandle(), nullptr);
-  int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+class ClickedButton {
+ public:
+  ClickedButton() : button_(QStringLiteral("Importar")) {
+    button_.resize(120, 40);
+    button_.show();
+    QCoreApplication::processEvents();
+    QObject::connect(&button_, &QPushButton::clicked, [this] { ++clicks; });
+  }
 
   // A click as the window system hands it over: queued, to be delivered by the event loop.
-  auto clickFromWindowSystem = [&] {
-    QWindow* window = button.windowHandle();
-    const QPointF at = QRectF(button.rect()).center();
+  void clickFromWindowSystem() {
+    QWindow* window = button_.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF at = QRectF(button_.rect()).center();
     const QPointF global = window->mapToGlobal(at.toPoint());
     using WSI = QWindowSystemInterface;
     WSI::handleMouseEvent<WSI::AsynchronousDelivery>(window, at, global, Qt::LeftButton, Qt::LeftButton,
                                                      QEvent::MouseButtonPress);
     WSI::handleMouseEvent<WSI::AsynchronousDelivery>(window, at, global, Qt::NoButton, Qt::LeftButton,
                                                      QEvent::MouseButtonRelease);
-  };
+  }
 
+  int clicks = 0;
+
+ private:
+  QPushButton button_;
+};
+
+TEST_F(UiCall, AClickDuringTheCallIsDroppedNotReplayedAfterIt) {
+  ClickedButton button;
   // Outside a call such a click arrives at once.
-  clickFromWindowSystem();
+  button.clickFromWindowSystem();
   QCoreApplication::processEvents();
-  ASSERT_EQ(clicks, 1);
+  ASSERT_EQ(button.clicks, 1);
 
   bool waiting = false;
   bool clicked = false;
@@ -117,7 +127,8 @@ TEST_F(UiCall, AClickDuringTheCallWaitsUntilTheAnswerIsIn) {
   Ticker ticker([&] {
     if (!waiting) return;
     if (!clicked) {
-      clickFromWindowSystem();
+      EXPECT_TRUE(net::isWaitingForWork());
+      button.clickFromWindowSystem();
       clicked = true;
     } else {
       ++ticksAfterClick;
@@ -127,12 +138,28 @@ TEST_F(UiCall, AClickDuringTheCallWaitsUntilTheAnswerIsIn) {
   waiting = true;
   net->AppServer().Call("ImportarPedCol", {});
   waiting = false;
+  EXPECT_FALSE(net::isWaitingForWork());
 
   ASSERT_TRUE(clicked);
   EXPECT_GE(ticksAfterClick, 2) << "the loop ran on after the click came in";
-  EXPECT_EQ(clicks, 1) << "the click reached the button during the call";
   QCoreApplication::processEvents();
-  EXPECT_EQ(clicks, 2) << "the click was lost instead of waiting";
+  EXPECT_EQ(button.clicks, 1) << "the click made during the call reached the button";
+
+  // Input is taken again once the call is over.
+  button.clickFromWindowSystem();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button.clicks, 2);
+}
+
+TEST(UserInput, InputQueuedWhileNoLoopRanIsDiscardedAtTheEndOfAStep) {
+  ClickedButton button;
+  button.clickFromWindowSystem();  // made while the step worked without an event loop
+  net::discardPendingUserInput();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button.clicks, 0);
+  button.clickFromWindowSystem();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button.clicks, 1);
 }
 
 TEST_F(UiCall, FailuresOfTheWorkerReachTheCaller) {

@@ -4,7 +4,11 @@
 #include "tests/support/postgres/PgTestServer.h"
 
 #include <curl/curl.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,9 +147,12 @@ InProcessServer::~InProcessServer() { server_->stop(); }
 std::string InProcessServer::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/rpc"; }
 
 ServerProcess::ServerProcess(const std::vector<std::string>& arguments,
-                             const std::map<std::string, std::string>& environment) {
-  const std::string program = std::string(SUP_BINARY_DIR) + "/bin/sup-appserver";
-  std::vector<std::string> argv{program, "--port", "0", "--port-file", (folder_.path() / "port").string()};
+                             const std::map<std::string, std::string>& environment,
+                             const std::vector<std::string>& launcher) {
+  const std::string server = std::string(SUP_BINARY_DIR) + "/bin/sup-appserver";
+  std::vector<std::string> argv = launcher;
+  argv.insert(argv.end(), {server, "--port", "0", "--port-file", (folder_.path() / "port").string()});
+  const std::string program = argv.front();
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::string errors = (folder_.path() / "stderr").string();
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
@@ -219,6 +226,47 @@ std::string ServerProcess::errorOutput() const {
 }
 
 nlohmann::json HttpAnswer::json() const { return nlohmann::json::parse(body); }
+
+int openSocket(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+RawAnswer rawExchange(uint16_t port, const std::string& bytes, int timeoutMs) {
+  RawAnswer answer;
+  const int fd = openSocket(port);
+  if (fd < 0) return answer;
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (n <= 0) break;  // the server may answer and close before it has read everything
+    at += static_cast<size_t>(n);
+  }
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  char buffer[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd watched{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  const size_t end = text.find("\r\n\r\n");
+  answer.head = text.substr(0, end);
+  if (end != std::string::npos) answer.body = text.substr(end + 4);
+  if (text.size() >= 12 && text.compare(0, 5, "HTTP/") == 0) answer.status = std::atoi(text.c_str() + 9);
+  return answer;
+}
 
 namespace {
 

@@ -80,7 +80,12 @@ class InProcessServer {
 /// bin/sup-appserver as a process of its own, with its standard error in a file.
 class ServerProcess {
  public:
-  ServerProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {});
+  /// `launcher` comes before the program on its command line (setpriv ..., to run it as
+  /// another user).
+  ServerProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {},
+                const std::vector<std::string>& launcher = {});
+  int pid() const { return pid_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   ~ServerProcess();
   /// Waits until the server listens and gives its port; throws when it exits first.
   uint16_t port();
@@ -131,6 +136,18 @@ class RpcClient {
   long timeout_ = 60;
   long nextId_ = 1;
 };
+
+/// An HTTP exchange over a plain socket, for what no HTTP client sends: the bytes go as they
+/// are, the answer is read until the server closes the connection (or `timeoutMs` passes).
+struct RawAnswer {
+  int status = 0;      // 0: no answer
+  std::string head;    // status line and headers
+  std::string body;
+};
+RawAnswer rawExchange(uint16_t port, const std::string& bytes, int timeoutMs = 10000);
+
+/// A connected plain socket to 127.0.0.1:port; -1 when the connection fails.
+int openSocket(uint16_t port);
 
 /// The marks (DSERRO) of an import's rows, in reply order; "error <code>" for an error.
 std::vector<std::string> marksOf(const nlohmann::json& answer);

@@ -4,6 +4,8 @@
 #   pgtest.sh start STATE_DIR   initdb + start on 127.0.0.1 at a free port; writes the
 #                               port to STATE_DIR/port
 #   pgtest.sh stop STATE_DIR    stops the server and removes its folder
+#   pgtest.sh restart STATE_DIR stops the server (its clients are disconnected) and starts
+#                               it again on the same port, for the tests of reconnecting
 #
 # The server's folder is /tmp/sup-pgtest.XXXXXX (the user "postgres" must be able to
 # enter it; a build folder may not be). STATE_DIR/server names that folder and the folder's
@@ -102,8 +104,16 @@ stop() {
   remove_servers_of_state
 }
 
+restart() {
+  state=$(cd "$state" && pwd)
+  local dir
+  dir=$(cat "$state/server")
+  as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 -s restart
+}
+
 case $action in
   start) start ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
+  restart) restart ;;
+  *) echo "usage: $0 start|stop|restart STATE_DIR" >&2; exit 2 ;;
 esac

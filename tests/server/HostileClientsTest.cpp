@@ -1,0 +1,199 @@
+// Clients that would hold the server: a drip of header or body bytes, many connections from
+// one address, a burst of large bodies, a client that gives up before the reply.
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace appserver::test {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Whether the server has closed the socket within `within` (what it sends is read and dropped).
+bool closedByServer(int socket, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd watched{socket, POLLIN, 50};
+    if (::poll(&watched, 1, 50) <= 0) continue;
+    const ssize_t n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
+  }
+  return false;
+}
+
+// Sockets that send `start` and then one byte every 100 ms, until the server closes them or
+// `longest` has passed.
+class Drip {
+ public:
+  Drip(uint16_t port, int count, const std::string& start, std::chrono::milliseconds longest) {
+    for (int i = 0; i < count; ++i) {
+      const int socket = openSocket(port);
+      if (socket >= 0) ::send(socket, start.data(), start.size(), MSG_NOSIGNAL);
+      sockets_.push_back(socket);
+    }
+    thread_ = std::thread([this, longest] {
+      const auto end = std::chrono::steady_clock::now() + longest;
+      while (!stop_ && std::chrono::steady_clock::now() < end) {
+        for (int socket : sockets_)
+          if (socket >= 0) ::send(socket, "x", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(100ms);
+      }
+    });
+  }
+  ~Drip() {
+    stop_ = true;
+    thread_.join();
+    for (int socket : sockets_)
+      if (socket >= 0) ::close(socket);
+  }
+  const std::vector<int>& sockets() const { return sockets_; }
+
+ private:
+  std::vector<int> sockets_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Tries a call until it is answered, for at most `within`.
+bool answeredWithin(const std::string& url, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < deadline) {
+    try {
+      RpcClient client(url);
+      client.setTimeoutSeconds(2);
+      if (client.call("system.objects", json::array()).contains("result")) return true;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  return false;
+}
+
+TEST(HostileClients, ADripOfHeaderOrBodyBytesIsCutAtItsDeadline) {
+  TestDatabase database(Engine::Sqlite);
+  Settings settings = testSettings(database.location());
+  settings.maxConnections = 8;
+  settings.headerTimeoutSeconds = 1;
+  settings.requestTimeoutSeconds = 2;
+  InProcessServer server(settings);
+
+  struct Case {
+    const char* name;
+    std::string start;  // what each socket sends before its drip
+    std::chrono::milliseconds cutWithin;
+  };
+  for (const Case& c : {Case{"headers", "POST /rpc HTTP/1.1\r\nHost: x\r\nX-Drip: ", 3000ms},
+                        Case{"body", "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", 4000ms}}) {
+    SCOPED_TRACE(c.name);
+    // Every connection slot taken by a client that sends a byte now and then, for longer
+    // than the test waits.
+    Drip drip(server.port(), 8, c.start, 10s);
+    EXPECT_TRUE(answeredWithin(server.url(), c.cutWithin));
+    for (int socket : drip.sockets()) EXPECT_TRUE(closedByServer(socket, 1000ms));
+  }
+}
+
+TEST(HostileClients, ConnectionsOfOneAddressAreLimited) {
+  TestDatabase database(Engine::Sqlite);
+  Settings settings = testSettings(database.location());
+  settings.maxConnectionsPerAddress = 3;
+  InProcessServer server(settings);
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) held.push_back(openSocket(server.port()));
+  const int fourth = openSocket(server.port());
+  EXPECT_TRUE(closedByServer(fourth, 2000ms));
+  ::close(fourth);
+  ::close(held.back());
+  held.pop_back();
+  EXPECT_TRUE(answeredWithin(server.url(), 2000ms));
+  for (int socket : held) ::close(socket);
+}
+
+long statusField(int pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));  // kB
+  return -1;
+}
+
+TEST(HostileClients, ABurstOfLargeBodiesWaitsWithinTheBodyBudget) {
+  TestDatabase database(Engine::Sqlite);
+  constexpr size_t kBody = 3u << 20;
+  ServerProcess server({"--database", database.location(), "--workers", "2", "--max-request-bytes",
+                        std::to_string(4u << 20), "--body-budget-bytes", std::to_string(8u << 20)});
+  const std::string url = server.url();
+  const long atRest = statusField(server.pid(), "VmRSS");
+  const std::string body = json{{"jsonrpc", "2.0"},
+                                {"id", 1},
+                                {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+                                {"params", {"0001", std::string(kBody, 'x'), "N"}}}
+                               .dump();
+  constexpr int kClients = 32;
+  std::atomic<int> ok{0}, busy{0}, other{0};
+  std::vector<std::thread> clients;
+  for (int k = 0; k < kClients; ++k) {
+    clients.emplace_back([&] {
+      try {
+        RpcClient client(url);
+        const HttpAnswer answer = client.post(body);
+        if (answer.status == 200) ++ok;
+        else if (answer.status == 503 && answer.headers.count("retry-after")) ++busy;
+        else ++other;
+      } catch (const std::exception&) {
+        ++other;
+      }
+    });
+  }
+  for (auto& c : clients) c.join();
+  // Each request waits for its turn and is answered.
+  EXPECT_EQ(ok, kClients) << busy << " busy, " << other << " other";
+  // Far more than the budget of 8 MiB and what two requests at once cost beside it, far
+  // less than the 100 MB of bodies sent at once (and the 220 MB the server took for them
+  // without a budget).
+  const long peak = statusField(server.pid(), "VmHWM");
+  EXPECT_LT(peak - atRest, 150 * 1024) << "at rest " << atRest << " kB, peak " << peak << " kB";
+  EXPECT_TRUE(RpcClient(url).call("system.objects", json::array()).contains("result"));
+}
+
+TEST(HostileClients, ARequestWhoseClientGaveUpIsNotCommitted) {
+  TestDatabase database(Engine::Sqlite);
+  InProcessServer server(testSettings(database.location(), 1));
+  // The database's write lock, held here: the import waits for it before it can store.
+  auto holder = database.connect();
+  holder->beginWrite();
+
+  const std::string body = json{{"jsonrpc", "2.0"},
+                                {"id", 1},
+                                {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+                                {"params", {"0001", TestQuotation{}.wire(), "N"}}}
+                               .dump();
+  const int socket = openSocket(server.port());
+  const std::string request = "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
+  ASSERT_EQ(::send(socket, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  std::this_thread::sleep_for(300ms);  // the import is waiting for the lock
+  ::close(socket);                      // the client gives up
+  std::this_thread::sleep_for(100ms);
+  holder->script("ROLLBACK");
+
+  // The one worker takes the next request once the first has ended.
+  TestQuotation other;
+  other.validTo = "30032024";
+  EXPECT_TRUE(marksOf(RpcClient(server.url()).importQuotation("0001", other.wire())).empty());
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN WHERE DTFINVALCOT = '2024-03-30'"), 1);
+}
+
+}  // namespace
+}  // namespace appserver::test
