@@ -5,6 +5,7 @@
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/RotiGeral.h"
 #include "roundtrip/RequestDialog.h"
+#include "roundtrip/RoundTripTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,7 +99,7 @@ void MainWindow::openRequestDialog() {
   sup::guarded([this] {
     if (!sup::dtmDBGeral || !sup::dtmDBGeral->isOpen()) {
       sup::messageSink().show(sup::TMsgDlgType::mtError,
-                              QStringLiteral("Sem conexão com o banco de dados: o pedido de cotação não pode ser feito."),
+                              roundtrip::texts::kNoDatabase(),
                               sup::mbOK);
       return;
     }

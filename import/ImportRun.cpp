@@ -5,7 +5,7 @@
 #include "import/result/ResultTexts.h"
 #include "import/result/RunRecorder.h"
 #include "platform/core/Exceptions.h"
-#include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "shell/Cli_sup03300.h"
@@ -111,7 +111,7 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
   const int count = flbArquivo->Count();
   QStringList selected;
   for (int i = 0; i < count; ++i) {
-    if (flbArquivo->Selected(i)) selected << flbArquivo->Items(i);
+    if (flbArquivo->Selected(i)) selected << sup::files::readableName(flbArquivo->Items(i));
   }
   sup03300::RunRecorder recorder(flbArquivo->Directory(), sup::FiliProc(), selected);
   {
@@ -124,20 +124,13 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
         recorder.startFile(position++);
         QString workbookPath;
         QString comparisonPrefix;
-        const QString name = flbArquivo->Items(i);
-        QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), name);
+        QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), flbArquivo->Items(i));
+        // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
+        const QString name = sup::files::readableName(flbArquivo->Items(i));
         // The caption tells the buyer which file of how many; it ends with the entry's name.
         lblImp->show();
         lblArquivo->show();
         showRunProgress();
-        if (!flbArquivo->NameIsReadable(i)) {
-          // The path shows the name; it does not reach the file.
-          const QString line = sup03300::errorLine(*msgPadrao, path, sup::filetexts::nameNotUtf8());
-          lstErro->addItem(line);
-          recorder.refusedByConversion({line});
-          showRunProgress();
-          continue;
-        }
         if (sup03300::isWorkbookName(name)) {
           workbookPath = path;
           path = GeraArq_Cot(path);
@@ -148,8 +141,9 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
         }
         if (workbookPath == comparisonPrefix) {
           // A failed conversion's error text, or the path of a file of neither kind.
-          lstErro->addItems(sup03300::splitErrorText(path));
-          recorder.refusedByConversion({path});
+          const QString text = sup::files::readableName(path);
+          lstErro->addItems(sup03300::splitErrorText(text));
+          recorder.refusedByConversion({text});
         } else {
           EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
         }

@@ -9,6 +9,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/settings/ClientSettings.h"
@@ -39,7 +40,8 @@ class BusyWhileServiceRuns {
 /// quotation generated from a workbook by the workbook the buyer chose (the generated file is
 /// gone by the time the service answers).
 QString submittedFileName(const QString& path, const QString& workbookPath) {
-  return sup::EmptyString(workbookPath) ? path : workbookPath + QStringLiteral(" (convertido)");
+  return sup::EmptyString(workbookPath) ? sup::files::readableName(path)
+                                        : sup::files::readableName(workbookPath) + QStringLiteral(" (convertido)");
 }
 
 }  // namespace
@@ -50,19 +52,21 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   // The bar shows the files done so far in the run.
   prgStatus->setValue(run_ ? run_->progressPercent() : 0);
   repaint();
-  const QString shownName = submittedFileName(path, workbookPath);
 
   qryCentralCmp->Close();
   qryCentralCmp->ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
   qryCentralCmp->Open();
 
+  // The file as the buyer reads it, in the lines of this file: for a generated quotation, the
+  // workbook it came from.
+  const QString shownPath = submittedFileName(path, workbookPath);
   stlColeta->Clear();
   // Only a regular file, and no more of it than the application server accepts: a pipe, a
   // device or an oversized file is this file's error line, and the run goes on.
   const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
   if (read.refused()) {
     generatedFiles.remove(path);
-    const QString line = sup03300::errorLine(*msgPadrao, shownName, sup::filetexts::notSent(read.refusal));
+    const QString line = sup03300::errorLine(*msgPadrao, shownPath, sup::filetexts::notSent(read.refusal));
     lstErro->addItem(line);
     if (run_) run_->refusedByConversion({line});
     return;
@@ -84,7 +88,7 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
     const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
-    const QString line = sup03300::errorLine(*msgPadrao, shownName, sup::filetexts::refusedBySize(limit));
+    const QString line = sup03300::errorLine(*msgPadrao, shownPath, sup::filetexts::refusedBySize(limit));
     lstErro->addItem(line);
     if (run_) run_->refusedByService(0, {line});
     return;
@@ -93,7 +97,7 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
   } catch (const sup::Exception& error) {
     // The message box names the file the buyer chose.
     if (sup::EmptyString(workbookPath)) throw;
-    throw sup::Exception(QStringLiteral("%1: %2").arg(shownName, error.message()));
+    throw sup::Exception(QStringLiteral("%1: %2").arg(shownPath, error.message()));
   }
 
   if (cdsErro->IsEmpty()) {
@@ -104,17 +108,18 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
                                                            : sup03300::importedWorkbookPath(workbookPath);
     int error = 0;
     if (!sup03300::renameKeepingExisting(imported, newName, &error)) {
-      const QString reason = sup::systemErrorReason(sup::FileAction::Write, newName, error);
-      const QString line =
-          sup03300::errorLine(*msgPadrao, imported, sup::filetexts::importedNotRenamed(newName, reason));
+      const QString shownNewName = sup::files::readableName(newName);
+      const QString reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, error);
+      const QString line = sup03300::errorLine(*msgPadrao, sup::files::readableName(imported),
+                                               sup::filetexts::importedNotRenamed(shownNewName, reason));
       lstErro->addItem(line);
       if (run_) run_->importedNotRenamed(reason, {line});
       return;
     }
-    if (run_) run_->imported(QFileInfo(newName).fileName());
+    if (run_) run_->imported(QFileInfo(sup::files::readableName(newName)).fileName());
     return;
   }
-  const QStringList lines = sup03300::errorReportLines(*cdsErro, *msgPadrao, shownName);
+  const QStringList lines = sup03300::errorReportLines(*cdsErro, *msgPadrao, shownPath);
   lstErro->addItems(lines);
   if (run_) run_->refusedByService(cdsErro->RecordCount(), lines);
 }

@@ -82,7 +82,7 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& tabl
     }
     const auto rowProblems = placed.byRow.find(sheetRow);
     if (r == 0) {
-      writeText(sheet, row.index, static_cast<lxw_col_t>(problemColumn), texts::kProblemColumn, header.plain);
+      writeText(sheet, row.index, static_cast<lxw_col_t>(problemColumn), texts::kProblemColumn(), header.plain);
     } else if (rowProblems != placed.byRow.end()) {
       const QString text = joined(rowProblems->second, QStringLiteral(" "));
       writeText(sheet, row.index, static_cast<lxw_col_t>(problemColumn), text, problemText);
@@ -110,13 +110,14 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   format_set_align(advice, LXW_ALIGN_VERTICAL_TOP);
   lxw_format* left = workbook_add_format(book);
   format_set_align(left, LXW_ALIGN_LEFT);
-  worksheet_set_column(sheet, 0, 0, 42, nullptr);
-  worksheet_set_column(sheet, 1, 1, 70, nullptr);
+  worksheet_set_column(sheet, 0, 0, 40, nullptr);
+  worksheet_set_column(sheet, 1, 1, 50, nullptr);
+  worksheet_fit_to_pages(sheet, 1, 0);
 
-  writeText(sheet, 0, 0, texts::kSummaryTitle, title);
-  const QByteArray adviceText = texts::kSummaryAdvice.toUtf8();
+  writeText(sheet, 0, 0, texts::kSummaryTitle(), title);
+  const QByteArray adviceText = texts::kSummaryAdvice().toUtf8();
   worksheet_merge_range(sheet, 1, 0, 1, 1, adviceText.constData(), advice);
-  worksheet_set_row(sheet, 1, 48, nullptr);
+  worksheet_set_row(sheet, 1, 64, nullptr);
 
   lxw_row_t row = 3;
   auto line = [&](const QString& label, const QString& value) {
@@ -129,11 +130,11 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
     worksheet_write_number(sheet, row, 1, static_cast<double>(value), left);
     ++row;
   };
-  line(texts::kSummaryWorkbook, summary.workbookName);
-  line(texts::kSummaryCheckedAt, summary.checkedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  count(texts::kSummaryRows, summary.productRows);
-  count(texts::kSummaryRowsWithProblems, static_cast<qsizetype>(placed.byRow.size()));
-  count(texts::kSummaryProblems, static_cast<qsizetype>(problems.size()));
+  line(texts::kSummaryWorkbook(), summary.workbookName);
+  line(texts::kSummaryCheckedAt(), summary.checkedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+  count(texts::kSummaryRows(), summary.productRows);
+  count(texts::kSummaryRowsWithProblems(), static_cast<qsizetype>(placed.byRow.size()));
+  count(texts::kSummaryProblems(), static_cast<qsizetype>(problems.size()));
 
   // Counts by column, in the sheet's column order; a problem of a whole row counts under
   // the PROBLEMA column.
@@ -145,10 +146,10 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   }
   if (!byColumn.empty()) {
     ++row;
-    writeText(sheet, row++, 0, texts::kSummaryByKind, bold);
+    writeText(sheet, row++, 0, texts::kSummaryByKind(), bold);
     for (const auto& [column, n] : byColumn) {
       const bool named = column < static_cast<int>(table.rows.front().cells.size());
-      const QString name = named ? table.rows.front().cells[static_cast<size_t>(column)].text : texts::kProblemColumn;
+      const QString name = named ? table.rows.front().cells[static_cast<size_t>(column)].text : texts::kProblemColumn();
       writeText(sheet, row, 0, name, nullptr);
       worksheet_write_number(sheet, row, 1, static_cast<double>(n), left);
       ++row;
@@ -156,7 +157,7 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   }
   if (!placed.wholeWorkbook.empty()) {
     ++row;
-    writeText(sheet, row++, 0, texts::kSummaryWholeWorkbook, bold);
+    writeText(sheet, row++, 0, texts::kSummaryWholeWorkbook(), bold);
     for (const CellProblem* p : placed.wholeWorkbook) {
       const QByteArray text = p->message.toUtf8();
       worksheet_merge_range(sheet, row, 0, row, 1, text.constData(), advice);
@@ -176,11 +177,11 @@ QString annotatedPath(const QString& workbookPath, const QString& correctionsFol
 void writeAnnotatedWorkbook(const QString& path, const SheetTable& table, const std::vector<CellProblem>& problems,
                             const AnnotationSummary& summary) {
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) throw sup::EInOutError(texts::kFolderFailed.arg(QDir::toNativeSeparators(folder)));
+  if (!QDir().mkpath(folder)) throw sup::EInOutError(texts::kFolderFailed().arg(QDir::toNativeSeparators(folder)));
   XlsxOutput output(path);
   lxw_workbook* book = output.workbook();
   const Placed placed = place(table, problems);
-  const QByteArray summaryName = texts::kSummarySheet.toUtf8();
+  const QByteArray summaryName = texts::kSummarySheet().toUtf8();
   lxw_worksheet* summarySheet = workbook_add_worksheet(book, summaryName.constData());
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
   writeSummary(book, summarySheet, table, problems, placed, summary);

@@ -2,6 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/FileErrorText.h"
+#include "roundtrip/RoundTripTexts.h"
 #include "platform/ui/Messages.h"
 
 #include <QDateTime>
@@ -27,7 +29,7 @@ bool isWorkbook(const QString& path) {
 QString readQuotationText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw sup::EInOutError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(path)));
+    throw sup::EInOutError(sup::fileFailureText(sup::FileAction::Read, QDir::toNativeSeparators(path), file));
   }
   const QByteArray bytes = file.readAll();
   return QString::fromStdString(cp1252::decode(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
@@ -132,7 +134,7 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
   }
   if (table && rows.headerGood && !rows.itemOfRow.empty()) {
     QTemporaryDir scratch;
-    if (!scratch.isValid()) throw sup::EInOutError(QStringLiteral("Não foi possível criar uma pasta temporária."));
+    if (!scratch.isValid()) throw sup::EInOutError(texts::kNoScratchFolder());
     const QString copy = scratch.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
     writeSheetTable(copy, convertibleRows(*table, rows));
     const QString converted = parts.convert(copy);
@@ -185,15 +187,15 @@ QStringList problemLines(const FileCheckResult& result) {
   const QString file = QDir::toNativeSeparators(result.file);
   QStringList lines;
   if (result.outcome == FileCheckResult::Outcome::NotChecked) {
-    lines << QStringLiteral("%1: não verificado: %2").arg(file, result.failure);
+    lines << texts::kNotChecked().arg(file, result.failure);
   }
   for (const CellProblem& p : result.problems) {
     if (p.sheetRow <= 0) {
-      lines << QStringLiteral("%1: %2").arg(file, p.message);
+      lines << texts::kLineWhole().arg(file, p.message);
     } else if (p.column.isEmpty()) {
-      lines << QStringLiteral("%1, linha %2: %3").arg(file).arg(p.sheetRow).arg(p.message);
+      lines << texts::kLineRow().arg(file, QString::number(p.sheetRow), p.message);
     } else {
-      lines << QStringLiteral("%1, linha %2, %3: %4").arg(file).arg(p.sheetRow).arg(p.column, p.message);
+      lines << texts::kLineCell().arg(file, QString::number(p.sheetRow), p.column, p.message);
     }
   }
   return lines;

@@ -58,9 +58,9 @@ std::vector<Choice> RequestCatalogue::buyers() const {
 
 Request RequestCatalogue::request(const QString& supplierCode, const QString& regionCode, const QString& buyerCode,
                                   QDate validFrom, QDate validTo) const {
-  if (!validFrom.isValid() || !validTo.isValid()) throw RequestRefused(texts::kInvalidDate);
+  if (!validFrom.isValid() || !validTo.isValid()) throw RequestRefused(texts::kInvalidDate());
   if (validTo < validFrom) {
-    throw RequestRefused(texts::kBadValidity.arg(validFrom.toString(QStringLiteral("dd/MM/yyyy")),
+    throw RequestRefused(texts::kBadValidity().arg(validFrom.toString(QStringLiteral("dd/MM/yyyy")),
                                                  validTo.toString(QStringLiteral("dd/MM/yyyy"))));
   }
   Request r;
@@ -71,26 +71,26 @@ Request RequestCatalogue::request(const QString& supplierCode, const QString& re
   const Rows supplier = select(
       database_, QStringLiteral("SELECT NMRAZSOCFORN, NRINSJURFORN FROM FORNECEDOR WHERE CDFORNECED = ?"),
       {supplierCode});
-  if (supplier.empty()) throw RequestRefused(texts::kUnknownSupplier.arg(supplierCode));
+  if (supplier.empty()) throw RequestRefused(texts::kUnknownSupplier().arg(supplierCode));
   h.supplierName = supplier[0][0];
   h.supplierRegistration = supplier[0][1];
 
   const Rows region =
       select(database_, QStringLiteral("SELECT CDREGIAO, NMREGIAO FROM REGIAO WHERE CDREGIAO = ?"), {regionCode});
-  if (region.empty()) throw RequestRefused(texts::kUnknownRegion.arg(regionCode));
+  if (region.empty()) throw RequestRefused(texts::kUnknownRegion().arg(regionCode));
   h.region = region[0][0];
   h.regionName = region[0][1];
 
   const Rows buyer = select(
       database_, QStringLiteral("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?"), {buyerCode});
-  if (buyer.empty()) throw RequestRefused(texts::kUnknownBuyer.arg(buyerCode));
+  if (buyer.empty()) throw RequestRefused(texts::kUnknownBuyer().arg(buyerCode));
   h.buyer = buyer[0][0];
   h.buyerName = buyer[0][1];
 
   if (select(database_, QStringLiteral("SELECT 1 FROM REGIAOFORN WHERE CDFORNECED = ? AND CDREGIAO = ?"),
              {supplierCode, h.region})
           .empty()) {
-    throw RequestRefused(texts::kRegionNotServed.arg(h.supplierName, h.region + u' ' + h.regionName));
+    throw RequestRefused(texts::kRegionNotServed().arg(h.supplierName, h.region + u' ' + h.regionName));
   }
 
   // A product without a registered brand cannot be quoted (the import refuses any brand
@@ -105,7 +105,7 @@ Request RequestCatalogue::request(const QString& supplierCode, const QString& re
               {supplierCode})) {
     r.lines.push_back({row[0], row[1], row[2], row[3]});
   }
-  if (r.lines.empty()) throw RequestRefused(texts::kNothingToQuote.arg(h.supplierName));
+  if (r.lines.empty()) throw RequestRefused(texts::kNothingToQuote().arg(h.supplierName));
   return r;
 }
 

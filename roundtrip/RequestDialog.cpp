@@ -1,6 +1,7 @@
 #include "roundtrip/RequestDialog.h"
 
 #include "platform/ui/MessageSink.h"
+#include "roundtrip/RoundTripTexts.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -38,7 +39,7 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
       validTo_(new QDateEdit(this)),
       path_(new QLineEdit(this)) {
   setObjectName(QStringLiteral("dlgPedidoCotacao"));
-  setWindowTitle(QStringLiteral("Pedido de cotação ao fornecedor"));
+  setWindowTitle(texts::kDialogTitle());
   for (QDateEdit* edit : {validFrom_, validTo_}) {
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -49,22 +50,22 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
 
   auto* browse = new QToolButton(this);
   browse->setText(QStringLiteral("..."));
-  browse->setToolTip(QStringLiteral("Escolher onde gravar"));
+  browse->setToolTip(texts::kDialogBrowse());
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(path_, 1);
   pathRow->addWidget(browse);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Fornecedor:"), supplier_);
-  form->addRow(QStringLiteral("&Região:"), region_);
-  form->addRow(QStringLiteral("&Comprador:"), buyer_);
-  form->addRow(QStringLiteral("Validade &inicial:"), validFrom_);
-  form->addRow(QStringLiteral("Validade &final:"), validTo_);
-  form->addRow(QStringLiteral("&Gravar em:"), pathRow);
+  form->addRow(texts::kDialogSupplier(), supplier_);
+  form->addRow(texts::kDialogRegion(), region_);
+  form->addRow(texts::kDialogBuyer(), buyer_);
+  form->addRow(texts::kDialogValidFrom(), validFrom_);
+  form->addRow(texts::kDialogValidTo(), validTo_);
+  form->addRow(texts::kDialogPath(), pathRow);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-  QPushButton* generateButton = buttons->addButton(QStringLiteral("&Gerar"), QDialogButtonBox::AcceptRole);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  QPushButton* generateButton = buttons->addButton(texts::kDialogGenerate(), QDialogButtonBox::AcceptRole);
+  buttons->button(QDialogButtonBox::Cancel)->setText(texts::kDialogCancel());
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(buttons);
@@ -102,7 +103,7 @@ void RequestDialog::proposePath() {
 
 void RequestDialog::browse() {
   const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path_->text(),
-                                                      QStringLiteral("Pasta de trabalho (*.xlsx)"));
+                                                      texts::kDialogFilter());
   if (chosen.isEmpty()) return;
   path_->setText(QDir::toNativeSeparators(chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
                                               ? chosen
@@ -112,14 +113,14 @@ void RequestDialog::browse() {
 
 bool RequestDialog::generate() {
   try {
-    if (path_->text().trimmed().isEmpty()) throw RequestRefused(QStringLiteral("Informe onde gravar o pedido."));
+    if (path_->text().trimmed().isEmpty()) throw RequestRefused(texts::kDialogNoPath());
     const Request request =
         catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
                            buyer_->currentData().toString(), validFrom_->date(), validTo_->date());
     const QString path = QDir::fromNativeSeparators(path_->text().trimmed());
     writeRequestWorkbook(path, request);
     sup::messageSink().show(sup::TMsgDlgType::mtInformation,
-                            QStringLiteral("Pedido de cotação gravado em %1 (%2 linhas de produto e marca).")
+                            texts::kDialogWritten()
                                 .arg(QDir::toNativeSeparators(path))
                                 .arg(request.lines.size()),
                             sup::mbOK);

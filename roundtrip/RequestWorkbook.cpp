@@ -54,6 +54,7 @@ Formats addFormats(lxw_workbook* book) {
   f.date = workbook_add_format(book);
   format_set_num_format(f.date, "dd/mm/yyyy");
   format_set_font_color(f.date, 0x404040);
+  format_set_align(f.date, LXW_ALIGN_CENTER);
   f.price = workbook_add_format(book);
   format_set_unlocked(f.price);
   format_set_num_format(f.price, "#,##0.00###");
@@ -122,8 +123,8 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
   for (lxw_col_t c = 0; c < kColumnCount; ++c) worksheet_set_column(sheet, c, c, columnWidthFor(longest[c]), nullptr);
 
   if (lastRow >= 1) {
-    QByteArray inputTitle = texts::kPriceInputTitle.toUtf8(), inputMessage = texts::kPriceInputMessage.toUtf8();
-    QByteArray errorTitle = texts::kPriceErrorTitle.toUtf8(), errorMessage = texts::kPriceErrorMessage.toUtf8();
+    QByteArray inputTitle = texts::kPriceInputTitle().toUtf8(), inputMessage = texts::kPriceInputMessage().toUtf8();
+    QByteArray errorTitle = texts::kPriceErrorTitle().toUtf8(), errorMessage = texts::kPriceErrorMessage().toUtf8();
     lxw_data_validation price{};
     price.validate = LXW_VALIDATION_TYPE_DECIMAL;
     price.criteria = LXW_VALIDATION_CRITERIA_GREATER_THAN;
@@ -153,31 +154,35 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
 
 void writeInstructions(lxw_worksheet* sheet, const Request& request, const Formats& f) {
   const RequestHeader& h = request.header;
-  const QString validity = h.validFrom.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
-                           h.validTo.toString(QStringLiteral("dd/MM/yyyy"));
   const QStringList paragraphs{
-      QStringLiteral("Fornecedor: %1 (%2)").arg(h.supplierName, h.supplierRegistration),
-      QStringLiteral("Região: %1 %2").arg(h.region, h.regionName),
-      QStringLiteral("Comprador: %1 %2").arg(h.buyer, h.buyerName),
-      QStringLiteral("Validade da cotação: %1").arg(validity),
+      texts::kInstructionSupplier().arg(h.supplierName, h.supplierRegistration),
+      texts::kInstructionRegion().arg(h.region, h.regionName),
+      texts::kInstructionBuyer().arg(h.buyer, h.buyerName),
+      texts::kInstructionValidity().arg(h.validFrom.toString(QStringLiteral("dd/MM/yyyy")),
+                                        h.validTo.toString(QStringLiteral("dd/MM/yyyy"))),
       QString(),
-      QStringLiteral("1. Na planilha Sheet1, informe na coluna VRUN o preço unitário de cada produto, um número "
-                     "maior que zero (por exemplo 12,50)."),
-      QStringLiteral("2. Use a coluna OBS_FORNECEDOR para observações, como prazo de entrega ou frete. Ela pode "
-                     "ficar vazia."),
-      QStringLiteral("3. Não altere as outras colunas: região, validade, comprador, fornecedor, produto e marca "
-                     "identificam a cotação e estão protegidas contra alterações por engano."),
-      QStringLiteral("4. Não renomeie a planilha Sheet1 nem os nomes das colunas da primeira linha."),
-      QStringLiteral("5. Todos os produtos precisam de preço. Se não puder cotar algum, fale com o comprador."),
-      QStringLiteral("6. Salve a pasta de trabalho no formato .xlsx e devolva-a ao comprador."),
+      texts::kInstructionPrice(),
+      texts::kInstructionNote(),
+      texts::kInstructionKeys(),
+      texts::kInstructionNames(),
+      texts::kInstructionAll(),
+      texts::kInstructionSave(),
       QString(),
-      QStringLiteral("Produtos e marcas nesta cotação: %1.").arg(request.lines.size()),
+      texts::kInstructionCount().arg(request.lines.size()),
   };
-  worksheet_set_column(sheet, 0, 0, 100, f.paragraph);
-  text(sheet, 0, 0, texts::kRequestTitle, f.title);
+  constexpr int kWidth = 72;
+  worksheet_set_column(sheet, 0, 0, kWidth, f.paragraph);
+  worksheet_fit_to_pages(sheet, 1, 0);
+  text(sheet, 0, 0, texts::kRequestTitle(), f.title);
   lxw_row_t row = 2;
   for (const QString& paragraph : paragraphs) {
-    if (!paragraph.isEmpty()) text(sheet, row, 0, paragraph, f.paragraph);
+    if (!paragraph.isEmpty()) {
+      text(sheet, row, 0, paragraph, f.paragraph);
+      // Spreadsheet programs keep the stored height of a row, so a wrapped paragraph gets
+      // the height of its lines.
+      const auto lines = static_cast<double>((paragraph.size() + kWidth + 5) / (kWidth + 6));
+      worksheet_set_row(sheet, row, 15 * lines, nullptr);
+    }
     ++row;
   }
 }
@@ -198,7 +203,7 @@ QString registrationCell(const QString& registrationNumber) {
 void writeRequestWorkbook(const QString& path, const Request& request) {
   XlsxOutput output(path);
   lxw_workbook* book = output.workbook();
-  QByteArray title = texts::kRequestTitle.toUtf8();
+  QByteArray title = texts::kRequestTitle().toUtf8();
   QByteArray subject = (request.header.supplierName + QStringLiteral(" — ") + request.header.regionName).toUtf8();
   lxw_doc_properties properties{};
   properties.title = title.data();
@@ -207,7 +212,7 @@ void writeRequestWorkbook(const QString& path, const Request& request) {
 
   const Formats formats = addFormats(book);
   lxw_worksheet* items = workbook_add_worksheet(book, "Sheet1");
-  const QByteArray instructionsName = texts::kInstructionsSheet.toUtf8();
+  const QByteArray instructionsName = texts::kInstructionsSheet().toUtf8();
   lxw_worksheet* instructions = workbook_add_worksheet(book, instructionsName.constData());
   writeItems(items, request, formats);
   writeInstructions(instructions, request, formats);

@@ -1,46 +1,78 @@
 #pragma once
 // The buyer's and the supplier's texts of the supplier round trip (request workbook, check,
-// annotated workbook), in one place.
+// annotated workbook). Their words are in the table of user texts (platform/text/usertexts);
+// each function gives its text with "%1", "%2"... still to be filled by QString::arg.
 
-#include <QString>
+#include "platform/text/UserTexts.h"
 
 namespace roundtrip::texts {
 
-// Request workbook.
-inline const QString kInstructionsSheet = QStringLiteral("Instruções");
-inline const QString kPriceInputTitle = QStringLiteral("Preço unitário");
-inline const QString kPriceInputMessage = QStringLiteral("Informe o preço unitário do produto, maior que zero.");
-inline const QString kPriceErrorTitle = QStringLiteral("Preço inválido");
-inline const QString kPriceErrorMessage = QStringLiteral("O preço unitário deve ser um número maior que zero.");
-inline const QString kRequestTitle = QStringLiteral("Pedido de cotação");
+inline QString kInstructionsSheet() { return sup::userText("pedido.planilhaInstrucoes"); }
+inline QString kPriceInputTitle() { return sup::userText("pedido.precoTitulo"); }
+inline QString kPriceInputMessage() { return sup::userText("pedido.precoAjuda"); }
+inline QString kPriceErrorTitle() { return sup::userText("pedido.precoInvalidoTitulo"); }
+inline QString kPriceErrorMessage() { return sup::userText("pedido.precoInvalido"); }
+inline QString kRequestTitle() { return sup::userText("pedido.titulo"); }
+inline QString kUnknownSupplier() { return sup::userText("pedido.fornecedorNaoCadastrado"); }
+inline QString kUnknownRegion() { return sup::userText("pedido.regiaoNaoCadastrada"); }
+inline QString kUnknownBuyer() { return sup::userText("pedido.compradorNaoCadastrado"); }
+inline QString kRegionNotServed() { return sup::userText("pedido.regiaoNaoAtendida"); }
+inline QString kNothingToQuote() { return sup::userText("pedido.nadaACotar"); }
+inline QString kBadValidity() { return sup::userText("pedido.validadeInvertida"); }
+inline QString kInvalidDate() { return sup::userText("pedido.semValidade"); }
+inline QString kWriteFailed() { return sup::userText("planilha.naoGravada"); }
+inline QString kReadFailed() { return sup::userText("planilha.naoLida"); }
+inline QString kFolderFailed() { return sup::userText("planilha.pastaNaoCriada"); }
+inline QString kSummarySheet() { return sup::userText("anotada.planilhaResumo"); }
+inline QString kProblemColumn() { return sup::userText("anotada.colunaProblema"); }
+inline QString kSummaryTitle() { return sup::userText("anotada.titulo"); }
+inline QString kSummaryAdvice() { return sup::userText("anotada.orientacao"); }
+inline QString kSummaryWorkbook() { return sup::userText("anotada.pastaDeTrabalho"); }
+inline QString kSummaryCheckedAt() { return sup::userText("anotada.verificadaEm"); }
+inline QString kSummaryRows() { return sup::userText("anotada.linhasLidas"); }
+inline QString kSummaryRowsWithProblems() { return sup::userText("anotada.linhasComProblema"); }
+inline QString kSummaryProblems() { return sup::userText("anotada.problemas"); }
+inline QString kSummaryByKind() { return sup::userText("anotada.problemasPorColuna"); }
+inline QString kSummaryWholeWorkbook() { return sup::userText("anotada.problemasDaPasta"); }
+inline QString kInstructionSupplier() { return sup::userText("pedido.instrucaoFornecedor"); }
+inline QString kInstructionRegion() { return sup::userText("pedido.instrucaoRegiao"); }
+inline QString kInstructionBuyer() { return sup::userText("pedido.instrucaoComprador"); }
+inline QString kInstructionValidity() { return sup::userText("pedido.instrucaoValidade"); }
+inline QString kInstructionPrice() { return sup::userText("pedido.instrucaoPreco"); }
+inline QString kInstructionNote() { return sup::userText("pedido.instrucaoObservacao"); }
+inline QString kInstructionKeys() { return sup::userText("pedido.instrucaoChaves"); }
+inline QString kInstructionNames() { return sup::userText("pedido.instrucaoNomes"); }
+inline QString kInstructionAll() { return sup::userText("pedido.instrucaoTodos"); }
+inline QString kInstructionSave() { return sup::userText("pedido.instrucaoGravar"); }
+inline QString kInstructionCount() { return sup::userText("pedido.instrucaoContagem"); }
+inline QString kDialogTitle() { return sup::userText("pedido.dialogoTitulo"); }
+inline QString kDialogSupplier() { return sup::userText("pedido.dialogoFornecedor"); }
+inline QString kDialogRegion() { return sup::userText("pedido.dialogoRegiao"); }
+inline QString kDialogBuyer() { return sup::userText("pedido.dialogoComprador"); }
+inline QString kDialogValidFrom() { return sup::userText("pedido.dialogoValidadeInicial"); }
+inline QString kDialogValidTo() { return sup::userText("pedido.dialogoValidadeFinal"); }
+inline QString kDialogPath() { return sup::userText("pedido.dialogoGravarEm"); }
+inline QString kDialogBrowse() { return sup::userText("pedido.dialogoEscolher"); }
+inline QString kDialogGenerate() { return sup::userText("pedido.dialogoGerar"); }
+inline QString kDialogCancel() { return sup::userText("pedido.dialogoCancelar"); }
+inline QString kDialogFilter() { return sup::userText("pedido.dialogoFiltro"); }
+inline QString kDialogNoPath() { return sup::userText("pedido.semDestino"); }
+inline QString kDialogWritten() { return sup::userText("pedido.gravado"); }
+inline QString kNoDatabase() { return sup::userText("pedido.semBanco"); }
+inline QString kNoDataRows() { return sup::userText("verificacao.semLinhas"); }
+inline QString kNoScratchFolder() { return sup::userText("verificacao.semPastaTemporaria"); }
+inline QString kLineWhole() { return sup::userText("verificacao.linhaArquivo"); }
+inline QString kLineRow() { return sup::userText("verificacao.linhaLinha"); }
+inline QString kLineCell() { return sup::userText("verificacao.linhaCelula"); }
+inline QString kNotChecked() { return sup::userText("verificacao.naoVerificado"); }
+inline QString kClean() { return sup::userText("verificacao.semProblemas"); }
+inline QString kAnnotatedAt() { return sup::userText("verificacao.copiaAnotada"); }
+inline QString kCounts() { return sup::userText("verificacao.contagem"); }
+inline QString kNoFolder() { return sup::userText("verificacao.pastaNaoExiste"); }
 
-// Failures while a request is made or a workbook is written.
-inline const QString kUnknownSupplier = QStringLiteral("Fornecedor %1 não cadastrado.");
-inline const QString kUnknownRegion = QStringLiteral("Região %1 não cadastrada.");
-inline const QString kUnknownBuyer = QStringLiteral("Comprador %1 não cadastrado.");
-inline const QString kRegionNotServed = QStringLiteral("O fornecedor %1 não atende a região %2.");
-inline const QString kNothingToQuote =
-    QStringLiteral("O fornecedor %1 não é qualificado para nenhum produto com marca cadastrada.");
-inline const QString kBadValidity = QStringLiteral("A data final da validade (%2) é anterior à inicial (%1).");
-inline const QString kInvalidDate = QStringLiteral("Informe as datas de validade.");
-inline const QString kWriteFailed = QStringLiteral("Não foi possível gravar a pasta de trabalho %1: %2.");
-inline const QString kReadFailed = QStringLiteral("Não foi possível ler a pasta de trabalho %1: %2");
-inline const QString kReplaceFailed = QStringLiteral("o arquivo pronto não pôde tomar o lugar do anterior");
-inline const QString kFolderFailed = QStringLiteral("Não foi possível criar a pasta %1.");
-
-// Annotated workbook.
-inline const QString kSummarySheet = QStringLiteral("Resumo");
-inline const QString kProblemColumn = QStringLiteral("PROBLEMA");
-inline const QString kSummaryTitle = QStringLiteral("Correções da cotação");
-inline const QString kSummaryAdvice = QStringLiteral(
-    "Corrija as células marcadas em amarelo na planilha Sheet1 (o comentário de cada uma diz o problema) "
-    "e devolva esta pasta de trabalho ao comprador. A coluna PROBLEMA pode ficar como está.");
-inline const QString kSummaryWorkbook = QStringLiteral("Pasta de trabalho");
-inline const QString kSummaryCheckedAt = QStringLiteral("Verificada em");
-inline const QString kSummaryRows = QStringLiteral("Linhas de produto lidas");
-inline const QString kSummaryRowsWithProblems = QStringLiteral("Linhas com problema");
-inline const QString kSummaryProblems = QStringLiteral("Problemas");
-inline const QString kSummaryByKind = QStringLiteral("Problemas por coluna");
-inline const QString kSummaryWholeWorkbook = QStringLiteral("Problemas da pasta de trabalho inteira");
+inline QString kCheckButton() { return sup::userText("verificacao.botao"); }
+inline QString kCheckButtonHint() { return sup::userText("verificacao.botaoDica"); }
+inline QString kCheckDone() { return sup::userText("verificacao.concluida"); }
+inline QString kCheckCopies() { return sup::userText("verificacao.copias"); }
 
 }  // namespace roundtrip::texts

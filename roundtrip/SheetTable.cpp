@@ -91,7 +91,7 @@ SheetTable readSheetTable(const QString& path, const QString& sheetName) {
       if (any || !table.rows.empty()) table.rows.push_back(std::move(kept));
     }
   } catch (const workbook::Error& e) {
-    throw sup::EInOutError(texts::kReadFailed.arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+    throw sup::EInOutError(texts::kReadFailed().arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
   }
   return table;
 }

@@ -5,6 +5,7 @@
 #include "platform/helpers/TextHelpers.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
+#include "roundtrip/RoundTripTexts.h"
 
 #include <QHash>
 
@@ -90,7 +91,7 @@ class RowsChecker {
     }
     if (missing) return std::move(result_);
     if (sheet.IsEmpty()) {
-      whole(QStringLiteral("A planilha Sheet1 não tem linhas de dados."));
+      whole(texts::kNoDataRows());
       return std::move(result_);
     }
     hasBrandName_ = sheet.FieldNames().contains(QStringLiteral("NOME_MARCA"), Qt::CaseInsensitive);

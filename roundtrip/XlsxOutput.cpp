@@ -1,6 +1,7 @@
 #include "roundtrip/XlsxOutput.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/text/FileErrorText.h"
 #include "roundtrip/RoundTripTexts.h"
 
 #include <xlsxwriter.h>
@@ -41,14 +42,15 @@ XlsxOutput::XlsxOutput(const QString& targetPath) : target_(targetPath) {
   // running beside this never sees a half-written workbook.
   temporary_ = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".sup-XXXXXX.tmp")));
   if (!temporary_->open()) {
-    throw sup::EInOutError(texts::kWriteFailed.arg(QDir::toNativeSeparators(targetPath), temporary_->errorString()));
+    const QString shown = QDir::toNativeSeparators(targetPath);
+    throw sup::EInOutError(texts::kWriteFailed().arg(shown, sup::fileErrorReason(sup::FileAction::Create, shown, *temporary_)));
   }
   temporary_->close();
   const QByteArray name = QFile::encodeName(temporary_->fileName());
   workbook_ = workbook_new(name.constData());
   if (!workbook_) {
     throw sup::EInOutError(
-        texts::kWriteFailed.arg(QDir::toNativeSeparators(targetPath), QStringLiteral("sem memória")));
+        texts::kWriteFailed().arg(QDir::toNativeSeparators(targetPath), QStringLiteral("sem memória")));
   }
 }
 
@@ -62,19 +64,22 @@ void XlsxOutput::commit() {
   workbook_ = nullptr;
   const QString shown = QDir::toNativeSeparators(target_);
   if (error != LXW_NO_ERROR) {
-    throw sup::EInOutError(texts::kWriteFailed.arg(shown, QString::fromUtf8(lxw_strerror(error))));
+    // libxlsxwriter's own texts are English; what the system said is told in Portuguese.
+    const int cause = errno;
+    throw sup::EInOutError(texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
   }
   temporary_->setPermissions(ordinaryPermissions());
   const QByteArray from = QFile::encodeName(temporary_->fileName());
   const QByteArray to = QFile::encodeName(target_);
   if (std::rename(from.constData(), to.constData()) != 0) {
-    throw sup::EInOutError(texts::kWriteFailed.arg(shown, texts::kReplaceFailed));
+    const int cause = errno;
+    throw sup::EInOutError(texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
   }
   temporary_->setAutoRemove(false);
 }
 
 double columnWidthFor(qsizetype longestText) {
-  return std::clamp(static_cast<double>(longestText) * 1.1 + 2.0, 8.0, 60.0);
+  return std::clamp(static_cast<double>(longestText) * 1.2 + 3.0, 8.0, 60.0);
 }
 
 }  // namespace roundtrip

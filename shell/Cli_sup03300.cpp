@@ -174,6 +174,7 @@ void TfrmImpPedCol::buildControls() {
   createImportComponents();
   createConversionComponents();
   createResultControls();
+  createCheckControls();
 
   edtDiretorio->installEventFilter(this);
   sup::connectGuarded(edtDiretorio, &QLineEdit::returnPressed, this, [this] { edtDiretorioExit(edtDiretorio); });

@@ -69,6 +69,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QListWidget* lstErro;
   /// Under the Import button: opens the result window on the last run's result.
   sup::TButtonFlat* sbtResultado = nullptr;
+  /// Under the result button: checks the selected files without importing them.
+  sup::TButtonFlat* sbtVerificar = nullptr;
 
   // Components.
   sup::TNetConnection* netImportPedCol;
@@ -100,6 +102,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   /// Keeps a run's result, appends it to the journal and, when the buyer should look at it
   /// (and show is true), opens the result window.
   void keepRunResult(const sup03300::RunResult& result, bool show = true);
+  /// Shows a result without keeping it in the journal (a check without importing).
+  void showRunResult(const sup03300::RunResult& result);
   /// The last run's result as the headless front end reports it (a JSON document).
   Q_INVOKABLE QString runReportJson() const;
   /// The result window, once it was opened.
@@ -114,6 +118,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void netImportPedColBeforeConnect(QObject* sender = nullptr);
   /// The result button: shows the last run's result.
   void sbtResultadoClick(QObject* sender = nullptr);
+  /// "Verificar sem importar": every selected file checked, nothing imported (roundtrip/).
+  void sbtVerificarClick(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -125,6 +131,7 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void createImportComponents();      // import/
   void createConversionComponents();  // conversion/
   void createResultControls();
+  void createCheckControls();
 
   /// Shows the run's progress: the bar, "k de N: name" and the host's status bar.
   void showRunProgress();

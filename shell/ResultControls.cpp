@@ -50,8 +50,18 @@ void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result, bool show) 
   if (!sup03300::appendToJournal(journal, runResult_, &error)) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, sup03300::texts::journalFailedText(journal, error), sup::mbOK);
   }
+  if (show) {
+    showRunResult(runResult_);
+  } else if (resultWindow_) {
+    resultWindow_->setResult(runResult_);
+  }
+}
+
+void TfrmImpPedCol::showRunResult(const sup03300::RunResult& result) {
+  if (&result != &runResult_) runResult_ = result;
+  sbtResultado->setEnabled(!runResult_.empty());
   if (resultWindow_) resultWindow_->setResult(runResult_);
-  if (show && runResult_.needsAttention()) sbtResultadoClick(this);
+  if (runResult_.needsAttention()) sbtResultadoClick(this);
 }
 
 QString TfrmImpPedCol::runReportJson() const {

@@ -21,10 +21,12 @@ namespace {
 
 QIcon outcomeIcon(const QStyle* style, FileOutcome outcome) {
   switch (outcome) {
-    case FileOutcome::Imported: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case FileOutcome::Imported:
+    case FileOutcome::Checked: return style->standardIcon(QStyle::SP_DialogApplyButton);
     case FileOutcome::ImportedNotRenamed: return style->standardIcon(QStyle::SP_MessageBoxWarning);
     case FileOutcome::ConversionRefused:
-    case FileOutcome::ServiceRefused: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case FileOutcome::ServiceRefused:
+    case FileOutcome::CheckedWithProblems: return style->standardIcon(QStyle::SP_MessageBoxCritical);
     case FileOutcome::NotProcessed: break;
   }
   return style->standardIcon(QStyle::SP_MessageBoxQuestion);
@@ -110,6 +112,7 @@ ResultWindow::ResultWindow(QWidget* parent)
 
 void ResultWindow::setResult(const RunResult& result) {
   result_ = result;
+  setWindowTitle(result.checkOnly ? texts::checkWindowTitle() : texts::resultWindowTitle());
   counts_->setText(texts::countsText(result.counts()));
   break_->setText(result.brokenOff ? texts::brokenOffText(result.breakMessage) : QString());
   break_->setVisible(result.brokenOff);

@@ -12,6 +12,8 @@ QString countsText(const RunCounts& counts) {
     groups << imported;
   }
   if (counts.withErrors > 0) groups << QStringLiteral("%1 com erro").arg(counts.withErrors);
+  if (counts.checked > 0) groups << QStringLiteral("%1 sem problemas").arg(counts.checked);
+  if (counts.withProblems > 0) groups << QStringLiteral("%1 com problemas").arg(counts.withProblems);
   if (counts.notProcessed > 0) {
     groups << (counts.notProcessed == 1 ? QStringLiteral("1 não processado")
                                         : QStringLiteral("%1 não processados").arg(counts.notProcessed));
@@ -36,6 +38,8 @@ QString outcomeText(FileOutcome outcome, FileKind kind) {
     case FileOutcome::ConversionRefused:
       return kind == FileKind::Workbook ? QStringLiteral("recusado na conversão") : QStringLiteral("não enviado");
     case FileOutcome::ServiceRefused: return QStringLiteral("recusado pelo serviço");
+    case FileOutcome::Checked: return QStringLiteral("verificado, sem problemas");
+    case FileOutcome::CheckedWithProblems: return QStringLiteral("verificado, com problemas");
     case FileOutcome::NotProcessed: break;
   }
   return QStringLiteral("não processado");
@@ -55,6 +59,11 @@ QString outcomeDetail(const FileResult& file) {
       return file.serviceRows == 1 ? QStringLiteral("1 linha de erro do serviço; o arquivo manteve o nome.")
                                    : QStringLiteral("%1 linhas de erro do serviço; o arquivo manteve o nome.")
                                          .arg(file.serviceRows);
+    case FileOutcome::Checked:
+      return QStringLiteral("Sem problemas: a importação o aceitaria como está. Nada foi importado.");
+    case FileOutcome::CheckedWithProblems:
+      return file.newName.isEmpty() ? QStringLiteral("Com problemas; nada foi importado.")
+                                    : QStringLiteral("Com problemas; cópia anotada para o fornecedor em %1.").arg(file.newName);
     case FileOutcome::NotProcessed:
       break;
   }
@@ -80,6 +89,7 @@ QString saveFailedText(const QString& path, const QString& reason) {
 }
 
 QString resultWindowTitle() { return QStringLiteral("Resultado da importação"); }
+QString checkWindowTitle() { return QStringLiteral("Resultado da verificação sem importar"); }
 QString resultButtonCaption() { return QStringLiteral("Resultado"); }
 QString resultButtonHint() { return QStringLiteral("Resultado da última importação"); }
 QString copyAllCaption() { return QStringLiteral("Copiar tudo"); }

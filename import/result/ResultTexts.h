@@ -40,6 +40,7 @@ QString saveFailedText(const QString& path, const QString& reason);
 
 // The result window and the error list's menu.
 QString resultWindowTitle();
+QString checkWindowTitle();
 QString resultButtonCaption();
 QString resultButtonHint();
 QString copyAllCaption();

@@ -24,6 +24,8 @@ QString outcomeCode(FileOutcome outcome) {
     case FileOutcome::ImportedNotRenamed: return QStringLiteral("imported-not-renamed");
     case FileOutcome::ConversionRefused: return QStringLiteral("conversion-refused");
     case FileOutcome::ServiceRefused: return QStringLiteral("service-refused");
+    case FileOutcome::Checked: return QStringLiteral("checked");
+    case FileOutcome::CheckedWithProblems: return QStringLiteral("checked-with-problems");
     case FileOutcome::NotProcessed: break;
   }
   return QStringLiteral("not-processed");

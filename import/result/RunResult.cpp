@@ -24,6 +24,12 @@ RunCounts RunResult::counts() const {
       case FileOutcome::NotProcessed:
         ++counts.notProcessed;
         break;
+      case FileOutcome::Checked:
+        ++counts.checked;
+        break;
+      case FileOutcome::CheckedWithProblems:
+        ++counts.withProblems;
+        break;
     }
   }
   return counts;
@@ -31,7 +37,9 @@ RunCounts RunResult::counts() const {
 
 bool RunResult::needsAttention() const {
   return brokenOff ||
-         std::any_of(files.begin(), files.end(), [](const FileResult& f) { return f.outcome != FileOutcome::Imported; });
+         std::any_of(files.begin(), files.end(), [](const FileResult& f) {
+           return f.outcome != FileOutcome::Imported && f.outcome != FileOutcome::Checked;
+         });
 }
 
 FileKind fileKindOfName(const QString& name) {

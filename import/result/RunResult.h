@@ -22,6 +22,10 @@ enum class FileOutcome {
                        ///< or could not be read
   ServiceRefused,      ///< the service answered with error rows; the file keeps its name
   NotProcessed,        ///< the run broke off before (or while) the file was processed
+  // Outcomes of a check without importing ("Verificar sem importar"): nothing was sent to be
+  // stored, nothing renamed.
+  Checked,              ///< checked: the import would take it as it stands
+  CheckedWithProblems,  ///< checked: its problems are its lines
 };
 
 struct FileResult {
@@ -43,6 +47,8 @@ struct RunCounts {
   int notRenamed = 0;  ///< of the imported, those that kept their name
   int withErrors = 0;  ///< refused by the conversion or by the service
   int notProcessed = 0;
+  int checked = 0;       ///< checked without a problem
+  int withProblems = 0;  ///< checked, with problems
 };
 
 struct RunResult {
@@ -53,6 +59,7 @@ struct RunResult {
   std::vector<FileResult> files;  ///< in list order, one for each selected entry
   bool brokenOff = false;         ///< an error ended the run before its last file
   QString breakMessage;           ///< that error's message
+  bool checkOnly = false;         ///< a check without importing, not an import
 
   bool empty() const { return files.empty(); }
   RunCounts counts() const;

@@ -4,7 +4,7 @@
 #include "platform/files/FileTexts.h"
 #include "platform/text/FileErrorText.h"
 
-#include <QFile>
+#include "platform/files/NativeNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +39,7 @@ class OpenFile {
 
 BoundedRead readRegularFile(const QString& path, std::uint64_t maxBytes) {
   // Without blocking: opening a pipe for reading would wait for a writer.
-  const OpenFile file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const OpenFile file(::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.fd() < 0) failRead(path, errno);
   struct stat st {};
   if (::fstat(file.fd(), &st) != 0) failRead(path, errno);

@@ -33,8 +33,6 @@ QString quotationFileInTheWay(const QString& existingPath) {
   return userText("importacao.cotacaoExistente", {QDir::toNativeSeparators(existingPath)});
 }
 
-QString nameNotUtf8() { return userText("importacao.nomeNaoUtf8"); }
-
 QString notSent(const QString& reason) { return userText("importacao.naoEnviado", {reason}); }
 
 QString refusedBySize(std::uint64_t limit) { return userText("importacao.recusadoPeloTamanho", {tooLarge(limit)}); }

@@ -1,7 +1,7 @@
 #pragma once
 // The buyer's texts about the files of an import that no system error explains: a file that
 // is not a regular one or is too large, a size refused by the server, a rename that failed
-// after the import, a name that is not UTF-8, a supplier's file in the way. Their words are
+// after the import, a supplier's file in the way. Their words are
 // in the table of user texts; a failed system call is told by FileErrorText.h.
 
 #include <QString>
@@ -20,8 +20,6 @@ QString tooLarge(std::uint64_t limit);
 
 /// A file of the name (or of one the buyer takes for it) is there already and stays.
 QString quotationFileInTheWay(const QString& existingPath);
-/// The message of a file whose name is not UTF-8 and that therefore cannot be opened.
-QString nameNotUtf8();
 /// The message of a quotation file that was not sent, with the reason.
 QString notSent(const QString& reason);
 /// The message of a quotation file that the application server refused by its size limit.

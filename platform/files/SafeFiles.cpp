@@ -1,6 +1,6 @@
 #include "platform/files/SafeFiles.h"
 
-#include <QFile>
+#include "platform/files/NativeNames.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +27,7 @@ bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 Folder Folder::holding(const QString& path) { return Folder(folderOf(path)); }
 
 Folder::Folder(const QString& folder) {
-  fd_ = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  fd_ = ::open(nativeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) error_ = errno;
 }
 
@@ -37,7 +37,7 @@ Folder::~Folder() {
 
 Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
 
-QByteArray encodedName(const QString& path) { return QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)); }
+QByteArray encodedName(const QString& path) { return nativeName(path.mid(path.lastIndexOf(u'/') + 1)); }
 
 int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
   // One step that refuses an existing target.
@@ -83,10 +83,10 @@ bool removeIfSameFile(const QString& path, const FileIdentity& identity) {
 
 QStringList namesEqualIgnoringCase(const QString& folder, const QString& name) {
   QStringList found;
-  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  DIR* dir = ::opendir(nativeName(folder).constData());
   if (dir == nullptr) return found;
   while (const dirent* entry = ::readdir(dir)) {
-    const QString entryName = QFile::decodeName(entry->d_name);
+    const QString entryName = programName(QByteArray(entry->d_name));
     if (entryName.compare(name, Qt::CaseInsensitive) == 0) found.append(entryName);
   }
   ::closedir(dir);

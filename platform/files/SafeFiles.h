@@ -2,7 +2,8 @@
 // File operations on the buyer's folders that never replace a file they did not make and never
 // act through a symbolic link: a rename that refuses an existing name, a removal that removes
 // only the very file that was created, the names of a folder that a given name would be taken
-// for. Paths are the program's text; they reach the system through QFile::encodeName.
+// for. Paths are the program's text; they reach the system through nativeName()
+// (NativeNames.h), so that a name that is not UTF-8 is still the file's.
 
 #include <QString>
 #include <QStringList>

@@ -19,6 +19,21 @@ std::string toUtf8(const QString& s) {
 
 [[noreturn]] void violation(const QString& reason) { throw ProtocolViolation(reason); }
 
+// Parses a body with nesting bounded by kMaxAnswerDepth. The parser itself keeps its own stack,
+// so depth cannot exhaust the thread's; what is bounded is what the client would build and walk.
+// A value past the bound is not kept, and tooDeep says the body is no answer of the protocol.
+json parseBounded(const std::string& body, bool& tooDeep) {
+  tooDeep = false;
+  const json::parser_callback_t bound = [&tooDeep](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxAnswerDepth) {
+      tooDeep = true;
+    }
+    return !tooDeep;  // once past the bound nothing more is kept
+  };
+  return json::parse(body, bound, /*allow_exceptions=*/false);
+}
+
 DataPacket::Cell toCell(const json& cell) {
   switch (cell.type()) {
     case json::value_t::null: return std::nullopt;
@@ -102,7 +117,11 @@ std::string encodeRequest(std::int64_t id, const QString& method, const std::vec
 }
 
 Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount) {
-  const json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  bool tooDeep = false;
+  json message = parseBounded(body, tooDeep);
+  if (tooDeep) {
+    violation(QStringLiteral("a resposta passa de %1 níveis de aninhamento").arg(kMaxAnswerDepth));
+  }
   if (message.is_discarded()) violation(QStringLiteral("a resposta não é JSON"));
   if (!message.is_object()) violation(QStringLiteral("a resposta não é um objeto JSON-RPC"));
   if (auto version = message.find("jsonrpc"); version == message.end() || *version != "2.0") {
@@ -121,7 +140,7 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
   }
   if (!idMatches) violation(QStringLiteral("a resposta é de outra chamada"));
 
-  const auto result = message.find("result");
+  const auto result = message.find("result");  // non-const: the value is moved out, not copied
   if (result == message.end() || !result->is_object()) {
     violation(QStringLiteral("a resposta não traz resultado nem erro"));
   }
@@ -133,7 +152,7 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
   }
 
   Answer answer;
-  answer.value = *value;
+  answer.value = std::move(*value);
   for (const json& p : *params) {
     if (p.is_null()) {
       answer.params.emplace_back(std::nullopt);
@@ -147,8 +166,9 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
 }
 
 std::optional<RpcFault> decodeFault(const std::string& body) {
-  const json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded() || !message.is_object()) return std::nullopt;
+  bool tooDeep = false;
+  const json message = parseBounded(body, tooDeep);
+  if (tooDeep || message.is_discarded() || !message.is_object()) return std::nullopt;
   try {
     return faultOf(message);
   } catch (const ProtocolViolation&) {

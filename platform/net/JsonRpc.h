@@ -42,6 +42,10 @@ class RpcFault : public std::exception {
   QString message_;
 };
 
+/// The deepest nesting of arrays and objects an answer may have. The protocol's deepest answer
+/// (a dataset: message, result, value, dataset, rows, row) has six levels.
+inline constexpr int kMaxAnswerDepth = 32;
+
 inline constexpr int kParseError = -32700;
 inline constexpr int kInvalidRequest = -32600;
 inline constexpr int kMethodNotFound = -32601;
@@ -58,7 +62,9 @@ struct Answer {
 std::string encodeRequest(std::int64_t id, const QString& method, const std::vector<QString>& params);
 
 /// Reads the body of an answer to the request numbered id with paramCount arguments. Raises
-/// RpcFault for an error object and ProtocolViolation for anything that is not an answer.
+/// RpcFault for an error object and ProtocolViolation for anything that is not an answer (one
+/// nested deeper than kMaxAnswerDepth among them). The result's value is moved into the Answer,
+/// never copied.
 Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount);
 
 /// Reads a JSON-RPC error object out of a body (as sent with HTTP 401 and 413); nullopt when

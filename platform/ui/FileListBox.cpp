@@ -1,8 +1,7 @@
 #include "platform/ui/FileListBox.h"
 
-#include "platform/text/TextCodec.h"
+#include "platform/files/NativeNames.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -34,11 +33,11 @@ void TFileListBox::setMask(const QString& mask) {
 
 namespace {
 
-constexpr int kReadableRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 1;
 
 struct Entry {
-  QString name;
-  bool readable;
+  QString name;      // with the bytes that are not UTF-8 kept
+  QString readable;  // as the buyer reads it
 };
 
 // Whether the folder's entry is to be listed: anything but a folder (a link is taken for what
@@ -63,36 +62,30 @@ void TFileListBox::Update() {
   };
 
   std::vector<Entry> entries;
-  if (DIR* dir = ::opendir(QFile::encodeName(directory_).constData())) {
+  if (DIR* dir = ::opendir(files::nativeName(directory_).constData())) {
     while (const dirent* e = ::readdir(dir)) {
       const QByteArray raw(e->d_name);
       if (raw == "." || raw == "..") continue;
-      const QString decoded = QFile::decodeName(raw);
-      const bool readable = QFile::encodeName(decoded) == raw;
-      const QString name = readable ? decoded : fromCp1252(raw);
-      if (!matches(name) || !listable(::dirfd(dir), e->d_name)) continue;
+      const QString name = files::programName(raw);
+      const QString readable = files::readableName(name);
+      if (!matches(readable) || !listable(::dirfd(dir), e->d_name)) continue;
       entries.push_back({name, readable});
     }
     ::closedir(dir);
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    const int ignoringCase = a.name.compare(b.name, Qt::CaseInsensitive);
+    const int ignoringCase = a.readable.compare(b.readable, Qt::CaseInsensitive);
     return ignoringCase != 0 ? ignoringCase < 0 : a.name < b.name;
   });
   for (const Entry& entry : entries) {
-    auto* item = new QListWidgetItem(entry.name, this);
-    item->setData(kReadableRole, entry.readable);
+    auto* item = new QListWidgetItem(entry.readable, this);
+    item->setData(kNameRole, entry.name);
   }
 }
 
 QString TFileListBox::Items(int index) const {
   const QListWidgetItem* entry = item(index);
-  return entry ? entry->text() : QString();
-}
-
-bool TFileListBox::NameIsReadable(int index) const {
-  const QListWidgetItem* entry = item(index);
-  return entry && entry->data(kReadableRole).toBool();
+  return entry ? entry->data(kNameRole).toString() : QString();
 }
 
 bool TFileListBox::Selected(int index) const {

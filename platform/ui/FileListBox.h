@@ -4,9 +4,9 @@
 //
 // Every entry that is not a folder is listed: also a pipe or a device (which the import then
 // refuses with its reason) and a file whose name is not UTF-8, as archives made on other
-// systems leave them. Such a name is shown with its other bytes read as Windows-1252; the
-// program's text cannot reach that file again, so NameIsReadable() tells the import to
-// report it instead of opening another file or none.
+// systems leave them. Such a name is shown with those bytes read as Windows-1252, and
+// Items() gives it with the bytes kept (platform/files/NativeNames.h), so that a path built
+// from it opens the very file.
 
 #include <QListWidget>
 
@@ -30,9 +30,6 @@ class TFileListBox : public QListWidget {
   int Count() const { return count(); }
   /// Name of entry i (counted from 0), without its folder.
   QString Items(int index) const;
-  /// False when the name of entry i is not UTF-8: Items(i) shows it, and no path built from
-  /// Items(i) names the file.
-  bool NameIsReadable(int index) const;
   bool Selected(int index) const;
   void setSelected(int index, bool selected);
   int SelCount() const;

@@ -1,12 +1,18 @@
 #include "platform/workbook/WorkbookQuery.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/workbook/common/DateSerial.h"
 #include "platform/workbook/common/NumberText.h"
 
-#include <QFile>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace sup {
@@ -20,9 +26,12 @@ enum class Container { Zip, CompoundFile, Other };
 // What the file's first bytes say it is. A file that cannot be read is left to the reader,
 // which says why.
 Container containerOf(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Container::Other;
-  const QByteArray head = file.read(8);
+  const int fd = ::open(files::nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Container::Other;
+  char bytes[8] = {};
+  const ssize_t n = ::read(fd, bytes, sizeof bytes);
+  ::close(fd);
+  const QByteArray head(bytes, n > 0 ? static_cast<qsizetype>(n) : 0);
   if (head.startsWith("PK\x03\x04")) return Container::Zip;
   if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return Container::CompoundFile;
   return Container::Other;
@@ -278,7 +287,12 @@ void TWorkbookQuery::openSheet() {
   if (connection.dataSource.isEmpty()) {
     throw EDatabaseError(QStringLiteral("A conexão da planilha não informa o arquivo (Data Source)."));
   }
-  const std::string path = QFile::encodeName(connection.dataSource).toStdString();
+  const std::string path = files::nativeName(connection.dataSource).toStdString();
+  // A pipe or a device would be read without end, or wait for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw EInOutError(fileFailureText(FileAction::Read, connection.dataSource, filetexts::notARegularFile(st.st_mode)));
+  }
   switch (containerOf(connection.dataSource)) {
     case Container::Zip: workbook_ = workbook::openXlsxFile(path); break;
     case Container::CompoundFile: workbook_ = workbook::openXlsFile(path); break;

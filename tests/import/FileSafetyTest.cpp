@@ -126,6 +126,8 @@ TEST_F(FileSafety, FilesThatAreNotReadWholeAreOneLineEachAndKeepTheirNames) {
   }
   const QString folderInItsPlace = write("d.cot");
   const QString good = write("e.cot");
+  const QString pipedWorkbook = pathOf("f.xls");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipedWorkbook).constData(), 0644), 0);
   select();
   ASSERT_TRUE(QFile::remove(folderInItsPlace));
   ASSERT_TRUE(QDir().mkdir(folderInItsPlace));
@@ -136,9 +138,11 @@ TEST_F(FileSafety, FilesThatAreNotReadWholeAreOneLineEachAndKeepTheirNames) {
                               line(large, "O arquivo não foi enviado: passa do limite de 16 MiB (16777216 bytes) que o "
                                           "servidor de aplicação aceita."),
                               line(folderInItsPlace, "O arquivo não foi enviado: não é um arquivo comum, é uma pasta."),
+                              line(pipedWorkbook, "Não foi possível ler o arquivo " + pipedWorkbook +
+                                                      ": não é um arquivo comum, é um pipe"),
                           }));
   EXPECT_EQ(sent(1), std::vector<std::string>{"LINHA\r\n"}) << "only e.cot is sent; the run goes on";
-  EXPECT_EQ(everything(folder.path()), (QStringList{"a.cot", "b.cot", "c.cot", "d.cot", "e.cok"}));
+  EXPECT_EQ(everything(folder.path()), (QStringList{"a.cot", "b.cot", "c.cot", "d.cot", "e.cok", "f.xls"}));
   EXPECT_TRUE(handled.empty());
   EXPECT_FALSE(shownTexts().contains(kSuccess));
   expectIdle("after files that are not read");
@@ -193,27 +197,39 @@ TEST_F(FileSafety, AFullDiskIsToldAndNothingIsSubmitted) {
   EXPECT_TRUE(handled.empty());
 }
 
-TEST_F(FileSafety, NamesThatAreNotUtf8ShowAndAreOneLineEach) {
-  // From an archive made on another system: "cotação.cot" in Windows-1252.
-  const QByteArray raw = QFile::encodeName(folder.path()) + "/cota\xe7\xe3o.cot";
-  const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, "LINHA\r\n", 7), 7);
-  ::close(fd);
-  write("b.cot");
+TEST_F(FileSafety, NamesThatAreNotUtf8AreListedAndImported) {
+  // From an archive made on another system: names in Windows-1252, written by their bytes.
+  const QByteArray dir = QFile::encodeName(folder.path()) + '/';
+  const auto writeRaw = [&](const QByteArray& name, const QByteArray& bytes) {
+    const int fd = ::open((dir + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name.toStdString();
+    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+  };
+  writeRaw("cota\xe7\xe3o.cot", "LINHA\r\n");
+  writeRaw("erro\xe7.cot", "OUTRA\r\n");
+  QFile book(conversion_test::fixture("worked-example.xls"));
+  ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+  writeRaw("planilha\xe7.xls", book.readAll());
   files->Update();
-  ASSERT_EQ(entries(), (QStringList{"b.cot", "cotação.cot"})) << "listed, shown as Windows-1252";
+  ASSERT_EQ(entries().size(), 3);
+  EXPECT_EQ(QStringList({files->item(0)->text(), files->item(1)->text(), files->item(2)->text()}),
+            (QStringList{"cotação.cot", "erroç.cot", "planilhaç.xls"}))
+      << "shown with their bytes read as Windows-1252";
+
+  server.answerNext(kImportar, Reply::errorRows({}));
+  server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "E"}}}));
+  server.answerNext(kImportar, Reply::errorRows({}));
   select();
   press();
-  EXPECT_EQ(errorLines(),
-            QStringList{line(pathOf("cotação.cot"),
-                             "O nome do arquivo não está em UTF-8 (veio de outro sistema, talvez num arquivo compactado) e "
-                             "o arquivo não pode ser aberto por esse nome; renomeie o arquivo e importe-o de novo.")});
-  EXPECT_EQ(sent(1).size(), 1u) << "b.cot is imported";
+  EXPECT_EQ(sent(1).size(), 3u) << "each is read and sent";
+  EXPECT_EQ(errorLines(), QStringList{line(pathOf("erroç.cot"), "Não foi possível gerar cotação para nenhum item.")});
   struct stat st {};
-  EXPECT_EQ(::lstat(raw.constData(), &st), 0) << "the file is left as it is";
-  EXPECT_EQ(entries(), QStringList{"cotação.cot"});
-  ::unlink(raw.constData());  // the temporary folder cannot remove a name it cannot decode
+  for (const QByteArray& name : {QByteArray("cota\xe7\xe3o.cok"), QByteArray("erro\xe7.cot"), QByteArray("planilha\xe7.txk")}) {
+    EXPECT_EQ(::lstat((dir + name).constData(), &st), 0) << name.toStdString() << ": renamed by its own bytes";
+    ::unlink((dir + name).constData());  // the temporary folder cannot remove a name it cannot read
+  }
+  EXPECT_TRUE(everything(folder.path()).isEmpty()) << str(everything(folder.path()).join(' '));
 }
 
 }  // namespace

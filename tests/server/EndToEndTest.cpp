@@ -137,6 +137,25 @@ TEST_F(EndToEnd, ErrorLinesAndRenamedFilesOfAFolderOfAnswers) {
   EXPECT_EQ(database_.number("SELECT COUNT(*) FROM OBSCOTACAO WHERE DSOBSCOT = 'ENTREGA EM 5 DIAS'"), 1);
 }
 
+TEST_F(EndToEnd, AFileOverTheServersLimitIsALineThatNamesTheLimit) {
+  // The server takes less than the client's own limit: its 413 names its figure, the file
+  // keeps its name and the run goes on with the next file.
+  ServerProcess server({"--database", database_.location(), "--max-request-bytes", "2048"});
+  writeSettings(server.port());
+  writeFile("a-grande.cot", std::string(4096, 'x') + "\r\n");
+  writeFile("b-limpa.cot", TestQuotation{}.bytes());
+
+  const HeadlessRun run = runHeadless();
+  EXPECT_EQ(run.exitCode, 1) << describe(run);
+  EXPECT_EQ(run.out, QStringList{QString::fromStdString(path("a-grande.cot")) +
+                                 ", com erro: \"O servidor de aplicação recusou o arquivo: passa do limite de 2048 bytes "
+                                 "que o servidor de aplicação aceita.\"."})
+      << describe(run);
+  EXPECT_TRUE(exists("a-grande.cot"));
+  EXPECT_TRUE(exists("b-limpa.cok"));
+  EXPECT_EQ(database_.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
+}
+
 TEST_F(EndToEnd, ServerKilledDuringTheRunLeavesTheWorkbookItsNameAndNothingHalfStored) {
   auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database_.location()});
   writeSettings(server->port());

@@ -13,6 +13,7 @@
 #include "platform/ui/Messages.h"
 #include "roundtrip/FileCheck.h"
 #include "roundtrip/RemoteCheck.h"
+#include "roundtrip/RoundTripTexts.h"
 #include "tools/headless/HeadlessSession.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   }
   const QDir folder(QFileInfo(arguments.first()).absoluteFilePath());
   if (!folder.exists()) {
-    print(stderr, QStringLiteral("error: a pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
+    print(stderr, QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(QDir::toNativeSeparators(folder.path())));
     return 2;
   }
   QStringList names = arguments.mid(1);
@@ -66,12 +67,12 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     switch (result.outcome) {
       case roundtrip::FileCheckResult::Outcome::Clean:
         ++clean;
-        print(stdout, QStringLiteral("%1: sem problemas").arg(file));
+        print(stdout, roundtrip::texts::kClean().arg(file));
         break;
       case roundtrip::FileCheckResult::Outcome::Problems:
         ++withProblems;
         if (!result.annotatedCopy.isEmpty()) {
-          print(stdout, QStringLiteral("%1: cópia anotada em %2").arg(file, QDir::toNativeSeparators(result.annotatedCopy)));
+          print(stdout, roundtrip::texts::kAnnotatedAt().arg(file, QDir::toNativeSeparators(result.annotatedCopy)));
         }
         break;
       case roundtrip::FileCheckResult::Outcome::NotChecked:
@@ -80,11 +81,8 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     }
   }
   std::fflush(stdout);
-  print(stderr, QStringLiteral("%1 arquivos: %2 sem problemas, %3 com problemas, %4 não verificados")
-                    .arg(names.size())
-                    .arg(clean)
-                    .arg(withProblems)
-                    .arg(notChecked));
+  print(stderr, roundtrip::texts::kCounts().arg(QString::number(names.size()), QString::number(clean),
+                                                QString::number(withProblems), QString::number(notChecked)));
   return notChecked ? 2 : withProblems ? 1 : 0;
 }
 

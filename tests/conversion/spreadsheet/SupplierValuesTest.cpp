@@ -43,6 +43,8 @@ void writeXls(const QString& file, const std::vector<Values>& rows) {
 
 class SupplierValues : public ConversionTest {
  protected:
+  explicit SupplierValues(sup::test::Engine engine = sup::test::Engine::SQLite) : ConversionTest(engine) {}
+
   /// The rows as cot01.xlsx and as cot01.xls, each converted; the quotation file's lines
   /// of each, or the error text as the only line.
   std::vector<std::pair<const char*, QStringList>> convertBoth(const std::vector<Values>& rows) {
@@ -125,7 +127,13 @@ TEST_F(SupplierValues, NumberCellsTakenAsTextKeepEveryDigit) {
   }
 }
 
-TEST_F(SupplierValues, BlanksAroundCodesAreNoPartOfThem) {
+// The look-ups of both engines: a blank left in a code would compare differently on each.
+class SupplierCodes : public SupplierValues, public ::testing::WithParamInterface<sup::test::Engine> {
+ protected:
+  SupplierCodes() : SupplierValues(GetParam()) {}
+};
+
+TEST_P(SupplierCodes, BlanksAroundCodesAreNoPartOfThem) {
   const QString nbsp = QString(QChar(0x00A0));
   std::vector<Values> rows = workedExample();
   rows[0]["REGIAO"] = (QStringLiteral(" 012") + nbsp).toStdString();
@@ -144,6 +152,10 @@ TEST_F(SupplierValues, BlanksAroundCodesAreNoPartOfThem) {
   EXPECT_EQ(bytes(convert(xls)), golden());
   EXPECT_TRUE(shown().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SupplierCodes,
+                         ::testing::Values(sup::test::Engine::SQLite, sup::test::Engine::PostgreSQL),
+                         sup::test::engineTestName);
 
 TEST_F(SupplierValues, ADecomposedAccentKeepsItsLetter) {
   std::vector<Values> rows = workedExample();

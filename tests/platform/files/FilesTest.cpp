@@ -3,6 +3,7 @@
 // read takes only a regular file and only within its bound.
 #include "platform/core/Exceptions.h"
 #include "platform/files/BoundedRead.h"
+#include "platform/files/NativeNames.h"
 #include "platform/files/NewFile.h"
 #include "platform/files/SafeFiles.h"
 #include "tests/support/files/SmallDisk.h"
@@ -160,6 +161,36 @@ TEST(NamesEqualIgnoringCase, EveryKindOfEntry) {
   found.sort();
   EXPECT_EQ(found, (QStringList{"C.COT", "c.Cot", "c.cot"}));
   EXPECT_TRUE(sup::files::namesEqualIgnoringCase(dir.path(), "d.Cot").isEmpty());
+}
+
+TEST(NativeNames, EveryNameGivesBackItsBytes) {
+  const struct {
+    QByteArray native;
+    QString readable;
+  } cases[] = {
+      {"a.cot", "a.cot"},
+      {"cota\xc3\xa7\xc3\xa3o.cot", "cotação.cot"},  // UTF-8
+      {"cota\xe7\xe3o.cot", "cotação.cot"},            // Windows-1252
+      {"\xf0\x9f\x98\x80.cot", "\U0001F600.cot"},     // four bytes
+      {"\xc0\xaf", "\u00c0\u00af"},                    // overlong "/"
+      {"\xed\xa0\x80", "\u00ed\u00a0\u20ac"},          // an encoded surrogate
+      {"\xe2\x82", "\u00e2\u201a"},                    // cut short
+      {"\xf4\x90\x80\x80", "\u00f4\u0090\u20ac\u20ac"},  // past U+10FFFF
+      {"\x80\xff", "\u20ac\u00ff"},                    // stray bytes
+  };
+  for (const auto& c : cases) {
+    const QString name = sup::files::programName(c.native);
+    EXPECT_EQ(sup::files::nativeName(name), c.native) << c.native.toHex().toStdString();
+    EXPECT_EQ(sup::files::readableName(name), c.readable) << c.native.toHex().toStdString();
+  }
+  EXPECT_EQ(sup::files::programName("cota\xc3\xa7\xc3\xa3o"), QStringLiteral("cotação"));
+  // Every pair of bytes.
+  for (int a = 1; a < 256; ++a) {
+    for (int b = 1; b < 256; ++b) {
+      const QByteArray native{static_cast<char>(a), static_cast<char>(b)};
+      ASSERT_EQ(sup::files::nativeName(sup::files::programName(native)), native) << native.toHex().toStdString();
+    }
+  }
 }
 
 TEST(ReadRegularFile, OnlyARegularFileWithinItsBound) {

@@ -203,6 +203,57 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
   }
 }
 
+// The table of hostile answers: nesting, arrays and texts far past anything the protocol sends.
+// Each one is refused or read within bounds; none brings the client down.
+TEST_F(Call, HostileAnswersAreRefusedOrReadWithinBounds) {
+  const QString callPrefix =
+      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port));
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool serverError;  // EServerError; else ESocketConnectionError
+    QString message;
+  };
+  const json fieldsOfTwo = json::array({json{{"name", "A"}, {"type", "string"}}, json{{"name", "B"}, {"type", "string"}}});
+  const Case cases[] = {
+      {"nested 100,000 levels (a 200 KB body)", Reply::http(200, deeplyNestedAnswer(100'000)), false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento.")},
+      {"nested one level past the bound", Reply::http(200, deeplyNestedAnswer(31)), false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento.")},
+      {"nested up to the bound: read, and refused for what it is", Reply::http(200, deeplyNestedAnswer(30)), false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta é de outra chamada.")},
+      {"nested 200,000 levels in an error's data",
+       Reply::http(200, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"x","data":)" +
+                            std::string(200'000, '[') + std::string(200'000, ']') + "}}"),
+       false, callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento.")},
+      {"a value of 100,000 numbers", Reply::value(json(std::vector<int>(100'000, 0))).param(2, "N"), false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: o valor devolvido não é um valor do protocolo.")},
+      {"200,000 final values", Reply::errorRows({}).params(json(std::vector<std::nullptr_t>(200'000, nullptr))), false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: o resultado não traz um valor final para cada argumento.")},
+      {"200,000 rows of the wrong width",
+       Reply::value(json{{"dataset", {{"fields", fieldsOfTwo}, {"rows", json(std::vector<json>(200'000, json::array()))}}}})
+           .param(2, "N"),
+       false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: uma linha da tabela de dados não tem uma célula por campo.")},
+      {"a service failure of 1 MB of text", Reply::error(-32000, std::string(1u << 20, 'x')), true,
+       QString(1 << 20, QLatin1Char('x'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.answerNext(kImport, c.reply);
+    QString flag = QStringLiteral("S");
+    const QString raised = c.serverError ? messageOf<EServerError>([&] { importar("0001", "x", flag); })
+                                         : messageOf<ESocketConnectionError>([&] { importar("0001", "x", flag); });
+    EXPECT_EQ(raised.size(), c.message.size());
+    EXPECT_TRUE(raised == c.message) << raised.left(300).toStdString();
+    EXPECT_EQ(flag, QStringLiteral("S"));
+    // The connection is still good for the next call.
+    server.answerNext(kImport, Reply::errorRows({}).param(2, "N"));
+    EXPECT_NO_THROW(importar("0001", "x", flag));
+    EXPECT_EQ(flag, QStringLiteral("N"));
+  }
+}
+
 TEST_F(Call, AServiceThatDoesNotAnswerInTimeEndsTheCall) {
   net->SetTimeout(std::chrono::milliseconds(300));
   server.answerNext(kImport, Reply::errorRows({}).param(2, "N").after(std::chrono::seconds(20)));

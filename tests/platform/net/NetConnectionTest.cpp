@@ -118,6 +118,8 @@ TEST(NetConnection, OpenFailsWhenTheServerDoesNotOfferTheObjectOrTheProtocol) {
       {"another call's id", Reply::value(nlohmann::json::array({"Sup03300.rdmImportPedCol"})).id(99),
        "a resposta está fora do protocolo: a resposta é de outra chamada"},
       {"dropped", Reply::drop(), "a conexão foi interrompida antes da resposta"},
+      {"nested 100,000 levels", Reply::http(200, deeplyNestedAnswer(100'000)),
+       "a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,6 +41,12 @@ inline std::unique_ptr<TNetConnection> makeConnection(Target& target, bool throw
   return net;
 }
 
+/// An answer whose result value is an array nested levels deep, as one hostile body.
+inline std::string deeplyNestedAnswer(int levels) {
+  return R"({"jsonrpc":"2.0","id":1,"result":{"value":)" + std::string(static_cast<std::size_t>(levels), '[') +
+         std::string(static_cast<std::size_t>(levels), ']') + R"(,"params":[]}})";
+}
+
 inline QString endpoint(int port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
 
 /// Runs f and returns the message of the exception E it raised ("<none>" when it raised none).

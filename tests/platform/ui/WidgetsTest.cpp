@@ -1,3 +1,4 @@
+#include "platform/files/NativeNames.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/DirectoryListBox.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +55,32 @@ TEST(FileListBox, MaskIgnoresLetterCaseAndKeepsRenamedFilesOut) {
   list.setMask(QStringLiteral("*.cot;*.xls*"));
   list.setDirectory(dir.path());
   EXPECT_EQ(entries(list), (QStringList{"a.cot", "B.COT", "c.Cot", "d.xls", "E.XLS", "f.xlsx", "g.XLSM", "h.xlsbak"}));
+}
+
+TEST(FileListBox, EveryEntryButAFolderShowsWhateverItsName) {
+  // A pipe and a link to a device show (the import tells why it does not read them); a name
+  // that is not UTF-8 shows as Windows-1252 and gives back its own bytes; a link to nothing
+  // and a link to a folder do not show.
+  QTemporaryDir dir;
+  touch(dir.filePath(QStringLiteral("a.cot")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("b.cot"))).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("c.cot"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("d.cot"))));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("folder")), dir.filePath(QStringLiteral("e.cot"))));
+  const QByteArray raw = QFile::encodeName(dir.path()) + "/f\xe7.cot";
+  const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+
+  sup::TFileListBox list;
+  list.setMask(QStringLiteral("*.cot;*.xls*"));
+  list.setDirectory(dir.path());
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(QStringList({list.item(0)->text(), list.item(1)->text(), list.item(2)->text(), list.item(3)->text()}),
+            (QStringList{"a.cot", "b.cot", "c.cot", "fç.cot"}));
+  EXPECT_EQ(sup::files::nativeName(dir.path() + u'/' + list.Items(3)), raw);
+  ::unlink(raw.constData());
 }
 
 TEST(FileListBox, SeveralEntriesSelectableAndNewMaskReadsTheFolderAgain) {

@@ -78,6 +78,45 @@ TEST_F(ConvertCommand, PrintsTheErrorTextAndTheMessageBox) {
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cot01.Cot"))));
 }
 
+// The values suppliers really send, through the command: codes with blanks around them, a
+// decomposed accent, a text price, a folder whose name holds ";" and "=", and the .xls
+// branch in the same folder; then a misreadable price and a workbook without "Sheet1".
+TEST_F(ConvertCommand, SuppliersValuesReadRightOnXlsxAndXls) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a;b=c")));
+  const QString nbsp = QString(QChar(0x00A0));
+  auto rows = conversion_test::workedExample();
+  rows[0]["PRODUTO"] = (QStringLiteral("X1001234") + nbsp).toStdString();
+  rows[0]["FORNECEDOR"] = " J12345678000199 ";
+  rows[0]["MARCA"] = (QStringLiteral("12") + nbsp).toStdString();
+  rows[0]["NOME_PROD"] = "PARAFUSO SEXTAVADO 1/4";
+  rows[1]["NOME_PROD"] = "ARRUELA LISA 1/4";
+  rows[1]["VRUN"] = "0,35";
+  workbook(QStringLiteral("a;b=c/cot01.xlsx"), rows);
+  const QString xls = dir.filePath(QStringLiteral("a;b=c/cot02.xls"));
+  ASSERT_TRUE(QFile::copy(conversion_test::fixture("worked-example.xls"), xls));
+  for (const QString& name : {QStringLiteral("a;b=c/cot01.xlsx"), QStringLiteral("a;b=c/cot02.xls")}) {
+    const Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, name});
+    EXPECT_EQ(r.exitCode, 0) << name.toStdString() << ": " << r.out.toStdString() << r.err.toStdString();
+    QFile file(dir.filePath(name.left(name.lastIndexOf(u'.')) + QStringLiteral(".Cot")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(file.readAll(), conversion_test::golden()) << name.toStdString();
+  }
+
+  rows[1]["VRUN"] = "0.350";  // 350 or 0,35? neither is taken
+  const QString misread = workbook(QStringLiteral("cot03.xlsx"), rows);
+  Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, misread});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, misread + QStringLiteral(", com erro: \"Produto 1001250 com preço unitário inválido.\".\n"));
+
+  const QString plan1 = dir.filePath(QStringLiteral("plan1.xlsx"));
+  sup::test::xlsx::writeXlsx(plan1.toStdString(), {conversion_test::supplierSheet(rows, conversion_test::kColumns, "Plan1"),
+                                                   sup::test::xlsx::Sheet{"Plan2", {}}});
+  r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, plan1});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, plan1 + QStringLiteral(", com erro: \"A pasta de trabalho não pode ser lida: não há a planilha "
+                                          "\"Sheet1\"; o arquivo tem: Plan1, Plan2.\".\n"));
+}
+
 TEST_F(ConvertCommand, WithoutAWorkbookItShowsHowToCallIt) {
   const Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile});
   EXPECT_EQ(r.exitCode, 64);

@@ -38,7 +38,8 @@ class HeadlessImport : public ::testing::Test {
     server.answerAlways(kImportar, Reply::errorRows({}));
   }
 
-  void writeSettings(int timeoutSeconds, const QString& database = QString(), const QString& serverLines = QString()) {
+  void writeSettings(int timeoutSeconds, const QString& database = QString(), const QString& serverLines = QString(),
+                     int port = 0) {
     QFile ini(work.filePath("client.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QString text = QStringLiteral(
@@ -49,7 +50,7 @@ class HeadlessImport : public ::testing::Test {
                              "[host]\nmodules=%4\n"
                              "[journal]\npath=%6\n")
                              .arg(database.isEmpty() ? work.filePath("compras.sqlite") : database)
-                             .arg(server.port())
+                             .arg(port ? port : server.port())
                              .arg(timeoutSeconds)
                              .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("historico/importacoes.jsonl"));
     ini.write(text.toUtf8());
@@ -243,6 +244,26 @@ TEST_F(HeadlessImport, RunsThatCannotStart) {
   }
   EXPECT_TRUE(server.requests(kImportar).empty());
   EXPECT_TRUE(exists("a.cot"));
+}
+
+TEST_F(HeadlessImport, ADeeplyNestedAnswerBreaksTheRunOffAndLeavesTheFiles) {
+  const std::string deep = R"({"jsonrpc":"2.0","id":1,"result":{"value":)" + std::string(100'000, '[') +
+                           std::string(100'000, ']') + R"(,"params":[]}})";
+  write("a.cot");
+  write("b.cot");
+  for (const std::string& method : {std::string("system.objects"), kImportar}) {
+    SCOPED_TRACE(method);
+    sup::test::RpcServer hostile;
+    hostile.answerAlways(method, Reply::http(200, deep));
+    writeSettings(1, QString(), QString(), hostile.port());
+    const Outcome o = run({folder});
+    EXPECT_EQ(o.exitCode, 2) << describe(o);
+    ASSERT_EQ(o.err.size(), 1) << describe(o);
+    EXPECT_TRUE(o.err[0].startsWith("error: ")) << describe(o);
+    EXPECT_TRUE(o.err[0].endsWith(": a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento."))
+        << describe(o);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.cot", "b.cot"}));
+  }
 }
 
 TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {

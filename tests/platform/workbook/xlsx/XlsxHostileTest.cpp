@@ -93,18 +93,25 @@ struct RawEntry {
   bool deflated = false;
   std::uint32_t crc = 0;
   std::uint32_t size = 0;
+  // The entry whose data this one overlaps (its directory entry points there), or -1.
+  int overlaps = -1;
 };
 
 // A zip archive written by hand, so that an entry's deflated bytes are taken as they are.
 std::string handZip(const std::vector<RawEntry>& entries) {
   std::string out, directory;
-  for (const RawEntry& e : entries) {
+  std::vector<std::uint32_t> offsets;
+  for (const RawEntry& entry : entries) {
+    const RawEntry& e = entry.overlaps < 0 ? entry : entries[static_cast<std::size_t>(entry.overlaps)];
     const std::string common = le16(20) + le16(0) + le16(e.deflated ? 8 : 0) + le16(0) + le16(0x21) + le32(e.crc) +
                                le32(static_cast<std::uint32_t>(e.data.size())) + le32(e.size) +
-                               le16(static_cast<std::uint32_t>(e.name.size())) + le16(0);
-    directory += le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) +
-                 le32(static_cast<std::uint32_t>(out.size())) + e.name;
-    out += le32(0x04034b50) + common + e.name + e.data;
+                               le16(static_cast<std::uint32_t>(entry.name.size())) + le16(0);
+    const auto offset = entry.overlaps < 0 ? static_cast<std::uint32_t>(out.size())
+                                           : offsets[static_cast<std::size_t>(entry.overlaps)];
+    offsets.push_back(offset);
+    directory += le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) + le32(offset) +
+                 entry.name;
+    if (entry.overlaps < 0) out += le32(0x04034b50) + common + entry.name + e.data;
   }
   const auto count = static_cast<std::uint32_t>(entries.size());
   return out + directory + le32(0x06054b50) + le16(0) + le16(0) + le16(count) + le16(count) +
@@ -131,10 +138,16 @@ std::uint32_t crcOf(const std::string& s) {
 
 // A sheet of one row followed by 1 GiB of markup that holds no data, deflated to about
 // 1 MB: one deflated mebibyte, flushed so that it depends on nothing before it, repeated.
-std::string gigabyteBomb() {
-  const std::vector<Part> parts = xlsxtest::packageParts(Package{"@"});
+// overlapping: the shared strings' directory entry points at the sheet's data as well, so
+// that both parts inflate the same bomb.
+std::string gigabyteBomb(bool overlapping = false) {
+  const std::vector<Part> parts = xlsxtest::packageParts(Package{"@", overlapping ? "<si><t>a</t></si>" : ""});
   std::vector<RawEntry> entries;
   for (const Part& part : parts) {
+    if (overlapping && part.name == "xl/sharedStrings.xml") {
+      entries.push_back({part.name, "", false, 0, 0, 0});
+      continue;
+    }
     if (part.name != kSheet) {
       entries.push_back({part.name, part.data, false, crcOf(part.data), static_cast<std::uint32_t>(part.data.size())});
       continue;
@@ -159,7 +172,16 @@ std::string gigabyteBomb() {
     const std::uint64_t size = head.size() + 1024ULL * chunk.size() + tail.size();
     entries.push_back({part.name, data, true, crc, static_cast<std::uint32_t>(size)});
   }
-  return handZip(entries);
+  // The entries that overlap the sheet come after it in the archive's directory.
+  std::vector<RawEntry> ordered;
+  for (const RawEntry& e : entries) if (e.name != "xl/sharedStrings.xml") ordered.push_back(e);
+  for (RawEntry& e : entries) {
+    if (e.name == "xl/sharedStrings.xml" && overlapping) {
+      for (std::size_t i = 0; i < ordered.size(); ++i) if (ordered[i].name == kSheet) e.overlaps = static_cast<int>(i);
+      ordered.push_back(e);
+    }
+  }
+  return handZip(ordered);
 }
 
 // A real sheet of repeated text: long runs of the same words deflate to well below 1 %,
@@ -256,8 +278,10 @@ std::vector<HostileCase> hostileCases() {
          return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>a</t></si>" + markup);
        },
        partRefused("xl/sharedStrings.xml", "se expande em marcação sem dados (possível bomba zip)")},
-      {"zip bomb: 1 GiB of markup from 1 MB", gigabyteBomb,
+      {"zip bomb: 1 GiB of markup from 1 MB", [] { return gigabyteBomb(); },
        partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
+      {"zip bomb: two entries overlapping on the same 1 GiB", [] { return gigabyteBomb(true); },
+       partRefused("xl/sharedStrings.xml", "se expande em marcação sem dados (possível bomba zip)")},
       {"8 MiB of blanks in a sheet, deflated far below 1 %, is no bomb", [] {
          return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + std::string(8 << 20, ' '));
        },

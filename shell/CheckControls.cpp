@@ -1,0 +1,92 @@
+// "Verificar sem importar": the button under the result button checks the selected files as
+// the import would, every problem of a file at once, and imports, renames and leaves nothing;
+// each problem is a line of the error list, a workbook with problems gets its annotated copy
+// in the corrections sub-folder, and each file's outcome goes to the result window.
+#include "import/result/ResultTexts.h"
+#include "import/result/RunResult.h"
+#include "platform/data/TdtmDBGeral.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "roundtrip/FileCheck.h"
+#include "roundtrip/RemoteCheck.h"
+#include "roundtrip/RoundTripTexts.h"
+#include "shell/Cli_sup03300.h"
+
+#include <QDir>
+#include <QStyle>
+
+namespace {
+
+// Below the result button, in the column of buttons.
+constexpr QRect kCheckButtonGeometry(3, 126, 49, 49);
+
+sup03300::FileOutcome outcomeOf(const roundtrip::FileCheckResult& r) {
+  switch (r.outcome) {
+    case roundtrip::FileCheckResult::Outcome::Clean: return sup03300::FileOutcome::Checked;
+    case roundtrip::FileCheckResult::Outcome::Problems: return sup03300::FileOutcome::CheckedWithProblems;
+    case roundtrip::FileCheckResult::Outcome::NotChecked: break;
+  }
+  return sup03300::FileOutcome::NotProcessed;
+}
+
+}  // namespace
+
+void TfrmImpPedCol::createCheckControls() {
+  sbtVerificar = new sup::TButtonFlat(panMenu);
+  sbtVerificar->setObjectName(QStringLiteral("sbtVerificar"));
+  sbtVerificar->setGeometry(kCheckButtonGeometry);
+  sbtVerificar->setText(roundtrip::texts::kCheckButton());
+  sbtVerificar->setToolTip(roundtrip::texts::kCheckButtonHint());
+  sbtVerificar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  sbtVerificar->setIconSize(QSize(24, 24));
+  sup::connectGuarded(sbtVerificar, &QToolButton::clicked, this, [this](bool) { sbtVerificarClick(sbtVerificar); });
+}
+
+void TfrmImpPedCol::sbtVerificarClick(QObject*) {
+  if (flbArquivo->SelCount() == 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("N_arq_inf")), true);
+  if (!sup::dtmDBGeral) return;
+
+  const std::unique_ptr<roundtrip::CheckLookUps> lookUps = roundtrip::databaseLookUps(*sup::dtmDBGeral);
+  roundtrip::RemoteQuotationCheck service(*sup::dtmDBGeral);
+  roundtrip::FileCheckParts parts;
+  parts.lookUps = lookUps.get();
+  parts.message = [this](const QString& key) { return msgPadrao->Msg(key); };
+  parts.convert = [this](const QString& workbook) { return GeraArq_Cot(workbook); };
+  parts.service = [&service](const QString& text) { return service.check(text); };
+  parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
+
+  lstErro->clear();
+  sup03300::RunResult result;
+  result.started = QDateTime::currentDateTime();
+  result.branch = sup::FiliProc();
+  result.folder = flbArquivo->Directory();
+  result.checkOnly = true;
+  QStringList copies;
+  const int count = flbArquivo->Count();
+  for (int i = 0; i < count; ++i) {
+    if (!flbArquivo->Selected(i)) continue;
+    const QString path = QDir(flbArquivo->Directory()).filePath(flbArquivo->Items(i));
+    lblArquivo->setText(flbArquivo->Items(i));
+    const roundtrip::FileCheckResult checked = roundtrip::checkFile(path, parts);
+    sup03300::FileResult file;
+    file.name = flbArquivo->Items(i);
+    file.kind = sup03300::fileKindOfName(file.name);
+    file.outcome = outcomeOf(checked);
+    file.reason = checked.failure;
+    file.newName = QDir::toNativeSeparators(checked.annotatedCopy);
+    file.lines = roundtrip::problemLines(checked);
+    file.time = QDateTime::currentDateTime();
+    for (const QString& line : file.lines) lstErro->addItem(line);
+    if (!checked.annotatedCopy.isEmpty()) copies << QDir::toNativeSeparators(checked.annotatedCopy);
+    result.files.push_back(std::move(file));
+  }
+  // The check's own conversions wrote into a temporary folder that is gone by now.
+  generatedFiles.forgetAll();
+  result.finished = QDateTime::currentDateTime();
+
+  QString summary = roundtrip::texts::kCheckDone().arg(sup03300::texts::countsText(result.counts()));
+  if (!copies.isEmpty()) summary += u'\n' + roundtrip::texts::kCheckCopies().arg(copies.join(QStringLiteral(", ")));
+  sup::messageSink().show(sup::TMsgDlgType::mtInformation, summary, sup::mbOK);
+  showRunResult(result);
+}
