@@ -211,9 +211,13 @@ TEST_F(RunOutcome, TheRunningScreenIsPaintedDownToItsLastPixel) {
   select();
   press();
   ASSERT_FALSE(shot.isNull());
-  // The column of buttons: one colour from below the screen code down to its bottom edge.
+  // The column of buttons: one colour from below its last button down to its bottom edge.
   auto* column = screen->findChild<QWidget*>("panMenu");
-  const QPoint top = column->mapTo(host(), QPoint(column->width() / 2, 140));
+  int belowButtons = 0;
+  for (const QWidget* child : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    belowButtons = std::max(belowButtons, child->geometry().bottom() + 4);
+  }
+  const QPoint top = column->mapTo(host(), QPoint(column->width() / 2, belowButtons));
   const QPoint bottom = column->mapTo(host(), QPoint(column->width() / 2, screen->widget()->height() - 3));
   ASSERT_TRUE(shot.rect().contains(bottom));
   EXPECT_EQ(QColor(shot.pixel(bottom)).name().toStdString(), QColor(shot.pixel(top)).name().toStdString())
