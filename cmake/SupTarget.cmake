@@ -26,3 +26,14 @@ endmacro()
 function(sup_platform_piece target)
   set(SUP_PLATFORM_PIECES ${SUP_PLATFORM_PIECES} ${target} CACHE INTERNAL "")
 endfunction()
+
+# A program or test that loads the screen module and works its screen through the typed
+# members of shell/Cli_sup03300.h. The screen's type information stays inside the module,
+# which exports its five names and nothing else, so the sanitizer's dynamic type check
+# (which needs that type information at link time) is left out for these targets only.
+function(sup_uses_screen_module target)
+  add_dependencies(${target} sup03300)
+  if(SUP_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()

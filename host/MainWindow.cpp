@@ -1,6 +1,6 @@
 #include "host/MainWindow.h"
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/RotiGeral.h"

@@ -2,7 +2,7 @@
 // modules and shows the main window with a menu entry for each.
 
 #include "host/MainWindow.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   parser.addVersionOption();
   const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Arquivo de configuração (INI)."),
                                           QStringLiteral("arquivo"), sup::defaultSettingsPath());
-  const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar."),
+  const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar (pode ser repetida)."),
                                       QStringLiteral("código"));
   const QCommandLineOption screenshotOption(
       QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
@@ -80,9 +80,11 @@ int main(int argc, char* argv[]) {
   if (!settingsProblem.isEmpty()) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, settingsProblem, sup::mbOK);
   }
-  if (parser.isSet(openOption) && !window.openModule(parser.value(openOption))) {
-    sup::messageSink().show(sup::TMsgDlgType::mtError,
-                            QStringLiteral("Tela %1 não encontrada.").arg(parser.value(openOption)), sup::mbOK);
+  // Each --open in the order given; the last one ends up in front.
+  for (const QString& code : parser.values(openOption)) {
+    if (!window.openModule(code)) {
+      sup::messageSink().show(sup::TMsgDlgType::mtError, QStringLiteral("Tela %1 não encontrada.").arg(code), sup::mbOK);
+    }
   }
   if (parser.isSet(screenshotOption)) {
     // Taken from the display server, as the user sees the window once it has settled: the

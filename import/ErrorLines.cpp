@@ -1,6 +1,6 @@
 #include "import/ErrorLines.h"
 
-#include "import/Characters.h"
+#include "rules/Characters.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/Messages.h"
 
@@ -17,10 +17,6 @@ QStringList splitErrorText(const QString& text) {
   }
   lines.append(remainder.toString());
   return lines;
-}
-
-QString errorLine(const sup::TMessages& catalogue, const QString& path, const QString& message) {
-  return sup::FormatMsg(catalogue.Msg(QStringLiteral("Erro_Arquivo")), {path, u'"' + message + u'"'});
 }
 
 bool errorMarkSet(const QString& dserro, qsizetype position) {

@@ -1,6 +1,8 @@
 #pragma once
-// The lines of the screen's error list: a long text split into lines, one problem of a file
-// as one line, and the lines that the import service's error rows give.
+// The lines of the screen's error list: a long text split into lines, and the lines that the
+// import service's error rows give (each built by errorLine, rules/ErrorText.h).
+
+#include "rules/ErrorText.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,10 +24,6 @@ inline constexpr qsizetype kErrorRemainderLimit = 10000;
 /// the characters after them are kept as the new remainder; the remainder is the last line.
 /// Only the first cut can drop characters: a text keeps its first 10155 characters.
 QStringList splitErrorText(const QString& text);
-
-/// One line for a problem of a file: the catalogue text of "Erro_Arquivo" ("%s, com erro:
-/// %s.") filled with the file's path and the message between double quotes.
-QString errorLine(const sup::TMessages& catalogue, const QString& path, const QString& message);
 
 /// Whether the error mark at position (2 to 5, counted from 1) of a DSERRO value is set: the
 /// character there is "1". A position past the end of the value is unset.

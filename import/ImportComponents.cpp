@@ -1,9 +1,11 @@
 // The components of the import run, created with the screen and owned by it: the central
 // purchasing branch query and the error rows of the import service.
-#include "platform/data/TADOIBQuery.h"
-#include "platform/dataset/ClientDataSet.h"
-#include "shell/Cli_sup03300.h"
+#include "import/ImportComponents.h"
 
+#include "platform/data/ADOIBQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+
+namespace sup03300 {
 namespace {
 
 // The lines of the central purchasing branch query; a dialect's text differs in lines 2 and 9.
@@ -23,10 +25,10 @@ QStringList centralBranchText(const QString& line2, const QString& line9) {
 
 }  // namespace
 
-void TfrmImpPedCol::createImportComponents() {
+sup::TADOIBQuery* createCentralBranchQuery(QObject* owner) {
   // The branch's central purchasing branch: its CDFILCENTCMP, or the branch itself where that
   // is null; a row comes back only when that branch exists.
-  qryCentralCmp = new sup::TADOIBQuery(this, QStringLiteral("qryCentralCmp"));
+  auto* qryCentralCmp = new sup::TADOIBQuery(owner, QStringLiteral("qryCentralCmp"));
   qryCentralCmp->SQL = centralBranchText(
       QStringLiteral("  CAST(NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) AS VARCHAR(4)) AS CDFILIAL,"),
       QStringLiteral("  NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) = FIL.CDFILIAL "));
@@ -41,16 +43,22 @@ void TfrmImpPedCol::createImportComponents() {
       QStringLiteral("  NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) = FIL.CDFILIAL"));
   qryCentralCmp->AddStringField(QStringLiteral("CDFILIAL"), 2000);
   qryCentralCmp->AddStringField(QStringLiteral("NMFILIAL_CENTRAL"), 30);
-
-  // The error rows of the latest reply of the import service, in the reply's order.
-  cdsErro = new sup::TClientDataSet(this);
-  cdsErro->setObjectName(QStringLiteral("cdsErro"));
-  cdsErro->addStringField(QStringLiteral("CDARVPROD"), 20);
-  cdsErro->addStringField(QStringLiteral("NMPRODUTO"), 50);
-  cdsErro->addStringField(QStringLiteral("CDMARCA"), 5);
-  cdsErro->addStringField(QStringLiteral("NMMARCA"), 20);
-  cdsErro->addStringField(QStringLiteral("NRINSJURFORN"), 20);
-  cdsErro->addStringField(QStringLiteral("NMFANTFORN"), 40);
-  cdsErro->addStringField(QStringLiteral("DSERRO"), 20);
-  cdsErro->addStringField(QStringLiteral("CDREGIAO"), 3);
+  return qryCentralCmp;
 }
+
+sup::TClientDataSet* createErrorRows(QObject* owner) {
+  // The error rows of the latest reply of the import service, in the reply's order.
+  auto* cdsErro = new sup::TClientDataSet(owner);
+  cdsErro->setObjectName(QStringLiteral("cdsErro"));
+  cdsErro->AddStringField(QStringLiteral("CDARVPROD"), 20);
+  cdsErro->AddStringField(QStringLiteral("NMPRODUTO"), 50);
+  cdsErro->AddStringField(QStringLiteral("CDMARCA"), 5);
+  cdsErro->AddStringField(QStringLiteral("NMMARCA"), 20);
+  cdsErro->AddStringField(QStringLiteral("NRINSJURFORN"), 20);
+  cdsErro->AddStringField(QStringLiteral("NMFANTFORN"), 40);
+  cdsErro->AddStringField(QStringLiteral("DSERRO"), 20);
+  cdsErro->AddStringField(QStringLiteral("CDREGIAO"), 3);
+  return cdsErro;
+}
+
+}  // namespace sup03300

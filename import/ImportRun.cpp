@@ -1,18 +1,26 @@
 // The Import button: one run over the files selected in the file list, in list order.
-#include "import/Characters.h"
+#include "import/ImportRun.h"
+
 #include "import/ErrorLines.h"
-#include "import/QuotationNames.h"
 #include "import/result/ResultTexts.h"
 #include "import/result/RunRecorder.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
-#include "shell/Cli_sup03300.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/Messages.h"
+#include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
+#include "rules/QuotationNames.h"
 
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QStatusBar>
 
+namespace sup03300 {
 namespace {
 
 constexpr int kRunningHeight = 351;
@@ -26,22 +34,21 @@ constexpr int kIdleGroupHeight = 281;
 /// is gone), the progress labels are hidden and the screen goes back to its idle size.
 class RunEndStep {
  public:
-  explicit RunEndStep(TfrmImpPedCol& screen) : screen_(screen) { screen_.generatedFiles.forgetAll(); }
+  explicit RunEndStep(ImportScreenView& view) : view_(view) { view_.generatedFiles.forgetAll(); }
   ~RunEndStep() {
-    screen_.generatedFiles.removeAll();
+    view_.generatedFiles.removeAll();
     // A different mask makes the list read its folder.
-    screen_.flbArquivo->setMask(QStringLiteral(" "));
-    screen_.flbArquivo->setMask(QStringLiteral("*.cot;*.xls*"));
-    screen_.lblImp->hide();
-    screen_.lblArquivo->hide();
-    screen_.setHeight(kIdleHeight);
-    screen_.grbDadosRel->setFixedHeight(kIdleGroupHeight);
+    view_.fileList.setMask(QStringLiteral(" "));
+    view_.fileList.setMask(QStringLiteral("*.cot;*.xls*"));
+    view_.importingCaption.hide();
+    view_.fileName.hide();
+    view_.resize(kIdleHeight, kIdleGroupHeight);
   }
   RunEndStep(const RunEndStep&) = delete;
   RunEndStep& operator=(const RunEndStep&) = delete;
 
  private:
-  TfrmImpPedCol& screen_;
+  ImportScreenView& view_;
 };
 
 /// The host's status bar, when there is one.
@@ -51,11 +58,11 @@ QStatusBar* hostStatusBar() {
   return main ? main->statusBar() : nullptr;
 }
 
-/// The run under way, as the screen knows it: set for the length of the run, and the host's
-/// status bar cleared at its end.
+/// The run under way, as the screen knows it: its slot points at the run's recorder for the
+/// length of the run, and the host's status bar is cleared at its end.
 class RunUnderWay {
  public:
-  RunUnderWay(sup03300::RunRecorder*& slot, sup03300::RunRecorder& run) : slot_(slot) { slot_ = &run; }
+  RunUnderWay(RunRecorder*& slot, RunRecorder& run) : slot_(slot) { slot_ = &run; }
   ~RunUnderWay() {
     slot_ = nullptr;
     if (QStatusBar* bar = hostStatusBar()) bar->clearMessage();
@@ -64,8 +71,19 @@ class RunUnderWay {
   RunUnderWay& operator=(const RunUnderWay&) = delete;
 
  private:
-  sup03300::RunRecorder*& slot_;
+  RunRecorder*& slot_;
 };
+
+/// The bar, the caption "k de N: name" and the host's status bar, as the run stands.
+void showProgress(ImportScreenView& view, const RunRecorder& run) {
+  view.progress.setValue(run.progressPercent());
+  const QString caption = run.progressCaption();
+  view.fileName.setText(caption);
+  if (QStatusBar* bar = hostStatusBar()) {
+    bar->showMessage(QStringLiteral("%1 %2 (%3%)").arg(view.importingCaption.text(), caption).arg(run.progressPercent()));
+  }
+  view.repaint();
+}
 
 QString messageOf(const std::exception& error) {
   if (const auto* own = dynamic_cast<const sup::Exception*>(&error)) return own->message();
@@ -74,96 +92,83 @@ QString messageOf(const std::exception& error) {
 
 }  // namespace
 
-void TfrmImpPedCol::showRunProgress() {
-  if (!run_) return;
-  prgStatus->setValue(run_->progressPercent());
-  const QString caption = run_->progressCaption();
-  lblArquivo->setText(caption);
-  if (QStatusBar* bar = hostStatusBar()) {
-    bar->showMessage(QStringLiteral("%1 %2 (%3%)").arg(lblImp->text(), caption).arg(run_->progressPercent()));
-  }
-  repaint();
-}
-
-void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
-  // A close during the run waits for the call under way, then breaks the run off before the
-  // next file; the screen closes once the end step has run.
-  BusyScope busy(*this);
-  RunEndStep endStep(*this);
+void runImport(ImportScreenView& view, const ImportSteps& steps) {
+  RunEndStep endStep(view);
+  sup::TFileListBox& files = view.fileList;
 
   // The spreadsheet flag: "S" when any selected entry is a workbook. Every submission of the
   // run passes this one variable on, by reference.
   QString spreadsheetFlag = QStringLiteral("N");
-  if (flbArquivo->SelCount() > 0) {
-    const int count = flbArquivo->Count();
+  if (files.SelCount() > 0) {
+    const int count = files.Count();
     for (int i = 0; i < count; ++i) {
-      if (flbArquivo->Selected(i) && sup03300::isWorkbookName(flbArquivo->Items(i))) {
+      if (files.Selected(i) && isWorkbookName(files.Items(i))) {
         spreadsheetFlag = QStringLiteral("S");
       }
     }
   }
-  if (flbArquivo->SelCount() == 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("N_arq_inf")), true);
+  if (files.SelCount() == 0) sup::MensErro(view.catalogue.Msg(QStringLiteral("N_arq_inf")), true);
 
-  lstErro->clear();
-  setHeight(kRunningHeight);
-  grbDadosRel->setFixedHeight(kRunningGroupHeight);
+  view.errorList.clear();
+  view.resize(kRunningHeight, kRunningGroupHeight);
 
-  const int count = flbArquivo->Count();
+  const int count = files.Count();
   QStringList selected;
   for (int i = 0; i < count; ++i) {
-    if (flbArquivo->Selected(i)) selected << sup::files::readableName(flbArquivo->Items(i));
+    if (files.Selected(i)) selected << sup::files::readableName(files.Items(i));
   }
-  sup03300::RunRecorder recorder(flbArquivo->Directory(), sup::FiliProc(), selected);
+  RunRecorder recorder(files.Directory(), sup::FiliProc(), selected);
   {
-    RunUnderWay underWay(run_, recorder);
+    RunUnderWay underWay(view.recorder, recorder);
     try {
       int position = 0;
       for (int i = 0; i < count; ++i) {
-        if (CloseRequested()) break;
-        if (!flbArquivo->Selected(i)) continue;
+        if (view.closeRequested()) break;
+        if (!files.Selected(i)) continue;
         recorder.startFile(position++);
         QString workbookPath;
-        QString comparisonPrefix;
-        QString path = sup03300::joinFolderAndName(flbArquivo->Directory(), flbArquivo->Items(i));
+        QString path = joinFolderAndName(files.Directory(), files.Items(i));
         // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
-        const QString name = sup::files::readableName(flbArquivo->Items(i));
+        const QString name = sup::files::readableName(files.Items(i));
         // The caption tells the buyer which file of how many; it ends with the entry's name.
-        lblImp->show();
-        lblArquivo->show();
-        showRunProgress();
-        if (sup03300::isWorkbookName(name)) {
+        view.importingCaption.show();
+        view.fileName.show();
+        showProgress(view, recorder);
+        // An entry of neither kind is reported by its path, as a failed conversion by its text.
+        bool failed = true;
+        if (isWorkbookName(name)) {
           workbookPath = path;
-          path = GeraArq_Cot(path);
-          // An error text begins with the workbook's path; a generated file's path does not.
-          comparisonPrefix = sup03300::firstChars(path, sup03300::charCount(workbookPath)).toString();
-        } else if (sup03300::isQuotationFileName(name)) {
-          comparisonPrefix = path;
+          path = steps.convert(path);
+          failed = isErrorText(path, workbookPath);
+        } else if (isQuotationFileName(name)) {
+          failed = false;
         }
-        if (workbookPath == comparisonPrefix) {
-          // A failed conversion's error text, or the path of a file of neither kind.
+        if (failed) {
           const QString text = sup::files::readableName(path);
-          lstErro->addItems(sup03300::splitErrorText(text));
+          view.errorList.addItems(splitErrorText(text));
           recorder.refusedByConversion({text});
         } else {
-          EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
+          steps.submit(path, workbookPath, spreadsheetFlag);
         }
-        showRunProgress();
+        showProgress(view, recorder);
       }
     } catch (const std::exception& error) {
       recorder.brokeOff(messageOf(error));
-      keepRunResult(recorder.finish());
+      view.keepResult(recorder.finish(), true);
       throw;
     }
   }
 
-  if (CloseRequested()) {
-    // The screen closes once the end step has run: the journal keeps the run, no window opens.
-    recorder.brokeOff(sup03300::texts::closedDuringRun());
-    keepRunResult(recorder.finish(), false);
+  if (view.closeRequested()) {
+    // The screen closes once the end step has run: the result is kept, no window opens.
+    recorder.brokeOff(texts::closedDuringRun());
+    view.keepResult(recorder.finish(), false);
     return;
   }
-  if (lstErro->count() == 0) {
-    msgPadrao->ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
+  if (view.errorList.count() == 0) {
+    view.catalogue.ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }
-  keepRunResult(recorder.finish());
+  view.keepResult(recorder.finish(), true);
 }
+
+}  // namespace sup03300

@@ -2,25 +2,32 @@
 // the file: error lines in the error list, or a new name.
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
-#include "import/QuotationNames.h"
+#include "import/ImportRun.h"
 #include "import/result/RunRecorder.h"
 #include "platform/core/Exceptions.h"
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileTexts.h"
 #include "platform/files/NativeNames.h"
+#include "platform/helpers/StringList.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/net/CheckResultServ.h"
+#include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
-#include "shell/Cli_sup03300.h"
+#include "rules/GeneratedFiles.h"
+#include "rules/QuotationNames.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
 
+namespace sup03300 {
 namespace {
 
 /// The busy indicator for the length of the service's work; closed also when the call or its
@@ -46,51 +53,54 @@ QString submittedFileName(const QString& path, const QString& workbookPath) {
 
 }  // namespace
 
-void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {
-  lblImp->show();
-  lblArquivo->show();
+void submitQuotationFile(ImportScreenView& view, ImportService& service, const QString& path,
+                         const QString& workbookPath, QString& spreadsheetFlag) {
+  view.importingCaption.show();
+  view.fileName.show();
   // The bar shows the files done so far in the run.
-  prgStatus->setValue(run_ ? run_->progressPercent() : 0);
-  repaint();
+  RunRecorder* const run = view.recorder;
+  view.progress.setValue(run ? run->progressPercent() : 0);
+  view.repaint();
 
-  qryCentralCmp->Close();
-  qryCentralCmp->ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
-  qryCentralCmp->Open();
+  sup::TADOIBQuery& centralBranch = service.centralBranch;
+  centralBranch.Close();
+  centralBranch.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
+  centralBranch.Open();
 
   // The file as the buyer reads it, in the lines of this file: for a generated quotation, the
   // workbook it came from.
   const QString shownPath = submittedFileName(path, workbookPath);
-  stlColeta->Clear();
+  service.fileLines.Clear();
   // Only a regular file, and no more of it than the application server accepts: a pipe, a
   // device or an oversized file is this file's error line, and the run goes on.
   const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
   if (read.refused()) {
-    generatedFiles.remove(path);
-    const QString line = sup03300::errorLine(*msgPadrao, shownPath, sup::filetexts::notSent(read.refusal));
-    lstErro->addItem(line);
-    if (run_) run_->refusedByConversion({line});
+    view.generatedFiles.remove(path);
+    const QString line = errorLine(view.catalogue, shownPath, sup::filetexts::notSent(read.refusal));
+    view.errorList.addItem(line);
+    if (run) run->refusedByConversion({line});
     return;
   }
-  stlColeta->SetText(sup::fromCp1252(read.bytes));
-  if (run_) run_->quotationSent(read.bytes);
+  service.fileLines.SetText(sup::fromCp1252(read.bytes));
+  if (run) run->quotationSent(read.bytes);
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
   // Only a file that this run generated is deleted.
-  generatedFiles.remove(path);
+  view.generatedFiles.remove(path);
 
   try {
     BusyWhileServiceRuns busy;
-    const sup::TRemoteValue reply = netImportPedCol->AppServer().Call(
+    const sup::TRemoteValue reply = service.connection.AppServer().Call(
         QStringLiteral("ImportarPedCol"),
-        {sup::ByVal(qryCentralCmp->FieldByName(QStringLiteral("CDFILIAL")).AsString()),
-         sup::ByVal(stlColeta->Text()), sup::ByRef(spreadsheetFlag)});
-    cdsErro->setData(sup::CheckResultServ(reply, true, 4));
+        {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
+         sup::ByVal(service.fileLines.Text()), sup::ByRef(spreadsheetFlag)});
+    service.errorRows.setData(sup::CheckResultServ(reply, true, 4));
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
     const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
-    const QString line = sup03300::errorLine(*msgPadrao, shownPath, sup::filetexts::refusedBySize(limit));
-    lstErro->addItem(line);
-    if (run_) run_->refusedByService(0, {line});
+    const QString line = errorLine(view.catalogue, shownPath, sup::filetexts::refusedBySize(limit));
+    view.errorList.addItem(line);
+    if (run) run->refusedByService(0, {line});
     return;
   } catch (const sup::EAbort&) {
     throw;
@@ -100,26 +110,28 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
     throw sup::Exception(QStringLiteral("%1: %2").arg(shownPath, error.message()));
   }
 
-  if (cdsErro->IsEmpty()) {
+  if (service.errorRows.IsEmpty()) {
     // Imported: the new name takes the file out of the file list. A file of that name that
     // is there already is kept, and the file keeps its own name; the buyer is told.
     const QString& imported = sup::EmptyString(workbookPath) ? path : workbookPath;
-    const QString newName = sup::EmptyString(workbookPath) ? sup03300::importedQuotationPath(path)
-                                                           : sup03300::importedWorkbookPath(workbookPath);
+    const QString newName =
+        sup::EmptyString(workbookPath) ? importedQuotationPath(path) : importedWorkbookPath(workbookPath);
     int error = 0;
-    if (!sup03300::renameKeepingExisting(imported, newName, &error)) {
+    if (!renameKeepingExisting(imported, newName, &error)) {
       const QString shownNewName = sup::files::readableName(newName);
       const QString reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, error);
-      const QString line = sup03300::errorLine(*msgPadrao, sup::files::readableName(imported),
-                                               sup::filetexts::importedNotRenamed(shownNewName, reason));
-      lstErro->addItem(line);
-      if (run_) run_->importedNotRenamed(reason, {line});
+      const QString line = errorLine(view.catalogue, sup::files::readableName(imported),
+                                     sup::filetexts::importedNotRenamed(shownNewName, reason));
+      view.errorList.addItem(line);
+      if (run) run->importedNotRenamed(reason, {line});
       return;
     }
-    if (run_) run_->imported(QFileInfo(sup::files::readableName(newName)).fileName());
+    if (run) run->imported(QFileInfo(sup::files::readableName(newName)).fileName());
     return;
   }
-  const QStringList lines = sup03300::errorReportLines(*cdsErro, *msgPadrao, shownPath);
-  lstErro->addItems(lines);
-  if (run_) run_->refusedByService(cdsErro->RecordCount(), lines);
+  const QStringList lines = errorReportLines(service.errorRows, view.catalogue, shownPath);
+  view.errorList.addItems(lines);
+  if (run) run->refusedByService(service.errorRows.RecordCount(), lines);
 }
+
+}  // namespace sup03300

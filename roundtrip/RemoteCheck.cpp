@@ -1,7 +1,7 @@
 #include "roundtrip/RemoteCheck.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/net/NetConnection.h"
@@ -53,13 +53,13 @@ QString RemoteQuotationCheck::centralBranch() {
 
 std::vector<ServiceRow> RemoteQuotationCheck::check(const QString& quotationText) {
   const QString branch = centralBranch();
-  net_->setConnected(true);
+  net_->SetConnected(true);
   if (!net_->Connected()) throw sup::ESocketConnectionError(net_->LastError());
   const sup::TRemoteValue reply = net_->AppServer().Call(
       QStringLiteral("VerificarPedCol"),
       {sup::ByVal(branch), sup::ByVal(quotationText), sup::ByVal(QStringLiteral("S"))});
   sup::TClientDataSet rows;
-  for (size_t i = 0; i < std::size(kFields); ++i) rows.addStringField(QLatin1String(kFields[i]), kSizes[i]);
+  for (size_t i = 0; i < std::size(kFields); ++i) rows.AddStringField(QLatin1String(kFields[i]), kSizes[i]);
   rows.setData(sup::CheckResultServ(reply, true, 4));
   std::vector<ServiceRow> found;
   auto field = [&rows](const char* name) { return rows.FieldByName(QLatin1String(name)).AsString(); };

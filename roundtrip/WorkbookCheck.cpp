@@ -1,7 +1,7 @@
 #include "roundtrip/WorkbookCheck.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"

@@ -36,7 +36,7 @@ mkdir -p -- "$work"
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target sup-host sup03300 sup-headless sup-appserver sup-demo
+cmake --build --preset release --target sup-host sup03300 sup03310 sup-headless sup-appserver sup-demo
 
 bin="$root/build/release/bin"
 database="$work/compras.sqlite"
@@ -76,7 +76,9 @@ INI
 
 cd "$answers"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-  "$bin/sup-host" --settings "$work/client.ini" --open SUP03300 "$@"
+  # The quotation map opens behind the import screen and fills in when the buyer comes back
+  # to it after the import.
+  "$bin/sup-host" --settings "$work/client.ini" --open SUP03310 --open SUP03300 "$@"
 else
   echo "No display: importing the folder with the headless front end."
   echo "(To see the screen, run this script from a desktop session; for a picture of it without one:"
@@ -87,4 +89,6 @@ else
   ls -1 "$answers"
   # 1 means the run listed error lines, which the demo folder is made to show.
   [[ $status -le 1 ]] || exit "$status"
+  echo "The quotation map of the demo region 012:"
+  "$bin/sup-headless" compare --settings "$work/client.ini" --region 012
 fi

@@ -1,8 +1,9 @@
 #pragma once
-// The quotation map's service behind "Sup03310.rdmMapaCotacao.MapaCotacao": for a region,
-// a buyer (or every buyer) and a date, the imported quotations valid on that date with
-// their items, payment terms and notes, read in one statement and answered as one data
-// packet (docs/protocol.md). It only reads.
+// The quotation map's service behind the server object "Sup03310.rdmMapaCotacao": for a
+// region, a buyer (or every buyer) and a date, the imported quotations valid on that date.
+// "MapaCotacao" answers the quotations with their payment terms and notes (a few rows per
+// supplier), "ItensMapaCotacao" their items (a row per supplier and product); each runs one
+// statement and answers one data packet (docs/protocol.md). It only reads.
 
 #include "server/ConnectionPool.h"
 #include "server/JsonRpc.h"
@@ -24,10 +25,12 @@ class QuotationMapService {
  public:
   explicit QuotationMapService(db::ConnectionPool& pool) : pool_(pool) {}
 
-  /// The data packet of the quotations valid on the request's date ({"dataset": ...}).
-  /// Throws ServiceError for a request it cannot answer (no region, a malformed date) and
-  /// when the database fails.
-  nlohmann::json map(const QuotationMapRequest& request, long* rowCount = nullptr);
+  /// The data packet ({"dataset": ...}) of the quotations valid on the request's date, with
+  /// their terms and notes. Throws ServiceError for a request it cannot answer (no region, a
+  /// malformed date) and when the database fails.
+  nlohmann::json quotations(const QuotationMapRequest& request, long* rowCount = nullptr);
+  /// The data packet of the items of those quotations valid on the date; throws as above.
+  nlohmann::json items(const QuotationMapRequest& request, long* rowCount = nullptr);
 
  private:
   db::ConnectionPool& pool_;

@@ -4,7 +4,7 @@
 // in the corrections sub-folder, and each file's outcome goes to the result window.
 #include "import/result/ResultTexts.h"
 #include "import/result/RunResult.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"

@@ -201,7 +201,7 @@ void TfrmImpPedCol::FormCreate(QObject* sender) {
   edtDiretorio->setText(QDir::toNativeSeparators(drlDiretorio->Directory()));
   stlColeta = new sup::TStringList();
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
-  netImportPedCol->setConnected(true);
+  netImportPedCol->SetConnected(true);
   sup::DeactiveShowAvi();
 }
 
@@ -216,7 +216,7 @@ void TfrmImpPedCol::FormActivate(QObject*) {
 
 void TfrmImpPedCol::FormClose(QObject* sender, sup::TCloseAction& action) {
   boStCriado = false;
-  netImportPedCol->setConnected(false);
+  netImportPedCol->SetConnected(false);
   delete stlColeta;
   stlColeta = nullptr;
   sup::TfrmRotiGeral::FormClose(sender, action);

@@ -1,9 +1,15 @@
 #pragma once
 // The import screen "Importar Pedido de Coleta" (SUP03300): the module's state and entry,
-// the screen with its controls and lifecycle. The import run (sbtConfirmaClick,
-// EnviaArq_Cot) lives in import/, the spreadsheet conversion (GeraArq_Cot) in conversion/.
+// the screen with its controls and lifecycle. Its handlers keep the names of the legacy
+// design and hand over to the libraries: the import run (sbtConfirmaClick, EnviaArq_Cot) to
+// import/, the spreadsheet conversion (GeraArq_Cot) to conversion/spreadsheet.
+//
+// A program that loads the module (the host, the headless front end, the tests) reaches the
+// screen through frmImpPedCol alone: the controls and components are public members, and the
+// handlers are virtual so that they are called through the screen's own table, as the module
+// exports no other symbol.
 
-#include "import/GeneratedFiles.h"
+#include "rules/GeneratedFiles.h"
 #include "platform/helpers/StringList.h"
 #include "platform/net/NetConnection.h"
 #include "platform/ui/DirectoryListBox.h"
@@ -92,11 +98,14 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   sup03300::GeneratedFiles generatedFiles;
 
   /// Submits one quotation file to the import service and reports its outcome (import/).
-  void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);
+  virtual void EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag);
   /// Converts a workbook into a quotation file next to it; gives the file's path or an
-  /// error text that begins with the workbook's path. Raises nothing (conversion/).
-  Q_INVOKABLE QString GeraArq_Cot(const QString& workbookPath);
+  /// error text that begins with the workbook's path (sup03300::isErrorText tells which).
+  /// Raises nothing (conversion/spreadsheet).
+  Q_INVOKABLE virtual QString GeraArq_Cot(const QString& workbookPath);
 
+  /// The run under way, file by file (null between runs); the import run sets it.
+  sup03300::RunRecorder* runUnderWay = nullptr;
   /// The last run's result: one outcome per selected file (empty before the first run).
   const sup03300::RunResult& runResult() const { return runResult_; }
   /// Keeps a run's result, appends it to the journal and, when the buyer should look at it
@@ -111,15 +120,15 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
  public slots:
   /// The Import button: imports every selected file (import/).
-  void sbtConfirmaClick(QObject* sender = nullptr);
-  void drlDiretorioChange(QObject* sender = nullptr);
-  void edtDiretorioExit(QObject* sender = nullptr);
-  void FormActivate(QObject* sender = nullptr);
-  void netImportPedColBeforeConnect(QObject* sender = nullptr);
+  virtual void sbtConfirmaClick(QObject* sender = nullptr);
+  virtual void drlDiretorioChange(QObject* sender = nullptr);
+  virtual void edtDiretorioExit(QObject* sender = nullptr);
+  virtual void FormActivate(QObject* sender = nullptr);
+  virtual void netImportPedColBeforeConnect(QObject* sender = nullptr);
   /// The result button: shows the last run's result.
-  void sbtResultadoClick(QObject* sender = nullptr);
+  virtual void sbtResultadoClick(QObject* sender = nullptr);
   /// "Verificar sem importar": every selected file checked, nothing imported (roundtrip/).
-  void sbtVerificarClick(QObject* sender = nullptr);
+  virtual void sbtVerificarClick(QObject* sender = nullptr);
 
  protected:
   void FormCreate(QObject* sender) override;
@@ -128,18 +137,13 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
 
  private:
   void buildControls();
-  void createImportComponents();      // import/
-  void createConversionComponents();  // conversion/
+  void createImportComponents();      // import/ImportComponents.h
+  void createConversionComponents();  // conversion/spreadsheet/ConversionComponents.h
   void createResultControls();
   void createCheckControls();
 
-  /// Shows the run's progress: the bar, "k de N: name" and the host's status bar.
-  void showRunProgress();
-
   sup03300::RunResult runResult_;
   sup03300::ResultWindow* resultWindow_ = nullptr;
-  /// The run under way (null between runs).
-  sup03300::RunRecorder* run_ = nullptr;
 
   bool firstActivation_ = false;
 };

@@ -1,6 +1,6 @@
 #include "bench/readers/ChildModes.h"
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"

@@ -8,25 +8,33 @@
 // - A failed conversion closes the spreadsheet query at once, so that the workbook's file
 //   is not held until the next conversion; the connection text stays.
 #include "conversion/layout/QuotationLayout.h"
+#include "conversion/spreadsheet/ConversionLookUps.h"
 #include "conversion/spreadsheet/SpreadsheetConnection.h"
+#include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "conversion/writer/QuotationWriter.h"
-#include "import/QuotationNames.h"
 #include "platform/core/Exceptions.h"
-#include "platform/data/ReadBatches.h"
-#include "platform/data/TADOIBQuery.h"
 #include "platform/files/FileTexts.h"
 #include "platform/files/SafeFiles.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/helpers/TextHelpers.h"
+#include "platform/text/RegionalSettings.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
-#include "shell/Cli_sup03300.h"
+#include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
+#include "rules/QuotationNames.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <memory>
 #include <optional>
+
+namespace sup03300 {
+
+ConversionFailure::~ConversionFailure() = default;
+
+void MessageBoxReporter::showFailure(const QString& message) { sup::MensErro(message, false); }
 
 namespace {
 
@@ -38,11 +46,15 @@ QString patternText(std::string_view pattern) {
 // width characters, blanks around the cell and around the code left out.
 QString codeAfterPrefix(const QString& cell, qsizetype width) { return cell.trimmed().mid(1, width).trimmed(); }
 
-/// One conversion: the steps of GeraArq_Cot on the screen's components.
+/// One conversion: its steps on the parts it was given.
 class Conversion {
  public:
-  Conversion(const sup::TMessages& messages, sup::TWorkbookQuery& sheet, TfrmImpPedCol& screen)
-      : messages_(messages), sheet_(sheet), screen_(screen), batches_(screen.qryProduto->dataModule()) {}
+  explicit Conversion(const ConversionParts& parts)
+      : messages_(parts.catalogue),
+        sheet_(parts.sheet),
+        lookUps_(parts.lookUps),
+        regional_(parts.regional),
+        generated_(parts.generatedFiles) {}
 
   /// The full path of the quotation file; raises whatever ends the conversion.
   QString run(const QString& workbookPath);
@@ -51,13 +63,10 @@ class Conversion {
   void undo();
 
  private:
-  [[noreturn]] void report(const char* key, const QString& argument = QString());
+  /// A check failed: raises its catalogue message, to be shown to the user.
+  [[noreturn]] void fail(const char* key, const QString& argument = QString());
   sup::TWorkbookField cell(const char* column) const { return sheet_.FieldByName(QLatin1String(column)); }
   QString text(const char* column) const { return cell(column).AsString(); }
-  static void lookUp(sup::TADOIBQuery& query, const char* parameter, const QString& value);
-  static QString column(const sup::TADOIBQuery& query, const char* name) {
-    return query.FieldByName(QLatin1String(name)).AsString();
-  }
 
   void openWorkbook(const QString& workbookPath);
   void clearTheOutputName();
@@ -69,35 +78,25 @@ class Conversion {
 
   const sup::TMessages& messages_;
   sup::TWorkbookQuery& sheet_;
-  TfrmImpPedCol& screen_;
+  ConversionLookUps& lookUps_;
+  const sup::FormatSettings& regional_;
+  GeneratedFiles& generated_;
   QString outputName_;
   std::unique_ptr<sup::QuotationWriter> writer_;
   bool written_ = false;
   QString supplierCode_;
-  // The two look-ups of every product row run in short read transactions; none is open
-  // while a message box is shown.
-  sup::ReadBatches batches_;
   QStringList notes_;  // the non-empty note cells, in row order
 };
 
-void Conversion::report(const char* key, const QString& argument) {
-  batches_.end();
-  const QString text = sup::FormatMsg(messages_.Msg(QLatin1String(key)), {argument});
-  sup::MensErro(text, true);
-  throw sup::EAbort(text);  // MensErro with true does not return
-}
-
-void Conversion::lookUp(sup::TADOIBQuery& query, const char* parameter, const QString& value) {
-  query.Close();
-  query.ParamByName(QLatin1String(parameter)).setAsString(value);
-  query.Open();
+void Conversion::fail(const char* key, const QString& argument) {
+  throw ConversionFailure(sup::FormatMsg(messages_.Msg(QLatin1String(key)), {argument}), true);
 }
 
 QString Conversion::run(const QString& workbookPath) {
   openWorkbook(workbookPath);
 
   clearTheOutputName();
-  writer_ = std::make_unique<sup::QuotationWriter>(outputName_);
+  writer_ = std::make_unique<sup::QuotationWriter>(outputName_, regional_);
 
   headerLines();
   paymentForms();
@@ -107,7 +106,7 @@ QString Conversion::run(const QString& workbookPath) {
 
   writer_->trailer();
   writer_->finish();
-  screen_.generatedFiles.add(outputName_, writer_->identity());
+  generated_.add(outputName_, writer_->identity());
   written_ = true;
 
   sheet_.Close();
@@ -117,19 +116,18 @@ QString Conversion::run(const QString& workbookPath) {
 }
 
 void Conversion::openWorkbook(const QString& workbookPath) {
-  outputName_ = sup03300::withWorkbookExtension(workbookPath, QStringLiteral("Cot"));
+  outputName_ = withWorkbookExtension(workbookPath, QStringLiteral("Cot"));
   if (outputName_ == workbookPath) {
     // Only a workbook whose own name ends in "Cot" can meet this; its file must not be
     // deleted and written over.
-    throw sup::EInOutError(
-        QStringLiteral("O arquivo de cotação %1 seria a própria pasta de trabalho.").arg(outputName_));
+    throw ConversionFailure(
+        QStringLiteral("O arquivo de cotação %1 seria a própria pasta de trabalho.").arg(outputName_), false);
   }
   // A workbook that does not open ends the conversion with the reader's own message
   // (damaged, encrypted, no sheet "Sheet1" and which sheets there are), for both kinds:
   // no provider is installed here, so the catalogue's advice to install one would mislead.
   sheet_.Close();
-  const auto connectionText =
-      sup03300::isXlsxPath(workbookPath) ? sup03300::kAceConnectionText : sup03300::kJetConnectionText;
+  const auto connectionText = isXlsxPath(workbookPath) ? kAceConnectionText : kJetConnectionText;
   sheet_.ConnectionString = sup::FormatMsg(connectionText, {workbookPath});
   // The file opened is the one selected: its path is never read back out of the text.
   sheet_.FileName = workbookPath;
@@ -140,101 +138,88 @@ void Conversion::openWorkbook(const QString& workbookPath) {
 // that differs from it only in letter case (which the buyer takes for the same quotation
 // file), may be a supplier's own quotation file: it is kept, and nothing is written.
 void Conversion::clearTheOutputName() {
-  screen_.generatedFiles.remove(outputName_);
+  generated_.remove(outputName_);
   const QFileInfo output(outputName_);
   const QStringList taken = sup::files::namesEqualIgnoringCase(output.path(), output.fileName());
   if (!taken.isEmpty()) {
     const QString existing = QDir(output.path()).filePath(taken.first());
-    throw sup::EInOutError(
-        sup::fileFailureText(sup::FileAction::Create, outputName_, sup::filetexts::quotationFileInTheWay(existing)));
+    throw ConversionFailure(
+        sup::fileFailureText(sup::FileAction::Create, outputName_, sup::filetexts::quotationFileInTheWay(existing)),
+        false);
   }
 }
 
 void Conversion::headerLines() {
   // Region.
   const QString regionCode = sup::Ajusta(text("REGIAO"), 3);
-  lookUp(*screen_.qryRegiao, "CDREGIAO", regionCode);
-  if (screen_.qryRegiao->IsEmpty()) report("Erro_Regiao", regionCode + u' ' + text("NOME_REGIAO"));
+  if (!lookUps_.regionExists(regionCode)) fail("Erro_Regiao", regionCode + u' ' + text("NOME_REGIAO"));
   writer_->region(regionCode, text("NOME_REGIAO"));
 
   // Validity: each date read and written by its pattern, or its own message.
   auto readDate = [this](const char* column) {
     const QDate date = cell(column).AsDateTime().date();
-    sup::FormatDate(patternText(quotation::kValidityDatePattern), date);
+    sup::FormatDate(patternText(quotation::kValidityDatePattern), date, regional_);
     return date;
   };
   QDate start, end;
   try {
     start = readDate("VALIDADE_INI");
   } catch (...) {
-    report("Erro_DtIni");
+    fail("Erro_DtIni");
   }
   try {
     end = readDate("VALIDADE_FIN");
   } catch (...) {
-    report("Erro_DtFin");
+    fail("Erro_DtFin");
   }
   writer_->validity(start, end);
 
   // Buyer: the message names the cell as the supplier typed it, not the fitted code.
   const QString buyerCell = text("COMPRADOR");
   const QString buyerCode = sup::Ajusta(buyerCell, 12);
-  lookUp(*screen_.qryOperador, "CDOPERADOR", buyerCode);
-  if (screen_.qryOperador->IsEmpty()) report("Erro_Comp", buyerCell + u' ' + text("NOME_COMPRADOR"));
+  if (!lookUps_.buyerExists(buyerCode)) fail("Erro_Comp", buyerCell + u' ' + text("NOME_COMPRADOR"));
   writer_->buyer(buyerCode, text("NOME_COMPRADOR"));
 
   // Supplier: the registration number follows the cell's first character. Blanks around
   // a code (the no-break space of a copied web page included) are no part of it, as
   // Ajusta has it for the region, buyer and brand.
   const QString registration = codeAfterPrefix(text("FORNECEDOR"), 21);
-  sup::TADOIBQuery& supplier = *screen_.qryFornecedor;
-  lookUp(supplier, "FORNECEDOR", registration);
-  if (supplier.IsEmpty()) report("Erro_Forn", registration);
-  supplierCode_ = column(supplier, "CDFORNECED");
-  writer_->supplier(supplierCode_, column(supplier, "NMRAZSOCFORN"));
+  const std::optional<SupplierRow> supplier = lookUps_.supplier(registration);
+  if (!supplier) fail("Erro_Forn", registration);
+  supplierCode_ = supplier->code;
+  writer_->supplier(supplierCode_, supplier->companyName);
 
   writer_->separator();
 }
 
 void Conversion::paymentForms() {
-  sup::TADOIBQuery& forms = *screen_.qryFormPgto;
-  forms.Close();
-  forms.Open();
-  for (forms.First(); !forms.Eof(); forms.Next()) {
-    writer_->paymentForm(column(forms, "CDFORMPGTO"), column(forms, "NMFORMPGTO"));
-  }
+  for (const PaymentFormRow& form : lookUps_.paymentForms()) writer_->paymentForm(form.code, form.name);
 }
 
 void Conversion::supplierTerms() {
-  sup::TADOIBQuery& terms = *screen_.qryTipoForn;
-  lookUp(terms, "P_CDFORNECED", supplierCode_);
+  const SupplierTermsRow terms = lookUps_.supplierTerms(supplierCode_);
   writer_->dpe();
-  writer_->freight(column(terms, "IDTPFRETFORN"));
-  writer_->supplierPaymentForm(column(terms, "CDFORMPGTO"), column(terms, "NMFORMPGTO"));
-  const QString kind = column(terms, "IDTPFORPGTFO");
+  writer_->freight(terms.freight);
+  writer_->supplierPaymentForm(terms.paymentFormCode, terms.paymentFormName);
+  const QString& kind = terms.paymentKind;
   writer_->paymentKind(kind);
 
   if (kind == u"F") {
-    QString dayIndicator = column(terms, "IDUTDIAPGTFO");
+    QString dayIndicator = terms.dayIndicator;
     if (sup::EmptyString(dayIndicator)) dayIndicator = QStringLiteral("I");
-    writer_->fixedDay(column(terms, "NRDIAPGFIXFO"), column(terms, "NRPARCPGTOFO"), dayIndicator);
+    writer_->fixedDay(terms.fixedDay, terms.instalments, dayIndicator);
   } else if (kind == u"V") {
     writer_->bareFixedDay();
-    sup::TADOIBQuery& days = *screen_.qryPrazoForn;
-    lookUp(days, "P_CDFORNECED", supplierCode_);
-    if (days.IsEmpty()) {
+    const std::vector<TermDayRow> days = lookUps_.termDays(supplierCode_);
+    if (days.empty()) {
       writer_->blankTerm();
     } else {
-      for (days.First(); !days.Eof(); days.Next()) {
-        writer_->term(column(days, "NRDIASPGTOFO"), days.FieldByName(QStringLiteral("VRPERCPGTOFO")).AsFloat());
-      }
+      for (const TermDayRow& day : days) writer_->term(day.days, day.percentage);
     }
   }
 }
 
 void Conversion::items() {
-  sup::TADOIBQuery& product = *screen_.qryProduto;
-  sup::TADOIBQuery& brand = *screen_.qryMarca;
   const QString pricePattern = patternText(quotation::kPricePattern);
   // The notes are taken on the same pass over the rows and written after the last item
   // line, as a second pass would give them (reading a cell's text cannot fail). A sheet
@@ -253,19 +238,17 @@ void Conversion::items() {
     if (sup::EmptyString(productCell)) continue;
 
     const QString productKey = codeAfterPrefix(productCell, 20);
-    batches_.beforeLookUp();
-    lookUp(product, "CDARVPROD", productKey);
-    if (product.IsEmpty()) report("Erro_Prod", productKey);
+    const std::optional<QString> productCode = lookUps_.product(productKey);
+    if (!productCode) fail("Erro_Prod", productKey);
 
     sup::QuotationWriter::Item item;
-    item.productCode = column(product, "CDARVPROD");
+    item.productCode = *productCode;
     item.productName = text("NOME_PROD");
 
     item.brandCode = sup::Ajusta(text("MARCA"), 5);
-    batches_.beforeLookUp();
-    lookUp(brand, "MARCA", item.brandCode);
-    if (brand.IsEmpty()) report("Erro_Marca", item.brandCode + u' ' + text("NOME_MARCA"));
-    item.brandName = column(brand, "NMMARCA");
+    const std::optional<QString> brandName = lookUps_.brandName(item.brandCode);
+    if (!brandName) fail("Erro_Marca", item.brandCode + u' ' + text("NOME_MARCA"));
+    item.brandName = *brandName;
 
     item.quantity = 1;
     // Each product row carries its own dates; a row whose dates do not read ends the
@@ -275,13 +258,13 @@ void Conversion::items() {
 
     try {
       item.unitPrice = cell("VRUN").AsFloat();
-      sup::FormatFloat(pricePattern, item.unitPrice);
+      sup::FormatFloat(pricePattern, item.unitPrice, regional_);
     } catch (...) {
-      report("Erro_VR", item.productCode);
+      fail("Erro_VR", item.productCode);
     }
     writer_->item(item);
   }
-  batches_.end();
+  lookUps_.endProductLookUps();
 }
 
 void Conversion::notes() {
@@ -290,21 +273,31 @@ void Conversion::notes() {
 }
 
 void Conversion::undo() {
-  batches_.end();
+  lookUps_.endProductLookUps();
   // An unfinished writer leaves nothing behind; a finished file of this conversion goes.
   writer_.reset();
-  if (written_) screen_.generatedFiles.remove(outputName_);
+  if (written_) generated_.remove(outputName_);
   sheet_.Close();
 }
 
 }  // namespace
 
-QString TfrmImpPedCol::GeraArq_Cot(const QString& workbookPath) {
+QString convertWorkbook(const ConversionParts& parts, const QString& workbookPath) {
   QString message;
   try {
-    Conversion conversion(*msgPadrao, *adqImportPlan, *this);
+    Conversion conversion(parts);
     try {
       return conversion.run(workbookPath);
+    } catch (const ConversionFailure& failure) {
+      message = failure.message();
+      if (failure.shownToUser()) {
+        // No read transaction stays open while the message box is up.
+        try {
+          parts.lookUps.endProductLookUps();
+          parts.reporter.showFailure(message);
+        } catch (...) {
+        }
+      }
     } catch (const std::exception& e) {
       message = sup::exceptionMessage(e);
     } catch (...) {
@@ -314,6 +307,7 @@ QString TfrmImpPedCol::GeraArq_Cot(const QString& workbookPath) {
   } catch (...) {
     // Nothing may leave the conversion; what failed is already in message.
   }
-  return sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Erro_Arquivo")),
-                        {workbookPath, u'"' + message + u'"'});
+  return errorLine(parts.catalogue, workbookPath, message);
 }
+
+}  // namespace sup03300

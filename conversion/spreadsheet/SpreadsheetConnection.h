@@ -1,6 +1,6 @@
 #pragma once
 // The connection texts a workbook is opened with. Which one is told by the end of its path,
-// by the same rule that names the quotation file: isXlsxPath in import/QuotationNames.h.
+// by the same rule that names the quotation file: isXlsxPath in rules/QuotationNames.h.
 
 #include <QString>
 

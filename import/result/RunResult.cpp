@@ -1,6 +1,6 @@
 #include "import/result/RunResult.h"
 
-#include "import/QuotationNames.h"
+#include "rules/QuotationNames.h"
 
 #include <algorithm>
 

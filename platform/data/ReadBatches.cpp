@@ -1,6 +1,6 @@
 #include "platform/data/ReadBatches.h"
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 
 namespace sup {
 

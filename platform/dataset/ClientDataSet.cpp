@@ -20,7 +20,7 @@ TClientDataSet::TClientDataSet(QObject* owner) : QObject(owner) {}
 
 TClientDataSet::~TClientDataSet() = default;
 
-TClientDataSet::TField& TClientDataSet::addStringField(const QString& name, int size) {
+TClientDataSet::TField& TClientDataSet::AddStringField(const QString& name, int size) {
   if (name.isEmpty()) throw std::invalid_argument("a dataset field needs a name");
   if (declared_ && FindField(name)) {
     throw std::invalid_argument("dataset field declared twice: " + name.toStdString());

@@ -7,7 +7,7 @@
 //
 //   TClientDataSet cdsErro(this);
 //   cdsErro.setObjectName("cdsErro");
-//   cdsErro.addStringField("DSERRO", 20);
+//   cdsErro.AddStringField("DSERRO", 20);
 //   cdsErro.setData(packet);
 //   for (cdsErro.First(); !cdsErro.Eof(); cdsErro.Next())
 //     use(cdsErro.FieldByName("DSERRO").AsString());
@@ -58,7 +58,7 @@ class TClientDataSet : public QObject {
 
   /// Declares a text field of `size` characters. Declaring a field closes the dataset (its
   /// rows are dropped); a name declared twice (ignoring case) is a programming error.
-  TField& addStringField(const QString& name, int size);
+  TField& AddStringField(const QString& name, int size);
   /// The fields: the declared ones, or, without declared fields, those of the last load.
   const std::vector<std::unique_ptr<TField>>& Fields() const { return fields_; }
   bool HasFieldDefs() const { return declared_; }

@@ -18,6 +18,7 @@ QList<ModuleDescription> findModules(const QString& folder) {
     d.code = ini.value(QStringLiteral("module/code"), file.completeBaseName().toUpper()).toString();
     d.title = ini.value(QStringLiteral("module/title"), d.code).toString();
     d.entry = ini.value(QStringLiteral("module/entry"), QStringLiteral("IniProc")).toString();
+    d.form = ini.value(QStringLiteral("module/form")).toString();
     modules.append(d);
   }
   return modules;

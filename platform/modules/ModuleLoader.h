@@ -19,6 +19,7 @@ struct ModuleDescription {
   QString title;
   QString code;
   QString entry;
+  QString form;  ///< the exported variable that holds the module's screen, when the file names it
 };
 
 /// What loading a module gave: the entry to call, or why there is none.

@@ -194,7 +194,7 @@ void TNetConnection::SetDefaultTimeout(std::chrono::seconds timeout) {
   s.timeout = std::max(timeout, std::chrono::seconds(0));
 }
 
-void TNetConnection::setConnected(bool connected) {
+void TNetConnection::SetConnected(bool connected) {
   if (connected == connected_) return;
   if (connected) {
     open();

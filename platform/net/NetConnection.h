@@ -7,7 +7,7 @@
 //   net->SetServerName("Sup03300.rdmImportPedCol");
 //   net->SetThrowException(false);
 //   net->BeforeConnect = [net](QObject*) { net->SetHost(WebURL()); net->SetPort(WebPort()); };
-//   net->setConnected(true);
+//   net->SetConnected(true);
 //   QString flag = "S";
 //   TRemoteValue reply = net->AppServer().Call("ImportarPedCol",
 //                                              {ByVal(branch), ByVal(text), ByRef(flag)});
@@ -98,7 +98,7 @@ class TNetConnection : public QObject {
   TNotifyEvent BeforeConnect;
 
   /// true opens the connection (nothing when it is open already), false closes it.
-  void setConnected(bool connected);
+  void SetConnected(bool connected);
   bool Connected() const { return connected_; }
   /// Why the last open failed, in the user's words; empty after an open that succeeded.
   const QString& LastError() const { return lastError_; }

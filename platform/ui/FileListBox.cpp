@@ -65,7 +65,7 @@ void TFileListBox::Update() {
   if (DIR* dir = ::opendir(files::nativeName(directory_).constData())) {
     while (const dirent* e = ::readdir(dir)) {
       const QByteArray raw(e->d_name);
-      if (raw == "." || raw == "..") continue;
+      if (raw.startsWith('.')) continue;  // hidden, as the folder's own entries
       const QString name = files::programName(raw);
       const QString readable = files::readableName(name);
       if (!matches(readable) || !listable(::dirfd(dir), e->d_name)) continue;

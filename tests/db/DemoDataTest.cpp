@@ -1,6 +1,6 @@
 // The demo data as the conversion's look-ups read it, on SQLite and on PostgreSQL.
 
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
 

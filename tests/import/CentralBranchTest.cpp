@@ -1,7 +1,7 @@
 // The central purchasing branch sent with each file, on every database engine the client runs on.
 #include "ImportScreen.h"
 
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 
 namespace importtest {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(CentralBranchText, EveryEngineHasItsText) {
                        "  FILIAL", "WHERE", "  FILIAL.CDFILIAL = :P_CDFILIAL      AND", line9};
   };
   const QString castLine = "  CAST(NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) AS VARCHAR(4)) AS CDFILIAL,";
-  auto* query = module.control<sup::TADOIBQuery>("qryCentralCmp");
+  auto* query = module.screen()->qryCentralCmp;
   ASSERT_NE(query, nullptr);
   const struct {
     const char* name;

@@ -2,7 +2,7 @@
 // error texts, the error marks, and the rename that keeps an existing file.
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
-#include "import/QuotationNames.h"
+#include "rules/QuotationNames.h"
 
 #include <QDir>
 #include <QFile>

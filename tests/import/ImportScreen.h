@@ -3,7 +3,7 @@
 // scripted import service on 127.0.0.1, with a folder of real files to import from. Tests
 // select entries of the file list and press the Import button, as a buyer does.
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
@@ -80,14 +80,14 @@ class ImportScreen : public ::testing::Test {
     module.settle();
     ASSERT_TRUE(module.boStCriado());
     screen = module.screen();
-    folders = module.control<sup::TDirectoryListBox>("drlDiretorio");
-    files = module.control<sup::TFileListBox>("flbArquivo");
-    lstErro = module.control<QListWidget>("lstErro");
-    lblImp = module.control<QLabel>("lblImp");
-    lblArquivo = module.control<QLabel>("lblArquivo");
-    prgStatus = module.control<QProgressBar>("prgStatus");
-    grbDadosRel = module.control<QGroupBox>("grbDadosRel");
-    sbtConfirma = module.control<QToolButton>("sbtConfirma");
+    folders = module.screen()->drlDiretorio;
+    files = module.screen()->flbArquivo;
+    lstErro = module.screen()->lstErro;
+    lblImp = module.screen()->lblImp;
+    lblArquivo = module.screen()->lblArquivo;
+    prgStatus = module.screen()->prgStatus;
+    grbDadosRel = module.screen()->grbDadosRel;
+    sbtConfirma = module.screen()->sbtConfirma;
     showFolder(folder.path());
     sup::messageSink().clearShown();
   }

@@ -150,7 +150,7 @@ TEST_F(Submission, FailuresLeaveTheFileAndTheBusyIndicatorClosed) {
       EXPECT_EQ(handled[0].message, c.message) << c.name;
     }
     EXPECT_EQ(shownKinds(), std::vector{sup::TMsgDlgType::mtError}) << c.name;
-    auto* rows = module.control<sup::TClientDataSet>("cdsErro");
+    auto* rows = module.screen()->cdsErro;
     EXPECT_EQ(rows->RecordCount(), 1) << c.name;
     expectIdle(c.name);
     QFile::remove(pathOf("first.cot"));
@@ -215,7 +215,7 @@ TEST_F(Submission, ADatabaseFailureEndsTheRunBeforeAnythingIsSent) {
 }
 
 TEST_F(Submission, AServiceThatDoesNotAnswerEndsInAnErrorAfterTheTimeAllowed) {
-  module.control<sup::TNetConnection>("netImportPedCol")->SetTimeout(std::chrono::milliseconds(500));
+  module.screen()->netImportPedCol->SetTimeout(std::chrono::milliseconds(500));
   write("a.cot");
   int ticks = 0;
   QTimer ticker;

@@ -17,7 +17,7 @@ const std::string kVerificar = "Sup03300.rdmImportPedCol.VerificarPedCol";
 class ScreenCheck : public ImportScreen {
  protected:
   void check() {
-    module.control<QToolButton>("sbtVerificar")->click();
+    module.screen()->sbtVerificar->click();
     module.settle();
   }
 };

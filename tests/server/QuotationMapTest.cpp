@@ -15,6 +15,7 @@ namespace {
 using nlohmann::json;
 
 const char* const kMethod = "Sup03310.rdmMapaCotacao.MapaCotacao";
+const char* const kItems = "Sup03310.rdmMapaCotacao.ItensMapaCotacao";
 
 class QuotationMapService : public ::testing::TestWithParam<Engine> {
  protected:
@@ -27,6 +28,9 @@ class QuotationMapService : public ::testing::TestWithParam<Engine> {
   }
   json call(const std::string& region, const std::string& buyer, const std::string& date) {
     return client_->call(kMethod, {region, buyer, date});
+  }
+  json items(const std::string& region, const std::string& buyer, const std::string& date) {
+    return client_->call(kItems, {region, buyer, date});
   }
   // The rows of an answer as maps from field name to cell.
   static std::vector<std::map<std::string, json>> rowsOf(const json& answer) {
@@ -55,9 +59,8 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
   ASSERT_TRUE(answer.contains("result")) << answer.dump();
   EXPECT_EQ(answer["result"]["params"], json::array({nullptr, nullptr, nullptr}));
 
-  // Quotation by quotation: its header, its items, its notes, its terms.
-  EXPECT_EQ(kindsOf(answer),
-            (std::vector<std::string>{"C", "I", "I", "O", "P", "P", "C", "I", "I", "O", "O", "C", "I", "I", "I", "P"}));
+  // Quotation by quotation: its header, its notes, its terms.
+  EXPECT_EQ(kindsOf(answer), (std::vector<std::string>{"C", "O", "P", "P", "C", "O", "O", "C", "P"}));
 
   const auto rows = rowsOf(answer);
   struct Header {
@@ -78,26 +81,40 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
     EXPECT_EQ(row.at("IDTPFORPGTCOT"), headers[header].kind);
     EXPECT_EQ(row.at("CDOPERADOR"), "COMPRAS01");
     EXPECT_EQ(row.at("CDFILIAL"), "0001");
-    EXPECT_EQ(row.at("DTINIVAL"), "2024-03-01");
-    EXPECT_EQ(row.at("DTFINVAL"), "2024-03-31");
+    EXPECT_EQ(row.at("DTINIVALCOT"), "2024-03-01");
+    EXPECT_EQ(row.at("DTFINVALCOT"), "2024-03-31");
+    EXPECT_TRUE(row.at("NRITENS").is_number_integer());
     EXPECT_EQ(row.at("NMFORMPGTO"), "BOLETO");
     EXPECT_EQ(row.at("DSHASHTEXTO").get<std::string>().size(), 64u);
     EXPECT_FALSE(row.at("DTIMPORTACAO").get<std::string>().empty());
-    EXPECT_TRUE(row.at("CDARVPROD").is_null());
+    EXPECT_TRUE(row.at("DSOBSCOT").is_null());
     ++header;
   }
   EXPECT_EQ(header, 3u);
 
   // Items: product, brand, names from the register, exact prices, the item's validity.
+  const json itemAnswer = items("012", "", "2024-03-15");
+  ASSERT_TRUE(itemAnswer.contains("result")) << itemAnswer.dump();
+  EXPECT_EQ(itemAnswer["result"]["params"], json::array({nullptr, nullptr, nullptr}));
+  const auto itemRows = rowsOf(itemAnswer);
   std::vector<std::pair<std::string, double>> prices;
-  for (const auto& row : rows) {
-    if (row.at("IDLINHA") != "I") continue;
+  std::vector<long> numbers;
+  for (const auto& row : itemRows) {
+    numbers.push_back(row.at("NRCOTACAO").get<long>());
+    EXPECT_EQ(row.at("DTINIVALITEM"), "2024-03-01");
+    EXPECT_EQ(row.at("DTFINVALITEM"), "2024-03-31");
     prices.emplace_back(row.at("CDARVPROD").get<std::string>(), std::stod(row.at("VRUNITARIO").get<std::string>()));
     EXPECT_EQ(row.at("CDMARCA"), "00012");
     EXPECT_EQ(row.at("NMMARCA"), "FIXAFORTE");
     EXPECT_DOUBLE_EQ(std::stod(row.at("QTITEM").get<std::string>()), 1.0);
-    EXPECT_TRUE(row.at("NRSEQ").is_number_integer());
+    EXPECT_TRUE(row.at("NRITEM").is_number_integer());
   }
+  // Each item names its quotation, in the order of the quotations' rows.
+  std::vector<long> headerNumbers;
+  for (const auto& row : rows)
+    if (row.at("IDLINHA") == "C") headerNumbers.push_back(row.at("NRCOTACAO").get<long>());
+  EXPECT_EQ(numbers, (std::vector<long>{headerNumbers[0], headerNumbers[0], headerNumbers[1], headerNumbers[1],
+                                        headerNumbers[2], headerNumbers[2], headerNumbers[2]}));
   EXPECT_EQ(prices, (std::vector<std::pair<std::string, double>>{{"1001234", 12.5},
                                                                  {"1001250", 0.35},
                                                                  {"1001234", 12.2},
@@ -105,7 +122,7 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
                                                                  {"1001234", 12.4},
                                                                  {"1001250", 0.34825},
                                                                  {"1001300", 0.8}}));
-  EXPECT_EQ(rows[1].at("NMPRODUTO"), "PARAFUSO SEXTAVADO 1/4");
+  EXPECT_EQ(itemRows[0].at("NMPRODUTO"), "PARAFUSO SEXTAVADO 1/4");
 
   // Terms in the file's order, notes as written.
   std::vector<std::pair<long, double>> terms;
@@ -129,8 +146,9 @@ TEST_P(QuotationMapService, LeavesOutWhatIsNotValidForTheRegionBuyerAndDate) {
   ASSERT_TRUE(client_->importQuotation("0001", other.wire())["value"]["dataset"]["rows"].empty());
 
   auto count = [&](const std::string& region, const std::string& buyer, const std::string& date, const char* kind) {
-    const json answer = call(region, buyer, date);
+    const json answer = std::string(kind) == "I" ? items(region, buyer, date) : call(region, buyer, date);
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
+    if (std::string(kind) == "I") return static_cast<long>(answer["result"]["value"]["dataset"]["rows"].size());
     long n = 0;
     for (const std::string& k : kindsOf(answer)) n += k == kind;
     return n;
@@ -177,13 +195,15 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
        "Data do mapa de cotação inválida: use aaaa-mm-dd."},
       {"two arguments", {"012", ""}, -32602, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const json answer = client_->call(kMethod, c.params);
-    ASSERT_TRUE(answer.contains("error")) << answer.dump();
-    EXPECT_EQ(answer["error"]["code"], c.code);
-    if (!c.message.empty()) {
-      EXPECT_EQ(answer["error"]["message"], c.message);
+  for (const char* method : {kMethod, kItems}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(method) + ": " + c.name);
+      const json answer = client_->call(method, c.params);
+      ASSERT_TRUE(answer.contains("error")) << answer.dump();
+      EXPECT_EQ(answer["error"]["code"], c.code);
+      if (!c.message.empty()) {
+        EXPECT_EQ(answer["error"]["message"], c.message);
+      }
     }
   }
   // The server hosts both objects.

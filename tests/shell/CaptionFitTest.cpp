@@ -32,14 +32,12 @@ struct Caption {
   int room = 0;
 };
 
-Caption labelCaption(const ScreenModule& module, const char* name) {
-  const auto* label = module.control<QLabel>(name);
+Caption labelCaption(const QLabel* label, const char* name) {
   return {name, label->text(), QFontMetrics(label->font()).horizontalAdvance(label->text()),
           label->contentsRect().width() - 2 * std::max(0, label->indent()) - 2 * label->margin()};
 }
 
-Caption groupCaption(const ScreenModule& module, const char* name) {
-  const auto* box = module.control<QGroupBox>(name);
+Caption groupCaption(const QGroupBox* box, const char* name) {
   QStyleOptionGroupBox option;
   option.initFrom(box);
   option.text = box->title();
@@ -50,8 +48,7 @@ Caption groupCaption(const ScreenModule& module, const char* name) {
   return {name, box->title(), QFontMetrics(box->font()).horizontalAdvance(box->title()), box->width() - title.left()};
 }
 
-Caption comboCaption(const ScreenModule& module, const char* name) {
-  const auto* combo = module.control<QComboBox>(name);
+Caption comboCaption(const QComboBox* combo, const char* name) {
   QStyleOptionComboBox option;
   option.initFrom(combo);
   option.editable = combo->isEditable();
@@ -62,21 +59,20 @@ Caption comboCaption(const ScreenModule& module, const char* name) {
           field.width() - 2};
 }
 
-Caption buttonCaption(const ScreenModule& module, const char* name) {
-  const auto* button = module.control<QToolButton>(name);
+Caption buttonCaption(const QToolButton* button, const char* name) {
   // A tool button keeps a few pixels on either side of its text.
   return {name, button->text(), QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 6};
 }
 
 TEST_F(ScreenTypography, EveryFixedCaptionIsShownWholeInItsWidth) {
   const Caption captions[] = {
-      labelCaption(module, "lblCodTela"),
-      groupCaption(module, "grbDiretorio"),
-      groupCaption(module, "grbArquivo"),
-      comboCaption(module, "fcbTipo"),
-      buttonCaption(module, "sbtConfirma"),
-      labelCaption(module, "lblImp"),
-      labelCaption(module, "Label1"),
+      labelCaption(module.screen()->lblCodTela, "lblCodTela"),
+      groupCaption(module.screen()->grbDiretorio, "grbDiretorio"),
+      groupCaption(module.screen()->grbArquivo, "grbArquivo"),
+      comboCaption(module.screen()->fcbTipo, "fcbTipo"),
+      buttonCaption(module.screen()->sbtConfirma, "sbtConfirma"),
+      labelCaption(module.screen()->lblImp, "lblImp"),
+      labelCaption(module.screen()->Label1, "Label1"),
   };
   const QString expected[] = {"SUP03300", "Diretório", "Arquivos", "All files (*.cot, *.xls, *.xlsx)",
                               "Importar", "Importando o Arquivo:", "Arquivo(s) com erro (sem produto cotado)"};

@@ -15,7 +15,7 @@ TEST(Catalogue, TwentyEntriesInOrderAndEveryKeyInUseResolves) {
   settings.xlsxDownloadUrl = QStringLiteral("https://exemplo.test/driver");
   sup::setClientSettings(settings);
   module.IniProc();
-  const auto* messages = module.control<sup::TMessages>("msgPadrao");
+  const auto* messages = module.screen()->msgPadrao;
   ASSERT_NE(messages, nullptr);
 
   QStringList keys;

@@ -25,7 +25,7 @@ TEST_F(Connection, OpensOnCreateWithHostAndPortReadAnewEachTime) {
   sup::test::RpcServer second;
   pointClientAt(first.port());
   module.IniProc();
-  auto* net = module.control<sup::TNetConnection>("netImportPedCol");
+  auto* net = module.screen()->netImportPedCol;
   EXPECT_TRUE(net->Connected()) << net->LastError().toStdString();
   EXPECT_EQ(net->ServerName(), QStringLiteral("Sup03300.rdmImportPedCol"));
   EXPECT_FALSE(net->ThrowException());
@@ -35,7 +35,7 @@ TEST_F(Connection, OpensOnCreateWithHostAndPortReadAnewEachTime) {
   module.closeScreen();
   pointClientAt(second.port());
   module.IniProc();
-  net = module.control<sup::TNetConnection>("netImportPedCol");
+  net = module.screen()->netImportPedCol;
   EXPECT_TRUE(net->Connected());
   EXPECT_EQ(net->Port(), second.port());
   EXPECT_EQ(second.requests("system.objects").size(), 1u);
@@ -47,7 +47,7 @@ TEST_F(Connection, AServerThatIsDownLeavesTheScreenUsable) {
   sup::messageSink().clearShown();
   module.IniProc();
   ASSERT_TRUE(module.boStCriado());
-  auto* net = module.control<sup::TNetConnection>("netImportPedCol");
+  auto* net = module.screen()->netImportPedCol;
   EXPECT_FALSE(net->Connected());
   EXPECT_FALSE(net->LastError().isEmpty());
   EXPECT_TRUE(sup::messageSink().shown().isEmpty()) << "nothing is reported at creation";

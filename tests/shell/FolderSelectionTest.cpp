@@ -16,9 +16,9 @@ class FolderSelection : public ::testing::Test {
   void SetUp() override {
     module.IniProc();
     module.settle();
-    edit = module.control<QLineEdit>("edtDiretorio");
-    folders = module.control<sup::TDirectoryListBox>("drlDiretorio");
-    files = module.control<sup::TFileListBox>("flbArquivo");
+    edit = module.screen()->edtDiretorio;
+    folders = module.screen()->drlDiretorio;
+    files = module.screen()->flbArquivo;
     ASSERT_TRUE(folders->setDirectory(start.path()));
     touch(start.filePath(QStringLiteral("start.cot")));
     files->Update();

@@ -44,7 +44,7 @@ TEST_F(Lifecycle, SecondIniProcRestoresTheOneScreenWithoutCreatingAgain) {
 TEST_F(Lifecycle, AfterCloseAFreshScreenWithANewListAndTheFolderAgain) {
   module.IniProc();
   module.stlColeta()->Add(QStringLiteral("marca"));
-  auto* edit = module.control<QLineEdit>("edtDiretorio");
+  auto* edit = module.screen()->edtDiretorio;
   edit->setText(QStringLiteral("digitado"));
   module.closeScreen();
   EXPECT_FALSE(module.boStCriado());
@@ -55,15 +55,15 @@ TEST_F(Lifecycle, AfterCloseAFreshScreenWithANewListAndTheFolderAgain) {
   ASSERT_TRUE(module.boStCriado());
   ASSERT_NE(module.stlColeta(), nullptr);
   EXPECT_EQ(module.stlColeta()->Count(), 0);
-  const auto* folders = module.control<sup::TDirectoryListBox>("drlDiretorio");
-  EXPECT_EQ(module.control<QLineEdit>("edtDiretorio")->text(), QDir::toNativeSeparators(folders->Directory()));
+  const auto* folders = module.screen()->drlDiretorio;
+  EXPECT_EQ(module.screen()->edtDiretorio->text(), QDir::toNativeSeparators(folders->Directory()));
 }
 
 TEST_F(Lifecycle, FirstActivationSetsTheIdleSizesLaterOnesLeaveSizesAlone) {
   module.IniProc();
   module.settle();
   sup::TfrmRotiGeral* screen = module.screen();
-  auto* group = module.control<QGroupBox>("grbDadosRel");
+  auto* group = module.screen()->grbDadosRel;
   EXPECT_EQ(screen->Height(), 310);
   EXPECT_EQ(group->height(), 281);
 

@@ -1,10 +1,11 @@
 #pragma once
-// Loads the screen module the way the desktop host does and gives tests its entry, its
-// exported state and its controls by name.
+// Loads the screen module the way the desktop host does and gives tests its entry and its
+// exported state; the screen's controls, components and handlers are its typed members.
 
 #include "platform/helpers/StringList.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/ui/RotiGeral.h"
+#include "shell/Cli_sup03300.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,21 +25,14 @@ class ScreenModule {
       return;
     }
     boStCriado_ = data<bool>("boStCriado");
-    frmImpPedCol_ = data<sup::TfrmRotiGeral*>("frmImpPedCol");
+    frmImpPedCol_ = data<TfrmImpPedCol*>("frmImpPedCol");
     stlColeta_ = data<sup::TStringList*>("stlColeta");
   }
 
   void IniProc() const { loaded_.entry(); }
   bool boStCriado() const { return *boStCriado_; }
-  sup::TfrmRotiGeral* screen() const { return *frmImpPedCol_; }
+  TfrmImpPedCol* screen() const { return *frmImpPedCol_; }
   sup::TStringList* stlColeta() const { return *stlColeta_; }
-
-  template <class T>
-  T* control(const char* name) const {
-    T* found = screen()->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
 
   /// Closes the screen if one is open and lets it be destroyed.
   void closeScreen() const {
@@ -64,6 +58,6 @@ class ScreenModule {
 
   sup::LoadedModule loaded_;
   bool* boStCriado_ = nullptr;
-  sup::TfrmRotiGeral** frmImpPedCol_ = nullptr;
+  TfrmImpPedCol** frmImpPedCol_ = nullptr;
   sup::TStringList** stlColeta_ = nullptr;
 };

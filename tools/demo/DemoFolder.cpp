@@ -151,6 +151,12 @@ QStringList writeDemoFolder(const QString& folder) {
   // A workbook for a region that is not registered.
   workbook(add("08-exemplo-regiao-errada.xlsx"), "99", "REGIAO NORTE", "J12345678000199",
            {{"X1001234", "PARAFUSO SEXTAVADO 1/4", "12", "FIXAFORTE", 12.4, ""}});
+  // Clean, a second supplier of the region, so that the quotation map has prices to compare:
+  // freight paid by the buyer, two instalments on a fixed day.
+  quotation(add("09-paulista-sao-paulo.cot"), "012", "GRANDE SAO PAULO", kPaulista,
+            {item("1001234", "PARAFUSO SEXTAVADO 1/4", "00012", "FIXAFORTE", 12.6),
+             item("1001250", "ARRUELA LISA 1/4", "00012", "FIXAFORTE", 0.34)},
+            QStringLiteral("FRETE POR CONTA DO COMPRADOR"));
   return written;
 }
 

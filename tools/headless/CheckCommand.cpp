@@ -8,7 +8,7 @@
 // outcome; the counts go to standard error as the last line. Exits 0 when no file has a
 // problem, 1 when one has, 2 when a file could not be checked.
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Messages.h"
 #include "roundtrip/FileCheck.h"
@@ -45,7 +45,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     names = folder.entryList({QStringLiteral("*.cot"), QStringLiteral("*.xls*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
   }
 
-  sup::TMessages* catalogue = session.screen() ? session.screen()->msgPadrao : nullptr;
+  sup::TMessages* catalogue = session.importScreen() ? session.importScreen()->msgPadrao : nullptr;
   if (!catalogue) {
     std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
     return 2;
@@ -55,7 +55,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   roundtrip::FileCheckParts parts;
   parts.lookUps = lookUps.get();
   parts.message = [catalogue](const QString& key) { return catalogue->Msg(key); };
-  parts.convert = [&session](const QString& workbook) { return session.call("GeraArq_Cot", workbook); };
+  parts.convert = [&session](const QString& workbook) { return session.importScreen()->GeraArq_Cot(workbook); };
   parts.service = [&service](const QString& text) { return service.check(text); };
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
 

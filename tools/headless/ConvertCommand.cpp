@@ -5,6 +5,7 @@
 // quotation file's path, or the error text, on standard output; every message box goes to
 // standard error. Exits 0 when the file was written, 1 when the conversion failed.
 
+#include "rules/ErrorText.h"
 #include "tools/headless/HeadlessSession.h"
 
 #include <QDir>
@@ -22,8 +23,9 @@ int convert(HeadlessSession& session, const QStringList& arguments, const QStrin
   }
   // The conversion takes a full path; its error text begins with it.
   const QString workbook = QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath());
-  const QString result = session.call("GeraArq_Cot", workbook);
-  const bool failed = result.isEmpty() || result.startsWith(workbook);
+  TfrmImpPedCol* screen = session.importScreen();
+  const QString result = screen ? screen->GeraArq_Cot(workbook) : QString();
+  const bool failed = result.isEmpty() || sup03300::isErrorText(result, workbook);
   std::fputs(result.toUtf8().constData(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -58,8 +58,19 @@ bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCod
 
 sup::TfrmRotiGeral* HeadlessSession::screen() const {
   if (!module_.library) return nullptr;
+  // The module's exported state; QLibrary hands out every symbol as a function pointer.
   auto* created = reinterpret_cast<bool*>(module_.library->resolve("boStCriado"));
-  auto* form = reinterpret_cast<sup::TfrmRotiGeral**>(module_.library->resolve("frmImpPedCol"));
+  const QByteArray formName =
+      module_.description.form.isEmpty() ? QByteArray("frmImpPedCol") : module_.description.form.toLatin1();
+  auto* form = reinterpret_cast<sup::TfrmRotiGeral**>(module_.library->resolve(formName.constData()));
+  return created && form && *created ? *form : nullptr;
+}
+
+TfrmImpPedCol* HeadlessSession::importScreen() const {
+  if (!module_.library) return nullptr;
+  if (!module_.description.form.isEmpty() && module_.description.form != QLatin1String("frmImpPedCol")) return nullptr;
+  auto* created = reinterpret_cast<bool*>(module_.library->resolve("boStCriado"));
+  auto* form = reinterpret_cast<TfrmImpPedCol**>(module_.library->resolve("frmImpPedCol"));
   return created && form && *created ? *form : nullptr;
 }
 

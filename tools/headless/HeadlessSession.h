@@ -2,11 +2,13 @@
 // The screen module run without a display: a QApplication on the offscreen platform, every
 // message box printed on standard error instead of shown, the workstation's settings and
 // database, and the module loaded and opened through IniProc exactly as the desktop host
-// does. Commands then work the screen through its controls and handlers.
+// does. Commands then work the screen through its controls and handlers, as typed members
+// of the screen (shell/Cli_sup03300.h).
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/ui/RotiGeral.h"
+#include "shell/Cli_sup03300.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -26,8 +28,10 @@ class HeadlessSession {
   bool open(const QString& settingsPath, const QString& moduleCode);
   const QString& errorText() const { return error_; }
 
-  /// The open screen (the module's frmImpPedCol).
+  /// The open screen (the module's form variable: frmImpPedCol unless its description names another).
   sup::TfrmRotiGeral* screen() const;
+  /// The open import screen, when the module opened is the import screen's; null otherwise.
+  TfrmImpPedCol* importScreen() const;
 
   template <class T>
   T* control(const char* name) const {
@@ -57,7 +61,8 @@ using Command = int (*)(HeadlessSession& session, const QStringList& arguments, 
 
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {
-  CommandRegistration(const char* name, const char* usage, Command command);
+  /// `module`: the code of the screen module the command works (the import screen unless said).
+  CommandRegistration(const char* name, const char* usage, Command command, const char* module = "SUP03300");
 };
 
 }  // namespace headless

@@ -45,14 +45,15 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
     printLine(stderr, QStringLiteral("usage: sup-headless import [--settings FILE] [--report FILE] FOLDER [FILE ...]"));
     return 64;
   }
-  auto* folders = session.control<sup::TDirectoryListBox>("drlDiretorio");
-  auto* files = session.control<sup::TFileListBox>("flbArquivo");
-  auto* errors = session.control<QListWidget>("lstErro");
-  auto* importButton = session.control<QToolButton>("sbtConfirma");
-  if (!folders || !files || !errors || !importButton) {
+  TfrmImpPedCol* screen = session.importScreen();
+  if (!screen) {
     printLine(stderr, QStringLiteral("error: a tela não tem os controles da importação."));
     return kBrokenOff;
   }
+  sup::TDirectoryListBox* folders = screen->drlDiretorio;
+  sup::TFileListBox* files = screen->flbArquivo;
+  QListWidget* errors = screen->lstErro;
+  QToolButton* importButton = screen->sbtConfirma;
 
   const QString folder = arguments.first();
   if (!folders->setDirectory(folder)) {

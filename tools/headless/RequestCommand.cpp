@@ -7,7 +7,7 @@
 // 1 when the request cannot be made or the file not written (the reason on standard
 // error), 64 on wrong arguments.
 
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "tools/headless/HeadlessSession.h"
 

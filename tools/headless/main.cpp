@@ -22,6 +22,7 @@ namespace {
 struct Registered {
   const char* usage;
   Command command;
+  const char* module;
 };
 
 std::map<std::string, Registered>& commands() {
@@ -42,8 +43,8 @@ bool asksForHelp(const QStringList& arguments) {
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(const char* name, const char* usage, Command command) {
-  commands()[name] = {usage, command};
+CommandRegistration::CommandRegistration(const char* name, const char* usage, Command command, const char* module) {
+  commands()[name] = {usage, command, module};
 }
 
 }  // namespace headless
@@ -92,7 +93,7 @@ int main(int argc, char* argv[]) {
   sup::setMessageSink(std::make_unique<sup::HeadlessMessageSink>(true));
   sup::TApplication application;
   headless::HeadlessSession session;
-  if (!session.open(settingsPath, QStringLiteral("SUP03300"))) {
+  if (!session.open(settingsPath, QString::fromLatin1(entry.module))) {
     const QByteArray text = session.errorText().toUtf8();
     std::fprintf(stderr, "error: %s\n", text.constData());
     return 2;

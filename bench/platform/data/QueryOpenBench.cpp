@@ -2,8 +2,8 @@
 // parameter, open, read a field; two per workbook row (product and brand), on the demo
 // SQLite database.
 
-#include "platform/data/TADOIBQuery.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/ADOIBQuery.h"
+#include "platform/data/DBGeral.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QCoreApplication>

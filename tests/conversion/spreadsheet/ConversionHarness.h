@@ -1,11 +1,11 @@
 #pragma once
 // The conversion as the import run calls it: the screen module loaded the way the host
-// loads it, opened through IniProc, GeraArq_Cot called by name on a workbook in a
+// loads it, opened through IniProc, the screen's GeraArq_Cot called on a workbook in a
 // temporary folder, on a database of its own that holds the demo data (the supplier,
 // payment forms, terms, products and brands of the worked example).
 
 #include "platform/data/ReadBatches.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/text/TextCodec.h"
@@ -134,14 +134,8 @@ class ConversionTest : public ::testing::Test {
     return file;
   }
 
-  /// GeraArq_Cot called by name, as the import run and the headless front end call it.
-  QString convert(const QString& workbookPath) {
-    QString result;
-    const bool called = QMetaObject::invokeMethod(module.screen(), "GeraArq_Cot", Qt::DirectConnection,
-                                                  Q_RETURN_ARG(QString, result), Q_ARG(QString, workbookPath));
-    EXPECT_TRUE(called);
-    return result;
-  }
+  /// GeraArq_Cot of the screen, as the import run and the headless front end call it.
+  QString convert(const QString& workbookPath) { return module.screen()->GeraArq_Cot(workbookPath); }
 
   /// The texts of the message boxes shown since the test began (or last asked).
   QStringList shown() {
@@ -166,7 +160,7 @@ class ConversionTest : public ::testing::Test {
   /// The file names in the folder, in name order.
   QStringList folder() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
 
-  sup::TWorkbookQuery* sheetQuery() const { return module.control<sup::TWorkbookQuery>("adqImportPlan"); }
+  sup::TWorkbookQuery* sheetQuery() const { return module.screen()->adqImportPlan; }
   QString msg(const char* key) const { return module.screen()->msgPadrao->Msg(QLatin1String(key)); }
 
   /// The error text of a workbook whose conversion failed with message.

@@ -28,8 +28,8 @@ class DeclaredDataSet : public ::testing::Test {
  protected:
   void SetUp() override {
     cds.setObjectName(QStringLiteral("cdsErro"));
-    cds.addStringField(QStringLiteral("CDARVPROD"), 20);
-    cds.addStringField(QStringLiteral("DSERRO"), 20);
+    cds.AddStringField(QStringLiteral("CDARVPROD"), 20);
+    cds.AddStringField(QStringLiteral("DSERRO"), 20);
   }
   TClientDataSet cds;
 };
@@ -147,7 +147,7 @@ TEST_F(DeclaredDataSet, UnknownFieldNamesAreADataSetError) {
   cds.setData(packet({"CDARVPROD", "DSERRO"}, {}));
   EXPECT_THROW(cds.FieldByName(QStringLiteral("NMPRODUTO")), EDatabaseError);
   EXPECT_THROW(cds.Locate(QStringLiteral("NMPRODUTO"), QStringLiteral("x")), EDatabaseError);
-  EXPECT_THROW(cds.addStringField(QStringLiteral("dserro"), 5), std::invalid_argument);
+  EXPECT_THROW(cds.AddStringField(QStringLiteral("dserro"), 5), std::invalid_argument);
 }
 
 TEST(ClientDataSet, WithoutDeclaredFieldsTakesThePacketsFields) {

@@ -20,7 +20,7 @@ class Call : public ::testing::Test {
   void SetUp() override {
     target.port = server.port();
     net = makeConnection(target);
-    net->setConnected(true);
+    net->SetConnected(true);
     ASSERT_TRUE(net->Connected()) << net->LastError().toStdString();
   }
 

@@ -25,7 +25,7 @@ DataPacket twoRows() {
 void declareErrorRows(TClientDataSet& cds) {
   cds.setObjectName(QStringLiteral("cdsErro"));
   for (const auto& field : sup::test::errorRowFields()) {
-    cds.addStringField(QString::fromStdString(field.name), field.size);
+    cds.AddStringField(QString::fromStdString(field.name), field.size);
   }
 }
 
@@ -83,7 +83,7 @@ TEST(ErrorRows, TheServiceReplyLoadsIntoTheDeclaredDataSet) {
   Target target;
   target.port = server.port();
   auto net = makeConnection(target);
-  net->setConnected(true);
+  net->SetConnected(true);
   TClientDataSet cdsErro;
   declareErrorRows(cdsErro);
   QString flag = QStringLiteral("S");

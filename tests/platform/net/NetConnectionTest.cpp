@@ -16,16 +16,16 @@ TEST(NetConnection, EveryOpenTakesHostAndPortFromBeforeConnect) {
   target.port = first.port();
   auto net = makeConnection(target);
 
-  net->setConnected(true);
+  net->SetConnected(true);
   ASSERT_TRUE(net->Connected()) << net->LastError().toStdString();
   EXPECT_EQ(target.beforeConnectRuns, 1);
-  net->setConnected(true);  // already open: nothing runs again
+  net->SetConnected(true);  // already open: nothing runs again
   EXPECT_EQ(target.beforeConnectRuns, 1);
 
-  net->setConnected(false);
+  net->SetConnected(false);
   EXPECT_FALSE(net->Connected());
   target.port = second.port();
-  net->setConnected(true);
+  net->SetConnected(true);
   ASSERT_TRUE(net->Connected());
   EXPECT_EQ(target.beforeConnectRuns, 2);
   EXPECT_EQ(net->Port(), second.port());
@@ -52,7 +52,7 @@ TEST(NetConnection, ServerDownWithoutThrowExceptionFailsAtTheNextCall) {
   target.port = sup::test::unusedPort();
   auto net = makeConnection(target, /*throwException=*/false);
 
-  EXPECT_NO_THROW(net->setConnected(true));
+  EXPECT_NO_THROW(net->SetConnected(true));
   EXPECT_FALSE(net->Connected());
   const QString expected =
       QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: o servidor não está acessível.")
@@ -72,7 +72,7 @@ TEST(NetConnection, ServerDownWithThrowExceptionFailsAtOpen) {
   Target target;
   target.port = sup::test::unusedPort();
   auto net = makeConnection(target, /*throwException=*/true);
-  const QString message = messageOf<ESocketConnectionError>([&] { net->setConnected(true); });
+  const QString message = messageOf<ESocketConnectionError>([&] { net->SetConnected(true); });
   EXPECT_TRUE(message.startsWith(
       QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: ").arg(endpoint(target.port))))
       << message.toStdString();
@@ -86,7 +86,7 @@ TEST(NetConnection, TheCallAfterAFailedOpenReachesAServerThatIsUpByThen) {
   Target target;
   target.port = sup::test::unusedPort();
   auto net = makeConnection(target);
-  net->setConnected(true);
+  net->SetConnected(true);
   ASSERT_FALSE(net->Connected());
 
   target.port = server.port();  // the settings now name a server that answers
@@ -131,7 +131,7 @@ TEST(NetConnection, OpenFailsWhenTheServerDoesNotOfferTheObjectOrTheProtocol) {
       auto net = makeConnection(target, throwException);
       const QString expected = QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: %2.")
                                    .arg(endpoint(target.port), QString::fromUtf8(c.reason));
-      const QString raised = messageOf<ESocketConnectionError>([&] { net->setConnected(true); });
+      const QString raised = messageOf<ESocketConnectionError>([&] { net->SetConnected(true); });
       EXPECT_EQ(raised, throwException ? expected : QStringLiteral("<none>"));
       EXPECT_FALSE(net->Connected());
       EXPECT_EQ(net->LastError(), expected);
@@ -150,7 +150,7 @@ TEST(NetConnection, OpenNeedsAnAddress) {
     target.host = QString::fromUtf8(c.host);
     target.port = c.port;
     auto net = makeConnection(target);
-    net->setConnected(true);
+    net->SetConnected(true);
     EXPECT_FALSE(net->Connected());
     EXPECT_TRUE(net->LastError().endsWith(
         QStringLiteral(": o endereço do servidor não está definido ou não é válido.")))
@@ -180,7 +180,7 @@ TEST(NetConnection, TokenTravelsAsBearerAndIsNeverShown) {
     target.port = server.port();
     auto net = makeConnection(target);
     net->SetToken(c.clientToken);
-    net->setConnected(true);
+    net->SetConnected(true);
     EXPECT_EQ(net->Connected(), c.opens) << net->LastError().toStdString();
     EXPECT_FALSE(net->LastError().contains(QStringLiteral("s3cr3t")));
     EXPECT_FALSE(net->LastError().contains(c.clientToken.isEmpty() ? QStringLiteral("\x01") : c.clientToken));
@@ -203,7 +203,7 @@ TEST(NetConnection, CallsShareOneKeptAliveConnection) {
   Target target;
   target.port = server.port();
   auto net = makeConnection(target);
-  net->setConnected(true);
+  net->SetConnected(true);
   for (int i = 0; i < 3; ++i) net->AppServer().Call("ImportarPedCol", {});
   EXPECT_EQ(server.requests().size(), 4u);
   EXPECT_EQ(server.connectionsOpened(), 1);
@@ -220,7 +220,7 @@ TEST(NetConnection, CallOnAServerThatStoppedAfterTheOpenRaises) {
   {
     RpcServer server;
     target.port = server.port();
-    net->setConnected(true);
+    net->SetConnected(true);
     ASSERT_TRUE(net->Connected());
   }
   const QString message = messageOf<ESocketConnectionError>([&] { net->AppServer().Call("ImportarPedCol", {}); });

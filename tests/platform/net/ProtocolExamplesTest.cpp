@@ -43,11 +43,11 @@ TEST(ProtocolExamples, TheClientSendsAndReadsTheDocumentedMessages) {
   Target target;
   target.port = server.port();
   auto net = makeConnection(target, /*throwException=*/true);
-  net->setConnected(true);
+  net->SetConnected(true);
 
   TClientDataSet cdsErro;
   for (const auto& field : sup::test::errorRowFields()) {
-    cdsErro.addStringField(QString::fromStdString(field.name), field.size);
+    cdsErro.AddStringField(QString::fromStdString(field.name), field.size);
   }
   const json rowsRequest = json::parse(example("importar-rows.request.json"));
   const json flagRequest = json::parse(example("importar-flag.request.json"));

@@ -47,7 +47,7 @@ class UiCall : public ::testing::Test {
   void SetUp() override {
     target.port = server.port();
     net = makeConnection(target);
-    net->setConnected(true);
+    net->SetConnected(true);
     ASSERT_TRUE(net->Connected()) << net->LastError().toStdString();
   }
 

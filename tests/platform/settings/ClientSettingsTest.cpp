@@ -92,7 +92,7 @@ TEST(ClientSettings, ATokenFileThatGivesNoTokenIsNamedByTheConnection) {
       net.SetHost(sup::WebURL());
       net.SetPort(sup::WebPort());
     };
-    net.setConnected(true);
+    net.SetConnected(true);
     EXPECT_FALSE(net.Connected());
     EXPECT_EQ(net.LastError(), QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: %1.").arg(c.problem));
   }

@@ -60,9 +60,10 @@ TEST(FileListBox, MaskIgnoresLetterCaseAndKeepsRenamedFilesOut) {
 TEST(FileListBox, EveryEntryButAFolderShowsWhateverItsName) {
   // A pipe and a link to a device show (the import tells why it does not read them); a name
   // that is not UTF-8 shows as Windows-1252 and gives back its own bytes; a link to nothing
-  // and a link to a folder do not show.
+  // a link to a folder and a hidden file do not show.
   QTemporaryDir dir;
   touch(dir.filePath(QStringLiteral("a.cot")));
+  touch(dir.filePath(QStringLiteral(".oculto.cot")));
   ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("b.cot"))).constData(), 0644), 0);
   ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("c.cot"))));
   ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("d.cot"))));

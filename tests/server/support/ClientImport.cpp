@@ -23,7 +23,7 @@ ClientImport::ClientImport(uint16_t port, const std::string& token)
     raw->SetHost("127.0.0.1");
     raw->SetPort(port_);
   };
-  net_->setConnected(true);
+  net_->SetConnected(true);
 }
 
 ClientImport::~ClientImport() = default;
@@ -34,7 +34,7 @@ ClientReply ClientImport::import(const std::string& branch, const std::string& t
       "ImportarPedCol",
       {sup::ByVal(QString::fromStdString(branch)), sup::ByVal(QString::fromStdString(text)), sup::ByRef(variable)});
   sup::TClientDataSet cdsErro;
-  for (size_t i = 0; i < std::size(kFields); ++i) cdsErro.addStringField(kFields[i], kSizes[i]);
+  for (size_t i = 0; i < std::size(kFields); ++i) cdsErro.AddStringField(kFields[i], kSizes[i]);
   cdsErro.setData(sup::CheckResultServ(reply, true, 4));
   ClientReply result;
   result.flag = variable.toStdString();

@@ -10,7 +10,7 @@
 // demo database of tools/demo: a binary that uses this header links sup_demo_database.
 
 #include "platform/data/DatabaseSchema.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 #include "tests/support/postgres/PgTestServer.h"
 #include "tools/demo/DemoDatabase.h"
 

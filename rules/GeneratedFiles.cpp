@@ -1,4 +1,4 @@
-#include "import/GeneratedFiles.h"
+#include "rules/GeneratedFiles.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "import/QuotationNames.h"
+#include "rules/QuotationNames.h"
 
-#include "import/Characters.h"
+#include "rules/Characters.h"
 #include "platform/helpers/TextHelpers.h"
 
 namespace sup03300 {

@@ -1,4 +1,4 @@
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/SqlScript.h"

@@ -1,4 +1,4 @@
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/DatabaseSchema.h"

@@ -34,7 +34,7 @@
 // Errors raise EDatabaseError with the query's name and the database's message.
 
 #include "platform/data/SqlDialect.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/DBGeral.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The query component on real SQLite and PostgreSQL databases with the demo data.
 
 #include "platform/core/Exceptions.h"
-#include "platform/data/TADOIBQuery.h"
+#include "platform/data/ADOIBQuery.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
 

@@ -3,8 +3,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/DatabaseSchema.h"
-#include "platform/data/TADOIBQuery.h"
-#include "platform/data/TdtmDBGeral.h"
+#include "platform/data/ADOIBQuery.h"
+#include "platform/data/DBGeral.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tools/demo/DemoDatabase.h"

@@ -1,4 +1,4 @@
-#include "import/Characters.h"
+#include "rules/Characters.h"
 
 namespace sup03300 {
 namespace {

@@ -1,0 +1,148 @@
+// quotation_map_bench: how long the quotation map's two calls take for 20 suppliers
+// x 10,000 products (200,000 offers), on SQLite and PostgreSQL: in-process (the service's
+// statement and packet) and over HTTP (the whole answer received), with as many older
+// quotations of the same suppliers stored beside them, which the map must not read.
+//
+//   build/release/bin/quotation_map_bench [--quick]
+//
+// PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh, stopped at
+// the end.
+
+#include "server/ImportService.h"
+#include "server/QuotationMapService.h"
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace appserver;
+using namespace appserver::test;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSuppliers = 20;
+constexpr int kProducts = 10000;
+
+long residentKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+std::string supplierCode(int s) { return s == 0 ? "000123" : "0002" + std::string(s < 10 ? "0" : "") + std::to_string(s); }
+
+// Suppliers 000201 ... serving 012 and qualified for every generated product, in set-based
+// statements; then one quotation per supplier valid in March 2024 (the map's) and one valid a
+// year before (history).
+void fill(const TestDatabase& database, db::ConnectionPool& pool) {
+  {
+    auto c = database.connect();
+    db::Transaction transaction(*c);
+    for (int s = 1; s < kSuppliers; ++s) {
+      const std::string code = supplierCode(s);
+      c->query("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
+               "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'C', 'V', '01')",
+               {code, "FORNECEDOR " + code, "FORN " + code, "1000000000" + code});
+      c->query("INSERT INTO REGIAOFORN (CDFORNECED, CDREGIAO) VALUES (?, '012')", {code});
+      c->query("INSERT INTO PRODFORN (CDFORNECED, CDARVPROD) SELECT ?, CDARVPROD FROM PRODUTO WHERE CDARVPROD LIKE 'P%'",
+               {code});
+    }
+    transaction.commit();
+    c->script("ANALYZE");
+  }
+  ImportService service(pool);
+  for (int s = 0; s < kSuppliers; ++s) {
+    for (int offset : {60, 60 - 366}) {  // 1 March 2024, and a year before
+      TestQuotation q = generatedQuotation(kProducts, offset);
+      q.supplier = supplierCode(s);
+      q.terms = {{std::to_string(28 + s), "100,00"}};
+      for (size_t i = 0; i < q.items.size(); ++i) {
+        char price[32];
+        std::snprintf(price, sizeof price, "%d,%05d", 10 + s % 7, static_cast<int>((i * 37 + s * 101) % 100000));
+        q.items[i].price = price;
+      }
+      if (!service.importQuotation("0001", q.wire(), "N").rows.empty())
+        throw std::runtime_error("a generated quotation was not imported");
+    }
+  }
+}
+
+double medianMs(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void benchEngine(Engine engine, bool quick) {
+  TestDatabase database(engine, kProducts);
+  const db::Target target = db::parseTarget(database.location());
+  db::ConnectionPool pool([target] { return db::connect(target); }, 4);
+  const auto filling = Clock::now();
+  fill(database, pool);
+  const double fillSeconds = std::chrono::duration<double>(Clock::now() - filling).count();
+
+  QuotationMapService service(pool);
+  const QuotationMapRequest request{"012", "", "2024-03-15"};
+  const int runs = quick ? 3 : 9;
+  std::vector<double> floor, http;
+  size_t rows = 0, bytes = 0;
+  const long rssBefore = residentKb("VmRSS:");
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    long count = 0;
+    const std::string body = service.quotations(request).dump() + service.items(request, &count).dump();
+    floor.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    rows = static_cast<size_t>(count);
+    bytes = body.size();
+  }
+  const long rssAfterFloor = residentKb("VmRSS:");
+  InProcessServer server(testSettings(database.location(), 4));
+  RpcClient client(server.url());
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    for (const char* method : {"MapaCotacao", "ItensMapaCotacao"}) {
+      const nlohmann::json answer =
+          client.call(std::string("Sup03310.rdmMapaCotacao.") + method, {"012", "", "2024-03-15"});
+      if (!answer.contains("result")) throw std::runtime_error("the map failed: " + answer.dump().substr(0, 200));
+    }
+    http.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::printf("%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
+              "rss %+ld MB\n",
+              engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
+              (rssAfterFloor - rssBefore) / 1024);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const std::string state = std::string(SUP_BINARY_DIR) + "/pgtest";
+  const std::string script = std::string(SUP_SOURCE_DIR) + "/tests/support/postgres/pgtest.sh";
+  if (std::system(("bash " + script + " start " + state + " >/dev/null").c_str()) != 0) {
+    std::fprintf(stderr, "quotation_map_bench: cannot start the PostgreSQL server\n");
+    return 1;
+  }
+  if (!std::freopen("/dev/null", "w", stderr)) return 1;
+  std::printf("The quotation map of %d suppliers x %d products (medians; the answer holds every offer once)\n",
+              kSuppliers, kProducts);
+  int status = 0;
+  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+    try {
+      benchEngine(engine, quick);
+    } catch (const std::exception& e) {
+      std::printf("%s: %s\n", engineName(engine), e.what());
+      status = 1;
+    }
+  }
+  std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+  return status;
+}

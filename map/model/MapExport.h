@@ -1,0 +1,25 @@
+#pragma once
+// The quotation map written out: CSV (UTF-8 with a byte-order mark, semicolons, CR LF,
+// numbers with the workstation's decimal separator) and .xlsx (sheet "Mapa" with the best
+// prices filled in colour, sheet "Detalhes" with one row per quotation). A file is written
+// whole under a temporary name beside the target and then put in its place, so that a
+// failure leaves the target as it was.
+
+#include "map/model/QuotationMap.h"
+#include "platform/text/RegionalSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quotationmap {
+
+/// The CSV's bytes.
+QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings);
+
+/// Writes the CSV to `path`; raises sup::EInOutError with a Portuguese message on failure.
+void writeMapCsv(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings);
+
+/// Writes the workbook to `path`; raises sup::EInOutError with a Portuguese message on failure.
+void writeMapXlsx(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings);
+
+}  // namespace quotationmap

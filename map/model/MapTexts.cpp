@@ -1,0 +1,115 @@
+#include "map/model/MapTexts.h"
+
+#include <QDateTime>
+
+namespace quotationmap::texts {
+
+QString missingField() { return QStringLiteral("A resposta do mapa de cotação não tem o campo %1."); }
+QString best() { return QStringLiteral("Melhor"); }
+QString tie() { return QStringLiteral("Empate"); }
+QString freightByBuyer() { return QStringLiteral("Frete F"); }
+QString everyBuyer() { return QStringLiteral("Todos os compradores"); }
+
+QString freightName(const QString& freight) {
+  if (freight == QLatin1String("C")) return QStringLiteral("C (por conta do fornecedor)");
+  if (freight == QLatin1String("F")) return QStringLiteral("F (por conta do comprador)");
+  return freight.isEmpty() ? QStringLiteral("não informado") : freight;
+}
+
+QString rate(double monthlyRatePercent, const sup::FormatSettings& settings) {
+  return sup::FormatFloat(u"0.00", monthlyRatePercent, settings) + QStringLiteral("% a.m.");
+}
+
+namespace {
+
+QString percent(double value, const sup::FormatSettings& settings) {
+  QString text = sup::FormatFloat(u"0.00", value, settings);
+  const QString zeros = QString(settings.decimalSeparator) + QStringLiteral("00");
+  if (text.endsWith(zeros)) text.chop(3);
+  return text + u'%';
+}
+
+}  // namespace
+
+QString conditions(const QuotationColumn& column, const sup::FormatSettings& settings) {
+  const PaymentConditions& c = column.conditions;
+  if (c.kind == QLatin1String("A")) return QStringLiteral("À vista");
+  if (c.kind == QLatin1String("V")) {
+    if (c.terms.empty()) return QStringLiteral("A prazo, sem prazos informados");
+    QStringList days, shares;
+    for (const PaymentTerm& term : c.terms) {
+      days << QString::number(term.days);
+      shares << percent(term.percentage, settings);
+    }
+    return QStringLiteral("%1 dias (%2)").arg(days.join(u'/'), shares.join(QStringLiteral(" + ")));
+  }
+  if (c.kind == QLatin1String("F")) {
+    const int count = std::max(1, c.instalments.value_or(1));
+    return QStringLiteral("Dia fixo %1, %2 %3%4")
+        .arg(c.fixedDay ? QString::number(*c.fixedDay) : QStringLiteral("?"))
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("parcela") : QStringLiteral("parcelas"),
+             c.dayIndicator == QLatin1String("U") ? QStringLiteral(", dia útil") : QString());
+  }
+  return QStringLiteral("Condição não informada");
+}
+
+QString scheduleRemark(const QuotationColumn& column, const sup::FormatSettings& settings) {
+  switch (column.schedule.basis) {
+    case ScheduleBasis::NotGiven:
+      return QStringLiteral("Condição de pagamento não informada: o preço à vista é o próprio preço.");
+    case ScheduleBasis::Rescaled:
+      return QStringLiteral("Os percentuais dos prazos somam %1: tomados em proporção.")
+          .arg(percent(column.schedule.percentageSum, settings));
+    case ScheduleBasis::FixedDay: {
+      QStringList days;
+      for (const Payment& p : column.schedule.payments) days << QString::number(p.days);
+      return QStringLiteral("Parcelas a %1 dias da data do mapa.").arg(days.join(u'/'));
+    }
+    default:
+      return QString();
+  }
+}
+
+QString columnCaption(const QuotationMap& map, size_t column, const sup::FormatSettings& settings) {
+  const QuotationColumn& c = map.columns[column];
+  int sameSupplier = 0;
+  for (const QuotationColumn& other : map.columns) sameSupplier += other.supplier == c.supplier;
+  if (sameSupplier <= 1) return c.displayName();
+  return QStringLiteral("%1 (%2, %3)").arg(c.displayName(), c.buyer, date(c.validFrom, settings));
+}
+
+namespace {
+
+sup::FormatSettings ungrouped(sup::FormatSettings settings) {
+  settings.thousandSeparator = QChar();
+  return settings;
+}
+
+}  // namespace
+
+QString price(double value, const sup::FormatSettings& settings, bool grouped) {
+  QString text = sup::FormatFloat(grouped ? u"#,##0.00000" : u"0.00000", value, grouped ? settings : ungrouped(settings));
+  for (int i = 0; i < 3 && text.endsWith(u'0'); ++i) text.chop(1);
+  return text;
+}
+
+QString equivalent(double value, const sup::FormatSettings& settings, bool grouped) {
+  return sup::FormatFloat(grouped ? u"#,##0.0000" : u"0.0000", value, grouped ? settings : ungrouped(settings));
+}
+
+QString quantity(double value, const sup::FormatSettings& settings) {
+  return sup::FormatFloat(u"#,##0.000", value, settings);
+}
+
+QString date(QDate value, const sup::FormatSettings& settings) {
+  return value.isValid() ? sup::FormatDate(settings.shortDateFormat, value, settings) : QString();
+}
+
+QString importTime(const QString& utc, const sup::FormatSettings& settings) {
+  const QDateTime when = QDateTime::fromString(utc, Qt::ISODate);
+  if (!when.isValid()) return utc;
+  return date(when.date(), settings) + u' ' + when.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" UTC");
+}
+
+}  // namespace quotationmap::texts

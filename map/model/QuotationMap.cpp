@@ -1,0 +1,236 @@
+#include "map/model/QuotationMap.h"
+
+#include "map/model/MapTexts.h"
+#include "platform/core/Exceptions.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace quotationmap {
+namespace {
+
+// The packet's fields by name, looked up once.
+class Fields {
+ public:
+  explicit Fields(const sup::DataPacket& packet) : packet_(packet) {}
+  int operator[](const char* name) {
+    const int index = packet_.fieldIndex(QLatin1String(name));
+    if (index < 0) throw sup::EServerError(texts::missingField().arg(QLatin1String(name)));
+    return index;
+  }
+
+ private:
+  const sup::DataPacket& packet_;
+};
+
+QString text(const sup::DataPacket::Row& row, int field) {
+  return field < static_cast<int>(row.size()) && row[field] ? *row[field] : QString();
+}
+
+std::optional<int> integer(const sup::DataPacket::Row& row, int field) {
+  bool ok = false;
+  const int value = text(row, field).toInt(&ok);
+  return ok ? std::optional(value) : std::nullopt;
+}
+
+double decimal(const sup::DataPacket::Row& row, int field) { return text(row, field).toDouble(); }
+
+QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+
+void markBest(QuotationMap& map) {
+  size_t first = 0;
+  while (first < map.rows.size()) {
+    size_t end = first + 1;
+    while (end < map.rows.size() && map.rows[end].product == map.rows[first].product) ++end;
+    std::optional<long long> lowest;
+    int atLowest = 0;
+    for (size_t r = first; r < end; ++r) {
+      for (auto& offer : map.rows[r].offers) {
+        if (!offer) continue;
+        const long long units = equivalentUnits(offer->equivalent);
+        if (!lowest || units < *lowest) {
+          lowest = units;
+          atLowest = 1;
+        } else if (units == *lowest) {
+          ++atLowest;
+        }
+      }
+    }
+    for (size_t r = first; r < end; ++r) {
+      map.rows[r].firstOfProduct = r == first;
+      for (auto& offer : map.rows[r].offers) {
+        if (!offer) continue;
+        offer->best = lowest && equivalentUnits(offer->equivalent) == *lowest;
+        offer->tie = offer->best && atLowest > 1;
+      }
+    }
+    first = end;
+  }
+}
+
+}  // namespace
+
+QString QuotationColumn::displayName() const {
+  if (!tradeName.trimmed().isEmpty()) return tradeName.trimmed();
+  if (!companyName.trimmed().isEmpty()) return companyName.trimmed();
+  return supplier;
+}
+
+int QuotationMap::bestCount() const {
+  int count = 0;
+  for (const MapRow& row : rows)
+    for (const auto& offer : row.offers) count += offer && offer->best;
+  return count;
+}
+
+int QuotationMap::tieCount() const {
+  int count = 0;
+  QString last;
+  for (const MapRow& row : rows) {
+    for (const auto& offer : row.offers) {
+      if (offer && offer->tie && row.product != last) {
+        ++count;
+        last = row.product;
+      }
+    }
+  }
+  return count;
+}
+
+QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& itemPacket, QDate date,
+                      double monthlyRatePercent) {
+  Fields f(packet);
+  const int kind = f["IDLINHA"], number = f["NRCOTACAO"], seq = f["NRSEQ"];
+  const int from = f["DTINIVALCOT"], to = f["DTFINVALCOT"];
+  const int days = f["NRDIASPGTO"], percentage = f["VRPERCPGTO"], note = f["DSOBSCOT"];
+  const int supplier = f["CDFORNECED"], tradeName = f["NMFANTFORN"], companyName = f["NMRAZSOCFORN"];
+  const int registration = f["NRINSJURFORN"], buyer = f["CDOPERADOR"], branch = f["CDFILIAL"];
+  const int freight = f["IDTPFRETCOT"], form = f["CDFORMPGTO"], formName = f["NMFORMPGTO"];
+  const int payKind = f["IDTPFORPGTCOT"], fixedDay = f["NRDIAPGFIXCOT"], instalments = f["NRPARCPGTOCOT"];
+  const int dayIndicator = f["IDUTDIAPGTCOT"], flag = f["IDPLANILHA"], hash = f["DSHASHTEXTO"];
+  const int imported = f["DTIMPORTACAO"];
+
+  QuotationMap map;
+  map.date = date;
+  map.monthlyRatePercent = monthlyRatePercent;
+
+  // First the quotations with their terms and notes, then the items, whatever the order.
+  std::unordered_map<qint64, size_t> columnOf;
+  for (const auto& row : packet.rows) {
+    if (text(row, kind) != QLatin1String("C")) continue;
+    QuotationColumn c;
+    c.number = text(row, number).toLongLong();
+    c.supplier = text(row, supplier);
+    c.tradeName = text(row, tradeName);
+    c.companyName = text(row, companyName);
+    c.registration = text(row, registration);
+    c.buyer = text(row, buyer);
+    c.branch = text(row, branch);
+    c.validFrom = isoDate(text(row, from));
+    c.validTo = isoDate(text(row, to));
+    c.freight = text(row, freight);
+    c.paymentForm = text(row, form);
+    c.paymentFormName = text(row, formName);
+    c.conditions.kind = text(row, payKind);
+    c.conditions.fixedDay = integer(row, fixedDay);
+    c.conditions.instalments = integer(row, instalments);
+    c.conditions.dayIndicator = text(row, dayIndicator);
+    c.spreadsheetFlag = text(row, flag);
+    c.sha256 = text(row, hash);
+    c.importedAt = text(row, imported);
+    columnOf.emplace(c.number, map.columns.size());
+    map.columns.push_back(std::move(c));
+  }
+  std::vector<std::vector<std::pair<int, PaymentTerm>>> terms(map.columns.size());
+  std::vector<std::vector<std::pair<int, QString>>> notes(map.columns.size());
+  for (const auto& row : packet.rows) {
+    const QString k = text(row, kind);
+    if (k != QLatin1String("P") && k != QLatin1String("O")) continue;
+    const auto found = columnOf.find(text(row, number).toLongLong());
+    if (found == columnOf.end()) continue;
+    const int order = integer(row, seq).value_or(0);
+    if (k == QLatin1String("P"))
+      terms[found->second].push_back({order, {integer(row, days).value_or(-1), decimal(row, percentage)}});
+    else
+      notes[found->second].push_back({order, text(row, note)});
+  }
+  for (size_t c = 0; c < map.columns.size(); ++c) {
+    std::stable_sort(terms[c].begin(), terms[c].end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(notes[c].begin(), notes[c].end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [order, term] : terms[c]) map.columns[c].conditions.terms.push_back(term);
+    for (auto& [order, line] : notes[c]) map.columns[c].notes << line;
+  }
+
+  // Columns in the order of the suppliers' names; the column index of each quotation.
+  std::vector<size_t> order(map.columns.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const QuotationColumn &x = map.columns[a], &y = map.columns[b];
+    const int byName = QString::compare(x.displayName(), y.displayName(), Qt::CaseInsensitive);
+    if (byName != 0) return byName < 0;
+    if (x.buyer != y.buyer) return x.buyer < y.buyer;
+    if (x.validFrom != y.validFrom) return x.validFrom < y.validFrom;
+    return x.number < y.number;
+  });
+  std::vector<QuotationColumn> sorted;
+  for (size_t i : order) sorted.push_back(std::move(map.columns[i]));
+  map.columns = std::move(sorted);
+  columnOf.clear();
+  for (size_t i = 0; i < map.columns.size(); ++i) columnOf.emplace(map.columns[i].number, i);
+
+  // Rows by product and brand; a quotation that quotes a pair twice keeps its first item.
+  // An item of a quotation that the quotations' packet does not hold is left out.
+  Fields g(itemPacket);
+  const int itemQuotation = g["NRCOTACAO"], item = g["NRITEM"];
+  const int product = g["CDARVPROD"], productName = g["NMPRODUTO"], brand = g["CDMARCA"], brandName = g["NMMARCA"];
+  const int quantity = g["QTITEM"], price = g["VRUNITARIO"], itemFrom = g["DTINIVALITEM"], itemTo = g["DTFINVALITEM"];
+  std::map<std::pair<QString, QString>, size_t> rowOf;
+  for (const auto& row : itemPacket.rows) {
+    const auto found = columnOf.find(text(row, itemQuotation).toLongLong());
+    if (found == columnOf.end()) continue;
+    const std::pair<QString, QString> key{text(row, product), text(row, brand)};
+    auto [at, added] = rowOf.emplace(key, map.rows.size());
+    if (added) {
+      MapRow r;
+      r.product = key.first;
+      r.productName = text(row, productName);
+      r.brand = key.second;
+      r.brandName = text(row, brandName);
+      r.offers.resize(map.columns.size());
+      map.rows.push_back(std::move(r));
+    }
+    auto& cell = map.rows[at->second].offers[found->second];
+    const int itemNumber = integer(row, item).value_or(0);
+    if (cell && cell->item <= itemNumber) continue;
+    Offer offer;
+    offer.item = itemNumber;
+    offer.priceText = text(row, price);
+    offer.price = offer.priceText.toDouble();
+    offer.quantity = decimal(row, quantity);
+    offer.validFrom = isoDate(text(row, itemFrom));
+    offer.validTo = isoDate(text(row, itemTo));
+    cell = offer;
+  }
+  std::vector<MapRow> rows;
+  rows.reserve(map.rows.size());
+  for (auto& [key, index] : rowOf) rows.push_back(std::move(map.rows[index]));
+  map.rows = std::move(rows);
+
+  reprice(map, monthlyRatePercent);
+  return map;
+}
+
+void reprice(QuotationMap& map, double monthlyRatePercent) {
+  map.monthlyRatePercent = monthlyRatePercent;
+  for (QuotationColumn& column : map.columns) column.schedule = paymentSchedule(column.conditions, map.date);
+  for (MapRow& row : map.rows) {
+    for (size_t c = 0; c < row.offers.size(); ++c) {
+      if (row.offers[c])
+        row.offers[c]->equivalent = equivalentCashPrice(row.offers[c]->price, map.columns[c].schedule, monthlyRatePercent);
+    }
+  }
+  markBest(map);
+}
+
+}  // namespace quotationmap

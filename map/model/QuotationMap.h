@@ -1,0 +1,79 @@
+#pragma once
+// The quotation map: products (by product and brand) as rows, the quotations valid on a
+// date as columns, each cell a supplier's offer with its equivalent cash price and its
+// marks. Built from the data packets of "Sup03310.rdmMapaCotacao.MapaCotacao"
+// and "ItensMapaCotacao" (docs/protocol.md); the rules are in docs/quotation-map.md.
+
+#include "map/model/CashEquivalent.h"
+#include "platform/dataset/DataPacket.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace quotationmap {
+
+/// One quotation: a column of the map.
+struct QuotationColumn {
+  qint64 number = 0;
+  QString supplier, tradeName, companyName, registration;
+  QString buyer, branch;
+  QDate validFrom, validTo;
+  QString freight;  // "C" paid by the supplier, "F" paid by the buyer
+  QString paymentForm, paymentFormName;
+  PaymentConditions conditions;
+  Schedule schedule;  // for the map's date
+  QStringList notes;
+  QString spreadsheetFlag, sha256, importedAt;
+
+  /// The name the map shows: the trade name, else the company name, else the code.
+  QString displayName() const;
+  bool freightPaidByBuyer() const { return freight == QLatin1String("F"); }
+};
+
+/// A supplier's offer for one row.
+struct Offer {
+  int item = 0;  // the item's number in its quotation
+  QString priceText;  // as the service sent it
+  double price = 0;
+  double quantity = 0;
+  QDate validFrom, validTo;
+  double equivalent = 0;  // rounded to kEquivalentDecimals
+  bool best = false;      // lowest equivalent price of its product
+  bool tie = false;       // best, and another offer of the product is as low
+};
+
+struct MapRow {
+  QString product, productName, brand, brandName;
+  std::vector<std::optional<Offer>> offers;  // one per column
+  /// Index of the first row of this product (rows of one product are adjacent).
+  bool firstOfProduct = true;
+};
+
+struct QuotationMap {
+  QString region, buyer;  // buyer empty: every buyer
+  QString regionName, buyerName;  // as the register names them, for captions
+  QDate date;
+  double monthlyRatePercent = kDefaultMonthlyRatePercent;
+  std::vector<QuotationColumn> columns;
+  std::vector<MapRow> rows;
+
+  bool empty() const { return columns.empty(); }
+  int bestCount() const;
+  int tieCount() const;  // products whose best price is a tie
+};
+
+/// Reads the packets of "MapaCotacao" (quotations, terms, notes) and "ItensMapaCotacao" (their
+/// items) into a map for `date` at the monthly rate. Rows come in product and brand order,
+/// columns in the order of the suppliers' names. Raises sup::EServerError when a packet lacks a
+/// field the map needs.
+QuotationMap buildMap(const sup::DataPacket& quotations, const sup::DataPacket& items, QDate date,
+                      double monthlyRatePercent);
+
+/// Equivalent prices and marks again, for another monthly rate.
+void reprice(QuotationMap& map, double monthlyRatePercent);
+
+}  // namespace quotationmap

@@ -1,0 +1,100 @@
+#pragma once
+// The screen "Mapa de Cotação" (SUP03310): picks a region, a buyer and a date from the
+// database, asks the map service for the quotations valid on that date and shows products
+// as rows and quotations as columns (price, equivalent cash price, marks), a detail pane for
+// the selected cell, and exports the map as .xlsx and CSV. The module (Pkg_sup03310) holds
+// the module state and opens this screen.
+
+#include "map/screen/MapTableModel.h"
+#include "platform/net/NetConnection.h"
+#include "platform/ui/RotiGeral.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextBrowser>
+
+#include <functional>
+
+namespace sup {
+class TADOIBQuery;
+}
+
+class TfrmMapaCotacao : public sup::TfrmRotiGeral {
+  Q_OBJECT
+ public:
+  explicit TfrmMapaCotacao(QWidget* parent = nullptr);
+
+  // Controls.
+  QComboBox* cbxRegiao;
+  QComboBox* cbxComprador;
+  QComboBox* cbxData;  // editable: a date of the list or any date typed in
+  QDoubleSpinBox* spnTaxa;
+  QPushButton* sbtExportaXlsx;
+  QPushButton* sbtExportaCsv;
+  QTableView* grdMapa;
+  QTextBrowser* txtDetalhe;
+  QLabel* lblResumo;
+  QLabel* lblLegenda;
+
+  // Components.
+  sup::TNetConnection* netMapaCotacao;
+  sup::TADOIBQuery* qryRegiao;
+  sup::TADOIBQuery* qryComprador;
+  sup::TADOIBQuery* qryDatas;
+  sup::TADOIBQuery* qryUltimaRegiao;
+  quotationmap::MapTableModel* mapModel;
+
+  /// Runs when the screen closes (the module clears its state).
+  std::function<void()> Closed;
+  /// Asks where to save an export; empty when the buyer cancels. A file dialog by default.
+  std::function<QString(const QString& caption, const QString& filter, const QString& suggestedName)> AskSavePath;
+
+  /// Exports the map shown; an empty text when written, else the reason (nothing is shown).
+  Q_INVOKABLE QString exportXlsx(const QString& path);
+  Q_INVOKABLE QString exportCsv(const QString& path);
+  /// Selects the entry of a pick list by its code (region or buyer; "" is every buyer);
+  /// false when the list has no such entry.
+  Q_INVOKABLE bool selectRegion(const QString& code);
+  Q_INVOKABLE bool selectBuyer(const QString& code);
+  /// The date of the date box, or an invalid date when its text is not a date.
+  QDate chosenDate() const;
+
+ public slots:
+  /// "Consultar": asks the service for the map of the chosen region, buyer and date.
+  void sbtConfirmaClick(QObject* sender = nullptr);
+  void sbtExportaXlsxClick(QObject* sender = nullptr);
+  void sbtExportaCsvClick(QObject* sender = nullptr);
+  void cbxRegiaoChange(QObject* sender = nullptr);
+  void spnTaxaChange(QObject* sender = nullptr);
+  void grdMapaSelect(QObject* sender = nullptr);
+  void FormActivate(QObject* sender = nullptr);
+  void netMapaCotacaoBeforeConnect(QObject* sender = nullptr);
+
+ protected:
+  void FormCreate(QObject* sender) override;
+  void FormClose(QObject* sender, sup::TCloseAction& action) override;
+
+ private:
+  void buildControls();
+  void createQueries();
+  void fillRegions();
+  void fillBuyers();
+  void fillDates();
+  void showSummary();
+  void selectFirstBest();
+  QString exportTo(const QString& path, bool xlsx);
+  void exportByDialog(bool xlsx);
+  QString suggestedName(const char* extension) const;
+  QString detailOfOffer(int row, int quotation) const;
+  QString detailOfRow(int row) const;
+
+  bool queriedEmpty_ = false;
+};
+
+namespace quotationmap {
+/// Opens the screen or brings the open one back: the module's IniProc.
+void openMapScreen(TfrmMapaCotacao*& form, bool& created);
+}  // namespace quotationmap

@@ -1,0 +1,191 @@
+#include "map/screen/MapTableModel.h"
+
+#include "map/model/MapTexts.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QFont>
+#include <QPainter>
+
+namespace quotationmap {
+namespace {
+
+const QColor kBestFill(0xC6, 0xEF, 0xCE);
+const QColor kBestInk(0x00, 0x61, 0x00);
+const QColor kTieFill(0xFF, 0xEB, 0x9C);
+const QColor kTieInk(0x7F, 0x60, 0x00);
+const QColor kFreightInk(0xB3, 0x4A, 0x00);
+const QColor kGroupFill(0x1F, 0x3A, 0x5F);
+const QColor kProductFill(0xF4, 0xF7, 0xFB);
+
+}  // namespace
+
+MapTableModel::MapTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void MapTableModel::setMap(QuotationMap map, const sup::FormatSettings& settings) {
+  beginResetModel();
+  map_ = std::move(map);
+  settings_ = settings;
+  captions_.clear();
+  for (size_t c = 0; c < map_.columns.size(); ++c) captions_ << texts::columnCaption(map_, c, settings_);
+  endResetModel();
+}
+
+int MapTableModel::quotationOf(int column) const {
+  if (column < kFixedColumns) return -1;
+  const int q = (column - kFixedColumns) / kColumnsPerQuotation;
+  return q < static_cast<int>(map_.columns.size()) ? q : -1;
+}
+
+const Offer* MapTableModel::offerAt(const QModelIndex& index) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(map_.rows.size())) return nullptr;
+  const int q = quotationOf(index.column());
+  if (q < 0) return nullptr;
+  const auto& offer = map_.rows[index.row()].offers[q];
+  return offer ? &*offer : nullptr;
+}
+
+QString MapTableModel::groupCaption(int column) const {
+  const int q = quotationOf(column);
+  if (q < 0) return QString();
+  QString caption = captions_[q];
+  if (map_.columns[q].freightPaidByBuyer()) caption += QStringLiteral("  ·  frete F");
+  return caption;
+}
+
+int MapTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(map_.rows.size());
+}
+
+int MapTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kFixedColumns + kColumnsPerQuotation * static_cast<int>(map_.columns.size());
+}
+
+QVariant MapTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const MapRow& row = map_.rows[index.row()];
+  const int column = index.column();
+  if (column < kFixedColumns) {
+    switch (role) {
+      case Qt::DisplayRole:
+        if (column == 0) return row.firstOfProduct ? row.product : QString();
+        if (column == 1) return row.firstOfProduct ? row.productName : QString();
+        return row.brandName.isEmpty() ? row.brand : row.brandName;
+      case Qt::ToolTipRole:
+        return QStringLiteral("%1 %2 · marca %3 %4").arg(row.product, row.productName, row.brand, row.brandName);
+      case Qt::BackgroundRole:
+        return QBrush(kProductFill);
+      case Qt::FontRole: {
+        QFont font = QApplication::font();
+        font.setBold(column == 0);
+        return font;
+      }
+      default:
+        return {};
+    }
+  }
+  const int q = quotationOf(column);
+  const Offer* offer = offerAt(index);
+  if (!offer || q < 0) {
+    if (role == Qt::DisplayRole && partOf(column) == PricePart) return QStringLiteral("—");
+    if (role == Qt::ForegroundRole) return QBrush(QColor(0xB0, 0xB0, 0xB0));
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+  }
+  const bool byBuyer = map_.columns[q].freightPaidByBuyer();
+  const Part part = partOf(column);
+  switch (role) {
+    case Qt::DisplayRole:
+      if (part == PricePart) return texts::price(offer->price, settings_);
+      if (part == EquivalentPart) return texts::equivalent(offer->equivalent, settings_);
+      {
+        QStringList marks;
+        if (offer->tie) marks << QStringLiteral("= ") + texts::tie();
+        else if (offer->best) marks << QStringLiteral("★ ") + texts::best();
+        if (byBuyer) marks << QStringLiteral("F");
+        return marks.join(QStringLiteral("  "));
+      }
+    case Qt::TextAlignmentRole:
+      return int((part == MarksPart ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      if (offer->tie) return QBrush(kTieFill);
+      if (offer->best) return QBrush(kBestFill);
+      return {};
+    case Qt::ForegroundRole:
+      if (offer->tie) return QBrush(kTieInk);
+      if (offer->best) return QBrush(kBestInk);
+      if (part == MarksPart && byBuyer) return QBrush(kFreightInk);
+      return {};
+    case Qt::FontRole: {
+      QFont font = QApplication::font();
+      font.setBold(offer->best || (part == MarksPart && byBuyer));
+      return font;
+    }
+    case Qt::ToolTipRole:
+      return QStringLiteral("%1 · %2\nPreço %3 · à vista %4 a %5%6")
+          .arg(captions_[q], row.productName, texts::price(offer->price, settings_),
+               texts::equivalent(offer->equivalent, settings_), texts::rate(map_.monthlyRatePercent, settings_),
+               byBuyer ? QStringLiteral("\nFrete por conta do comprador: não está no preço.") : QString());
+    default:
+      return {};
+  }
+}
+
+QVariant MapTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+  if (role == GroupRole) return groupCaption(section);
+  if (role != Qt::DisplayRole) return {};
+  static const char* const fixed[] = {"Produto", "Descrição", "Marca"};
+  if (section < kFixedColumns) return QString::fromUtf8(fixed[section]);
+  switch (partOf(section)) {
+    case PricePart:
+      return QStringLiteral("Preço");
+    case EquivalentPart:
+      return QStringLiteral("À vista");
+    default:
+      return QStringLiteral("Marcação");
+  }
+}
+
+MapHeaderView::MapHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+  setDefaultAlignment(Qt::AlignCenter);
+  setHighlightSections(false);
+}
+
+QSize MapHeaderView::sizeHint() const {
+  QSize size = QHeaderView::sizeHint();
+  size.setHeight(fontMetrics().height() * 2 + 14);
+  return size;
+}
+
+void MapHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  auto* table = qobject_cast<const MapTableModel*>(model());
+  const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() - rect.height() / 2);
+  const QRect upper(rect.left(), rect.top(), rect.width(), rect.height() / 2);
+  if (!table || logicalIndex < MapTableModel::kFixedColumns) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  painter->save();
+  QHeaderView::paintSection(painter, lower, logicalIndex);
+  // The quotation's name over its columns: each section paints its part of the one text.
+  const int first = MapTableModel::kFixedColumns +
+                    table->quotationOf(logicalIndex) * MapTableModel::kColumnsPerQuotation;
+  const int left = sectionViewportPosition(first);
+  int width = 0;
+  for (int s = first; s < first + MapTableModel::kColumnsPerQuotation; ++s) width += sectionSize(s);
+  const QRect group(left, upper.top(), width, upper.height());
+  painter->setClipRect(upper);
+  painter->fillRect(upper, kGroupFill);
+  painter->setPen(QColor(0xFF, 0xFF, 0xFF));
+  QFont font = painter->font();
+  font.setBold(true);
+  painter->setFont(font);
+  painter->drawText(group.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                    painter->fontMetrics().elidedText(table->groupCaption(logicalIndex), Qt::ElideRight, width - 8));
+  painter->setPen(QColor(0x9F, 0xB3, 0xC8));
+  if (logicalIndex == first) painter->drawLine(upper.topLeft(), upper.bottomLeft());
+  painter->restore();
+}
+
+}  // namespace quotationmap

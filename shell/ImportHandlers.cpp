@@ -1,0 +1,79 @@
+// The screen's handlers of the import and the conversion: thin adapters that hand the
+// screen's controls and components to the import run (import/) and the spreadsheet
+// conversion (conversion/spreadsheet), and the creation of their components.
+#include "conversion/spreadsheet/ConversionComponents.h"
+#include "conversion/spreadsheet/SpreadsheetConversion.h"
+#include "import/ImportComponents.h"
+#include "import/ImportRun.h"
+#include "platform/text/RegionalSettings.h"
+#include "shell/Cli_sup03300.h"
+
+namespace {
+
+sup03300::ImportScreenView importView(TfrmImpPedCol& screen) {
+  return {*screen.flbArquivo,
+          *screen.lblImp,
+          *screen.lblArquivo,
+          *screen.prgStatus,
+          *screen.lstErro,
+          *screen.msgPadrao,
+          screen.generatedFiles,
+          [&screen](int screenHeight, int groupHeight) {
+            screen.setHeight(screenHeight);
+            screen.grbDadosRel->setFixedHeight(groupHeight);
+          },
+          [&screen] { screen.repaint(); },
+          [&screen] { return screen.CloseRequested(); },
+          screen.runUnderWay,
+          [&screen](const sup03300::RunResult& result, bool show) { screen.keepRunResult(result, show); }};
+}
+
+sup03300::ConversionQueries conversionQueries(const TfrmImpPedCol& screen) {
+  return {screen.qryRegiao,   screen.qryOperador,  screen.qryFornecedor, screen.qryFormPgto,
+          screen.qryTipoForn, screen.qryPrazoForn, screen.qryProduto,    screen.qryMarca};
+}
+
+}  // namespace
+
+void TfrmImpPedCol::createImportComponents() {
+  qryCentralCmp = sup03300::createCentralBranchQuery(this);
+  cdsErro = sup03300::createErrorRows(this);
+}
+
+void TfrmImpPedCol::createConversionComponents() {
+  adqImportPlan = sup03300::createSpreadsheetQuery(this);
+  const sup03300::ConversionQueries queries = sup03300::createConversionQueries(this);
+  qryRegiao = queries.qryRegiao;
+  qryOperador = queries.qryOperador;
+  qryFornecedor = queries.qryFornecedor;
+  qryFormPgto = queries.qryFormPgto;
+  qryTipoForn = queries.qryTipoForn;
+  qryPrazoForn = queries.qryPrazoForn;
+  qryProduto = queries.qryProduto;
+  qryMarca = queries.qryMarca;
+}
+
+void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
+  // A close during the run waits for the call under way, then breaks the run off before the
+  // next file; the screen closes once the run's end step has run.
+  BusyScope busy(*this);
+  sup03300::ImportScreenView view = importView(*this);
+  sup03300::runImport(view, {[this](const QString& workbookPath) { return GeraArq_Cot(workbookPath); },
+                             [this](const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {
+                               EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
+                             }});
+}
+
+void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {
+  sup03300::ImportScreenView view = importView(*this);
+  sup03300::ImportService service{*qryCentralCmp, *netImportPedCol, *cdsErro, *stlColeta};
+  sup03300::submitQuotationFile(view, service, path, workbookPath, spreadsheetFlag);
+}
+
+QString TfrmImpPedCol::GeraArq_Cot(const QString& workbookPath) {
+  sup03300::QueryLookUps lookUps(conversionQueries(*this));
+  sup03300::MessageBoxReporter reporter;
+  const sup::FormatSettings regional = sup::formatSettings();
+  return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional, generatedFiles},
+                                   workbookPath);
+}

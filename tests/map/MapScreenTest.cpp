@@ -1,0 +1,316 @@
+// The quotation map end to end on SQLite and PostgreSQL: three quotations of region 012
+// imported through the real server, the map that the service's answer makes (equivalent
+// prices, marks, the tie, freight F), its CSV against a golden file, its workbook read back
+// through our own reader, and the screen SUP03310 on the offscreen platform.
+
+#include "map/model/MapExport.h"
+#include "map/model/MapTexts.h"
+#include "map/model/QuotationMap.h"
+#include "map/screen/MapScreen.h"
+#include "platform/data/DBGeral.h"
+#include "platform/net/CheckResultServ.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/text/RegionalSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "tests/server/support/MapQuotations.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace quotationmap;
+using appserver::test::Engine;
+
+const QDate kMapDate(2024, 3, 15);
+
+sup::DatabaseSettings clientDatabase(const appserver::test::TestDatabase& database) {
+  sup::DatabaseSettings settings;
+  const std::string& location = database.location();
+  if (database.engine() == Engine::Sqlite) {
+    settings.driver = QStringLiteral("sqlite");
+    settings.path = QString::fromStdString(location.substr(std::string("sqlite:").size()));
+    return settings;
+  }
+  settings.driver = QStringLiteral("postgres");
+  for (const QString& pair : QString::fromStdString(location.substr(3)).split(u' ', Qt::SkipEmptyParts)) {
+    const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+    if (key == QLatin1String("host")) settings.host = value;
+    if (key == QLatin1String("port")) settings.port = value.toInt();
+    if (key == QLatin1String("user")) settings.user = value;
+    if (key == QLatin1String("dbname")) settings.name = value;
+  }
+  return settings;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    database_ = std::make_unique<appserver::test::TestDatabase>(GetParam());
+    appserver::test::addMapRegister(*database_);
+    server_ = std::make_unique<appserver::test::InProcessServer>(
+        appserver::test::testSettings(database_->location()));
+    appserver::test::importMapQuotations(server_->url());
+
+    sup::ClientSettings settings;
+    settings.serverHost = QStringLiteral("127.0.0.1");
+    settings.serverPort = server_->port();
+    sup::setClientSettings(settings);
+    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    dataModule_.open(clientDatabase(*database_));
+    sup::dtmDBGeral = &dataModule_;
+  }
+  void TearDown() override {
+    if (screen_) {
+      screen_->close();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    sup::dtmDBGeral = nullptr;
+    dataModule_.close();
+  }
+
+  QuotationMap serviceMap(double rate = 1.0) {
+    sup::TNetConnection net;
+    net.SetServerName(QStringLiteral("Sup03310.rdmMapaCotacao"));
+    net.SetHost(QStringLiteral("127.0.0.1"));
+    net.SetPort(server_->port());
+    net.SetConnected(true);
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
+                                            sup::ByVal(kMapDate.toString(Qt::ISODate))};
+    QuotationMap map =
+        buildMap(sup::CheckResultServ(net.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4),
+                 sup::CheckResultServ(net.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4),
+                 kMapDate, rate);
+    map.region = QStringLiteral("012");
+    map.regionName = QStringLiteral("GRANDE SAO PAULO");
+    return map;
+  }
+
+  TfrmMapaCotacao* openScreen() {
+    bool created = false;
+    quotationmap::openMapScreen(screen_, created);
+    QApplication::processEvents();
+    return screen_;
+  }
+
+  std::unique_ptr<appserver::test::TestDatabase> database_;
+  std::unique_ptr<appserver::test::InProcessServer> server_;
+  sup::TdtmDBGeral dataModule_;
+  TfrmMapaCotacao* screen_ = nullptr;
+  QTemporaryDir folder_;
+};
+
+// What each cell of the map holds, written the way the tests compare it.
+std::string cellOf(const QuotationMap& map, size_t row, size_t column) {
+  const auto& offer = map.rows[row].offers[column];
+  if (!offer) return "-";
+  std::string text = texts::equivalent(offer->equivalent, sup::FormatSettings::ptBR()).toStdString();
+  if (offer->tie) text += " tie";
+  else if (offer->best) text += " best";
+  return text;
+}
+
+TEST_P(QuotationMapEndToEnd, ServiceAnswerGivesEquivalentPricesMarksAndTheTie) {
+  const QuotationMap map = serviceMap();
+  ASSERT_EQ(map.columns.size(), 3u);
+  std::vector<std::string> names, freights;
+  for (const QuotationColumn& c : map.columns) {
+    names.push_back(c.displayName().toStdString());
+    freights.push_back(c.freight.toStdString());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"EXEMPLO", "OUTRA", "TERCEIRA"}));
+  EXPECT_EQ(freights, (std::vector<std::string>{"C", "F", "C"}));
+  EXPECT_TRUE(map.columns[1].freightPaidByBuyer());
+  EXPECT_EQ(map.columns[0].conditions.terms.size(), 2u);
+  EXPECT_EQ(map.columns[0].notes, QStringList{QStringLiteral("PRAZO DE ENTREGA 10 DIAS")});
+
+  ASSERT_EQ(map.rows.size(), 3u);
+  // The figures of tests/server/support/MapQuotations.h, worked out by hand.
+  const std::vector<std::vector<std::string>> expected{
+      {"12,3150", "12,2000 best", "12,2772"},
+      {"0,3448 tie", "0,3600", "0,3448 tie"},
+      {"-", "-", "0,7921 best"},
+  };
+  for (size_t r = 0; r < map.rows.size(); ++r) {
+    SCOPED_TRACE(map.rows[r].product.toStdString());
+    for (size_t c = 0; c < 3; ++c) EXPECT_EQ(cellOf(map, r, c), expected[r][c]) << "column " << c;
+  }
+  EXPECT_EQ(map.tieCount(), 1);
+  EXPECT_EQ(map.bestCount(), 4);
+
+  // Without a cost of money the terms are worth their face value and the tie is gone.
+  QuotationMap atZero = map;
+  reprice(atZero, 0.0);
+  EXPECT_EQ(cellOf(atZero, 1, 0), "0,3500");
+  EXPECT_EQ(cellOf(atZero, 1, 2), "0,3483 best");
+  EXPECT_EQ(cellOf(atZero, 0, 1), "12,2000 best");
+  EXPECT_EQ(atZero.tieCount(), 0);
+}
+
+TEST_P(QuotationMapEndToEnd, CsvIsTheGoldenFile) {
+  const QString path = folder_.filePath(QStringLiteral("mapa.csv"));
+  writeMapCsv(serviceMap(), path, sup::FormatSettings::ptBR());
+  const QByteArray golden = readAll(QStringLiteral(SUP_SOURCE_DIR "/tests/map/golden/map-012.csv"));
+  ASSERT_FALSE(golden.isEmpty());
+  EXPECT_EQ(readAll(path).toStdString(), golden.toStdString());
+}
+
+TEST_P(QuotationMapEndToEnd, WorkbookReadsBackThroughOurReader) {
+  const QString path = folder_.filePath(QStringLiteral("mapa.xlsx"));
+  writeMapXlsx(serviceMap(), path, sup::FormatSettings::ptBR());
+  auto book = workbook::openXlsxFile(path.toStdString());
+  EXPECT_EQ(book->sheetNames(), (std::vector<std::string>{"Mapa", "Detalhes"}));
+
+  // Every stored cell of the map sheet as text or number, by row and column.
+  std::map<std::pair<unsigned, unsigned>, std::string> texts;
+  std::map<std::pair<unsigned, unsigned>, double> numbers;
+  auto sheet = book->openSheet("Mapa");
+  workbook::Row row;
+  while (sheet->next(row)) {
+    for (unsigned c = 0; c < row.cells.size(); ++c) {
+      const workbook::Cell& cell = row.cells[c];
+      if (cell.kind == workbook::Cell::Kind::Text) texts[{row.index, c}] = std::string(cell.text);
+      if (cell.kind == workbook::Cell::Kind::Number) numbers[{row.index, c}] = cell.number;
+    }
+  }
+  EXPECT_EQ(texts[std::make_pair(0u, 0u)], "Mapa de Cotação - Região 012 GRANDE SAO PAULO");
+  EXPECT_EQ(texts[std::make_pair(3u, 3u)], "EXEMPLO");
+  EXPECT_EQ(texts[std::make_pair(3u, 6u)], "OUTRA");
+  EXPECT_EQ(texts[std::make_pair(4u, 4u)], "À vista");
+  EXPECT_EQ(texts[std::make_pair(5u, 0u)], "1001234");
+  EXPECT_DOUBLE_EQ(numbers[std::make_pair(5u, 3u)], 12.5);
+  EXPECT_DOUBLE_EQ(numbers[std::make_pair(5u, 4u)], 12.315);
+  EXPECT_EQ(texts[std::make_pair(5u, 8u)], "Melhor, Frete F");
+  EXPECT_EQ(texts[std::make_pair(6u, 5u)], "Empate");
+  EXPECT_EQ(texts[std::make_pair(6u, 11u)], "Empate");
+  EXPECT_DOUBLE_EQ(numbers[std::make_pair(7u, 10u)], 0.7921);
+  EXPECT_EQ(numbers.count(std::make_pair(7u, 3u)), 0u);
+
+  std::vector<std::vector<std::string>> details;
+  auto detailSheet = book->openSheet("Detalhes");
+  while (detailSheet->next(row)) {
+    std::vector<std::string> cells;
+    for (const workbook::Cell& cell : row.cells) cells.emplace_back(cell.text);
+    details.push_back(std::move(cells));
+  }
+  ASSERT_EQ(details.size(), 4u);
+  EXPECT_EQ(details[0][11], "Arquivo de origem (SHA-256)");
+  EXPECT_EQ(details[1][9], "30/60 dias (50% + 50%)");
+  EXPECT_EQ(details[2][7], "F (por conta do comprador)");
+  EXPECT_EQ(details[2][10], "FRETE POR CONTA DO COMPRADOR\nENTREGA EM 5 DIAS");
+  EXPECT_EQ(details[3][9], "30 dias (100%)");
+  for (size_t r = 1; r < 4; ++r) {
+    EXPECT_EQ(details[r][11].size(), 64u);
+    EXPECT_NE(details[r][12].find(" UTC"), std::string::npos);
+  }
+}
+
+TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  // The region of the latest import; no quotation holds today, so the latest validity start.
+  EXPECT_EQ(screen->cbxRegiao->currentData().toString(), QStringLiteral("012"));
+  EXPECT_EQ(screen->cbxData->currentText(), QStringLiteral("01/03/2024"));
+  EXPECT_EQ(screen->cbxComprador->currentData().toString(), QString());
+  EXPECT_DOUBLE_EQ(screen->spnTaxa->value(), 1.0);
+
+  QAbstractItemModel* model = screen->grdMapa->model();
+  ASSERT_EQ(model->rowCount(), 3);
+  ASSERT_EQ(model->columnCount(), 12);
+  EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("12,3150"));
+  EXPECT_EQ(model->index(0, 8).data().toString(), QStringLiteral("★ Melhor  F"));
+  EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("= Empate"));
+  EXPECT_EQ(model->index(2, 3).data().toString(), QStringLiteral("—"));
+  EXPECT_NE(model->index(0, 7).data(Qt::BackgroundRole), QVariant());
+  EXPECT_EQ(model->index(0, 4).data(Qt::BackgroundRole), QVariant());
+  EXPECT_EQ(screen->lblResumo->text(), QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"));
+
+  // The detail pane of EXEMPLO's price for 1001234.
+  screen->grdMapa->setCurrentIndex(model->index(0, 4));
+  const QString detail = screen->txtDetalhe->toPlainText();
+  const std::string hash = [&] {
+    auto c = database_->connect();
+    return *c->query("SELECT DSHASHTEXTO FROM COTACAOFORN WHERE CDFORNECED = '000123'")[0][0];
+  }();
+  for (const QString& part :
+       {QStringLiteral("30/60 dias (50% + 50%)"), QStringLiteral("PRAZO DE ENTREGA 10 DIAS"),
+        QStringLiteral("01/03/2024 a 31/03/2024"), QStringLiteral("12,3150 a 1,00% a.m."),
+        QString::fromStdString(hash.substr(0, 16)), QString::fromStdString(hash.substr(48)), QStringLiteral(" UTC")}) {
+    EXPECT_TRUE(detail.contains(part)) << part.toStdString() << " not in:\n" << detail.toStdString();
+  }
+  screen->grdMapa->setCurrentIndex(model->index(0, 7));
+  EXPECT_TRUE(screen->txtDetalhe->toPlainText().contains(QStringLiteral("não está no preço")));
+
+  // A new rate re-prices the map at once.
+  screen->spnTaxa->setValue(0.0);
+  EXPECT_EQ(model->index(1, 4).data().toString(), QStringLiteral("0,3500"));
+  EXPECT_EQ(model->index(1, 11).data().toString(), QStringLiteral("★ Melhor"));
+  screen->spnTaxa->setValue(1.0);
+
+  // Export through the buttons: the path the buyer picks, then a message that says where.
+  QString asked;
+  const QString target = folder_.filePath(QStringLiteral("mapa.xlsx"));
+  screen->AskSavePath = [&](const QString& caption, const QString&, const QString&) {
+    asked = caption;
+    return target;
+  };
+  const qsizetype before = sup::messageSink().shown().size();
+  screen->sbtExportaXlsx->click();
+  EXPECT_EQ(asked, QStringLiteral("Salvar o mapa em planilha"));
+  EXPECT_NO_THROW(workbook::openXlsxFile(target.toStdString()));
+  ASSERT_GT(sup::messageSink().shown().size(), before);
+  EXPECT_EQ(sup::messageSink().shown().last().text, QStringLiteral("Mapa gravado em %1.").arg(target));
+
+  const QString csv = folder_.filePath(QStringLiteral("mapa.csv"));
+  screen->AskSavePath = [&](const QString&, const QString&, const QString&) { return csv; };
+  screen->sbtExportaCsv->click();
+  EXPECT_TRUE(readAll(csv).startsWith("\xEF\xBB\xBFProduto;"));
+
+  // A folder that is not there: an error box, and nothing written anywhere.
+  const QString nowhere = folder_.filePath(QStringLiteral("falta/mapa.xlsx"));
+  screen->AskSavePath = [&](const QString&, const QString&, const QString&) { return nowhere; };
+  screen->sbtExportaXlsx->click();
+  EXPECT_EQ(sup::messageSink().shown().last().type, sup::TMsgDlgType::mtError);
+  EXPECT_TRUE(sup::messageSink().shown().last().text.startsWith(QStringLiteral("Não foi possível gravar o arquivo")));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+  // The buyer cancels the dialog: nothing happens.
+  screen->AskSavePath = [](const QString&, const QString&, const QString&) { return QString(); };
+  const qsizetype shown = sup::messageSink().shown().size();
+  screen->sbtExportaCsv->click();
+  EXPECT_EQ(sup::messageSink().shown().size(), shown);
+}
+
+TEST_P(QuotationMapEndToEnd, ScreenSaysWhenNothingIsValid) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  screen->cbxData->setEditText(QStringLiteral("01/04/2024"));
+  screen->sbtConfirma->click();
+  EXPECT_EQ(screen->grdMapa->model()->rowCount(), 0);
+  EXPECT_EQ(screen->lblResumo->text(),
+            QStringLiteral("Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 01/04/2024."));
+  EXPECT_EQ(screen->exportCsv(folder_.filePath(QStringLiteral("x.csv"))),
+            QStringLiteral("Não há mapa para exportar: consulte antes."));
+
+  screen->cbxData->setEditText(QStringLiteral("31/02/2024"));
+  screen->sbtConfirma->click();
+  EXPECT_EQ(sup::messageSink().shown().last().text, QStringLiteral("Data inválida: 31/02/2024."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         appserver::test::EngineName());
+
+}  // namespace

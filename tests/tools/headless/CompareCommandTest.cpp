@@ -1,0 +1,155 @@
+// sup-headless compare, run as a program against the real server and a SQLite database with
+// the three quotations of region 012: what it prints, what it writes and its exit code.
+#include "tests/server/support/MapQuotations.h"
+#include "tests/support/QtCoreTestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace appserver::test;
+
+struct Outcome {
+  int exitCode = -1;
+  QStringList out;
+  QStringList err;  // the front end's own lines (error:, information:, usage)
+};
+
+QStringList lines(const QByteArray& bytes) {
+  QStringList list = QString::fromUtf8(bytes).split(u'\n');
+  if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
+  return list;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HeadlessCompare : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = new TestDatabase(Engine::Sqlite);
+    addMapRegister(*database_);
+    server_ = new InProcessServer(testSettings(database_->location()));
+    importMapQuotations(server_->url());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete database_;
+  }
+  void SetUp() override { writeSettings(QString()); }
+
+  void writeSettings(const QString& extra) {
+    QFile ini(work_.filePath("client.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QString path = QString::fromStdString(database_->location().substr(std::string("sqlite:").size()));
+    ini.write(QStringLiteral("[database]\ndriver=sqlite\npath=%1\n[server]\nhost=127.0.0.1\nport=%2\n"
+                             "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
+                             "shortDateFormat=dd/mm/yyyy\n[host]\nmodules=%3\n%4")
+                  .arg(path)
+                  .arg(server_->port())
+                  .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), extra)
+                  .toUtf8());
+  }
+
+  Outcome run(const QStringList& arguments) const {
+    QProcess process;
+    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
+    process.setArguments(QStringList{"compare", "--settings", work_.filePath("client.ini")} + arguments);
+    process.start();
+    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
+    Outcome outcome;
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.out = lines(process.readAllStandardOutput());
+    for (const QString& l : lines(process.readAllStandardError())) {
+      if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("usage")) outcome.err << l;
+    }
+    return outcome;
+  }
+
+  static TestDatabase* database_;
+  static InProcessServer* server_;
+  QTemporaryDir work_;
+};
+
+TestDatabase* HeadlessCompare::database_ = nullptr;
+InProcessServer* HeadlessCompare::server_ = nullptr;
+
+TEST_F(HeadlessCompare, PrintsTheMapAndExportsIt) {
+  const QString xlsx = work_.filePath("mapa.xlsx"), csv = work_.filePath("mapa.csv");
+  const Outcome o = run({"--region", "012", "--date", "2024-03-15", "--xlsx", xlsx, "--csv", csv});
+  EXPECT_EQ(o.exitCode, 0) << o.err.join('\n').toStdString();
+  ASSERT_EQ(o.out.size(), 6) << o.out.join('\n').toStdString();
+  EXPECT_TRUE(o.out[0].contains("EXEMPLO") && o.out[0].contains("OUTRA  ·  frete F") && o.out[0].contains("TERCEIRA"));
+  EXPECT_TRUE(o.out[1].startsWith("Produto  Descrição"));
+  EXPECT_EQ(o.out[2].simplified(),
+            "1001234 PARAFUSO SEXTAVADO 1/4 FIXAFORTE | 12,50 12,3150 | 12,20 12,2000 ★ Melhor F | 12,40 12,2772");
+  EXPECT_EQ(o.out[3].simplified(),
+            "1001250 ARRUELA LISA 1/4 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
+  EXPECT_EQ(o.out[5], "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+  EXPECT_EQ(o.err, (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
+  EXPECT_EQ(readAll(csv), readAll(QStringLiteral(SUP_SOURCE_DIR "/tests/map/golden/map-012.csv")));
+  EXPECT_TRUE(readAll(xlsx).startsWith("PK"));
+}
+
+TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QString lastLine;  // of standard output, or of the front end's messages for an error
+  };
+  const std::vector<Case> cases{
+      {"the screen's date: the latest validity start", {"--region", "012"}, 0,
+       "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
+      {"the date in the workstation's form", {"--region", "012", "--date", "31/03/2024"}, 0,
+       "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
+      {"one buyer", {"--region", "012", "--buyer", "COMPRAS01", "--date", "2024-03-15"}, 0,
+       "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
+      {"a buyer without quotations", {"--region", "012", "--buyer", "COMPRAS02", "--date", "2024-03-15"}, 1,
+       "Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 15/03/2024."},
+      {"a region without quotations", {"--region", "013", "--date", "2024-03-15"}, 1,
+       "Nenhuma cotação da região 013 - CAMPINAS válida em 15/03/2024."},
+      {"a date out of validity", {"--region", "012", "--date", "2024-04-01"}, 1,
+       "Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 01/04/2024."},
+      {"an unknown region", {"--region", "099"}, 2, "error: Região 099 não cadastrada."},
+      {"an unknown buyer", {"--region", "012", "--buyer", "NINGUEM"}, 2, "error: Comprador NINGUEM não cadastrado."},
+      {"not a date", {"--region", "012", "--date", "amanhã"}, 2, "error: Data inválida: amanhã."},
+      {"no region", {"--date", "2024-03-15"}, 64, ""},
+      {"an option without its value", {"--region"}, 64, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = run(c.arguments);
+    EXPECT_EQ(o.exitCode, c.exitCode) << o.out.join('\n').toStdString() << o.err.join('\n').toStdString();
+    if (c.exitCode == 64) {
+      ASSERT_FALSE(o.err.isEmpty());
+      EXPECT_TRUE(o.err.last().startsWith("usage: sup-headless compare"));
+    } else if (c.exitCode == 2) {
+      ASSERT_FALSE(o.err.isEmpty());
+      EXPECT_EQ(o.err.last(), c.lastLine);
+    } else {
+      ASSERT_FALSE(o.out.isEmpty());
+      EXPECT_EQ(o.out.last(), c.lastLine);
+    }
+  }
+
+  // The buyer's rate from the settings file; a value that is no rate is said and replaced.
+  writeSettings("[quotationMap]\nmonthlyRatePercent=0\n");
+  Outcome o = run({"--region", "012", "--date", "2024-03-15"});
+  EXPECT_EQ(o.out.last(), "3 cotação(ões) · 3 produto(s) · taxa de 0,00% a.m. · 0 empate(s)");
+  writeSettings("[quotationMap]\nmonthlyRatePercent=muito\n");
+  o = run({"--region", "012", "--date", "2024-03-15"});
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_TRUE(o.err.contains(
+      "error: A taxa mensal das configurações (muito) não é um número entre 0 e 100; usada a de 1,00% a.m."));
+  EXPECT_EQ(o.out.last(), "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+}
+
+}  // namespace

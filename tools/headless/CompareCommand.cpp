@@ -1,0 +1,162 @@
+// sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]
+//
+// The quotation map without a display: opens the screen "Mapa de Cotação" (SUP03310), picks
+// the region, the buyer (every buyer when none is given) and the date (yyyy-mm-dd or the
+// workstation's short date; when none is given, the screen's own choice: today when a quotation
+// of the region holds today, else the latest start of a validity) and presses Consultar. The
+// map goes to standard output, one line per product and brand, the quotation's columns
+// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does.
+//
+// Exit code: 0 when quotations were found, 1 when none, 2 when an error broke it off (its
+// message is printed), 64 for wrong arguments.
+
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "tools/headless/HeadlessSession.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
+
+#include <cstdio>
+
+namespace headless {
+namespace {
+
+constexpr int kFound = 0;
+constexpr int kNone = 1;
+constexpr int kBrokenOff = 2;
+constexpr int kUsage = 64;
+constexpr int kGroupRole = Qt::UserRole + 1;  // the map's header: the quotation over a column
+
+QString rightTrimmed(QString text) {
+  while (text.endsWith(u' ')) text.chop(1);
+  return text;
+}
+
+void printLine(FILE* stream, const QString& text) {
+  const QByteArray bytes = (text + u'\n').toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+const char* const kUsageText =
+    "usage: sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]";
+
+// The table of the map as lines: a header of the quotations, a header of the columns, the rows.
+void printMap(const QAbstractItemModel& model) {
+  QStringList groups, captions;
+  QString lastGroup;
+  for (int c = 0; c < model.columnCount(); ++c) {
+    const QString group = model.headerData(c, Qt::Horizontal, kGroupRole).toString();
+    groups << (group == lastGroup ? QString() : group);
+    lastGroup = group;
+    captions << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+  std::vector<int> widths(static_cast<size_t>(model.columnCount()), 0);
+  auto widen = [&](int c, const QString& text) { widths[c] = std::max(widths[c], static_cast<int>(text.size())); };
+  for (int c = 0; c < model.columnCount(); ++c) widen(c, captions[c]);
+  for (int r = 0; r < model.rowCount(); ++r)
+    for (int c = 0; c < model.columnCount(); ++c) widen(c, model.index(r, c).data().toString());
+  auto print = [&](const QStringList& cells) {
+    QString line;
+    for (int c = 0; c < cells.size(); ++c) {
+      if (c) line += c >= 3 && (c - 3) % 3 == 0 ? QStringLiteral(" | ") : QStringLiteral("  ");
+      const bool number = c >= 3 && (c - 3) % 3 < 2;  // price and equivalent price
+      line += number ? cells[c].rightJustified(widths[c]) : cells[c].leftJustified(widths[c]);
+    }
+    printLine(stdout, rightTrimmed(line));
+  };
+  QString groupLine;
+  for (int c = 0; c < model.columnCount(); ++c) {
+    if (c) groupLine += c >= 3 && (c - 3) % 3 == 0 ? QStringLiteral(" | ") : QStringLiteral("  ");
+    groupLine += groups[c].leftJustified(widths[c]);
+  }
+  printLine(stdout, rightTrimmed(groupLine));
+  print(captions);
+  for (int r = 0; r < model.rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < model.columnCount(); ++c) cells << model.index(r, c).data().toString();
+    print(cells);
+  }
+}
+
+bool invokeSelect(QObject* screen, const char* method, const QString& code) {
+  bool selected = false;
+  QMetaObject::invokeMethod(screen, method, Qt::DirectConnection, Q_RETURN_ARG(bool, selected), Q_ARG(QString, code));
+  return selected;
+}
+
+int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
+  QString region, buyer, date, xlsx, csv;
+  bool regionGiven = false, buyerGiven = false;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& option = arguments[i];
+    QString* target = option == QLatin1String("--region")  ? &region
+                      : option == QLatin1String("--buyer") ? &buyer
+                      : option == QLatin1String("--date")  ? &date
+                      : option == QLatin1String("--xlsx")  ? &xlsx
+                      : option == QLatin1String("--csv")   ? &csv
+                                                           : nullptr;
+    if (!target || i + 1 >= arguments.size()) {
+      printLine(stderr, QString::fromLatin1(kUsageText));
+      return kUsage;
+    }
+    *target = arguments[++i];
+    regionGiven = regionGiven || target == &region;
+    buyerGiven = buyerGiven || target == &buyer;
+  }
+  if (!regionGiven || region.isEmpty()) {
+    printLine(stderr, QString::fromLatin1(kUsageText));
+    return kUsage;
+  }
+  sup::TfrmRotiGeral* screen = session.screen();
+  auto* regions = session.control<QComboBox>("cbxRegiao");
+  auto* dates = session.control<QComboBox>("cbxData");
+  auto* table = session.control<QTableView>("grdMapa");
+  auto* summary = session.control<QLabel>("lblResumo");
+  if (!screen || !regions || !dates || !table || !summary) {
+    printLine(stderr, QStringLiteral("error: a tela não tem os controles do mapa de cotação."));
+    return kBrokenOff;
+  }
+  if (!invokeSelect(screen, "selectRegion", region)) {
+    printLine(stderr, QStringLiteral("error: Região %1 não cadastrada.").arg(region));
+    return kBrokenOff;
+  }
+  if (!invokeSelect(screen, "selectBuyer", buyerGiven ? buyer : QString())) {
+    printLine(stderr, QStringLiteral("error: Comprador %1 não cadastrado.").arg(buyer));
+    return kBrokenOff;
+  }
+  if (!date.isEmpty()) dates->setEditText(date);
+
+  bool brokenOff = false;
+  const QMetaObject::Connection listening = QObject::connect(
+      sup::Application(), &sup::TApplication::exceptionHandled, [&](const QString&, bool) { brokenOff = true; });
+  session.invoke("sbtConfirmaClick");
+  QApplication::processEvents();
+  QObject::disconnect(listening);
+  if (brokenOff) return kBrokenOff;
+
+  const QAbstractItemModel* model = table->model();
+  if (model->rowCount() > 0) printMap(*model);
+  printLine(stdout, summary->text());
+  for (const auto& [path, method] : {std::pair{xlsx, "exportXlsx"}, std::pair{csv, "exportCsv"}}) {
+    if (path.isEmpty() || model->rowCount() == 0) continue;
+    const QString failure = session.call(method, path);
+    if (!failure.isEmpty()) {
+      printLine(stderr, QStringLiteral("error: ") + failure);
+      return kBrokenOff;
+    }
+    printLine(stderr, QStringLiteral("information: Mapa gravado em %1.").arg(path));
+  }
+  return model->rowCount() > 0 ? kFound : kNone;
+}
+
+const CommandRegistration registration(
+    "compare", "[--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]", compareCommand,
+    "SUP03310");
+
+}  // namespace
+}  // namespace headless
