@@ -3,6 +3,8 @@
 // result window, the saved table (a golden file) and the journal.
 #include "ImportScreen.h"
 
+#include "shell/ResultWindow.h"
+
 #include "platform/text/RegionalSettings.h"
 #include "tests/conversion/spreadsheet/ConversionHarness.h"
 
@@ -48,10 +50,10 @@ class RunOutcome : public ImportScreen {
     for (const QJsonValue& f : report["files"].toArray()) list << f["file"].toString() + "=" + f["outcome"].toString();
     return list;
   }
-  QDialog* resultWindow() const { return screen->findChild<QDialog*>("frmResultado"); }
+  sup03300::ResultWindow* resultWindow() const { return module.screen()->resultWindow(); }
   QString resultCounts() const {
-    QDialog* window = resultWindow();
-    return window ? window->findChild<QLabel*>("lblContagem")->text() : QString();
+    sup03300::ResultWindow* window = resultWindow();
+    return window ? window->countsLabel()->text() : QString();
   }
 
   QList<QJsonObject> journal() const {
@@ -115,7 +117,7 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
   ASSERT_NE(resultWindow(), nullptr);
   EXPECT_TRUE(resultWindow()->isVisible());
   EXPECT_EQ(resultCounts(), counts);
-  auto* tree = resultWindow()->findChild<QTreeWidget*>("trvArquivos");
+  QTreeWidget* tree = resultWindow()->filesView();
   ASSERT_EQ(tree->topLevelItemCount(), 6);
   EXPECT_EQ(tree->topLevelItem(0)->text(2), "importado");
   EXPECT_EQ(tree->topLevelItem(4)->text(2), "não processado");
@@ -178,7 +180,7 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
 TEST_F(RunOutcome, ACleanRunOpensNoWindowAndTheButtonShowsItsResult) {
   write("a.cot");
   write("b.cot");
-  auto* button = module.control<QToolButton>("sbtResultado");
+  QToolButton* button = module.screen()->sbtResultado;
   EXPECT_FALSE(button->isEnabled()) << "nothing to show before the first run";
   select();
   press();
@@ -201,6 +203,21 @@ TEST_F(RunOutcome, ACleanRunOpensNoWindowAndTheButtonShowsItsResult) {
   EXPECT_EQ(journal().size(), 3);
 }
 
+TEST_F(RunOutcome, EachConversionMessageBoxNamesItsWorkbook) {
+  for (const char* name : {"a.xlsx", "b.xlsx"}) {
+    auto rows = conversion_test::workedExample();
+    rows[0]["REGIAO"] = "099";
+    sup::test::xlsx::writeXlsx(pathOf(QString::fromLatin1(name)).toStdString(), {conversion_test::supplierSheet(rows)});
+  }
+  select();
+  press();
+  const QStringList texts = shownTexts();
+  ASSERT_EQ(texts.size(), 2) << str(texts.join('\n'));
+  EXPECT_TRUE(texts[0].startsWith("a.xlsx: Região 099")) << str(texts[0]);
+  EXPECT_TRUE(texts[1].startsWith("b.xlsx: Região 099")) << str(texts[1]);
+  EXPECT_EQ(resultCounts(), "2 arquivos: 2 com erro");
+}
+
 TEST_F(RunOutcome, TheRunningScreenIsPaintedDownToItsLastPixel) {
   write("a.cot");
   QImage shot;
@@ -212,7 +229,7 @@ TEST_F(RunOutcome, TheRunningScreenIsPaintedDownToItsLastPixel) {
   press();
   ASSERT_FALSE(shot.isNull());
   // The column of buttons: one colour from below its last button down to its bottom edge.
-  auto* column = screen->findChild<QWidget*>("panMenu");
+  QWidget* column = module.screen()->panMenu;
   int belowButtons = 0;
   for (const QWidget* child : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     belowButtons = std::max(belowButtons, child->geometry().bottom() + 4);
