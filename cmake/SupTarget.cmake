@@ -22,11 +22,6 @@ macro(sup_add_subdirs)
   endforeach()
 endmacro()
 
-# Registers a library of platform/<piece> as part of the shared client library.
-function(sup_platform_piece target)
-  set(SUP_PLATFORM_PIECES ${SUP_PLATFORM_PIECES} ${target} CACHE INTERNAL "")
-endfunction()
-
 # A program or test that loads the screen module and works its screen through the typed
 # members of shell/Cli_sup03300.h. The screen's type information stays inside the module,
 # which exports its five names and nothing else, so the sanitizer's dynamic type check

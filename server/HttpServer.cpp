@@ -29,6 +29,7 @@ struct HttpServer::Request {
   bool done = false;        // the worker has left its reply
   size_t reserved = 0;      // bytes of the body budget it holds
   unsigned refusal = 0;     // the status its body was refused with while it arrived
+  std::optional<size_t> declared;  // its Content-Length
   int socket = -1;
   HttpReply reply;
   RequestSummary summary;
@@ -308,6 +309,8 @@ bool HttpServer::reserve(Request& request, size_t bytes) {
   do {
     if (held + bytes > options_.bodyBudgetBytes) return false;
   } while (!bodiesInFlight_.compare_exchange_weak(held, held + bytes));
+  for (size_t peak = bodiesPeak_.load(); peak < held + bytes && !bodiesPeak_.compare_exchange_weak(peak, held + bytes);) {
+  }
   request.reserved += bytes;
   return true;
 }
@@ -340,12 +343,11 @@ void HttpServer::release(Request& request) {
   request.reserved = 0;
   admitWaiting();
   if (left != 0) return;
-  // The last body of a burst is gone: give the freed memory back to the system, at most
-  // once a second, so that the arenas a burst grew do not stay at their peak.
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  auto last = lastTrim_.load();
-  if (now - last < std::chrono::steady_clock::duration(std::chrono::seconds(1)).count()) return;
-  if (lastTrim_.compare_exchange_strong(last, now)) malloc_trim(0);
+  // The last body of a burst is gone: give the freed memory back to the system, so that
+  // the arenas a burst grew do not stay at their peak. Small requests alone grow nothing
+  // worth the walk through the arenas.
+  constexpr size_t kWorthTrimming = 8u << 20;
+  if (bodiesPeak_.exchange(0) >= kWorthTrimming) malloc_trim(0);
 }
 
 int HttpServer::begin(MHD_Connection* connection, const char* url, const char* method, const char* version,
@@ -383,6 +385,7 @@ int HttpServer::begin(MHD_Connection* connection, const char* url, const char* m
     const std::string length(*check.contentLength);
     char* end = nullptr;
     const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
+    if (end != length.c_str()) request.declared = static_cast<size_t>(declared);
     if (end != length.c_str() && declared > options_.maxBodyBytes) {
       request.summary.outcome = "http 413";
       return respond(connection, request, MHD_HTTP_CONTENT_TOO_LARGE, rejections_.tooLarge());
@@ -436,6 +439,10 @@ int HttpServer::access(MHD_Connection* connection, const char* url, const char* 
     return 1;
   }
   if (request->answered) return 1;
+  // libmicrohttpd calls once more without data when a connection that waited for its turn
+  // is resumed: the body is whole only when all the declared bytes are there.
+  if (!request->dispatched && !request->refusal && request->declared && request->body.size() < *request->declared)
+    return 1;
   if (request->refusal == MHD_HTTP_CONTENT_TOO_LARGE) {
     request->summary.outcome = "http 413";
     return respond(connection, *request, MHD_HTTP_CONTENT_TOO_LARGE, rejections_.tooLarge());

@@ -67,7 +67,7 @@ struct HttpOptions {
   unsigned requestTimeoutSeconds = 300;  // from a request's start to its body's last byte
   unsigned connectionsPerAddress = 64;   // open connections of one client address at most
   size_t maxBodyBytes = 16u << 20;
-  size_t bodyBudgetBytes = 256u << 20;   // bytes of request bodies held at once (503 past it)
+  size_t bodyBudgetBytes = 64u << 20;    // bytes of request bodies held at once (wait or 503 past it)
   std::optional<std::string> token;   // bearer token every request must carry
   std::string tlsCertificatePem;      // both set: HTTPS
   std::string tlsKeyPem;
@@ -135,7 +135,7 @@ class HttpServer {
   };
   std::mutex waitingMutex_;
   std::deque<Waiting> waiting_;  // requests whose bodies wait for room in the budget
-  std::atomic<std::chrono::steady_clock::rep> lastTrim_{0};
+  std::atomic<size_t> bodiesPeak_{0};  // the most held at once since memory was last given back
 
   // Open connections and their deadlines, watched by one thread.
   std::mutex peersMutex_;

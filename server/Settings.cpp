@@ -35,7 +35,7 @@ const Key kKeys[] = {
     {"max_connections_per_address", "server/max_connections_per_address",
      "open connections of one client address at most (default 64)"},
     {"body_budget_bytes", "server/body_budget_bytes",
-     "request body bytes held at once; past it HTTP 503 (default 268435456)"},
+     "request body bytes held at once; past it a request waits (default 67108864)"},
     {"shutdown_grace", "server/shutdown_grace", "seconds requests under way get to finish on stop (default 30)"},
     {"token_file", "server/token_file", "file holding the bearer token (or SUP_APPSERVER_TOKEN)"},
     {"tls_certificate", "server/tls_certificate", "PEM certificate file; with tls_key the server speaks HTTPS"},

@@ -35,7 +35,7 @@ struct Settings {
   unsigned headerTimeoutSeconds = 10;
   unsigned requestTimeoutSeconds = 300;
   unsigned maxConnectionsPerAddress = 64;
-  size_t bodyBudgetBytes = 256u << 20;
+  size_t bodyBudgetBytes = 64u << 20;
   unsigned shutdownGraceSeconds = 30;
   db::Target database;
   std::optional<std::string> token;

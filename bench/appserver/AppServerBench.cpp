@@ -6,7 +6,8 @@
 // terms, notes), and the server's memory (bin/sup-appserver as a process of its own) at
 // rest, at the peak of a burst of 16 MB requests and after it.
 //
-//   build/release/bin/appserver_bench [--quick | --large]   (--large: the 16 MB requests and the burst only)
+//   build/release/bin/appserver_bench [--quick | --large | --burst]   (--large: the 16 MB requests and the
+//   burst only; --burst: the burst only)
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -205,6 +207,12 @@ void benchBurst(int clients) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const long atRest = statusKb(server.pid(), "VmRSS");
   std::atomic<int> answered{0};
+  std::mutex mutex;
+  std::string firstFailure;
+  auto report = [&](const std::string& what) {
+    std::lock_guard lock(mutex);
+    if (firstFailure.empty()) firstFailure = what;
+  };
   const auto begun = Clock::now();
   std::vector<std::thread> threads;
   for (int k = 0; k < clients; ++k) {
@@ -212,8 +220,11 @@ void benchBurst(int clients) {
       try {
         RpcClient client(url);
         client.setTimeoutSeconds(600);
-        if (marksOf(client.importQuotation("0001", text, "N")).empty()) ++answered;
-      } catch (const std::exception&) {
+        const nlohmann::json answer = client.importQuotation("0001", text, "N");
+        if (marksOf(answer).empty()) ++answered;
+        else report(answer.dump().substr(0, 200));
+      } catch (const std::exception& e) {
+        report(e.what());
       }
     });
   }
@@ -224,6 +235,7 @@ void benchBurst(int clients) {
   const long after = statusKb(server.pid(), "VmRSS");
   std::printf("burst of %2d x 16 MB: %2d stored in %5.1f s; RSS at rest %4ld MB, peak %5ld MB, after %4ld MB\n",
               clients, answered.load(), seconds, atRest / 1024, peak / 1024, after / 1024);
+  if (!firstFailure.empty()) std::printf("  first failure: %s\n", firstFailure.c_str());
   std::fflush(stdout);
   server.signal(SIGTERM);
   server.wait();
@@ -244,6 +256,11 @@ int main(int argc, char** argv) {
 
   std::printf("%-10s %6s %7s  %-5s %5s %10s %10s %12s\n", "engine", "items", "clients", "path", "calls", "median ms",
               "p99 ms", "quotations/s");
+  if (argc > 1 && std::string(argv[1]) == "--burst") {
+    for (int clients : {15, 64}) benchBurst(clients);
+    std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+    return 0;
+  }
   std::vector<Result> all;
   const bool onlyLarge = argc > 1 && std::string(argv[1]) == "--large";
   if (!onlyLarge) {
@@ -254,7 +271,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\nRequests of about 16 MB, one at a time (http against floor in brackets; goal: 2 s, 1.5):\n");
   for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine);
-  std::printf("\nMemory of bin/sup-appserver in a burst (body budget 256 MiB by default):\n");
+  std::printf("\nMemory of bin/sup-appserver in a burst (body budget 64 MiB by default):\n");
   for (int clients : {15, 64}) benchBurst(clients);
   std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
   if (onlyLarge) return 0;

@@ -8,6 +8,8 @@
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh, stopped at
 // the end.
 
+#include "map/model/QuotationMap.h"
+#include "platform/net/JsonRpc.h"
 #include "server/ImportService.h"
 #include "server/QuotationMapService.h"
 #include "tests/server/support/QuotationText.h"
@@ -115,10 +117,32 @@ void benchEngine(Engine engine, bool quick) {
     }
     http.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
+  // The client's part: reading both answers into data packets and building the map from them
+  // (equivalent prices and marks included), as the screen does after the calls.
+  std::vector<double> building;
+  size_t offers = 0;
+  for (int i = 0; i < runs; ++i) {
+    std::string bodies[2];
+    int at = 0;
+    for (const char* method : {"MapaCotacao", "ItensMapaCotacao"}) {
+      const nlohmann::json call = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", std::string("Sup03310.rdmMapaCotacao.") + method},
+                                      {"params", {"012", "", "2024-03-15"}}};
+      bodies[at++] = client.post(call.dump()).body;
+    }
+    const auto start = Clock::now();
+    sup::DataPacket packets[2];
+    for (int k = 0; k < 2; ++k)
+      packets[k] = sup::jsonrpc::toRemoteValue(sup::jsonrpc::decodeAnswer(bodies[k], 1, 3).value).dataPacket();
+    const quotationmap::QuotationMap map = quotationmap::buildMap(packets[0], packets[1], QDate(2024, 3, 15), 1.0);
+    building.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    offers = 0;
+    for (const auto& row : map.rows)
+      for (const auto& offer : row.offers) offers += offer.has_value();
+  }
   std::printf("%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
-              "rss %+ld MB\n",
+              "client %.0f ms (%zu offers)  rss %+ld MB\n",
               engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
-              (rssAfterFloor - rssBefore) / 1024);
+              medianMs(building), offers, (rssAfterFloor - rssBefore) / 1024);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -37,6 +39,21 @@ std::optional<int> integer(const sup::DataPacket::Row& row, int field) {
 double decimal(const sup::DataPacket::Row& row, int field) { return text(row, field).toDouble(); }
 
 QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+
+// The items of a map share a handful of validity dates: each is read once.
+class DateCache {
+ public:
+  QDate operator()(const QString& text) {
+    auto found = dates_.constFind(text);
+    if (found != dates_.constEnd()) return *found;
+    const QDate date = isoDate(text);
+    dates_.insert(text, date);
+    return date;
+  }
+
+ private:
+  QHash<QString, QDate> dates_;
+};
 
 void markBest(QuotationMap& map) {
   size_t first = 0;
@@ -186,6 +203,7 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
   const int product = g["CDARVPROD"], productName = g["NMPRODUTO"], brand = g["CDMARCA"], brandName = g["NMMARCA"];
   const int quantity = g["QTITEM"], price = g["VRUNITARIO"], itemFrom = g["DTINIVALITEM"], itemTo = g["DTFINVALITEM"];
   std::map<std::pair<QString, QString>, size_t> rowOf;
+  DateCache itemDate;
   for (const auto& row : itemPacket.rows) {
     const auto found = columnOf.find(text(row, itemQuotation).toLongLong());
     if (found == columnOf.end()) continue;
@@ -208,8 +226,8 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
     offer.priceText = text(row, price);
     offer.price = offer.priceText.toDouble();
     offer.quantity = decimal(row, quantity);
-    offer.validFrom = isoDate(text(row, itemFrom));
-    offer.validTo = isoDate(text(row, itemTo));
+    offer.validFrom = itemDate(text(row, itemFrom));
+    offer.validTo = itemDate(text(row, itemTo));
     cell = offer;
   }
   std::vector<MapRow> rows;

@@ -349,6 +349,8 @@ QDate TfrmMapaCotacao::chosenDate() const {
 void TfrmMapaCotacao::cbxRegiaoChange(QObject*) { fillDates(); }
 
 void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
+  // A query that fails is not asked again on the next activation.
+  queriedEmpty_ = false;
   if (cbxRegiao->currentIndex() < 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemRegiao")), true);
   const QDate date = chosenDate();
   if (!date.isValid())

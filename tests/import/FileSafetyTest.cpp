@@ -18,13 +18,8 @@ namespace {
 class FileSafety : public ImportScreen {
  protected:
   void SetUp() override {
-    savedFormats_ = sup::formatSettings();
-    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    context_.useFormats(sup::FormatSettings::ptBR());
     ImportScreen::SetUp();
-  }
-  void TearDown() override {
-    ImportScreen::TearDown();
-    sup::setFormatSettings(savedFormats_);
   }
 
   QString workbook(const QString& path) const {
@@ -39,8 +34,6 @@ class FileSafety : public ImportScreen {
     return "A cotação foi importada, mas o arquivo não pôde ser renomeado para " + newPath + ": " + reason + ".";
   }
 
- private:
-  sup::FormatSettings savedFormats_;
 };
 
 TEST_F(FileSafety, ASuppliersOwnQuotationFileBesideTheWorkbookIsKept) {

@@ -11,6 +11,7 @@
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/MessageSink.h"
 #include "tests/shell/ScreenHarness.h"
+#include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tests/support/rpcserver/RpcServer.h"
 
@@ -62,15 +63,11 @@ class ImportScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
-    saved_ = sup::clientSettings();
-    sup::ClientSettings settings = saved_;
-    settings.serverHost = QStringLiteral("127.0.0.1");
-    settings.serverPort = server.port();
-    settings.branch = QStringLiteral("0002");
-    settings.journalPath = journalPath();
-    sup::setClientSettings(settings);
+    context_.useServer(QStringLiteral("127.0.0.1"), server.port());
+    context_.useBranch(QStringLiteral("0002"));
+    context_.changeSettings([this](sup::ClientSettings& settings) { settings.journalPath = journalPath(); });
     database_ = std::make_unique<sup::test::TestDatabase>(engine());
-    sup::dtmDBGeral = &database_->module();
+    context_.useDatabase(&database_->module());
     server.answerAlways(kImportar, Reply::errorRows({}));
     handledConnection_ = QObject::connect(sup::Application(), &sup::TApplication::exceptionHandled,
                                           [this](const QString& message, bool silent) {
@@ -95,19 +92,14 @@ class ImportScreen : public ::testing::Test {
   void TearDown() override {
     module.closeScreen();
     QObject::disconnect(handledConnection_);
-    sup::dtmDBGeral = nullptr;
+    context_.useDatabase(nullptr);
     database_.reset();
-    sup::setClientSettings(saved_);
   }
 
   /// The journal of the test's runs, outside the folder of files.
   QString journalPath() const { return journalFolder_.filePath(QStringLiteral("importacoes.jsonl")); }
 
-  void useBranch(const QString& branch) {
-    sup::ClientSettings settings = sup::clientSettings();
-    settings.branch = branch;
-    sup::setClientSettings(settings);
-  }
+  void useBranch(const QString& branch) { context_.useBranch(branch); }
 
   /// Writes a file into the folder (or a path under it) and gives its full path.
   QString write(const QString& name, const QByteArray& bytes = "LINHA\r\n") {
@@ -220,8 +212,11 @@ class ImportScreen : public ::testing::Test {
   QGroupBox* grbDadosRel = nullptr;
   QToolButton* sbtConfirma = nullptr;
 
+ protected:
+  /// Put back after the test: settings, formats, data module, recorded messages.
+  sup::test::ClientContextGuard context_;
+
  private:
-  sup::ClientSettings saved_;
   QTemporaryDir journalFolder_;
   std::unique_ptr<sup::test::TestDatabase> database_;
   QMetaObject::Connection handledConnection_;

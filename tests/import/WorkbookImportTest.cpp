@@ -14,13 +14,8 @@ namespace {
 class WorkbookImport : public ImportScreen {
  protected:
   void SetUp() override {
-    savedFormats_ = sup::formatSettings();
-    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    context_.useFormats(sup::FormatSettings::ptBR());
     ImportScreen::SetUp();
-  }
-  void TearDown() override {
-    ImportScreen::TearDown();
-    sup::setFormatSettings(savedFormats_);
   }
 
   /// A supplier's workbook of the worked example: .xls content (made once by LibreOffice) or
@@ -41,8 +36,6 @@ class WorkbookImport : public ImportScreen {
   /// every line ended by CR LF.
   static std::string workedExampleText() { return sup::fromCp1252(conversion_test::golden()).toStdString(); }
 
- private:
-  sup::FormatSettings savedFormats_;
 };
 
 TEST_F(WorkbookImport, AnImportedWorkbookTakesItsTxkName) {

@@ -310,6 +310,33 @@ TEST_P(QuotationMapEndToEnd, ScreenSaysWhenNothingIsValid) {
   EXPECT_EQ(sup::messageSink().shown().last().text, QStringLiteral("Data inválida: 31/02/2024."));
 }
 
+TEST_P(QuotationMapEndToEnd, AnEmptyMapFillsInWhenTheBuyerComesBackAfterAnImport) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  screen->cbxData->setEditText(QStringLiteral("15/04/2024"));
+  screen->sbtConfirma->click();
+  ASSERT_EQ(screen->grdMapa->model()->rowCount(), 0);
+
+  // An April quotation is imported meanwhile (in the import screen, say).
+  appserver::test::TestQuotation april = appserver::test::mapQuotations()[0];
+  april.validFrom = "01042024";
+  april.validTo = "30042024";
+  for (auto& item : april.items) {
+    item.validFrom = "01/04/2024";
+    item.validTo = "30/04/2024";
+  }
+  appserver::test::RpcClient client(server_->url());
+  ASSERT_TRUE(client.importQuotation("0001", april.wire())["value"]["dataset"]["rows"].empty());
+
+  emit screen->activated();
+  EXPECT_EQ(screen->grdMapa->model()->rowCount(), 2);
+  EXPECT_EQ(screen->lblResumo->text(), QStringLiteral("1 cotação(ões) · 2 produto(s) · taxa de 1,00% a.m. · 0 empate(s)"));
+  // A map that found something is not asked again on every activation.
+  screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
+  emit screen->activated();
+  EXPECT_EQ(screen->grdMapa->model()->rowCount(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          appserver::test::EngineName());
 

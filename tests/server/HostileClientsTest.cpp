@@ -147,7 +147,7 @@ TEST(HostileClients, ABurstOfLargeBodiesWaitsWithinTheBodyBudget) {
       try {
         RpcClient client(url);
         const HttpAnswer answer = client.post(body);
-        if (answer.status == 200) ++ok;
+        if (answer.status == 200 && answer.json().contains("result")) ++ok;
         else if (answer.status == 503 && answer.headers.count("retry-after")) ++busy;
         else ++other;
       } catch (const std::exception&) {

@@ -1,4 +1,5 @@
 #include "ScreenHarness.h"
+#include "tests/support/ClientContextGuard.h"
 
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Messages.h"
@@ -10,10 +11,9 @@
 namespace {
 
 TEST(Catalogue, TwentyEntriesInOrderAndEveryKeyInUseResolves) {
+  sup::test::ClientContextGuard context;
+  context.changeSettings([](sup::ClientSettings& s) { s.xlsxDownloadUrl = QStringLiteral("https://exemplo.test/driver"); });
   ScreenModule module;
-  sup::ClientSettings settings = sup::clientSettings();
-  settings.xlsxDownloadUrl = QStringLiteral("https://exemplo.test/driver");
-  sup::setClientSettings(settings);
   module.IniProc();
   const auto* messages = module.screen()->msgPadrao;
   ASSERT_NE(messages, nullptr);

@@ -3,20 +3,16 @@
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/MessageSink.h"
+#include "tests/support/ClientContextGuard.h"
 #include "tests/support/rpcserver/RpcServer.h"
 
 namespace {
 
-void pointClientAt(int port) {
-  sup::ClientSettings settings = sup::clientSettings();
-  settings.serverHost = QStringLiteral("127.0.0.1");
-  settings.serverPort = port;
-  sup::setClientSettings(settings);
-}
-
 class Connection : public ::testing::Test {
  protected:
   void TearDown() override { module.closeScreen(); }
+  void pointClientAt(int port) { context.useServer(QStringLiteral("127.0.0.1"), port); }
+  sup::test::ClientContextGuard context;
   ScreenModule module;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/ui/MessageSink.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "tests/shell/ScreenHarness.h"
+#include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tests/support/rpcserver/RpcServer.h"
 #include "tests/support/workbook/XlsxFixture.h"
@@ -99,13 +100,10 @@ class ConversionTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    savedFormats = sup::formatSettings();
-    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    context.useFormats(sup::FormatSettings::ptBR());
     // No application server: creating the screen finds none and goes on.
-    sup::ClientSettings settings = sup::clientSettings();
-    settings.serverPort = sup::test::unusedPort();
-    sup::setClientSettings(settings);
-    sup::dtmDBGeral = &db.module();
+    context.useServer(sup::clientSettings().serverHost, sup::test::unusedPort());
+    context.useDatabase(&db.module());
     module.IniProc();
     ASSERT_TRUE(module.boStCriado());
     sup::messageSink().clearShown();
@@ -113,8 +111,6 @@ class ConversionTest : public ::testing::Test {
 
   void TearDown() override {
     module.closeScreen();
-    sup::dtmDBGeral = nullptr;
-    sup::setFormatSettings(savedFormats);
   }
 
   QString path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
@@ -171,7 +167,7 @@ class ConversionTest : public ::testing::Test {
   sup::test::TestDatabase db;
   QTemporaryDir dir;
   ScreenModule module;
-  sup::FormatSettings savedFormats;
+  sup::test::ClientContextGuard context;
 };
 
 }  // namespace conversion_test

@@ -132,8 +132,9 @@ TEST(RemoveIfSameFile, RemovesOnlyTheFileThatWasCreated) {
   write(path, "ours");
   const FileIdentity ours = identityOf(path);
 
-  // Put in its place since: another file, a link to another file.
-  ASSERT_TRUE(QFile::remove(path));
+  // Put in its place since: another file, a link to another file. Ours is moved aside, not
+  // removed, so that the file system cannot hand its inode to the newcomers.
+  ASSERT_TRUE(QFile::rename(path, dir.filePath("aside")));
   write(dir.filePath("keep"), "theirs");
   write(path, "theirs too");
   EXPECT_FALSE(sup::files::removeIfSameFile(path, ours));
@@ -148,7 +149,7 @@ TEST(RemoveIfSameFile, RemovesOnlyTheFileThatWasCreated) {
 
   write(path, "ours again");
   EXPECT_TRUE(sup::files::removeIfSameFile(path, identityOf(path)));
-  EXPECT_EQ(everything(dir.path()), QStringList{"keep"});
+  EXPECT_EQ(everything(dir.path()), (QStringList{"aside", "keep"}));
 }
 
 TEST(NamesEqualIgnoringCase, EveryKindOfEntry) {

@@ -1,6 +1,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/workbook/WorkbookQuery.h"
+#include "tests/support/ClientContextGuard.h"
 #include "tests/platform/workbook/xls/BiffBuilder.h"
 #include "tests/support/workbook/XlsxFixture.h"
 
@@ -33,10 +34,8 @@ class WorkbookQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    saved = sup::formatSettings();
-    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    context.useFormats(sup::FormatSettings::ptBR());
   }
-  void TearDown() override { sup::setFormatSettings(saved); }
 
   QString xlsx(const std::vector<Sheet>& sheets, const QString& name = QStringLiteral("book.xlsx")) {
     const QString path = dir.filePath(name);
@@ -50,8 +49,8 @@ class WorkbookQueryTest : public ::testing::Test {
     query.Open();
   }
 
+  sup::test::ClientContextGuard context;
   QTemporaryDir dir;
-  sup::FormatSettings saved;
   sup::TWorkbookQuery query{nullptr, QStringLiteral("adqImportPlan")};
 };
 

@@ -1,0 +1,317 @@
+// The spreadsheet conversion linked alone: workbooks built by the test, its look-ups answered
+// from rows in memory, its failed checks recorded by a reporter of the test. No screen, no
+// module and no database: what the conversion does with what it is handed, case by case.
+#include "conversion/spreadsheet/ConversionLookUps.h"
+#include "conversion/spreadsheet/SpreadsheetConversion.h"
+#include "platform/core/Exceptions.h"
+#include "platform/text/RegionalSettings.h"
+#include "platform/text/TextCodec.h"
+#include "platform/ui/Messages.h"
+#include "platform/workbook/WorkbookQuery.h"
+#include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
+#include "tests/support/ClientContextGuard.h"
+#include "tests/support/workbook/XlsxFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sup::test::xlsx::Cell;
+using sup::test::xlsx::Date;
+using sup03300::PaymentFormRow;
+using sup03300::SupplierRow;
+using sup03300::SupplierTermsRow;
+using sup03300::TermDayRow;
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+/// The purchasing database of the worked example, as rows in memory. Every look-up and every
+/// end of the product look-ups is written down in events, in order.
+class MemoryLookUps final : public sup03300::ConversionLookUps {
+ public:
+  explicit MemoryLookUps(std::vector<std::string>& events) : events_(events) {}
+
+  std::set<QString> regions{QStringLiteral("012")};
+  std::set<QString> buyers{QStringLiteral("COMPRAS01")};
+  std::map<QString, SupplierRow> suppliers{
+      {QStringLiteral("12345678000199"), {QStringLiteral("000123"), QStringLiteral("FORNECEDORA EXEMPLO LTDA")}}};
+  std::vector<PaymentFormRow> forms{{QStringLiteral("01"), QStringLiteral("BOLETO")},
+                                    {QStringLiteral("02"), QStringLiteral("DEPOSITO BANCARIO")},
+                                    {QStringLiteral("3"), QStringLiteral("CARTEIRA")}};
+  SupplierTermsRow terms{QStringLiteral("C"), QStringLiteral("01"), QStringLiteral("BOLETO"),
+                         QStringLiteral("V"), QString(),           QString(),
+                         QString()};
+  std::vector<TermDayRow> days{{QStringLiteral("30"), 50.0}, {QStringLiteral("60"), 50.0}};
+  std::set<QString> products{QStringLiteral("1001234"), QStringLiteral("1001250")};
+  std::map<QString, QString> brands{{QStringLiteral("00012"), QStringLiteral("FIXAFORTE")}};
+  /// A look-up of this name fails as the database would.
+  std::string failing;
+
+  bool regionExists(const QString& code) override { return look("region") && regions.count(code); }
+  bool buyerExists(const QString& code) override { return look("buyer") && buyers.count(code); }
+  std::optional<SupplierRow> supplier(const QString& registration) override {
+    look("supplier");
+    const auto found = suppliers.find(registration);
+    return found == suppliers.end() ? std::nullopt : std::optional(found->second);
+  }
+  std::vector<PaymentFormRow> paymentForms() override { return look("forms"), forms; }
+  SupplierTermsRow supplierTerms(const QString&) override { return look("terms"), terms; }
+  std::vector<TermDayRow> termDays(const QString&) override { return look("days"), days; }
+  std::optional<QString> product(const QString& key) override {
+    look("product");
+    return products.count(key) ? std::optional(key) : std::nullopt;
+  }
+  std::optional<QString> brandName(const QString& code) override {
+    look("brand");
+    const auto found = brands.find(code);
+    return found == brands.end() ? std::nullopt : std::optional(found->second);
+  }
+  void endProductLookUps() override { events_.push_back("end of product look-ups"); }
+
+ private:
+  bool look(const std::string& what) {
+    events_.push_back(what);
+    if (what == failing) throw sup::EDatabaseError(QStringLiteral("Erro na consulta de teste."));
+    return true;
+  }
+  std::vector<std::string>& events_;
+};
+
+class RecordingReporter final : public sup03300::ConversionReporter {
+ public:
+  explicit RecordingReporter(std::vector<std::string>& events) : events_(events) {}
+  void showFailure(const QString& message) override {
+    shown.append(message);
+    events_.push_back("shown");
+  }
+  QStringList shown;
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+using Values = std::map<std::string, Cell>;
+
+const std::vector<std::string> kColumns = {
+    "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",
+    "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",      "OBS_FORNECEDOR"};
+
+std::vector<Values> workedExample() {
+  return {
+      {{"REGIAO", "012"},
+       {"NOME_REGIAO", "GRANDE SAO PAULO"},
+       {"VALIDADE_INI", Date{2024, 3, 1}},
+       {"VALIDADE_FIN", Date{2024, 3, 31}},
+       {"COMPRADOR", "COMPRAS01"},
+       {"NOME_COMPRADOR", "MARIA SOUZA"},
+       {"FORNECEDOR", "J12345678000199"},
+       {"PRODUTO", "X1001234"},
+       {"NOME_PROD", "PARAFUSO SEXTAVADO 1/4"},
+       {"MARCA", "12"},
+       {"NOME_MARCA", "FIXAFORTE"},
+       {"VRUN", 12.5},
+       {"OBS_FORNECEDOR", "PRAZO DE ENTREGA 10 DIAS"}},
+      {{"VALIDADE_INI", Date{2024, 3, 1}},
+       {"VALIDADE_FIN", Date{2024, 3, 31}},
+       {"PRODUTO", "X1001250"},
+       {"NOME_PROD", "ARRUELA LISA 1/4"},
+       {"MARCA", "12"},
+       {"NOME_MARCA", "FIXAFORTE"},
+       {"VRUN", 0.35}},
+  };
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList catalogueLines() {
+  const QString text = QString::fromUtf8(fileBytes(QStringLiteral(SUP_SOURCE_DIR "/shell/catalogue/msgPadrao.txt")));
+  return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+/// One case: what the test changes in the worked example, and what the conversion gives.
+struct Case {
+  std::string what;
+  std::function<void(std::vector<Values>&, MemoryLookUps&)> change;
+  QString message;  // empty: the conversion succeeds
+  bool shown = true;
+};
+
+class ConversionLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    catalogue.setMessages(catalogueLines());
+    ASSERT_TRUE(catalogue.contains(QStringLiteral("Erro_Arquivo")));
+    // The cells are read with the process's settings, the file is written with the ones handed in.
+    context.useFormats(sup::FormatSettings::ptBR());
+  }
+
+  struct Outcome {
+    QString result;
+    QStringList shown;
+    std::vector<std::string> events;
+  };
+
+  Outcome convert(const QString& workbookPath, const std::vector<Values>& rows,
+                  const std::function<void(MemoryLookUps&)>& setUp = {}) {
+    sup::test::xlsx::Sheet sheet{"Sheet1", {}};
+    sup::test::xlsx::Row names;
+    for (const std::string& c : kColumns) names.emplace_back(c);
+    sheet.rows.push_back(names);
+    for (const Values& values : rows) {
+      sup::test::xlsx::Row row;
+      for (const std::string& c : kColumns) {
+        const auto found = values.find(c);
+        row.push_back(found == values.end() ? Cell() : found->second);
+      }
+      sheet.rows.push_back(row);
+    }
+    sup::test::xlsx::writeXlsx(workbookPath.toStdString(), {sheet});
+
+    Outcome outcome;
+    MemoryLookUps lookUps(outcome.events);
+    if (setUp) setUp(lookUps);
+    RecordingReporter reporter(outcome.events);
+    sup::TWorkbookQuery query;
+    const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+    outcome.result =
+        sup03300::convertWorkbook({query, lookUps, catalogue, reporter, regional, generated}, workbookPath);
+    outcome.shown = reporter.shown;
+    EXPECT_FALSE(query.Active()) << "the workbook is released";
+    return outcome;
+  }
+
+  QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+  QTemporaryDir dir;
+  sup::TMessages catalogue;
+  sup03300::GeneratedFiles generated;
+  sup::test::ClientContextGuard context;
+};
+
+TEST_F(ConversionLibrary, TheWorkedExampleOnRowsInMemoryIsByteExact) {
+  const QString book = path(QStringLiteral("cot01.xlsx"));
+  const Outcome outcome = convert(book, workedExample());
+  EXPECT_EQ(str(outcome.result), str(path(QStringLiteral("cot01.Cot"))));
+  EXPECT_FALSE(sup03300::isErrorText(outcome.result, book));
+  EXPECT_TRUE(outcome.shown.isEmpty());
+  EXPECT_EQ(fileBytes(outcome.result),
+            fileBytes(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/writer/golden/worked-example.cot")));
+  EXPECT_TRUE(generated.contains(outcome.result)) << "the run knows the file as its own";
+  // Two look-ups per product row, then the product look-ups end.
+  const std::vector<std::string> tail(outcome.events.end() - 5, outcome.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"product", "brand", "product", "brand", "end of product look-ups"}));
+}
+
+TEST_F(ConversionLibrary, EachFailureEndsInTheErrorTextAndLeavesNoFile) {
+  using Rows = std::vector<Values>;
+  const auto sameRows = [](Rows&) {};
+  const auto sameDatabase = [](MemoryLookUps&) {};
+  const struct {
+    std::string what;
+    std::function<void(Rows&)> rows;
+    std::function<void(MemoryLookUps&)> database;
+    QString message;  // empty: only its start is known (the reader's own message)
+    bool shown;
+  } cases[] = {
+      {"region not registered", sameRows, [](MemoryLookUps& db) { db.regions.clear(); },
+       QStringLiteral("Região 012 GRANDE SAO PAULO não cadastrada."), true},
+      {"buyer not registered, named by its cell", [](Rows& r) { r[0]["COMPRADOR"] = "compras02"; }, sameDatabase,
+       QStringLiteral("Comprador compras02 MARIA SOUZA não cadastrado."), true},
+      {"supplier not registered", sameRows, [](MemoryLookUps& db) { db.suppliers.clear(); },
+       QStringLiteral("Fornecedor 12345678000199 não cadastrado."), true},
+      {"validity start empty", [](Rows& r) { r[0].erase("VALIDADE_INI"); }, sameDatabase,
+       QStringLiteral("Data inicial não é uma data válida"), true},
+      {"validity end not a date", [](Rows& r) { r[0]["VALIDADE_FIN"] = "31/02/2024"; }, sameDatabase,
+       QStringLiteral("Data final não é uma data válida."), true},
+      {"second product not registered, after the first item line", sameRows,
+       [](MemoryLookUps& db) { db.products.erase(QStringLiteral("1001250")); },
+       QStringLiteral("Produto 1001250 não cadastrado."), true},
+      {"brand not registered", [](Rows& r) { r[1]["MARCA"] = "77"; }, sameDatabase,
+       QStringLiteral("Marca 00077 FIXAFORTE não cadastrada."), true},
+      {"price not a number, named by the product's code", [](Rows& r) { r[0]["VRUN"] = "doze"; }, sameDatabase,
+       QStringLiteral("Produto 1001234 com preço unitário inválido."), true},
+      {"empty price", [](Rows& r) { r[1].erase("VRUN"); }, sameDatabase,
+       QStringLiteral("Produto 1001250 com preço unitário inválido."), true},
+      // No check of the catalogue: the failure's own message, nothing shown.
+      {"a look-up fails", sameRows, [](MemoryLookUps& db) { db.failing = "terms"; },
+       QStringLiteral("Erro na consulta de teste."), false},
+      {"a product row's own date does not read", [](Rows& r) { r[1]["VALIDADE_INI"] = "amanhã"; }, sameDatabase,
+       QString(), false},
+  };
+  for (const auto& c : cases) {
+    Rows rows = workedExample();
+    c.rows(rows);
+    const QString book = path(QStringLiteral("falha.xlsx"));
+    const Outcome outcome = convert(book, rows, c.database);
+
+    EXPECT_TRUE(sup03300::isErrorText(outcome.result, book)) << c.what << ": " << str(outcome.result);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(str(outcome.result), str(sup03300::errorLine(catalogue, book, c.message))) << c.what;
+    }
+    EXPECT_EQ(outcome.shown, c.shown ? QStringList{c.message} : QStringList()) << c.what;
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("falha.Cot")))) << c.what;
+    EXPECT_FALSE(generated.contains(path(QStringLiteral("falha.Cot")))) << c.what;
+    if (c.shown) {
+      // No product look-up is left open while the message is up.
+      const auto shownAt = std::find(outcome.events.begin(), outcome.events.end(), "shown");
+      ASSERT_NE(shownAt, outcome.events.begin()) << c.what;
+      EXPECT_EQ(*(shownAt - 1), "end of product look-ups") << c.what;
+    }
+  }
+}
+
+TEST_F(ConversionLibrary, TheSuppliersPaymentKindChoosesTheTermsBlock) {
+  const struct {
+    std::string what;
+    QString kind;
+    std::vector<TermDayRow> days;
+    QStringList block;  // the lines after "DFX<kind>" and before the first item, blanks trimmed
+  } cases[] = {
+      {"fixed day", QStringLiteral("F"), {}, {QStringLiteral("DFF  52  I"), QStringLiteral("DFV")}},
+      {"term days without rows", QStringLiteral("V"), {}, {QStringLiteral("DFF"), QStringLiteral("DFV")}},
+      {"term days", QStringLiteral("V"), {{QStringLiteral("30"), 100.0}},
+       {QStringLiteral("DFF"), QStringLiteral("DFV30 100,00")}},
+      {"another kind", QStringLiteral("A"), {}, {}},
+  };
+  for (const auto& c : cases) {
+    const QString book = path(QStringLiteral("prazo.xlsx"));
+    generated.removeAll();
+    const Outcome outcome = convert(book, workedExample(), [&](MemoryLookUps& db) {
+      db.terms.paymentKind = c.kind;
+      db.terms.fixedDay = QStringLiteral("5");
+      db.terms.instalments = QStringLiteral("2");
+      db.days = c.days;
+    });
+    ASSERT_FALSE(sup03300::isErrorText(outcome.result, book)) << c.what << ": " << str(outcome.result);
+    const QStringList lines = sup::fromCp1252(fileBytes(outcome.result)).split(QStringLiteral("\r\n"));
+    const qsizetype kind = lines.indexOf(QStringLiteral("DFX") + c.kind);
+    ASSERT_GE(kind, 0) << c.what;
+    QStringList block;
+    for (qsizetype i = kind + 1; i < lines.size() && !lines[i].startsWith(QLatin1String("PR")); ++i) {
+      block.append(lines[i].trimmed());
+    }
+    EXPECT_EQ(block, c.block) << c.what;
+    const bool daysRead = std::find(outcome.events.begin(), outcome.events.end(), "days") != outcome.events.end();
+    EXPECT_EQ(daysRead, c.kind == u"V") << c.what;
+  }
+}
+
+}  // namespace
