@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -167,12 +168,12 @@ void TfrmMapaCotacao::buildControls() {
   txtDetalhe = new QTextBrowser(split);
   txtDetalhe->setObjectName(QStringLiteral("txtDetalhe"));
   txtDetalhe->setOpenLinks(false);
-  txtDetalhe->setMinimumWidth(270);
+  txtDetalhe->setMinimumWidth(250);
   txtDetalhe->setStyleSheet(QStringLiteral("QTextBrowser { background: #fbfcfe; border: 1px solid #c8d3e1; }"));
   split->addWidget(grdMapa);
   split->addWidget(txtDetalhe);
   split->setStretchFactor(0, 1);
-  split->setSizes({880, 290});
+  split->setSizes({900, 265});
   // The map takes what the filter bar and the footer leave, however long the detail is.
   split->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   body->addWidget(split, 1);
@@ -385,8 +386,18 @@ void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
 
   grdMapa->resizeColumnsToContents();
   grdMapa->setColumnWidth(1, std::min(grdMapa->columnWidth(1), 200));
+  // Room for the bold of a best price, never less than a header's caption.
   for (int c = MapTableModel::kFixedColumns; c < mapModel->columnCount(); ++c)
-    grdMapa->setColumnWidth(c, std::max(grdMapa->columnWidth(c), 84));
+    grdMapa->setColumnWidth(c, std::max(grdMapa->columnWidth(c) + 8, 62));
+  // Each quotation's name over its columns is read whole: its last column takes what is missing.
+  QFont bold = grdMapa->horizontalHeader()->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  for (int c = MapTableModel::kFixedColumns; c + 2 < mapModel->columnCount(); c += MapTableModel::kColumnsPerQuotation) {
+    const int wanted = metrics.horizontalAdvance(mapModel->groupCaption(c)) + 16;
+    const int width = grdMapa->columnWidth(c) + grdMapa->columnWidth(c + 1) + grdMapa->columnWidth(c + 2);
+    if (width < wanted) grdMapa->setColumnWidth(c + 2, grdMapa->columnWidth(c + 2) + wanted - width);
+  }
   txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
   selectFirstBest();
   showSummary();

@@ -103,7 +103,7 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
         if (offer->tie) marks << QStringLiteral("= ") + texts::tie();
         else if (offer->best) marks << QStringLiteral("★ ") + texts::best();
         if (byBuyer) marks << QStringLiteral("F");
-        return marks.join(QStringLiteral("  "));
+        return marks.join(u' ');
       }
     case Qt::TextAlignmentRole:
       return int((part == MarksPart ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);

@@ -67,6 +67,17 @@ struct HeaderList {
   }
 };
 
+struct SystemCa {
+  const char* bundle = nullptr;
+  const char* folder = nullptr;
+};
+
+SystemCa systemCa() {
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (!info || info->age < CURLVERSION_SEVENTH) return {};
+  return {info->cainfo, info->capath};
+}
+
 HttpFailure::Kind kindOf(CURLcode code, bool connected) {
   switch (code) {
     case CURLE_COULDNT_CONNECT:
@@ -81,6 +92,10 @@ HttpFailure::Kind kindOf(CURLcode code, bool connected) {
     case CURLE_PARTIAL_FILE:
     case CURLE_SEND_FAIL_REWIND:  // died after the body went out; not sent again (see Source)
       return HttpFailure::Kind::Dropped;
+    case CURLE_SSL_CACERT_BADFILE:
+      return HttpFailure::Kind::CaFileUnusable;
+    case CURLE_SSL_CONNECT_ERROR:
+      return HttpFailure::Kind::TlsHandshake;
     default:
       return HttpFailure::Kind::Other;
   }
@@ -133,6 +148,13 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body,
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_PROXY, "");  // the application server is reached directly
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A server's identity is always checked: its certificate chain and its host name.
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The authorities: the settings' CA file alone, else the system's that libcurl was built with.
+  curl_easy_setopt(h, CURLOPT_CAINFO, tls_.caFile.empty() ? systemCa().bundle : tls_.caFile.c_str());
+  curl_easy_setopt(h, CURLOPT_CAPATH, tls_.caFile.empty() ? systemCa().folder : nullptr);
 
   const CURLcode code = curl_easy_perform(h);
 
@@ -145,6 +167,19 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body,
   if (code != CURLE_OK) {
     std::string detail = error[0] ? std::string(error) : std::string(curl_easy_strerror(code));
     if (sink.tooLarge) throw HttpFailure(HttpFailure::Kind::TooLarge, detail);
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+      // The chain failed (OpenSSL's verification result says why), or it verified and names
+      // another host: libcurl checks the name itself and says so only in its own words.
+      long verifyResult = 0;
+      curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      constexpr long kHostnameMismatch = 62;  // X509_V_ERR_HOSTNAME_MISMATCH
+      constexpr long kIpAddressMismatch = 64;  // X509_V_ERR_IP_ADDRESS_MISMATCH
+      const bool wrongHost = verifyResult == kHostnameMismatch || verifyResult == kIpAddressMismatch ||
+                             detail.find("subject name") != std::string::npos ||
+                             detail.find("does not match") != std::string::npos;
+      throw HttpFailure(wrongHost ? HttpFailure::Kind::CertificateWrongHost : HttpFailure::Kind::CertificateUntrusted,
+                        detail, verifyResult);
+    }
     long sent = 0;  // bytes of request sent: none when no connection was made
     curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent);
     throw HttpFailure(kindOf(code, sent > 0), detail);

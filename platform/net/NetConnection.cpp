@@ -4,8 +4,10 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/JsonRpc.h"
 #include "platform/net/WaitForWork.h"
+#include "platform/text/UserTexts.h"
 
 #include <QRegularExpression>
+#include <QFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ struct ProcessSettings {
   std::mutex mutex;
   QString token;                    // empty: not set
   QString tokenProblem;             // why the configured token is missing; empty: none
+  bool tls = false;
+  QString caFile;
   std::chrono::seconds timeout{0};  // zero: not set
 };
 
@@ -37,6 +41,25 @@ QString initialTokenProblem() {
   auto& s = processSettings();
   std::lock_guard lock(s.mutex);
   return s.token.isEmpty() && qEnvironmentVariableIsEmpty("SUP_APPSERVER_TOKEN") ? s.tokenProblem : QString();
+}
+
+std::pair<bool, QString> initialTls() {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  return {s.tls, s.caFile};
+}
+
+// Why the server's certificate did not verify, from OpenSSL's X.509 verification result.
+QString untrustedReason(long verifyResult) {
+  switch (verifyResult) {
+    case 9: return userText("servidor.certificadoAindaNaoValido");          // X509_V_ERR_CERT_NOT_YET_VALID
+    case 10: return userText("servidor.certificadoVencido");                // X509_V_ERR_CERT_HAS_EXPIRED
+    case 18:                                                                // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19:                                                                // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+    case 20:                                                                // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21: return userText("servidor.certificadoAutoridadeDesconhecida");  // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+    default: return userText("servidor.certificadoCodigo", {QString::number(verifyResult)});
+  }
 }
 
 std::chrono::milliseconds initialTimeout() {
@@ -104,7 +127,8 @@ WireFailure tooLarge(const std::string& body) {
 // Sends one request and reads its answer; raises WireFailure.
 jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QString& token,
                          std::chrono::milliseconds timeout, std::int64_t id,
-                         const QString& method, const std::vector<QString>& params) {
+                         const QString& method, const std::vector<QString>& params,
+                         const QString& host, const QString& caFile) {
   using Kind = WireFailure::Kind;
   std::vector<std::string> headers;
   if (!token.isEmpty()) {
@@ -128,6 +152,14 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
         throw WireFailure{Kind::Transport, QStringLiteral("a conexão foi interrompida antes da resposta")};
       case net::HttpFailure::Kind::TooLarge:
         throw WireFailure{Kind::Protocol, QStringLiteral("a resposta passa do tamanho que o cliente aceita")};
+      case net::HttpFailure::Kind::CertificateUntrusted:
+        throw WireFailure{Kind::Transport, userText("servidor.certificadoNaoConfiavel", {untrustedReason(failure.verifyResult())})};
+      case net::HttpFailure::Kind::CertificateWrongHost:
+        throw WireFailure{Kind::Transport, userText("servidor.certificadoOutroEndereco", {host})};
+      case net::HttpFailure::Kind::CaFileUnusable:
+        throw WireFailure{Kind::Transport, userText("servidor.arquivoCaInvalido", {caFile})};
+      case net::HttpFailure::Kind::TlsHandshake:
+        throw WireFailure{Kind::Transport, userText("servidor.tlsFalhou")};
       case net::HttpFailure::Kind::Other:
         break;
     }
@@ -175,6 +207,8 @@ TNetConnection::TNetConnection(QObject* owner)
     : QObject(owner),
       token_(initialToken()),
       tokenProblem_(initialTokenProblem()),
+      tls_(initialTls().first),
+      caFile_(initialTls().second),
       timeout_(initialTimeout()),
       http_(std::make_unique<net::HttpClient>()),
       appServer_(*this) {}
@@ -186,6 +220,13 @@ void TNetConnection::SetDefaultToken(const QString& token, const QString& tokenP
   std::lock_guard lock(s.mutex);
   s.token = token;
   s.tokenProblem = tokenProblem;
+}
+
+void TNetConnection::SetDefaultTls(bool tls, const QString& caFile) {
+  auto& s = processSettings();
+  std::lock_guard lock(s.mutex);
+  s.tls = tls;
+  s.caFile = caFile;
 }
 
 void TNetConnection::SetDefaultTimeout(std::chrono::seconds timeout) {
@@ -212,7 +253,7 @@ void TNetConnection::open() {
   if (BeforeConnect) BeforeConnect(this);
 
   QUrl url;
-  url.setScheme(QStringLiteral("http"));
+  url.setScheme(tls_ ? QStringLiteral("https") : QStringLiteral("http"));
   url.setHost(host_.trimmed(), QUrl::StrictMode);  // a host name only: no path, query or user
   url.setPort(port_);
   url.setPath(QStringLiteral("/rpc"));
@@ -238,8 +279,9 @@ void TNetConnection::open() {
   try {
     BusyGuard busy(inCall_);
     http_->reset();  // each open starts on a connection of its own
+    http_->setTls({QFile::encodeName(caFile_).toStdString()});
     const jsonrpc::Answer answer =
-        exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"), {});
+        exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"), {}, host_.trimmed(), caFile_);
     const QStringList objects = jsonrpc::toNameList(answer.value);
     if (!serverName_.isEmpty() && !objects.contains(serverName_)) {
       fail(QStringLiteral("o servidor não oferece o objeto %1").arg(serverName_));
@@ -279,7 +321,8 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
   try {
     {
       BusyGuard busy(inCall_);
-      answer = exchange(*http_, url_, token_, timeout_, nextId_++, serverName_ + QLatin1Char('.') + method, params);
+      answer = exchange(*http_, url_, token_, timeout_, nextId_++, serverName_ + QLatin1Char('.') + method, params,
+                        host_.trimmed(), caFile_);
     }
     if (!connected_) http_->reset();  // closed while the call was under way
     value = jsonrpc::toRemoteValue(answer.value);

@@ -108,6 +108,15 @@ class TNetConnection : public QObject {
     token_ = token;
     tokenProblem_.clear();
   }
+  /// HTTPS: the connection speaks TLS, verifying the server's certificate and host name always,
+  /// against caFile's authorities when one is given, else the system's. Takes effect at the next
+  /// open.
+  void SetTls(bool tls, const QString& caFile = QString()) {
+    tls_ = tls;
+    caFile_ = caFile;
+  }
+  bool Tls() const { return tls_; }
+
   /// The time a call may take, from sending the request to the end of the answer.
   void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   std::chrono::milliseconds Timeout() const { return timeout_; }
@@ -118,6 +127,7 @@ class TNetConnection : public QObject {
   /// makes every open of those connections fail with it instead of calling without a token.
   static void SetDefaultToken(const QString& token, const QString& tokenProblem = QString());
   static void SetDefaultTimeout(std::chrono::seconds timeout);
+  static void SetDefaultTls(bool tls, const QString& caFile);
 
   TAppServer& AppServer() { return appServer_; }
 
@@ -136,6 +146,8 @@ class TNetConnection : public QObject {
   QString lastError_;
   QString token_;
   QString tokenProblem_;
+  bool tls_ = false;
+  QString caFile_;
   std::chrono::milliseconds timeout_;
   std::int64_t nextId_ = 1;
   std::string url_;   // where the open connection sends its calls

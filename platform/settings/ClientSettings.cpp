@@ -62,6 +62,8 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.serverHost = ini.value(QStringLiteral("host"), s.serverHost).toString();
   s.serverPort = ini.value(QStringLiteral("port"), s.serverPort).toInt();
   s.serverTimeoutSeconds = ini.value(QStringLiteral("timeout"), s.serverTimeoutSeconds).toInt();
+  s.serverTls = ini.value(QStringLiteral("tls"), s.serverTls).toBool();
+  s.serverCaFile = ini.value(QStringLiteral("caFile"), s.serverCaFile).toString();
   readToken(ini.value(QStringLiteral("tokenFile")).toString(), s);
   bool limitRead = false;
   const qulonglong limit = ini.value(QStringLiteral("max_request_bytes")).toULongLong(&limitRead);
@@ -94,6 +96,7 @@ void setClientSettings(ClientSettings settings) { current() = std::move(settings
 void applyClientSettings(ClientSettings settings) {
   const QMap<QString, QString> overrides = settings.regional;
   TNetConnection::SetDefaultToken(settings.serverToken, settings.serverTokenProblem);
+  TNetConnection::SetDefaultTls(settings.serverTls, settings.serverCaFile);
   TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
   setClientSettings(std::move(settings));
   const FormatSettings system = FormatSettings::fromLocale(QLocale::system());

@@ -5,6 +5,7 @@
 //   [database]  driver=sqlite|postgres, path=<SQLite file>, host=, port=, name=, user=
 //               (the password comes from the environment variable SUP_DB_PASSWORD only)
 //   [server]    host=127.0.0.1, port=8211, timeout=<seconds>, tokenFile=<file>,
+//               tls=false|true, caFile=<PEM file of the authorities; empty: the system's>,
 //               max_request_bytes=<largest quotation file sent, the server's request limit>
 //               (or the token in the environment variable SUP_APPSERVER_TOKEN)
 //   [session]   branch=<code of the branch the user works for>
@@ -37,6 +38,8 @@ struct ClientSettings {
   QString serverHost = QStringLiteral("127.0.0.1");
   int serverPort = 8211;
   int serverTimeoutSeconds = 120;
+  bool serverTls = false;  ///< HTTPS; the certificate and the host name are always verified
+  QString serverCaFile;    ///< the authorities for HTTPS; empty: the system's
   QString serverToken;  ///< never logged or shown
   /// Why the token file named by [server] tokenFile gave no token (missing, unreadable), as a
   /// clause naming its path; empty when it was read or none is named.

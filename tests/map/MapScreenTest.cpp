@@ -231,7 +231,7 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
   ASSERT_EQ(model->rowCount(), 3);
   ASSERT_EQ(model->columnCount(), 12);
   EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("12,3150"));
-  EXPECT_EQ(model->index(0, 8).data().toString(), QStringLiteral("★ Melhor  F"));
+  EXPECT_EQ(model->index(0, 8).data().toString(), QStringLiteral("★ Melhor F"));
   EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("= Empate"));
   EXPECT_EQ(model->index(2, 3).data().toString(), QStringLiteral("—"));
   EXPECT_NE(model->index(0, 7).data(Qt::BackgroundRole), QVariant());

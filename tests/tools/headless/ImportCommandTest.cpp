@@ -1,6 +1,7 @@
 // sup-headless import, run as a program: what it prints and its exit code.
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/rpcserver/RpcServer.h"
+#include "tests/support/tls/TlsServer.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QDir>
@@ -264,6 +265,32 @@ TEST_F(HeadlessImport, ADeeplyNestedAnswerBreaksTheRunOffAndLeavesTheFiles) {
         << describe(o);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.cot", "b.cot"}));
   }
+}
+
+TEST_F(HeadlessImport, SpeaksHttpsAndRefusesACertificateItCannotVerify) {
+  sup::test::TlsServer tls;
+  ASSERT_TRUE(tls.started()) << tls.problem().toStdString();
+  write("a.cot");
+
+  // The right authority: the import service itself reads the file (and finds nothing to store).
+  writeSettings(5, QString(), "tls=true\ncaFile=" + tls.caFile() + "\n", tls.port());
+  Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 1) << describe(o);
+  ASSERT_FALSE(o.out.isEmpty()) << describe(o);
+  EXPECT_TRUE(o.out[0].startsWith(QDir(folder).filePath("a.cot") + ", com erro: ")) << describe(o);
+  EXPECT_TRUE(o.err.isEmpty()) << describe(o);
+
+  // Another authority: the connection error, and the file as it was.
+  writeSettings(5, QString(), "tls=true\ncaFile=" + tls.otherCaFile() + "\n", tls.port());
+  o = run({folder});
+  EXPECT_EQ(o.exitCode, 2) << describe(o);
+  EXPECT_EQ(o.err, QStringList{QStringLiteral("error: Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: o "
+                                              "certificado do servidor não foi aceito: não foi emitido por uma "
+                                              "autoridade confiável; confira o arquivo de autoridades ([server] caFile) "
+                                              "das configurações.")
+                                   .arg(tls.port())})
+      << describe(o);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.cot"});
 }
 
 TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {
