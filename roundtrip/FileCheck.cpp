@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileErrorText.h"
 #include "roundtrip/RoundTripTexts.h"
+#include "rules/ErrorText.h"
 #include "platform/ui/Messages.h"
 
 #include <QDateTime>
@@ -138,7 +139,7 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
     const QString copy = scratch.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
     writeSheetTable(copy, convertibleRows(*table, rows));
     const QString converted = parts.convert(copy);
-    if (converted.startsWith(copy) || converted.isEmpty()) {
+    if (converted.isEmpty() || sup03300::isErrorText(converted, copy)) {
       // A rule the rows check does not know: the conversion's own message, for the whole file.
       result.problems.push_back({0, QString(), conversionMessage(converted, copy)});
     } else {

@@ -7,7 +7,6 @@
 // - An empty price cell is a missing price: it is reported as Erro_VR, never written as 0.
 // - A failed conversion closes the spreadsheet query at once, so that the workbook's file
 //   is not held until the next conversion; the connection text stays.
-#include "conversion/layout/QuotationLayout.h"
 #include "conversion/spreadsheet/ConversionLookUps.h"
 #include "conversion/spreadsheet/SpreadsheetConnection.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
@@ -28,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -41,10 +41,6 @@ void MessageBoxReporter::showFailure(const QString& message) {
 }
 
 namespace {
-
-QString patternText(std::string_view pattern) {
-  return QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size()));
-}
 
 // The code that follows a cell's first character ("J12345678000199", "X1001234"), at most
 // width characters, blanks around the cell and around the code left out.
@@ -71,6 +67,8 @@ class Conversion {
   [[noreturn]] void fail(const char* key, const QString& argument = QString());
   sup::TWorkbookField cell(const char* column) const { return sheet_.FieldByName(QLatin1String(column)); }
   QString text(const char* column) const { return cell(column).AsString(); }
+  std::optional<QDate> validityDate(const char* column) const;
+  std::optional<double> unitPrice() const;
 
   void openWorkbook(const QString& workbookPath);
   void clearTheOutputName();
@@ -153,30 +151,37 @@ void Conversion::clearTheOutputName() {
   }
 }
 
+// A validity date: the column is there, its cell reads as a date, and the date is one the
+// file's date fields can hold (years 1 to 9999).
+std::optional<QDate> Conversion::validityDate(const char* column) const {
+  const std::optional<sup::TWorkbookField> field = sheet_.FindField(QLatin1String(column));
+  const std::optional<QDateTime> value = field ? field->ToDateTime() : std::nullopt;
+  if (!value) return std::nullopt;
+  const QDate date = value->date();
+  if (!date.isValid() || date.year() < 1 || date.year() > 9999) return std::nullopt;
+  return date;
+}
+
+// The unit price: the column is there and its cell reads as a finite number.
+std::optional<double> Conversion::unitPrice() const {
+  const std::optional<sup::TWorkbookField> field = sheet_.FindField(QStringLiteral("VRUN"));
+  const std::optional<double> value = field ? field->ToFloat() : std::nullopt;
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
 void Conversion::headerLines() {
   // Region.
   const QString regionCode = sup::Ajusta(text("REGIAO"), 3);
   if (!lookUps_.regionExists(regionCode)) fail("Erro_Regiao", regionCode + u' ' + text("NOME_REGIAO"));
   writer_->region(regionCode, text("NOME_REGIAO"));
 
-  // Validity: each date read and written by its pattern, or its own message.
-  auto readDate = [this](const char* column) {
-    const QDate date = cell(column).AsDateTime().date();
-    sup::FormatDate(patternText(quotation::kValidityDatePattern), date, regional_);
-    return date;
-  };
-  QDate start, end;
-  try {
-    start = readDate("VALIDADE_INI");
-  } catch (...) {
-    fail("Erro_DtIni");
-  }
-  try {
-    end = readDate("VALIDADE_FIN");
-  } catch (...) {
-    fail("Erro_DtFin");
-  }
-  writer_->validity(start, end);
+  // Validity: each date checked before it is written, or its own message.
+  const std::optional<QDate> start = validityDate("VALIDADE_INI");
+  if (!start) fail("Erro_DtIni");
+  const std::optional<QDate> end = validityDate("VALIDADE_FIN");
+  if (!end) fail("Erro_DtFin");
+  writer_->validity(*start, *end);
 
   // Buyer: the message names the cell as the supplier typed it, not the fitted code.
   const QString buyerCell = text("COMPRADOR");
@@ -224,7 +229,6 @@ void Conversion::supplierTerms() {
 }
 
 void Conversion::items() {
-  const QString pricePattern = patternText(quotation::kPricePattern);
   // The notes are taken on the same pass over the rows and written after the last item
   // line, as a second pass would give them (reading a cell's text cannot fail). A sheet
   // without the notes column fails in notes(), once the item lines are written.
@@ -260,12 +264,9 @@ void Conversion::items() {
     item.validityStart = cell("VALIDADE_INI").AsDateTime().date();
     item.validityEnd = cell("VALIDADE_FIN").AsDateTime().date();
 
-    try {
-      item.unitPrice = cell("VRUN").AsFloat();
-      sup::FormatFloat(pricePattern, item.unitPrice, regional_);
-    } catch (...) {
-      fail("Erro_VR", item.productCode);
-    }
+    const std::optional<double> price = unitPrice();
+    if (!price) fail("Erro_VR", item.productCode);
+    item.unitPrice = *price;
     writer_->item(item);
   }
   lookUps_.endProductLookUps();

@@ -52,19 +52,21 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// Asks where to save an export; empty when the buyer cancels. A file dialog by default.
   std::function<QString(const QString& caption, const QString& filter, const QString& suggestedName)> AskSavePath;
 
+  // Virtual, like the handlers, so that a program that loads the module (the headless front
+  // end) calls them through the screen pointer alone: the module exports no other symbol.
   /// Exports the map shown; an empty text when written, else the reason (nothing is shown).
-  Q_INVOKABLE QString exportXlsx(const QString& path);
-  Q_INVOKABLE QString exportCsv(const QString& path);
+  Q_INVOKABLE virtual QString exportXlsx(const QString& path);
+  Q_INVOKABLE virtual QString exportCsv(const QString& path);
   /// Selects the entry of a pick list by its code (region or buyer; "" is every buyer);
   /// false when the list has no such entry.
-  Q_INVOKABLE bool selectRegion(const QString& code);
-  Q_INVOKABLE bool selectBuyer(const QString& code);
+  Q_INVOKABLE virtual bool selectRegion(const QString& code);
+  Q_INVOKABLE virtual bool selectBuyer(const QString& code);
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
  public slots:
   /// "Consultar": asks the service for the map of the chosen region, buyer and date.
-  void sbtConfirmaClick(QObject* sender = nullptr);
+  virtual void sbtConfirmaClick(QObject* sender = nullptr);
   void sbtExportaXlsxClick(QObject* sender = nullptr);
   void sbtExportaCsvClick(QObject* sender = nullptr);
   void cbxRegiaoChange(QObject* sender = nullptr);

@@ -186,32 +186,36 @@ bool TWorkbookField::IsNull() const { return cell().kind == workbook::Cell::Kind
 
 QString TWorkbookField::AsString() const { return cellText(cell(), query_->date1904()); }
 
-QDateTime TWorkbookField::AsDateTime() const {
+std::optional<QDateTime> TWorkbookField::ToDateTime() const {
   const workbook::Cell& c = cell();
   switch (c.kind) {
     case workbook::Cell::Kind::Number: {
       const auto dt = workbook::dateTimeFromSerial(c.number, query_->date1904());
-      if (!dt) failConvert("uma data válida");
+      if (!dt) return std::nullopt;
       const QDate date(dt->date.year, dt->date.month, dt->date.day);
-      if (!date.isValid()) failConvert("uma data válida");
+      if (!date.isValid()) return std::nullopt;
       return QDateTime(date, QTime(dt->hour, dt->minute, dt->second, dt->millisecond), Qt::UTC);
     }
     case workbook::Cell::Kind::Text:
       try {
         return QDateTime(StrToDate(fromUtf8(c.text)), QTime(0, 0), Qt::UTC);
       } catch (const EConvertError&) {
-        failConvert("uma data válida");
+        return std::nullopt;
       }
-      break;
     case workbook::Cell::Kind::Empty:
     case workbook::Cell::Kind::Boolean:
     case workbook::Cell::Kind::Error:
       break;
   }
+  return std::nullopt;
+}
+
+QDateTime TWorkbookField::AsDateTime() const {
+  if (const std::optional<QDateTime> value = ToDateTime()) return *value;
   failConvert("uma data válida");
 }
 
-double TWorkbookField::AsFloat() const {
+std::optional<double> TWorkbookField::ToFloat() const {
   const workbook::Cell& c = cell();
   switch (c.kind) {
     case workbook::Cell::Kind::Number:
@@ -220,14 +224,18 @@ double TWorkbookField::AsFloat() const {
       try {
         return StrToFloatStrict(fromUtf8(c.text));
       } catch (const EConvertError&) {
-        failConvert("um número válido");
+        return std::nullopt;
       }
-      break;
     case workbook::Cell::Kind::Empty:
     case workbook::Cell::Kind::Boolean:
     case workbook::Cell::Kind::Error:
       break;
   }
+  return std::nullopt;
+}
+
+double TWorkbookField::AsFloat() const {
+  if (const std::optional<double> value = ToFloat()) return *value;
   failConvert("um número válido");
 }
 
@@ -375,6 +383,13 @@ TWorkbookField TWorkbookQuery::FieldByName(const QString& name) const {
   if (found == columnByName_.cend()) {
     throw EDatabaseError(QStringLiteral("Coluna %1 não encontrada na planilha.").arg(name));
   }
+  return TWorkbookField(this, found.value());
+}
+
+std::optional<TWorkbookField> TWorkbookQuery::FindField(const QString& name) const {
+  if (!Active()) return std::nullopt;
+  const auto found = columnByName_.constFind(name.toUpper());
+  if (found == columnByName_.cend()) return std::nullopt;
   return TWorkbookField(this, found.value());
 }
 

@@ -46,6 +46,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace sup {
 
@@ -77,6 +78,8 @@ class TWorkbookField {
   /// Raises EConvertError for an empty cell, a text that is not such a date, a number
   /// outside the dates of the workbook's date system, a boolean or an error.
   QDateTime AsDateTime() const;
+  /// The same, or nothing where AsDateTime raises: for a caller that checks the value.
+  std::optional<QDateTime> ToDateTime() const;
 
   /// The cell as a number:
   /// - number (a date's serial day included): the number;
@@ -85,6 +88,8 @@ class TWorkbookField {
   /// Raises EConvertError for an empty cell (a missing number is not taken as zero), a
   /// text that is not a number, a boolean or an error.
   double AsFloat() const;
+  /// The same, or nothing where AsFloat raises: for a caller that checks the value.
+  std::optional<double> ToFloat() const;
 
  private:
   friend class TWorkbookQuery;
@@ -137,6 +142,8 @@ class TWorkbookQuery : public QObject {
   /// The column of that name, ignoring letter case. Raises EDatabaseError when the query
   /// is closed or the sheet has no such column ("Coluna VRUN não encontrada na planilha.").
   TWorkbookField FieldByName(const QString& name) const;
+  /// The same, or nothing where FieldByName raises (the query closed, no such column).
+  std::optional<TWorkbookField> FindField(const QString& name) const;
 
   /// The names of the columns, in sheet order.
   QStringList FieldNames() const { return columns_; }

@@ -83,12 +83,6 @@ void printMap(const QAbstractItemModel& model) {
   }
 }
 
-bool invokeSelect(QObject* screen, const char* method, const QString& code) {
-  bool selected = false;
-  QMetaObject::invokeMethod(screen, method, Qt::DirectConnection, Q_RETURN_ARG(bool, selected), Q_ARG(QString, code));
-  return selected;
-}
-
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   QString region, buyer, date, xlsx, csv;
   bool regionGiven = false, buyerGiven = false;
@@ -112,20 +106,19 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
     printLine(stderr, QString::fromLatin1(kUsageText));
     return kUsage;
   }
-  sup::TfrmRotiGeral* screen = session.screen();
-  auto* regions = session.control<QComboBox>("cbxRegiao");
-  auto* dates = session.control<QComboBox>("cbxData");
-  auto* table = session.control<QTableView>("grdMapa");
-  auto* summary = session.control<QLabel>("lblResumo");
-  if (!screen || !regions || !dates || !table || !summary) {
+  TfrmMapaCotacao* screen = session.mapScreen();
+  if (!screen) {
     printLine(stderr, QStringLiteral("error: a tela não tem os controles do mapa de cotação."));
     return kBrokenOff;
   }
-  if (!invokeSelect(screen, "selectRegion", region)) {
+  QComboBox* dates = screen->cbxData;
+  QTableView* table = screen->grdMapa;
+  QLabel* summary = screen->lblResumo;
+  if (!screen->selectRegion(region)) {
     printLine(stderr, QStringLiteral("error: Região %1 não cadastrada.").arg(region));
     return kBrokenOff;
   }
-  if (!invokeSelect(screen, "selectBuyer", buyerGiven ? buyer : QString())) {
+  if (!screen->selectBuyer(buyerGiven ? buyer : QString())) {
     printLine(stderr, QStringLiteral("error: Comprador %1 não cadastrado.").arg(buyer));
     return kBrokenOff;
   }
@@ -134,7 +127,7 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   bool brokenOff = false;
   const QMetaObject::Connection listening = QObject::connect(
       sup::Application(), &sup::TApplication::exceptionHandled, [&](const QString&, bool) { brokenOff = true; });
-  session.invoke("sbtConfirmaClick");
+  sup::guarded([&] { screen->sbtConfirmaClick(screen); });
   QApplication::processEvents();
   QObject::disconnect(listening);
   if (brokenOff) return kBrokenOff;
@@ -142,9 +135,9 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   const QAbstractItemModel* model = table->model();
   if (model->rowCount() > 0) printMap(*model);
   printLine(stdout, summary->text());
-  for (const auto& [path, method] : {std::pair{xlsx, "exportXlsx"}, std::pair{csv, "exportCsv"}}) {
+  for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
     if (path.isEmpty() || model->rowCount() == 0) continue;
-    const QString failure = session.call(method, path);
+    const QString failure = asXlsx ? screen->exportXlsx(path) : screen->exportCsv(path);
     if (!failure.isEmpty()) {
       printLine(stderr, QStringLiteral("error: ") + failure);
       return kBrokenOff;

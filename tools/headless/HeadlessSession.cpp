@@ -74,20 +74,11 @@ TfrmImpPedCol* HeadlessSession::importScreen() const {
   return created && form && *created ? *form : nullptr;
 }
 
-void HeadlessSession::invoke(const char* handler) const {
-  sup::TfrmRotiGeral* form = screen();
-  if (!form) return;
-  sup::guarded([&] {
-    QMetaObject::invokeMethod(form, handler, Qt::DirectConnection, Q_ARG(QObject*, form));
-  });
-}
-
-QString HeadlessSession::call(const char* method, const QString& argument) const {
-  QString result;
-  if (sup::TfrmRotiGeral* form = screen()) {
-    QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_RETURN_ARG(QString, result), Q_ARG(QString, argument));
-  }
-  return result;
+TfrmMapaCotacao* HeadlessSession::mapScreen() const {
+  if (!module_.library || module_.description.form != QLatin1String("frmMapaCotacao")) return nullptr;
+  auto* created = reinterpret_cast<bool*>(module_.library->resolve("boStCriado"));
+  auto* form = reinterpret_cast<TfrmMapaCotacao**>(module_.library->resolve("frmMapaCotacao"));
+  return created && form && *created ? *form : nullptr;
 }
 
 void HeadlessSession::closeScreen() {

@@ -8,6 +8,7 @@
 #include "platform/data/DBGeral.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/ui/RotiGeral.h"
+#include "map/screen/MapScreen.h"
 #include "shell/Cli_sup03300.h"
 
 #include <QMainWindow>
@@ -32,18 +33,8 @@ class HeadlessSession {
   sup::TfrmRotiGeral* screen() const;
   /// The open import screen, when the module opened is the import screen's; null otherwise.
   TfrmImpPedCol* importScreen() const;
-
-  template <class T>
-  T* control(const char* name) const {
-    return screen() ? screen()->findChild<T*>(QLatin1String(name)) : nullptr;
-  }
-
-  /// Calls a handler of the screen by name, with the screen as its sender, through the
-  /// event guard as a click would.
-  void invoke(const char* handler) const;
-
-  /// Calls a method of the screen by name that takes a text and gives a text.
-  QString call(const char* method, const QString& argument) const;
+  /// The open quotation map screen, when the module opened is the map's; null otherwise.
+  TfrmMapaCotacao* mapScreen() const;
 
   /// Closes the screen and lets it be destroyed.
   void closeScreen();

@@ -437,3 +437,37 @@ TEST_F(WorkbookQueryTest, XlsRowsReadAsTheWorkbookHoldsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The checking reads give a value exactly where the raising ones do not raise, and the same one.
+TEST_F(WorkbookQueryTest, CheckingReadsAgreeWithTheRaisingOnes) {
+  const std::vector<Cell> cells = {Cell(12.5), Cell::boolean(true), Cell("12,5"), Cell("12.500"), Cell("doze"), Cell(Date{2024, 3, 1}),
+                                   Cell("01/03/2024"), Cell("31/02/2024"), Cell(-1e9)};
+  std::vector<sup::test::xlsx::Row> rows{{"VALOR"}};
+  for (const Cell& c : cells) rows.push_back({c});
+  open(xlsxRows(rows));
+  EXPECT_FALSE(query.FindField(QStringLiteral("OUTRA")).has_value());
+  int row = 0;
+  for (query.First(); !query.Eof(); query.Next(), ++row) {
+    const std::optional<sup::TWorkbookField> field = query.FindField(QStringLiteral("valor"));
+    ASSERT_TRUE(field.has_value()) << row;
+    std::optional<double> number;
+    try {
+      number = field->AsFloat();
+    } catch (const sup::EConvertError&) {
+    }
+    EXPECT_EQ(field->ToFloat(), number) << "row " << row;
+    std::optional<QDateTime> date;
+    try {
+      date = field->AsDateTime();
+    } catch (const sup::EConvertError&) {
+    }
+    EXPECT_EQ(field->ToDateTime(), date) << "row " << row;
+  }
+  EXPECT_EQ(row, static_cast<int>(cells.size()));
+  query.Close();
+  EXPECT_FALSE(query.FindField(QStringLiteral("VALOR")).has_value()) << "a closed query has no columns";
+}
+
+}  // namespace
