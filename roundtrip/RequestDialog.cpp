@@ -114,6 +114,7 @@ void RequestDialog::browse() {
 bool RequestDialog::generate() {
   try {
     if (path_->text().trimmed().isEmpty()) throw RequestRefused(texts::kDialogNoPath());
+    if (region_->count() == 0) throw RequestRefused(texts::kNoRegionServed().arg(supplier_->currentText()));
     const Request request =
         catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
                            buyer_->currentData().toString(), validFrom_->date(), validTo_->date());

@@ -70,6 +70,7 @@ inline QString kAnnotatedAt() { return sup::userText("verificacao.copiaAnotada")
 inline QString kCounts() { return sup::userText("verificacao.contagem"); }
 inline QString kNoFolder() { return sup::userText("verificacao.pastaNaoExiste"); }
 
+inline QString kNoRegionServed() { return sup::userText("pedido.semRegiao"); }
 inline QString kCheckButton() { return sup::userText("verificacao.botao"); }
 inline QString kCheckButtonHint() { return sup::userText("verificacao.botaoDica"); }
 inline QString kCheckDone() { return sup::userText("verificacao.concluida"); }
