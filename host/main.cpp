@@ -32,7 +32,11 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption screenshotOption(
       QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
       QStringLiteral("arquivo"));
-  parser.addOptions({settingsOption, openOption, screenshotOption});
+  const QCommandLineOption screenshotDelayOption(
+      QStringLiteral("screenshot-delay"),
+      QStringLiteral("Milissegundos de espera antes da imagem de --screenshot (padrão 1500)."), QStringLiteral("ms"),
+      QStringLiteral("1500"));
+  parser.addOptions({settingsOption, openOption, screenshotOption, screenshotDelayOption});
   parser.process(app);
 
   sup::ClientSettings settings = sup::loadClientSettings(parser.value(settingsOption));
@@ -83,10 +87,14 @@ int main(int argc, char* argv[]) {
     }
   }
   if (parser.isSet(screenshotOption)) {
-    // Taken from the display server, as the user sees the window, once it has settled.
+    // Taken from the display server, as the user sees the window once it has settled: the
+    // main window's area of the display, so that a dialog over it is in the picture and
+    // nothing outside the window is.
     const QString target = parser.value(screenshotOption);
-    QTimer::singleShot(1500, &window, [&window, target] {
-      const QPixmap shot = window.screen()->grabWindow(window.winId());
+    const int delay = std::max(0, parser.value(screenshotDelayOption).toInt());
+    QTimer::singleShot(delay, &window, [&window, target] {
+      const QRect area = window.frameGeometry();
+      const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
       QApplication::exit(shot.save(target, "PNG") ? 0 : 1);
     });
   }

@@ -2,7 +2,12 @@
 #include "import/ImportRun.h"
 
 #include "import/ErrorLines.h"
+#include "import/result/ResultTexts.h"
+#include "import/result/RunRecorder.h"
+#include "platform/core/Exceptions.h"
 #include "platform/files/NativeNames.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/Messages.h"
 #include "rules/ErrorText.h"
@@ -11,6 +16,9 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QStatusBar>
 
 namespace sup03300 {
 namespace {
@@ -43,6 +51,45 @@ class RunEndStep {
   ImportScreenView& view_;
 };
 
+/// The host's status bar, when there is one.
+QStatusBar* hostStatusBar() {
+  sup::TApplication* application = sup::Application();
+  QMainWindow* main = application ? application->MainForm() : nullptr;
+  return main ? main->statusBar() : nullptr;
+}
+
+/// The run under way, as the screen knows it: its slot points at the run's recorder for the
+/// length of the run, and the host's status bar is cleared at its end.
+class RunUnderWay {
+ public:
+  RunUnderWay(RunRecorder*& slot, RunRecorder& run) : slot_(slot) { slot_ = &run; }
+  ~RunUnderWay() {
+    slot_ = nullptr;
+    if (QStatusBar* bar = hostStatusBar()) bar->clearMessage();
+  }
+  RunUnderWay(const RunUnderWay&) = delete;
+  RunUnderWay& operator=(const RunUnderWay&) = delete;
+
+ private:
+  RunRecorder*& slot_;
+};
+
+/// The bar, the caption "k de N: name" and the host's status bar, as the run stands.
+void showProgress(ImportScreenView& view, const RunRecorder& run) {
+  view.progress.setValue(run.progressPercent());
+  const QString caption = run.progressCaption();
+  view.fileName.setText(caption);
+  if (QStatusBar* bar = hostStatusBar()) {
+    bar->showMessage(QStringLiteral("%1 %2 (%3%)").arg(view.importingCaption.text(), caption).arg(run.progressPercent()));
+  }
+  view.repaint();
+}
+
+QString messageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const sup::Exception*>(&error)) return own->message();
+  return QString::fromUtf8(error.what());
+}
+
 }  // namespace
 
 void runImport(ImportScreenView& view, const ImportSteps& steps) {
@@ -66,34 +113,62 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
   view.resize(kRunningHeight, kRunningGroupHeight);
 
   const int count = files.Count();
+  QStringList selected;
   for (int i = 0; i < count; ++i) {
-    if (view.closeRequested()) return;
-    if (!files.Selected(i)) continue;
-    QString workbookPath;
-    QString path = joinFolderAndName(files.Directory(), files.Items(i));
-    // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
-    view.fileName.setText(sup::files::readableName(files.Items(i)));
-    const QString name = view.fileName.text();
-    // An entry of neither kind is reported by its path, as a failed conversion by its text.
-    bool failed = true;
-    if (isWorkbookName(name)) {
-      workbookPath = path;
-      path = steps.convert(path);
-      failed = isErrorText(path, workbookPath);
-    } else if (isQuotationFileName(name)) {
-      failed = false;
-    }
-    if (failed) {
-      view.errorList.addItems(splitErrorText(sup::files::readableName(path)));
-    } else {
-      steps.submit(path, workbookPath, spreadsheetFlag);
+    if (files.Selected(i)) selected << sup::files::readableName(files.Items(i));
+  }
+  RunRecorder recorder(files.Directory(), sup::FiliProc(), selected);
+  {
+    RunUnderWay underWay(view.recorder, recorder);
+    try {
+      int position = 0;
+      for (int i = 0; i < count; ++i) {
+        if (view.closeRequested()) break;
+        if (!files.Selected(i)) continue;
+        recorder.startFile(position++);
+        QString workbookPath;
+        QString path = joinFolderAndName(files.Directory(), files.Items(i));
+        // A name that is not UTF-8 keeps its bytes in the path and is shown as the list shows it.
+        const QString name = sup::files::readableName(files.Items(i));
+        // The caption tells the buyer which file of how many; it ends with the entry's name.
+        view.importingCaption.show();
+        view.fileName.show();
+        showProgress(view, recorder);
+        // An entry of neither kind is reported by its path, as a failed conversion by its text.
+        bool failed = true;
+        if (isWorkbookName(name)) {
+          workbookPath = path;
+          path = steps.convert(path);
+          failed = isErrorText(path, workbookPath);
+        } else if (isQuotationFileName(name)) {
+          failed = false;
+        }
+        if (failed) {
+          const QString text = sup::files::readableName(path);
+          view.errorList.addItems(splitErrorText(text));
+          recorder.refusedByConversion({text});
+        } else {
+          steps.submit(path, workbookPath, spreadsheetFlag);
+        }
+        showProgress(view, recorder);
+      }
+    } catch (const std::exception& error) {
+      recorder.brokeOff(messageOf(error));
+      view.keepResult(recorder.finish(), true);
+      throw;
     }
   }
 
-  if (view.closeRequested()) return;
+  if (view.closeRequested()) {
+    // The screen closes once the end step has run: the result is kept, no window opens.
+    recorder.brokeOff(texts::closedDuringRun());
+    view.keepResult(recorder.finish(), false);
+    return;
+  }
   if (view.errorList.count() == 0) {
     view.catalogue.ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }
+  view.keepResult(recorder.finish(), true);
 }
 
 }  // namespace sup03300

@@ -23,6 +23,8 @@ class TStringList;
 namespace sup03300 {
 
 class GeneratedFiles;
+class RunRecorder;
+struct RunResult;
 
 /// What the run and each submission see of the screen.
 struct ImportScreenView {
@@ -41,6 +43,12 @@ struct ImportScreenView {
   /// Whether the screen was asked to close during the run: the run then breaks off before its
   /// next file (and before its closing message).
   std::function<bool()> closeRequested;
+  /// The screen's slot for the run under way: runImport points it at the run's recorder for
+  /// the length of the run, and each submission settles its file's outcome in it.
+  RunRecorder*& recorder;
+  /// Keeps a finished run's result (the result window, the journal); show false when the
+  /// screen is closing and no window should open.
+  std::function<void(const RunResult& result, bool show)> keepResult;
 };
 
 /// What a submission needs of the import service and of the components it works with.
@@ -63,7 +71,10 @@ struct ImportSteps {
 /// conversion or an entry of neither kind put into the error list; the success message when
 /// the error list stays empty. Raises the abort of the message shown when nothing is selected.
 /// However the run ends, the generated files it did not submit are deleted, the file list reads
-/// its folder again, and the labels and the size go back to idle.
+/// its folder again, and the labels and the size go back to idle. After each file the bar shows
+/// the files done over the files selected and the file's caption "k de N: name" (the host's
+/// status bar the same); the run's result, one outcome per file, goes to keepResult, also when
+/// an error breaks the run off.
 void runImport(ImportScreenView& view, const ImportSteps& steps);
 
 /// Submits the quotation file at path (generated from the workbook at workbookPath when that

@@ -3,6 +3,7 @@
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
 #include "import/ImportRun.h"
+#include "import/result/RunRecorder.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -21,6 +22,7 @@
 #include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -41,13 +43,23 @@ class BusyWhileServiceRuns {
   BusyWhileServiceRuns& operator=(const BusyWhileServiceRuns&) = delete;
 };
 
+/// How lines and messages name the file submitted: a quotation file by its path, the
+/// quotation generated from a workbook by the workbook the buyer chose (the generated file is
+/// gone by the time the service answers).
+QString submittedFileName(const QString& path, const QString& workbookPath) {
+  return sup::EmptyString(workbookPath) ? sup::files::readableName(path)
+                                        : sup::files::readableName(workbookPath) + QStringLiteral(" (convertido)");
+}
+
 }  // namespace
 
 void submitQuotationFile(ImportScreenView& view, ImportService& service, const QString& path,
                          const QString& workbookPath, QString& spreadsheetFlag) {
   view.importingCaption.show();
   view.fileName.show();
-  view.progress.setValue(0);
+  // The bar shows the files done so far in the run.
+  RunRecorder* const run = view.recorder;
+  view.progress.setValue(run ? run->progressPercent() : 0);
   view.repaint();
 
   sup::TADOIBQuery& centralBranch = service.centralBranch;
@@ -55,18 +67,22 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   centralBranch.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
   centralBranch.Open();
 
-  // The path as the buyer reads it, in the lines of this file.
-  const QString shownPath = sup::files::readableName(path);
+  // The file as the buyer reads it, in the lines of this file: for a generated quotation, the
+  // workbook it came from.
+  const QString shownPath = submittedFileName(path, workbookPath);
   service.fileLines.Clear();
   // Only a regular file, and no more of it than the application server accepts: a pipe, a
   // device or an oversized file is this file's error line, and the run goes on.
   const sup::files::BoundedRead read = sup::files::readRegularFile(path, sup::clientSettings().maxRequestBytes);
   if (read.refused()) {
     view.generatedFiles.remove(path);
-    view.errorList.addItem(errorLine(view.catalogue, shownPath, sup::filetexts::notSent(read.refusal)));
+    const QString line = errorLine(view.catalogue, shownPath, sup::filetexts::notSent(read.refusal));
+    view.errorList.addItem(line);
+    if (run) run->refusedByConversion({line});
     return;
   }
   service.fileLines.SetText(sup::fromCp1252(read.bytes));
+  if (run) run->quotationSent(read.bytes);
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
   // Only a file that this run generated is deleted.
@@ -82,8 +98,16 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
     const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;
-    view.errorList.addItem(errorLine(view.catalogue, shownPath, sup::filetexts::refusedBySize(limit)));
+    const QString line = errorLine(view.catalogue, shownPath, sup::filetexts::refusedBySize(limit));
+    view.errorList.addItem(line);
+    if (run) run->refusedByService(0, {line});
     return;
+  } catch (const sup::EAbort&) {
+    throw;
+  } catch (const sup::Exception& error) {
+    // The message box names the file the buyer chose.
+    if (sup::EmptyString(workbookPath)) throw;
+    throw sup::Exception(QStringLiteral("%1: %2").arg(shownPath, error.message()));
   }
 
   if (service.errorRows.IsEmpty()) {
@@ -96,12 +120,18 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
     if (!renameKeepingExisting(imported, newName, &error)) {
       const QString shownNewName = sup::files::readableName(newName);
       const QString reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, error);
-      view.errorList.addItem(errorLine(view.catalogue, sup::files::readableName(imported),
-                                       sup::filetexts::importedNotRenamed(shownNewName, reason)));
+      const QString line = errorLine(view.catalogue, sup::files::readableName(imported),
+                                     sup::filetexts::importedNotRenamed(shownNewName, reason));
+      view.errorList.addItem(line);
+      if (run) run->importedNotRenamed(reason, {line});
+      return;
     }
+    if (run) run->imported(QFileInfo(sup::files::readableName(newName)).fileName());
     return;
   }
-  view.errorList.addItems(errorReportLines(service.errorRows, view.catalogue, shownPath));
+  const QStringList lines = errorReportLines(service.errorRows, view.catalogue, shownPath);
+  view.errorList.addItems(lines);
+  if (run) run->refusedByService(service.errorRows.RecordCount(), lines);
 }
 
 }  // namespace sup03300

@@ -70,6 +70,8 @@ decimal=,
 thousands=.
 dateSeparator=/
 dateOrder=DMY
+[journal]
+path=$work/importacoes.jsonl
 INI
 
 cd "$answers"
@@ -79,7 +81,8 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   "$bin/sup-host" --settings "$work/client.ini" --open SUP03310 --open SUP03300 "$@"
 else
   echo "No display: importing the folder with the headless front end."
-  echo "(To see the screen, run this script from a desktop session, or: xvfb-run -a bash scripts/demo.sh)"
+  echo "(To see the screen, run this script from a desktop session; for a picture of it without one:"
+  echo " xvfb-run -a -s '-screen 0 1280x720x24' bash scripts/demo.sh --screenshot /tmp/tela.png)"
   status=0
   "$bin/sup-headless" import --settings "$work/client.ini" "$answers" || status=$?
   echo "Files after the import:"

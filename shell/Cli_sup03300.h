@@ -30,6 +30,7 @@ class TfrmImpPedCol;
 
 namespace sup03300 {
 class ResultWindow;
+class RunRecorder;
 }  // namespace sup03300
 
 namespace sup {
@@ -103,11 +104,13 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   /// Raises nothing (conversion/spreadsheet).
   Q_INVOKABLE virtual QString GeraArq_Cot(const QString& workbookPath);
 
+  /// The run under way, file by file (null between runs); the import run sets it.
+  sup03300::RunRecorder* runUnderWay = nullptr;
   /// The last run's result: one outcome per selected file (empty before the first run).
   const sup03300::RunResult& runResult() const { return runResult_; }
-  /// Keeps a run's result, appends it to the journal and, when the buyer should look at it,
-  /// opens the result window.
-  void keepRunResult(const sup03300::RunResult& result);
+  /// Keeps a run's result, appends it to the journal and, when the buyer should look at it
+  /// (and show is true), opens the result window.
+  void keepRunResult(const sup03300::RunResult& result, bool show = true);
   /// Shows a result without keeping it in the journal (a check without importing).
   void showRunResult(const sup03300::RunResult& result);
   /// The last run's result as the headless front end reports it (a JSON document).

@@ -23,7 +23,9 @@ sup03300::ImportScreenView importView(TfrmImpPedCol& screen) {
             screen.grbDadosRel->setFixedHeight(groupHeight);
           },
           [&screen] { screen.repaint(); },
-          [&screen] { return screen.CloseRequested(); }};
+          [&screen] { return screen.CloseRequested(); },
+          screen.runUnderWay,
+          [&screen](const sup03300::RunResult& result, bool show) { screen.keepRunResult(result, show); }};
 }
 
 sup03300::ConversionQueries conversionQueries(const TfrmImpPedCol& screen) {
@@ -70,7 +72,7 @@ void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPat
 
 QString TfrmImpPedCol::GeraArq_Cot(const QString& workbookPath) {
   sup03300::QueryLookUps lookUps(conversionQueries(*this));
-  sup03300::MessageBoxReporter reporter;
+  sup03300::MessageBoxReporter reporter(workbookPath);
   const sup::FormatSettings regional = sup::formatSettings();
   return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional, generatedFiles},
                                    workbookPath);

@@ -41,7 +41,7 @@ void TfrmImpPedCol::sbtResultadoClick(QObject*) {
   resultWindow_->raise();
 }
 
-void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result) {
+void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result, bool show) {
   runResult_ = result;
   sbtResultado->setEnabled(!runResult_.empty());
   const QString configured = sup::clientSettings().journalPath;
@@ -50,7 +50,11 @@ void TfrmImpPedCol::keepRunResult(const sup03300::RunResult& result) {
   if (!sup03300::appendToJournal(journal, runResult_, &error)) {
     sup::messageSink().show(sup::TMsgDlgType::mtWarning, sup03300::texts::journalFailedText(journal, error), sup::mbOK);
   }
-  showRunResult(runResult_);
+  if (show) {
+    showRunResult(runResult_);
+  } else if (resultWindow_) {
+    resultWindow_->setResult(runResult_);
+  }
 }
 
 void TfrmImpPedCol::showRunResult(const sup03300::RunResult& result) {

@@ -32,6 +32,18 @@ QIcon outcomeIcon(const QStyle* style, FileOutcome outcome) {
   return style->standardIcon(QStyle::SP_MessageBoxQuestion);
 }
 
+/// What the window shows of an error line under its file's row: the message alone, without
+/// the file's path that the row names already. A line of another form is shown whole.
+QString lineMessage(const QString& line, const QString& path) {
+  for (const QString& name : {path + QStringLiteral(" (convertido)"), path}) {
+    const QString prefix = name + QStringLiteral(", com erro: \"");
+    if (line.startsWith(prefix) && line.endsWith(QStringLiteral("\"."))) {
+      return line.mid(prefix.size(), line.size() - prefix.size() - 2);
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 bool saveOrTell(const QString& path, const QByteArray& bytes) {
@@ -107,14 +119,14 @@ void ResultWindow::setResult(const RunResult& result) {
 
   files_->clear();
   for (const FileResult& file : result.files) {
-    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome),
+    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome, file.kind),
                                               texts::outcomeDetail(file)});
     item->setIcon(0, outcomeIcon(style(), file.outcome));
     item->setToolTip(0, QDir(result.folder).filePath(file.name));
     item->setToolTip(3, texts::outcomeDetail(file));
     for (const QString& line : file.lines) {
       auto* child = new QTreeWidgetItem(item);
-      child->setText(0, line);
+      child->setText(0, lineMessage(line, QDir(result.folder).filePath(file.name)));
       child->setToolTip(0, line);
       child->setFirstColumnSpanned(true);
     }

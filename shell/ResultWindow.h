@@ -29,10 +29,10 @@ class ResultWindow : public QDialog {
   QPushButton* textButton() const { return text_; }
 
   /// Puts the result as text on the clipboard.
-  void copyAll() const;
+  Q_INVOKABLE void copyAll() const;
   /// Writes the table or the text to path; a failure is shown as an error message.
-  bool saveCsv(const QString& path) const;
-  bool saveText(const QString& path) const;
+  Q_INVOKABLE bool saveCsv(const QString& path) const;
+  Q_INVOKABLE bool saveText(const QString& path) const;
 
   /// A name for a saved result in the run's folder: resultado-importacao-AAAAMMDD-HHMM.ext.
   QString suggestedPath(const QString& extension) const;

@@ -13,6 +13,7 @@
 #include "conversion/writer/QuotationWriter.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
 #include "platform/files/SafeFiles.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/helpers/TextHelpers.h"
@@ -34,7 +35,10 @@ namespace sup03300 {
 
 ConversionFailure::~ConversionFailure() = default;
 
-void MessageBoxReporter::showFailure(const QString& message) { sup::MensErro(message, false); }
+void MessageBoxReporter::showFailure(const QString& message) {
+  const QString name = sup::files::readableName(QFileInfo(workbookPath_).fileName());
+  sup::MensErro(name.isEmpty() ? message : QStringLiteral("%1: %2").arg(name, message), false);
+}
 
 namespace {
 

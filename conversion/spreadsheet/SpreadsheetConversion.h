@@ -27,10 +27,15 @@ class ConversionReporter {
   virtual void showFailure(const QString& message) = 0;
 };
 
-/// The reporter of the screen: an error message box (MensErro).
+/// The reporter of the screen: an error message box (MensErro) that names the workbook, so
+/// that the buyer knows which of the selected workbooks it is about.
 class MessageBoxReporter final : public ConversionReporter {
  public:
+  explicit MessageBoxReporter(QString workbookPath = QString()) : workbookPath_(std::move(workbookPath)) {}
   void showFailure(const QString& message) override;
+
+ private:
+  QString workbookPath_;
 };
 
 /// The one failure the conversion raises itself: where a check fails, with the message that

@@ -52,7 +52,7 @@ QByteArray resultCsv(const RunResult& result) {
   QString out;
   appendRow(out, texts::csvHeader());
   for (const FileResult& file : result.files) {
-    const QStringList first = {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome), file.newName,
+    const QStringList first = {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome, file.kind), file.newName,
                                file.reason};
     if (file.lines.isEmpty()) {
       appendRow(out, first + QStringList{QString()});

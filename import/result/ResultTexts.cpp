@@ -31,11 +31,12 @@ QString kindText(FileKind kind) {
   return QStringLiteral("outro");
 }
 
-QString outcomeText(FileOutcome outcome) {
+QString outcomeText(FileOutcome outcome, FileKind kind) {
   switch (outcome) {
     case FileOutcome::Imported: return QStringLiteral("importado");
     case FileOutcome::ImportedNotRenamed: return QStringLiteral("importado, não renomeado");
-    case FileOutcome::ConversionRefused: return QStringLiteral("recusado na conversão");
+    case FileOutcome::ConversionRefused:
+      return kind == FileKind::Workbook ? QStringLiteral("recusado na conversão") : QStringLiteral("não enviado");
     case FileOutcome::ServiceRefused: return QStringLiteral("recusado pelo serviço");
     case FileOutcome::Checked: return QStringLiteral("verificado, sem problemas");
     case FileOutcome::CheckedWithProblems: return QStringLiteral("verificado, com problemas");
@@ -52,12 +53,12 @@ QString outcomeDetail(const FileResult& file) {
       return QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason);
     case FileOutcome::ConversionRefused:
       return file.kind == FileKind::Workbook ? QStringLiteral("A planilha não foi convertida; nada foi enviado.")
-                                             : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
+                 : file.kind == FileKind::Quotation ? QStringLiteral("A cotação não foi enviada.")
+                                                    : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
     case FileOutcome::ServiceRefused:
-      return file.serviceRows == 1
-                 ? QStringLiteral("Recusado pelo serviço de importação (1 linha de erro); o arquivo manteve o nome.")
-                 : QStringLiteral("Recusado pelo serviço de importação (%1 linhas de erro); o arquivo manteve o nome.")
-                       .arg(file.serviceRows);
+      return file.serviceRows == 1 ? QStringLiteral("1 linha de erro do serviço; o arquivo manteve o nome.")
+                                   : QStringLiteral("%1 linhas de erro do serviço; o arquivo manteve o nome.")
+                                         .arg(file.serviceRows);
     case FileOutcome::Checked:
       return QStringLiteral("Sem problemas: a importação o aceitaria como está. Nada foi importado.");
     case FileOutcome::CheckedWithProblems:
@@ -76,6 +77,8 @@ QStringList csvHeader() {
 }
 
 QString brokenOffText(const QString& message) { return QStringLiteral("A importação foi interrompida: %1").arg(message); }
+
+QString closedDuringRun() { return QStringLiteral("a tela foi fechada durante a importação."); }
 
 QString journalFailedText(const QString& path, const QString& reason) {
   return QStringLiteral("Não foi possível gravar o histórico de importações em %1: %2").arg(path, reason);

@@ -15,8 +15,9 @@ QString countsText(const RunCounts& counts);
 /// "cotação", "planilha", "outro".
 QString kindText(FileKind kind);
 
-/// The outcome alone: "importado", "importado, não renomeado", "recusado na conversão", ...
-QString outcomeText(FileOutcome outcome);
+/// The outcome alone: "importado", "importado, não renomeado", "recusado na conversão" (a
+/// workbook) or "não enviado" (a file refused before it was sent), ...
+QString outcomeText(FileOutcome outcome, FileKind kind);
 
 /// The outcome with what goes with it: the new name, why it was not renamed, how many rows
 /// the service gave, what broke the run off.
@@ -27,6 +28,9 @@ QStringList csvHeader();
 
 /// "A importação foi interrompida: %1"
 QString brokenOffText(const QString& message);
+
+/// Why the files after a close of the screen were not processed.
+QString closedDuringRun();
 
 /// The journal could not be written.
 QString journalFailedText(const QString& path, const QString& reason);

@@ -18,7 +18,8 @@ enum class FileKind { Quotation, Workbook, Other };
 enum class FileOutcome {
   Imported,            ///< the service took it without error rows; the file has its new name
   ImportedNotRenamed,  ///< the service took it, yet the file could not be given its new name
-  ConversionRefused,   ///< not sent: the workbook did not convert, or the file is of no known kind
+  ConversionRefused,   ///< not sent: the workbook did not convert, the file is of no known kind
+                       ///< or could not be read
   ServiceRefused,      ///< the service answered with error rows; the file keeps its name
   NotProcessed,        ///< the run broke off before (or while) the file was processed
   // Outcomes of a check without importing ("Verificar sem importar"): nothing was sent to be

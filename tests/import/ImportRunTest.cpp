@@ -157,8 +157,8 @@ TEST_F(ImportRun, WhileItRunsTheScreenIsTallAndShowsTheFile) {
   EXPECT_EQ(during.groupHeight, 322);
   EXPECT_TRUE(during.lblImpVisible);
   EXPECT_TRUE(during.lblArquivoVisible);
-  EXPECT_EQ(during.lblArquivo, "a.cot");
-  EXPECT_EQ(during.progress, 0);
+  EXPECT_EQ(during.lblArquivo, "1 de 1: a.cot");
+  EXPECT_EQ(during.progress, 0) << "no file done yet";
   EXPECT_TRUE(during.busy);
   expectIdle("after the run");
 }

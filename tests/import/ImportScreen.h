@@ -65,6 +65,7 @@ class ImportScreen : public ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     context_.useServer(QStringLiteral("127.0.0.1"), server.port());
     context_.useBranch(QStringLiteral("0002"));
+    context_.changeSettings([this](sup::ClientSettings& settings) { settings.journalPath = journalPath(); });
     database_ = std::make_unique<sup::test::TestDatabase>(engine());
     context_.useDatabase(&database_->module());
     server.answerAlways(kImportar, Reply::errorRows({}));
@@ -94,6 +95,9 @@ class ImportScreen : public ::testing::Test {
     context_.useDatabase(nullptr);
     database_.reset();
   }
+
+  /// The journal of the test's runs, outside the folder of files.
+  QString journalPath() const { return journalFolder_.filePath(QStringLiteral("importacoes.jsonl")); }
 
   void useBranch(const QString& branch) { context_.useBranch(branch); }
 
@@ -213,6 +217,7 @@ class ImportScreen : public ::testing::Test {
   sup::test::ClientContextGuard context_;
 
  private:
+  QTemporaryDir journalFolder_;
   std::unique_ptr<sup::test::TestDatabase> database_;
   QMetaObject::Connection handledConnection_;
 };

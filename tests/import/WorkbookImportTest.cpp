@@ -78,7 +78,7 @@ TEST_F(WorkbookImport, AnImportedWorkbookTakesItsTxkName) {
   }
 }
 
-TEST_F(WorkbookImport, ErrorRowsNameTheGeneratedFileAndTheWorkbookKeepsItsName) {
+TEST_F(WorkbookImport, ErrorRowsNameTheWorkbookAndItKeepsItsName) {
   workbook("b.xls", true);
   server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "1001234"}, {"DSERRO", "X1"}},
                                                  {{"NRINSJURFORN", "12345678000199"}, {"CDREGIAO", "012"},
@@ -86,8 +86,8 @@ TEST_F(WorkbookImport, ErrorRowsNameTheGeneratedFileAndTheWorkbookKeepsItsName) 
   select();
   press();
   EXPECT_EQ(errorLines(),
-            (QStringList{line(pathOf("b.Cot"), "Produto 1001234 com preço unitário zerado."),
-                         line(pathOf("b.Cot"), "Fornecedor 12345678000199 não atende a região 012.")}));
+            (QStringList{line(pathOf("b.xls") + " (convertido)", "Produto 1001234 com preço unitário zerado."),
+                         line(pathOf("b.xls") + " (convertido)", "Fornecedor 12345678000199 não atende a região 012.")}));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"b.xls"});
   EXPECT_EQ(entries(), QStringList{"b.xls"});
 }
@@ -101,7 +101,8 @@ TEST_F(WorkbookImport, AFailedCallLeavesTheWorkbookWithoutItsGeneratedFile) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"b.xls"});
   EXPECT_TRUE(errorLines().isEmpty());
   ASSERT_EQ(handled.size(), 1u);
-  EXPECT_EQ(handled[0].message, "Cotação já importada.");
+  EXPECT_EQ(handled[0].message, pathOf("b.xls") + " (convertido): Cotação já importada.")
+      << "the message box names the workbook";
   expectIdle("after a failed call for a workbook");
 }
 
@@ -221,7 +222,7 @@ TEST_F(WorkbookImport, ASelectionOfEveryKindInOneRun) {
   EXPECT_EQ(lines.first(), line(b, "Não foi possível gerar cotação para nenhum item."));
   EXPECT_TRUE(lines[1].startsWith(pathOf("d.xlsx") + ", com erro: ")) << str(lines[1]);
   EXPECT_EQ(lines[lines.size() - 2], pathOf("e.xlsbak"));
-  EXPECT_EQ(lines.last(), line(pathOf("f.Cot"), "Produto 7 com preço unitário zerado."));
+  EXPECT_EQ(lines.last(), line(pathOf("f.xls") + " (convertido)", "Produto 7 com preço unitário zerado."));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
             (QStringList{"a.cok", "b.cot", "c.txk", "d.xlsx", "e.xlsbak", "f.xls"}));
   EXPECT_EQ(entries(), (QStringList{"b.cot", "d.xlsx", "e.xlsbak", "f.xls"}));

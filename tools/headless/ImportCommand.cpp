@@ -1,9 +1,12 @@
-// sup-headless import [--settings FILE] FOLDER [FILE ...]
+// sup-headless import [--settings FILE] [--report FILE] FOLDER [FILE ...]
 //
 // An unattended import: the folder list is pointed at FOLDER, the named files of the file list
 // are selected (every entry when none is named) and the Import button is pressed, as a buyer
 // would. Each line of the error list is printed on standard output; every message box (its kind
 // and text) goes to standard error as the screen shows it.
+//
+// With --report FILE the run's result (every file's outcome, the counts) is written to FILE as
+// JSON; the counts are the last line on standard error.
 //
 // Exit code: 0 when the run ended with its success message, 1 when it ended with error lines,
 // 2 when an error broke it off (the error's message box is printed) or the run could not start.
@@ -13,6 +16,7 @@
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
+#include "tools/headless/RunReport.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -33,9 +37,12 @@ void printLine(FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
-int importCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
-  if (arguments.isEmpty()) {
-    printLine(stderr, QStringLiteral("usage: sup-headless import [--settings FILE] FOLDER [FILE ...]"));
+int importCommand(HeadlessSession& session, const QStringList& options, const QString&) {
+  QStringList arguments = options;
+  bool reportMissing = false;
+  const QString reportPath = takeReportOption(arguments, reportMissing);
+  if (arguments.isEmpty() || reportMissing) {
+    printLine(stderr, QStringLiteral("usage: sup-headless import [--settings FILE] [--report FILE] FOLDER [FILE ...]"));
     return 64;
   }
   TfrmImpPedCol* screen = session.importScreen();
@@ -75,6 +82,7 @@ int importCommand(HeadlessSession& session, const QStringList& arguments, const 
   QObject::disconnect(listening);
 
   for (int i = 0; i < errors->count(); ++i) printLine(stdout, errors->item(i)->text());
+  if (!reportRun(session, reportPath)) return kBrokenOff;
 
   if (brokenOff) return kBrokenOff;
   if (errors->count() > 0) return kErrorLines;
@@ -85,7 +93,7 @@ int importCommand(HeadlessSession& session, const QStringList& arguments, const 
   return kBrokenOff;
 }
 
-const CommandRegistration registration("import", "[--settings FILE] FOLDER [FILE ...]", importCommand);
+const CommandRegistration registration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]", importCommand);
 
 }  // namespace
 }  // namespace headless

@@ -198,7 +198,8 @@ TEST_F(ConversionTest, EveryCheckShowsItsMessageAndLeavesNoFile) {
     const QString book = workbook(QStringLiteral("cot01.xlsx"), rows, columns);
     const QString message = QString::fromUtf8(c.message);
     EXPECT_EQ(convert(book), errorText(book, message)) << c.what;
-    EXPECT_EQ(shown(), c.shown ? QStringList{message} : QStringList()) << c.what;
+    // The message box names the workbook it is about.
+    EXPECT_EQ(shown(), c.shown ? QStringList{QStringLiteral("cot01.xlsx: ") + message} : QStringList()) << c.what;
     EXPECT_EQ(folder(), QStringList{QStringLiteral("cot01.xlsx")}) << c.what << ": the quotation file remains";
     EXPECT_FALSE(sheetQuery()->Active()) << c.what;
   }

@@ -100,7 +100,7 @@ TEST_F(SupplierValues, TextPricesThatCouldBeMisreadAreRefusedOnBothRegionalSetti
       const QString result = convert(book);
       if (expected == nullptr) {
         EXPECT_EQ(result, errorText(book, invalid)) << where;
-        EXPECT_EQ(shown(), QStringList{invalid}) << where;
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("cot01.xlsx: ") + invalid}) << where;
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("cot01.Cot")))) << where;
       } else {
         ASSERT_EQ(result, path(QStringLiteral("cot01.Cot"))) << where << ": " << result.toStdString();

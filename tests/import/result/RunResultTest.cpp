@@ -116,7 +116,7 @@ TEST(RunResult, PlainTextHasTheCountsThenEachFile) {
   EXPECT_EQ(str(lines[0]), "6 arquivos: 2 importados (1 sem o novo nome), 2 com erro, 2 não processados");
   EXPECT_EQ(str(lines[1]), "A importação foi interrompida: Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: recusado");
   EXPECT_TRUE(text.contains(QStringLiteral("\na.cot: Importado; agora se chama a.cok.\n")));
-  EXPECT_TRUE(text.contains(QStringLiteral("\nd.COT: Recusado pelo serviço de importação (2 linhas de erro); o arquivo manteve o nome.\n"
+  EXPECT_TRUE(text.contains(QStringLiteral("\nd.COT: 2 linhas de erro do serviço; o arquivo manteve o nome.\n"
                                            "    /dados/cotações/d.COT, com erro: \"Produto 1001 com preço unitário zerado.\".\n")))
       << str(text);
   EXPECT_TRUE(text.contains(QStringLiteral("\nf.cot: Não processado: a importação foi interrompida antes deste arquivo.\n")));

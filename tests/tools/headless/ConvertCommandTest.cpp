@@ -74,7 +74,8 @@ TEST_F(ConvertCommand, PrintsTheErrorTextAndTheMessageBox) {
   const Outcome r = run({QStringLiteral("convert"), book, QStringLiteral("--settings"), settingsFile});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, book + QStringLiteral(", com erro: \"Região 099 GRANDE SAO PAULO não cadastrada.\".\n"));
-  EXPECT_TRUE(r.err.contains(QStringLiteral("error: Região 099 GRANDE SAO PAULO não cadastrada.\n"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("error: cot01.xlsx: Região 099 GRANDE SAO PAULO não cadastrada.\n")))
+      << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cot01.Cot"))));
 }
 

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +25,7 @@ struct Outcome {
   int exitCode = -1;
   QStringList out;  // standard output, line by line
   QStringList err;
+  QString lastErr;  // the last line of standard error, whatever it is
 };
 
 class HeadlessImport : public ::testing::Test {
@@ -44,11 +48,12 @@ class HeadlessImport : public ::testing::Test {
                              "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n%5"
                              "[session]\nbranch=0002\n"
                              "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
-                             "[host]\nmodules=%4\n")
+                             "[host]\nmodules=%4\n"
+                             "[journal]\npath=%6\n")
                              .arg(database.isEmpty() ? work.filePath("compras.sqlite") : database)
                              .arg(port ? port : server.port())
                              .arg(timeoutSeconds)
-                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines);
+                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("historico/importacoes.jsonl"));
     ini.write(text.toUtf8());
   }
 
@@ -76,7 +81,9 @@ class HeadlessImport : public ::testing::Test {
     };
     outcome.out = lines(process.readAllStandardOutput());
     // Qt's own notes about the offscreen platform are not messages of the screen.
-    for (const QString& l : lines(process.readAllStandardError())) {
+    const QStringList errLines = lines(process.readAllStandardError());
+    if (!errLines.isEmpty()) outcome.lastErr = errLines.last();
+    for (const QString& l : errLines) {
       if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("warning:") || l.startsWith("usage")) {
         outcome.err << l;
       }
@@ -320,6 +327,48 @@ TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {
     EXPECT_FALSE(QFileInfo::exists(work.filePath("dados")));
   }
   EXPECT_TRUE(server.requests(kImportar).empty());
+}
+
+TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
+  write("a.cot");
+  write("b.cot");
+  write("c.xlsbak");
+  server.answerNext(kImportar, Reply::errorRows({}));
+  server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "7"}, {"DSERRO", "X1"}}}));
+  const QString reportPath = work.filePath("relatorio.json");
+  const Outcome o = run({"--report", reportPath, folder});
+  EXPECT_EQ(o.exitCode, 1) << describe(o);
+  EXPECT_EQ(o.lastErr, "3 arquivos: 1 importado, 2 com erro") << describe(o);
+  QFile file(reportPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+  EXPECT_EQ(report["countsText"].toString(), "3 arquivos: 1 importado, 2 com erro");
+  EXPECT_EQ(report["counts"].toObject()["imported"].toInt(), 1);
+  EXPECT_EQ(report["branch"].toString(), "0002");
+  QStringList outcomes;
+  for (const QJsonValue& f : report["files"].toArray()) outcomes << f["file"].toString() + "=" + f["outcome"].toString();
+  EXPECT_EQ(outcomes, (QStringList{"a.cot=imported", "b.cot=service-refused", "c.xlsbak=conversion-refused"}));
+  const QJsonArray files = report["files"].toArray();
+  EXPECT_EQ(files[0].toObject()["newName"].toString(), "a.cok");
+  EXPECT_EQ(files[1].toObject()["lines"].toArray().size(), 1);
+
+  // The journal holds the same records.
+  QFile journal(work.filePath("historico/importacoes.jsonl"));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  EXPECT_EQ(journal.readAll().count('\n'), 3);
+}
+
+TEST_F(HeadlessImport, AReportThatCannotBeWrittenIsAnErrorAfterTheRun) {
+  write("a.cot");
+  const Outcome o = run({"--report", work.filePath("nao/existe/relatorio.json"), folder});
+  EXPECT_EQ(o.exitCode, 2) << describe(o);
+  ASSERT_FALSE(o.err.isEmpty());
+  EXPECT_TRUE(o.err.last().startsWith("error: o relatório ")) << describe(o);
+  EXPECT_EQ(o.lastErr, "1 arquivo: 1 importado") << describe(o);
+  EXPECT_TRUE(exists("a.cok")) << "the import itself was done";
+
+  const Outcome missing = run({folder, "--report"});
+  EXPECT_EQ(missing.exitCode, 64) << describe(missing);
 }
 
 }  // namespace

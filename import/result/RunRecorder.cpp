@@ -1,0 +1,75 @@
+#include "import/result/RunRecorder.h"
+
+#include <QCryptographicHash>
+
+namespace sup03300 {
+
+RunRecorder::RunRecorder(const QString& folder, const QString& branch, const QStringList& names) {
+  result_.started = QDateTime::currentDateTime();
+  result_.folder = folder;
+  result_.branch = branch;
+  result_.files.reserve(static_cast<std::size_t>(names.size()));
+  for (const QString& name : names) {
+    FileResult file;
+    file.name = name;
+    file.kind = fileKindOfName(name);
+    result_.files.push_back(file);
+  }
+}
+
+void RunRecorder::startFile(int index) { current_ = index; }
+
+void RunRecorder::settle(FileOutcome outcome, const QStringList& lines) {
+  FileResult& file = current();
+  file.outcome = outcome;
+  file.lines = lines;
+  file.time = QDateTime::currentDateTime();
+  ++done_;
+}
+
+void RunRecorder::refusedByConversion(const QStringList& lines) { settle(FileOutcome::ConversionRefused, lines); }
+
+void RunRecorder::imported(const QString& newName) {
+  current().newName = newName;
+  settle(FileOutcome::Imported, {});
+}
+
+void RunRecorder::importedNotRenamed(const QString& reason, const QStringList& lines) {
+  current().reason = reason;
+  settle(FileOutcome::ImportedNotRenamed, lines);
+}
+
+void RunRecorder::refusedByService(int rows, const QStringList& lines) {
+  current().serviceRows = rows;
+  settle(FileOutcome::ServiceRefused, lines);
+}
+
+void RunRecorder::quotationSent(const QByteArray& text) {
+  current().quotationSha256 = QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+void RunRecorder::brokeOff(const QString& message) {
+  result_.brokenOff = true;
+  result_.breakMessage = message;
+  if (current_ >= 0 && current_ < total() && current().outcome == FileOutcome::NotProcessed) {
+    current().reason = message;
+    current().time = QDateTime::currentDateTime();
+  }
+}
+
+RunResult RunRecorder::finish() {
+  result_.finished = QDateTime::currentDateTime();
+  for (FileResult& file : result_.files) {
+    if (!file.time.isValid()) file.time = result_.finished;
+  }
+  return result_;
+}
+
+int RunRecorder::progressPercent() const { return total() == 0 ? 0 : done_ * 100 / total(); }
+
+QString RunRecorder::progressCaption() const {
+  if (current_ < 0 || current_ >= total()) return {};
+  return QStringLiteral("%1 de %2: %3").arg(current_ + 1).arg(total()).arg(result_.files[static_cast<std::size_t>(current_)].name);
+}
+
+}  // namespace sup03300

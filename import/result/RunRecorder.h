@@ -1,0 +1,48 @@
+#pragma once
+// Builds a run's result while the run goes on: every selected file starts as not processed
+// and is settled once, when its outcome is known; the progress of the run follows from it.
+
+#include "import/result/RunResult.h"
+
+namespace sup03300 {
+
+class RunRecorder {
+ public:
+  /// A run over the named entries of folder, in list order.
+  RunRecorder(const QString& folder, const QString& branch, const QStringList& names);
+
+  /// The file now being processed, counted from 0.
+  void startFile(int index);
+  int currentIndex() const { return current_; }
+  FileResult& current() { return result_.files.at(static_cast<std::size_t>(current_)); }
+
+  // The current file's outcome; each settles it and counts it as done.
+  void refusedByConversion(const QStringList& lines);
+  void imported(const QString& newName);
+  void importedNotRenamed(const QString& reason, const QStringList& lines);
+  void refusedByService(int rows, const QStringList& lines);
+  /// The quotation text sent for the current file.
+  void quotationSent(const QByteArray& text);
+
+  /// An error broke the run off while the current file was processed (or before the first):
+  /// the current file and every later one stay not processed.
+  void brokeOff(const QString& message);
+  /// Ends the run and gives its result.
+  RunResult finish();
+
+  int done() const { return done_; }
+  int total() const { return static_cast<int>(result_.files.size()); }
+  /// Files done over files selected, as a percentage (0 to 100).
+  int progressPercent() const;
+  /// "k de N: name" for the current file.
+  QString progressCaption() const;
+
+ private:
+  void settle(FileOutcome outcome, const QStringList& lines);
+
+  RunResult result_;
+  int current_ = -1;
+  int done_ = 0;
+};
+
+}  // namespace sup03300

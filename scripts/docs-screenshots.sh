@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Makes the screenshots of docs/ on a virtual display, as a buyer sees the screen: the idle
+# screen on the demo folder, the screen half-way through a run (the import service answered
+# slowly through a delaying proxy), the screen after importing the whole folder, and the
+# result window of that import.
+#
+#   bash scripts/docs-screenshots.sh [BUILD_BIN_DIR]     (default: build/release/bin)
+#
+# Needs Xvfb and xdotool (apt-get install xvfb xdotool); takes about half a minute.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=${1:-$root/build/release/bin}
+work=$(mktemp -d "${TMPDIR:-/tmp}/compras-demo.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$bin/sup-demo" "$work/cotacoes" "$work/compras.sqlite" >/dev/null
+"$bin/sup-appserver" --database "sqlite:$work/compras.sqlite" --port 0 --port-file "$work/port" 2>"$work/server.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/port" ]] && break; sleep 0.1; done
+
+# The import service's answers, each held back three seconds.
+python3 - "$(cat "$work/port")" "$work/slow.port" <<'PY' &
+import http.server, sys, time, urllib.request
+target = int(sys.argv[1])
+class Slow(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers["Content-Length"]))
+        if b"ImportarPedCol" in body:
+            time.sleep(3)
+        request = urllib.request.Request(f"http://127.0.0.1:{target}{self.path}", body, dict(self.headers))
+        with urllib.request.urlopen(request) as answer:
+            data = answer.read()
+            self.send_response(answer.status)
+            self.send_header("Content-Type", answer.headers["Content-Type"])
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+open(sys.argv[2], "w").write(str(server.server_port))
+server.serve_forever()
+PY
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/slow.port" ]] && break; sleep 0.1; done
+
+settings() {
+  cat > "$work/client.ini" <<INI
+[database]
+driver=sqlite
+path=$work/compras.sqlite
+[server]
+host=127.0.0.1
+port=$1
+[session]
+branch=0002
+[regional]
+decimal=,
+thousands=.
+dateSeparator=/
+dateOrder=DMY
+[journal]
+path=$work/importacoes.jsonl
+INI
+}
+
+Xvfb :71 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=:71
+sleep 1
+
+# The screen's positions on a 1280 x 720 display without a window manager.
+first_file="490 247"; fourth_file="490 295"; import_button="1147 225"; close_result="1008 507"
+
+host() {
+  (cd "$work/cotacoes" && "$bin/sup-host" --settings "$work/client.ini" --open SUP03300 --screenshot "$1" \
+    --screenshot-delay "$2" >/dev/null 2>&1) &
+  host_pid=$!
+  sleep 3
+}
+
+# Idle, on the demo folder.
+settings "$(cat "$work/port")"
+host "$root/docs/screenshot.png" 0
+wait "$host_pid" || true
+
+# Half-way: four files, each answered after three seconds; taken while the third is sent.
+settings "$(cat "$work/slow.port")"
+host "$root/docs/screenshot-running.png" 11000
+xdotool mousemove $first_file click 1 mousemove $fourth_file keydown shift click 1 keyup shift
+xdotool mousemove $import_button click 1
+wait "$host_pid" || true
+
+# The whole folder: the two workbooks that do not convert each show their message box, then
+# the result window opens. Once with the result window, once after closing it.
+settings "$(cat "$work/port")"
+for shot in result import; do
+  rm -rf "$work/cotacoes"
+  "$bin/sup-demo" "$work/cotacoes" >/dev/null
+  host "$root/docs/screenshot-$shot.png" 9000
+  xdotool mousemove $first_file click 1 key ctrl+a mousemove $import_button click 1
+  for _ in 1 2; do sleep 2; xdotool key Return; done
+  if [[ $shot == import ]]; then sleep 1; xdotool mousemove $close_result click 1; fi
+  wait "$host_pid" || true
+done
+echo "docs/screenshot.png, -running.png, -result.png and -import.png written"
