@@ -15,6 +15,7 @@
 #include "platform/ui/MessageSink.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "tests/server/support/MapQuotations.h"
+#include "tests/support/ClientContextGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,20 +66,21 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
         appserver::test::testSettings(database_->location()));
     appserver::test::importMapQuotations(server_->url());
 
-    sup::ClientSettings settings;
-    settings.serverHost = QStringLiteral("127.0.0.1");
-    settings.serverPort = server_->port();
-    sup::setClientSettings(settings);
-    sup::setFormatSettings(sup::FormatSettings::ptBR());
+    context_.changeSettings([&](sup::ClientSettings& settings) {
+      settings = sup::ClientSettings();
+      settings.serverHost = QStringLiteral("127.0.0.1");
+      settings.serverPort = server_->port();
+    });
+    context_.useFormats(sup::FormatSettings::ptBR());
     dataModule_.open(clientDatabase(*database_));
-    sup::dtmDBGeral = &dataModule_;
+    context_.useDatabase(&dataModule_);
   }
   void TearDown() override {
     if (screen_) {
       screen_->close();
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    sup::dtmDBGeral = nullptr;
+    context_.useDatabase(nullptr);
     dataModule_.close();
   }
 
@@ -106,6 +108,7 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
     return screen_;
   }
 
+  sup::test::ClientContextGuard context_;
   std::unique_ptr<appserver::test::TestDatabase> database_;
   std::unique_ptr<appserver::test::InProcessServer> server_;
   sup::TdtmDBGeral dataModule_;

@@ -330,32 +330,43 @@ TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {
 }
 
 TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
-  write("a.cot");
-  write("b.cot");
-  write("c.xlsbak");
+  write("a.cot");     // imported
+  write("b.cot");     // refused by the service
+  write("c.xlsbak");  // of neither kind: not sent
+  write("d.cot");     // imported, its new name taken
+  write("d.cok", "JA IMPORTADO\r\n");
+  write("e.cot");     // the service fails: the run breaks off
+  write("f.cot");     // never reached
   server.answerNext(kImportar, Reply::errorRows({}));
   server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "7"}, {"DSERRO", "X1"}}}));
+  server.answerNext(kImportar, Reply::errorRows({}));
+  server.answerNext(kImportar, Reply::error(-32000, "Serviço de importação indisponível."));
   const QString reportPath = work.filePath("relatorio.json");
   const Outcome o = run({"--report", reportPath, folder});
-  EXPECT_EQ(o.exitCode, 1) << describe(o);
-  EXPECT_EQ(o.lastErr, "3 arquivos: 1 importado, 2 com erro") << describe(o);
+  const QString counts = "6 arquivos: 2 importados (1 sem o novo nome), 2 com erro, 2 não processados";
+  EXPECT_EQ(o.exitCode, 2) << describe(o);
+  EXPECT_EQ(o.lastErr, counts) << describe(o);
   QFile file(reportPath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
-  EXPECT_EQ(report["countsText"].toString(), "3 arquivos: 1 importado, 2 com erro");
-  EXPECT_EQ(report["counts"].toObject()["imported"].toInt(), 1);
+  EXPECT_EQ(report["countsText"].toString(), counts);
+  EXPECT_EQ(report["counts"].toObject()["imported"].toInt(), 2);
+  EXPECT_EQ(report["counts"].toObject()["notProcessed"].toInt(), 2);
+  EXPECT_TRUE(report["brokenOff"].toBool());
   EXPECT_EQ(report["branch"].toString(), "0002");
   QStringList outcomes;
   for (const QJsonValue& f : report["files"].toArray()) outcomes << f["file"].toString() + "=" + f["outcome"].toString();
-  EXPECT_EQ(outcomes, (QStringList{"a.cot=imported", "b.cot=service-refused", "c.xlsbak=conversion-refused"}));
+  EXPECT_EQ(outcomes, (QStringList{"a.cot=imported", "b.cot=service-refused", "c.xlsbak=conversion-refused",
+                                   "d.cot=imported-not-renamed", "e.cot=not-processed", "f.cot=not-processed"}));
   const QJsonArray files = report["files"].toArray();
   EXPECT_EQ(files[0].toObject()["newName"].toString(), "a.cok");
   EXPECT_EQ(files[1].toObject()["lines"].toArray().size(), 1);
+  EXPECT_EQ(files[4].toObject()["reason"].toString(), "Serviço de importação indisponível.");
 
   // The journal holds the same records.
   QFile journal(work.filePath("historico/importacoes.jsonl"));
   ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-  EXPECT_EQ(journal.readAll().count('\n'), 3);
+  EXPECT_EQ(journal.readAll().count('\n'), 6);
 }
 
 TEST_F(HeadlessImport, AReportThatCannotBeWrittenIsAnErrorAfterTheRun) {
