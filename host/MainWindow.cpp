@@ -1,12 +1,5 @@
 #include "host/MainWindow.h"
 
-#include "platform/data/DBGeral.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
-#include "platform/ui/RotiGeral.h"
-#include "roundtrip/RequestDialog.h"
-#include "roundtrip/RoundTripTexts.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -14,6 +7,13 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+
+#include "platform/data/DBGeral.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "platform/ui/RotiGeral.h"
+#include "roundtrip/RequestDialog.h"
+#include "roundtrip/RoundTripTexts.h"
 
 namespace host {
 
@@ -98,9 +98,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::openRequestDialog() {
   sup::guarded([this] {
     if (!sup::dtmDBGeral || !sup::dtmDBGeral->isOpen()) {
-      sup::messageSink().show(sup::TMsgDlgType::mtError,
-                              roundtrip::texts::kNoDatabase(),
-                              sup::mbOK);
+      sup::messageSink().show(sup::TMsgDlgType::mtError, roundtrip::texts::kNoDatabase(), sup::mbOK);
       return;
     }
     roundtrip::RequestDialog dialog(roundtrip::RequestCatalogue(sup::dtmDBGeral->adcGeral()), this);

@@ -2,11 +2,11 @@
 // The host's main window: a multi-document area where screens open as child windows, a
 // menu with an entry per module found, and a status bar with branch, database and server.
 
-#include "platform/modules/ModuleLoader.h"
-
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+
+#include "platform/modules/ModuleLoader.h"
 
 namespace host {
 

@@ -1,18 +1,18 @@
 // The desktop host: loads the workstation's settings, opens the database, finds the screen
 // modules and shows the main window with a menu entry for each.
 
-#include "host/MainWindow.h"
-#include "platform/data/DBGeral.h"
-#include "platform/settings/ClientSettings.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include "host/MainWindow.h"
+#include "platform/data/DBGeral.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -27,11 +27,12 @@ int main(int argc, char* argv[]) {
   parser.addVersionOption();
   const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Arquivo de configuração (INI)."),
                                           QStringLiteral("arquivo"), sup::defaultSettingsPath());
-  const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Abre a tela deste código ao iniciar (pode ser repetida)."),
+  const QCommandLineOption openOption(QStringLiteral("open"),
+                                      QStringLiteral("Abre a tela deste código ao iniciar (pode ser repetida)."),
                                       QStringLiteral("código"));
-  const QCommandLineOption screenshotOption(
-      QStringLiteral("screenshot"), QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
-      QStringLiteral("arquivo"));
+  const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                            QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
+                                            QStringLiteral("arquivo"));
   const QCommandLineOption screenshotDelayOption(
       QStringLiteral("screenshot-delay"),
       QStringLiteral("Milissegundos de espera antes da imagem de --screenshot (padrão 1500)."), QStringLiteral("ms"),
@@ -68,8 +69,7 @@ int main(int argc, char* argv[]) {
   for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) modules.append(sup::loadModule(d));
   window.addModules(modules);
   window.setStatus(settings.branch,
-                   dataModule.isOpen() ? sup::describeDatabase(dataModule.settings())
-                                       : QStringLiteral("não conectado"),
+                   dataModule.isOpen() ? sup::describeDatabase(dataModule.settings()) : QStringLiteral("não conectado"),
                    QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
   window.resize(1280, 720);
   window.show();
@@ -83,7 +83,8 @@ int main(int argc, char* argv[]) {
   // Each --open in the order given; the last one ends up in front.
   for (const QString& code : parser.values(openOption)) {
     if (!window.openModule(code)) {
-      sup::messageSink().show(sup::TMsgDlgType::mtError, QStringLiteral("Tela %1 não encontrada.").arg(code), sup::mbOK);
+      sup::messageSink().show(sup::TMsgDlgType::mtError, QStringLiteral("Tela %1 não encontrada.").arg(code),
+                              sup::mbOK);
     }
   }
   if (parser.isSet(screenshotOption)) {

@@ -1,10 +1,10 @@
 #include "import/ErrorLines.h"
 
-#include "rules/Characters.h"
+#include <array>
+
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/Messages.h"
-
-#include <array>
+#include "rules/Characters.h"
 
 namespace sup03300 {
 

@@ -2,10 +2,10 @@
 // The lines of the screen's error list: a long text split into lines, and the lines that the
 // import service's error rows give (each built by errorLine, rules/ErrorText.h).
 
-#include "rules/ErrorText.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "rules/ErrorText.h"
 
 namespace sup {
 class TClientDataSet;

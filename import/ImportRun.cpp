@@ -1,6 +1,12 @@
 // The Import button: one run over the files selected in the file list, in list order.
 #include "import/ImportRun.h"
 
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QStatusBar>
+
 #include "import/ErrorLines.h"
 #include "import/result/ResultTexts.h"
 #include "import/result/RunRecorder.h"
@@ -13,12 +19,6 @@
 #include "rules/ErrorText.h"
 #include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
-
-#include <QLabel>
-#include <QListWidget>
-#include <QMainWindow>
-#include <QProgressBar>
-#include <QStatusBar>
 
 namespace sup03300 {
 namespace {
@@ -80,7 +80,8 @@ void showProgress(ImportScreenView& view, const RunRecorder& run) {
   const QString caption = run.progressCaption();
   view.fileName.setText(caption);
   if (QStatusBar* bar = hostStatusBar()) {
-    bar->showMessage(QStringLiteral("%1 %2 (%3%)").arg(view.importingCaption.text(), caption).arg(run.progressPercent()));
+    bar->showMessage(
+        QStringLiteral("%1 %2 (%3%)").arg(view.importingCaption.text(), caption).arg(run.progressPercent()));
   }
   view.repaint();
 }

@@ -4,7 +4,6 @@
 // screen (shell/) hands these in; the run knows nothing else of it.
 
 #include <QString>
-
 #include <functional>
 
 class QLabel;
@@ -28,11 +27,11 @@ struct RunResult;
 
 /// What the run and each submission see of the screen.
 struct ImportScreenView {
-  sup::TFileListBox& fileList;     // the files to import, with their selection
-  QLabel& importingCaption;        // "Importando o Arquivo:"
-  QLabel& fileName;                // the entry being imported
+  sup::TFileListBox& fileList;  // the files to import, with their selection
+  QLabel& importingCaption;     // "Importando o Arquivo:"
+  QLabel& fileName;             // the entry being imported
   QProgressBar& progress;
-  QListWidget& errorList;          // the lines of the files that failed
+  QListWidget& errorList;  // the lines of the files that failed
   const sup::TMessages& catalogue;
   /// The quotation files the run's conversions generated: the run deletes them, and nothing else.
   GeneratedFiles& generatedFiles;

@@ -1,5 +1,10 @@
 // The submission of one quotation file to the import service, and what its answer makes of
 // the file: error lines in the error list, or a new name.
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+
 #include "import/ErrorLines.h"
 #include "import/FileRename.h"
 #include "import/ImportRun.h"
@@ -21,11 +26,6 @@
 #include "platform/ui/BusyIndicator.h"
 #include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
-
-#include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
 
 namespace sup03300 {
 namespace {
@@ -91,9 +91,8 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   try {
     BusyWhileServiceRuns busy;
     const sup::TRemoteValue reply = service.connection.AppServer().Call(
-        QStringLiteral("ImportarPedCol"),
-        {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
-         sup::ByVal(service.fileLines.Text()), sup::ByRef(spreadsheetFlag)});
+        QStringLiteral("ImportarPedCol"), {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
+                                           sup::ByVal(service.fileLines.Text()), sup::ByRef(spreadsheetFlag)});
     service.errorRows.setData(sup::CheckResultServ(reply, true, 4));
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.

@@ -1,16 +1,15 @@
 #include "roundtrip/AnnotatedWorkbook.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "platform/core/Exceptions.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
 #include "roundtrip/XlsxOutput.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <algorithm>
-#include <map>
-#include <set>
 
 namespace roundtrip {
 namespace {
@@ -67,7 +66,10 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& tabl
       const SheetCell cell = c < row.cells.size() ? row.cells[c] : SheetCell();
       const auto problems = placed.byCell.find({sheetRow, static_cast<int>(c)});
       const bool isMarked = problems != placed.byCell.end();
-      writeCell(sheet, row.index, static_cast<lxw_col_t>(c), cell, r == 0 ? header : isMarked ? marked : plain,
+      writeCell(sheet, row.index, static_cast<lxw_col_t>(c), cell,
+                r == 0     ? header
+                : isMarked ? marked
+                           : plain,
                 table.date1904, isMarked);
       if (isMarked) {
         const QByteArray comment = joined(problems->second, QStringLiteral("\n")).toUtf8();

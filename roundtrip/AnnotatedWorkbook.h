@@ -6,12 +6,11 @@
 // the problems of each row. The conversion reads "Sheet1" by its column names, so the
 // corrected workbook converts as any other.
 
-#include "roundtrip/SheetTable.h"
-
 #include <QDateTime>
 #include <QString>
-
 #include <vector>
+
+#include "roundtrip/SheetTable.h"
 
 namespace roundtrip {
 

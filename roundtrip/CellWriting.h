@@ -1,9 +1,9 @@
 #pragma once
 // Writing the cells of a SheetTable with libxlsxwriter, in a plain or a marked look.
 
-#include "roundtrip/SheetTable.h"
-
 #include <xlsxwriter.h>
+
+#include "roundtrip/SheetTable.h"
 
 namespace roundtrip {
 
@@ -18,8 +18,8 @@ CellFormats addCellFormats(lxw_workbook* book, lxw_color_t fill = 0);
 /// Writes one cell as it was stored: a text as text, a number as a number, a date as its
 /// serial day (moved into the 1900 date system that libxlsxwriter writes), a boolean, an
 /// error as its text. An empty cell is written only when it carries a fill.
-void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell,
-               const CellFormats& formats, bool date1904, bool marked = false);
+void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell, const CellFormats& formats,
+               bool date1904, bool marked = false);
 
 void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& text, lxw_format* format);
 

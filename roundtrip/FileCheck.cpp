@@ -1,19 +1,18 @@
 #include "roundtrip/FileCheck.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/text/Cp1252.h"
-#include "platform/text/FileErrorText.h"
-#include "roundtrip/RoundTripTexts.h"
-#include "rules/ErrorText.h"
-#include "platform/ui/Messages.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <algorithm>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FileErrorText.h"
+#include "platform/ui/Messages.h"
+#include "roundtrip/RoundTripTexts.h"
+#include "rules/ErrorText.h"
 
 namespace roundtrip {
 namespace {
@@ -114,7 +113,8 @@ class ServiceRowsPlacing {
   std::vector<CellProblem>& problems_;
 };
 
-std::vector<CellProblem> serviceProblems(const QString& quotationText, const RowsCheck& rows, const FileCheckParts& parts) {
+std::vector<CellProblem> serviceProblems(const QString& quotationText, const RowsCheck& rows,
+                                         const FileCheckParts& parts) {
   std::vector<CellProblem> problems;
   ServiceRowsPlacing placing(rows, parts.message, problems);
   for (const ServiceRow& r : parts.service(quotationText)) placing.place(r);
@@ -204,7 +204,8 @@ QStringList problemLines(const FileCheckResult& result) {
 
 QString correctionsFolderOf(const QString& setting) {
   const QString cleaned = QDir::cleanPath(setting.trimmed());
-  if (cleaned.isEmpty() || cleaned == u"." || QDir::isAbsolutePath(cleaned) || cleaned.startsWith(QLatin1String(".."))) {
+  if (cleaned.isEmpty() || cleaned == u"." || QDir::isAbsolutePath(cleaned) ||
+      cleaned.startsWith(QLatin1String(".."))) {
     return QStringLiteral("correcoes");
   }
   return cleaned;

@@ -6,13 +6,12 @@
 // method, whose rows are placed back on the workbook's cells. A workbook with problems gets
 // its annotated copy in the corrections sub-folder.
 
-#include "roundtrip/AnnotatedWorkbook.h"
-#include "roundtrip/WorkbookCheck.h"
-
 #include <QString>
-
 #include <functional>
 #include <vector>
+
+#include "roundtrip/AnnotatedWorkbook.h"
+#include "roundtrip/WorkbookCheck.h"
 
 namespace roundtrip {
 

@@ -10,7 +10,7 @@
 namespace roundtrip {
 namespace {
 
-const char* const kFields[] = {"CDARVPROD", "NMPRODUTO",  "CDMARCA", "NMMARCA",
+const char* const kFields[] = {"CDARVPROD",    "NMPRODUTO",  "CDMARCA", "NMMARCA",
                                "NRINSJURFORN", "NMFANTFORN", "DSERRO",  "CDREGIAO"};
 const int kSizes[] = {20, 50, 5, 20, 20, 40, 20, 3};
 
@@ -55,9 +55,9 @@ std::vector<ServiceRow> RemoteQuotationCheck::check(const QString& quotationText
   const QString branch = centralBranch();
   net_->SetConnected(true);
   if (!net_->Connected()) throw sup::ESocketConnectionError(net_->LastError());
-  const sup::TRemoteValue reply = net_->AppServer().Call(
-      QStringLiteral("VerificarPedCol"),
-      {sup::ByVal(branch), sup::ByVal(quotationText), sup::ByVal(QStringLiteral("S"))});
+  const sup::TRemoteValue reply =
+      net_->AppServer().Call(QStringLiteral("VerificarPedCol"),
+                             {sup::ByVal(branch), sup::ByVal(quotationText), sup::ByVal(QStringLiteral("S"))});
   sup::TClientDataSet rows;
   for (size_t i = 0; i < std::size(kFields); ++i) rows.AddStringField(QLatin1String(kFields[i]), kSizes[i]);
   rows.setData(sup::CheckResultServ(reply, true, 4));

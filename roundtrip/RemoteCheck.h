@@ -4,9 +4,9 @@
 // server, the central purchasing branch of the user's branch, the reply through
 // CheckResultServ into the eight error fields.
 
-#include "roundtrip/FileCheck.h"
-
 #include <memory>
+
+#include "roundtrip/FileCheck.h"
 
 namespace sup {
 class TNetConnection;

@@ -1,11 +1,11 @@
 #include "roundtrip/RequestCatalogue.h"
 
-#include "roundtrip/RoundTripTexts.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
 namespace {
@@ -37,8 +37,9 @@ std::vector<Choice> choices(const Rows& rows) {
 }  // namespace
 
 std::vector<Choice> RequestCatalogue::suppliers() const {
-  return choices(select(database_, QStringLiteral("SELECT CDFORNECED, NMRAZSOCFORN FROM FORNECEDOR "
-                                                  "ORDER BY NMRAZSOCFORN, CDFORNECED"),
+  return choices(select(database_,
+                        QStringLiteral("SELECT CDFORNECED, NMRAZSOCFORN FROM FORNECEDOR "
+                                       "ORDER BY NMRAZSOCFORN, CDFORNECED"),
                         {}));
 }
 
@@ -51,8 +52,9 @@ std::vector<Choice> RequestCatalogue::regionsServedBy(const QString& supplierCod
 }
 
 std::vector<Choice> RequestCatalogue::buyers() const {
-  return choices(select(database_, QStringLiteral("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR "
-                                                  "ORDER BY NMOPERADOR, CDOPERADOR"),
+  return choices(select(database_,
+                        QStringLiteral("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR "
+                                       "ORDER BY NMOPERADOR, CDOPERADOR"),
                         {}));
 }
 
@@ -61,16 +63,16 @@ Request RequestCatalogue::request(const QString& supplierCode, const QString& re
   if (!validFrom.isValid() || !validTo.isValid()) throw RequestRefused(texts::kInvalidDate());
   if (validTo < validFrom) {
     throw RequestRefused(texts::kBadValidity().arg(validFrom.toString(QStringLiteral("dd/MM/yyyy")),
-                                                 validTo.toString(QStringLiteral("dd/MM/yyyy"))));
+                                                   validTo.toString(QStringLiteral("dd/MM/yyyy"))));
   }
   Request r;
   RequestHeader& h = r.header;
   h.validFrom = validFrom;
   h.validTo = validTo;
 
-  const Rows supplier = select(
-      database_, QStringLiteral("SELECT NMRAZSOCFORN, NRINSJURFORN FROM FORNECEDOR WHERE CDFORNECED = ?"),
-      {supplierCode});
+  const Rows supplier =
+      select(database_, QStringLiteral("SELECT NMRAZSOCFORN, NRINSJURFORN FROM FORNECEDOR WHERE CDFORNECED = ?"),
+             {supplierCode});
   if (supplier.empty()) throw RequestRefused(texts::kUnknownSupplier().arg(supplierCode));
   h.supplierName = supplier[0][0];
   h.supplierRegistration = supplier[0][1];

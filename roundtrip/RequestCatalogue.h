@@ -2,12 +2,11 @@
 // What the purchasing database holds for a request workbook: the suppliers, the regions a
 // supplier serves, the buyers, and a supplier's products with their registered brands.
 
+#include <QSqlDatabase>
+#include <vector>
+
 #include "platform/core/Exceptions.h"
 #include "roundtrip/RequestWorkbook.h"
-
-#include <QSqlDatabase>
-
-#include <vector>
 
 namespace roundtrip {
 

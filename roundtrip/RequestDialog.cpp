@@ -1,8 +1,5 @@
 #include "roundtrip/RequestDialog.h"
 
-#include "platform/ui/MessageSink.h"
-#include "roundtrip/RoundTripTexts.h"
-
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +8,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
+
+#include "platform/ui/MessageSink.h"
+#include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
 namespace {
@@ -95,19 +95,17 @@ void RequestDialog::fillRegions() {
 void RequestDialog::proposePath() {
   if (pathTyped_) return;
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString name = QStringLiteral("pedido-%1-%2.xlsx")
-                           .arg(safeFilePart(supplier_->currentData().toString()),
-                                safeFilePart(region_->currentData().toString()));
+  const QString name =
+      QStringLiteral("pedido-%1-%2.xlsx")
+          .arg(safeFilePart(supplier_->currentData().toString()), safeFilePart(region_->currentData().toString()));
   path_->setText(QDir::toNativeSeparators(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name)));
 }
 
 void RequestDialog::browse() {
-  const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path_->text(),
-                                                      texts::kDialogFilter());
+  const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path_->text(), texts::kDialogFilter());
   if (chosen.isEmpty()) return;
-  path_->setText(QDir::toNativeSeparators(chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
-                                              ? chosen
-                                              : chosen + QStringLiteral(".xlsx")));
+  path_->setText(QDir::toNativeSeparators(
+      chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xlsx")));
   pathTyped_ = true;
 }
 
@@ -115,15 +113,12 @@ bool RequestDialog::generate() {
   try {
     if (path_->text().trimmed().isEmpty()) throw RequestRefused(texts::kDialogNoPath());
     if (region_->count() == 0) throw RequestRefused(texts::kNoRegionServed().arg(supplier_->currentText()));
-    const Request request =
-        catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
-                           buyer_->currentData().toString(), validFrom_->date(), validTo_->date());
+    const Request request = catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
+                                               buyer_->currentData().toString(), validFrom_->date(), validTo_->date());
     const QString path = QDir::fromNativeSeparators(path_->text().trimmed());
     writeRequestWorkbook(path, request);
     sup::messageSink().show(sup::TMsgDlgType::mtInformation,
-                            texts::kDialogWritten()
-                                .arg(QDir::toNativeSeparators(path))
-                                .arg(request.lines.size()),
+                            texts::kDialogWritten().arg(QDir::toNativeSeparators(path)).arg(request.lines.size()),
                             sup::mbOK);
     accept();
     return true;

@@ -2,12 +2,12 @@
 // The host's dialog for a request workbook: the buyer picks a supplier, one of the regions
 // it serves, a buyer and the validity, and where the workbook goes.
 
-#include "roundtrip/RequestCatalogue.h"
-
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+
+#include "roundtrip/RequestCatalogue.h"
 
 namespace roundtrip {
 

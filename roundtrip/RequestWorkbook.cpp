@@ -1,13 +1,12 @@
 #include "roundtrip/RequestWorkbook.h"
 
-#include "roundtrip/RoundTripTexts.h"
-#include "roundtrip/XlsxOutput.h"
-
 #include <xlsxwriter.h>
 
 #include <QByteArray>
-
 #include <array>
+
+#include "roundtrip/RoundTripTexts.h"
+#include "roundtrip/XlsxOutput.h"
 
 namespace roundtrip {
 namespace {
@@ -30,8 +29,8 @@ enum Column : lxw_col_t {
 };
 
 const std::array<const char*, kColumnCount> kColumnNames{
-    "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR",  "NOME_COMPRADOR", "FORNECEDOR",
-    "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",       "OBS_FORNECEDOR"};
+    "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",
+    "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",      "OBS_FORNECEDOR"};
 
 struct Formats {
   lxw_format* header;
@@ -101,14 +100,14 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     // The header values go on every row: the conversion reads the dates of each product
     // row, and a supplier who sorts or copies rows keeps them.
     const std::array<std::pair<Column, QString>, 9> values{{{kRegion, h.region},
-                                                           {kRegionName, h.regionName},
-                                                           {kBuyer, h.buyer},
-                                                           {kBuyerName, h.buyerName},
-                                                           {kSupplier, supplier},
-                                                           {kProduct, kProductCellPrefix + line.product},
-                                                           {kProductName, line.productName},
-                                                           {kBrand, line.brand},
-                                                           {kBrandName, line.brandName}}};
+                                                            {kRegionName, h.regionName},
+                                                            {kBuyer, h.buyer},
+                                                            {kBuyerName, h.buyerName},
+                                                            {kSupplier, supplier},
+                                                            {kProduct, kProductCellPrefix + line.product},
+                                                            {kProductName, line.productName},
+                                                            {kBrand, line.brand},
+                                                            {kBrandName, line.brandName}}};
     for (const auto& [column, value] : values) {
       text(sheet, row, column, value, f.key);
       keep(column, value);

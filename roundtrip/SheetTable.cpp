@@ -1,14 +1,13 @@
 #include "roundtrip/SheetTable.h"
 
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
 #include "platform/core/Exceptions.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
 #include "roundtrip/XlsxOutput.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <algorithm>
 
 namespace roundtrip {
 namespace {
@@ -57,7 +56,9 @@ SheetRow* SheetTable::rowAt(int sheetRowNumber) {
   return nullptr;
 }
 
-const SheetRow* SheetTable::rowAt(int sheetRowNumber) const { return const_cast<SheetTable*>(this)->rowAt(sheetRowNumber); }
+const SheetRow* SheetTable::rowAt(int sheetRowNumber) const {
+  return const_cast<SheetTable*>(this)->rowAt(sheetRowNumber);
+}
 
 int SheetTable::columnCount() const {
   size_t count = 0;
@@ -116,8 +117,8 @@ void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QStr
   worksheet_write_string(sheet, row, column, utf8.constData(), format);
 }
 
-void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell,
-               const CellFormats& formats, bool date1904, bool marked) {
+void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell, const CellFormats& formats,
+               bool date1904, bool marked) {
   using Kind = workbook::Cell::Kind;
   switch (cell.kind) {
     case Kind::Empty:

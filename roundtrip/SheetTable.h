@@ -2,14 +2,13 @@
 // One sheet of a workbook held whole, cell by cell as the workbook stores it: what the
 // annotated workbook gives back to the supplier, and what a filled-in copy is written from.
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
 
 namespace roundtrip {
 

@@ -1,13 +1,13 @@
 #include "roundtrip/WorkbookCheck.h"
 
+#include <QHash>
+
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "roundtrip/RoundTripTexts.h"
-
-#include <QHash>
 
 namespace roundtrip {
 namespace {
@@ -61,9 +61,9 @@ class DatabaseLookUps final : public CheckLookUps {
 
 // The columns the conversion cannot do without; NOME_MARCA is read only for a brand that is
 // not registered, and is taken as empty when missing.
-const char* const kRequiredColumns[] = {"REGIAO",    "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR",
-                                        "NOME_COMPRADOR", "FORNECEDOR", "PRODUTO", "NOME_PROD", "MARCA",
-                                        "VRUN",      "OBS_FORNECEDOR"};
+const char* const kRequiredColumns[] = {"REGIAO",    "NOME_REGIAO",    "VALIDADE_INI", "VALIDADE_FIN",
+                                        "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",   "PRODUTO",
+                                        "NOME_PROD", "MARCA",          "VRUN",         "OBS_FORNECEDOR"};
 
 class RowsChecker {
  public:

@@ -5,16 +5,15 @@
 // read through the same spreadsheet query and looked up with the same statements as the
 // conversion's, so a workbook without problems here is one the conversion takes.
 
-#include "roundtrip/AnnotatedWorkbook.h"
-#include "roundtrip/SheetTable.h"
-
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "roundtrip/AnnotatedWorkbook.h"
+#include "roundtrip/SheetTable.h"
 
 namespace sup {
 class TdtmDBGeral;
@@ -47,8 +46,8 @@ struct RowsCheck {
   /// The values the conversion reads from the first data row (region, validity, buyer,
   /// supplier) are good: a quotation file can be made from the rows without problems.
   bool headerGood = false;
-  int firstDataRow = 0;         ///< sheet row number, 0 when there is none
-  std::set<int> failingRows;    ///< product rows with a problem of their own
+  int firstDataRow = 0;                                  ///< sheet row number, 0 when there is none
+  std::set<int> failingRows;                             ///< product rows with a problem of their own
   std::map<int, std::pair<QString, QString>> itemOfRow;  ///< product row -> (CDARVPROD, brand code)
 };
 

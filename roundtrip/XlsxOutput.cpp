@@ -1,19 +1,17 @@
 #include "roundtrip/XlsxOutput.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/text/FileErrorText.h"
-#include "roundtrip/RoundTripTexts.h"
-
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/FileErrorText.h"
+#include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
 namespace {
@@ -43,7 +41,8 @@ XlsxOutput::XlsxOutput(const QString& targetPath) : target_(targetPath) {
   temporary_ = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".sup-XXXXXX.tmp")));
   if (!temporary_->open()) {
     const QString shown = QDir::toNativeSeparators(targetPath);
-    throw sup::EInOutError(texts::kWriteFailed().arg(shown, sup::fileErrorReason(sup::FileAction::Create, shown, *temporary_)));
+    throw sup::EInOutError(
+        texts::kWriteFailed().arg(shown, sup::fileErrorReason(sup::FileAction::Create, shown, *temporary_)));
   }
   temporary_->close();
   const QByteArray name = QFile::encodeName(temporary_->fileName());
@@ -66,14 +65,16 @@ void XlsxOutput::commit() {
   if (error != LXW_NO_ERROR) {
     // libxlsxwriter's own texts are English; what the system said is told in Portuguese.
     const int cause = errno;
-    throw sup::EInOutError(texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
+    throw sup::EInOutError(
+        texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
   }
   temporary_->setPermissions(ordinaryPermissions());
   const QByteArray from = QFile::encodeName(temporary_->fileName());
   const QByteArray to = QFile::encodeName(target_);
   if (std::rename(from.constData(), to.constData()) != 0) {
     const int cause = errno;
-    throw sup::EInOutError(texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
+    throw sup::EInOutError(
+        texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
   }
   temporary_->setAutoRemove(false);
 }

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QTemporaryFile>
-
 #include <memory>
 
 struct lxw_workbook;

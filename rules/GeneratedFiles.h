@@ -5,11 +5,10 @@
 // name, and at the end of the run (also when it breaks off), so that a generated file never
 // outlives its run and is never taken for a file that a supplier sent.
 
-#include "platform/files/SafeFiles.h"
-
 #include <QString>
-
 #include <vector>
+
+#include "platform/files/SafeFiles.h"
 
 namespace sup03300 {
 

@@ -1,7 +1,7 @@
 #include "rules/QuotationNames.h"
 
-#include "rules/Characters.h"
 #include "platform/helpers/TextHelpers.h"
+#include "rules/Characters.h"
 
 namespace sup03300 {
 namespace {

@@ -1,11 +1,11 @@
 #include "server/AppServer.h"
 
-#include "server/Schema.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <algorithm>
+
+#include "server/Schema.h"
 
 namespace appserver {
 namespace {
@@ -17,7 +17,7 @@ struct Field {
   int size;
 };
 // The error rows' fields, in the order and widths the client declares them.
-const Field kErrorFields[] = {{"CDARVPROD", 20}, {"NMPRODUTO", 50},    {"CDMARCA", 5}, {"NMMARCA", 20},
+const Field kErrorFields[] = {{"CDARVPROD", 20},    {"NMPRODUTO", 50},  {"CDMARCA", 5}, {"NMMARCA", 20},
                               {"NRINSJURFORN", 20}, {"NMFANTFORN", 40}, {"DSERRO", 20}, {"CDREGIAO", 3}};
 
 nlohmann::json cell(const std::optional<std::string>& value) {
@@ -26,7 +26,8 @@ nlohmann::json cell(const std::optional<std::string>& value) {
 
 nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
   nlohmann::json fields = nlohmann::json::array();
-  for (const Field& field : kErrorFields) fields.push_back({{"name", field.name}, {"type", "string"}, {"size", field.size}});
+  for (const Field& field : kErrorFields)
+    fields.push_back({{"name", field.name}, {"type", "string"}, {"size", field.size}});
   nlohmann::json cells = nlohmann::json::array();
   for (const ErrorRow& row : rows) {
     cells.push_back({cell(row.product), cell(row.productName), cell(row.brand), cell(row.brandName),

@@ -3,6 +3,8 @@
 // server objects, the JSON-RPC dispatcher and the HTTP workers. The executable is a thin
 // wrapper around it, and tests run it in-process on a free port.
 
+#include <memory>
+
 #include "server/ConnectionPool.h"
 #include "server/HttpServer.h"
 #include "server/ImportService.h"
@@ -10,8 +12,6 @@
 #include "server/QuotationMapService.h"
 #include "server/RequestLog.h"
 #include "server/Settings.h"
-
-#include <memory>
 
 namespace appserver {
 

@@ -4,13 +4,13 @@
 // that the database server closed while it was idle (a restart), is dropped and made anew,
 // so a restarted database server is picked up without a failed request.
 
-#include "server/Database.h"
-
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "server/Database.h"
 
 namespace appserver::db {
 
@@ -24,7 +24,8 @@ class ConnectionPool {
 
   class Lease {
    public:
-    Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection) : pool_(&pool), connection_(std::move(connection)) {}
+    Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
+        : pool_(&pool), connection_(std::move(connection)) {}
     Lease(Lease&& other) noexcept = default;
     Lease& operator=(Lease&& other) noexcept {
       if (pool_ && connection_) pool_->giveBack(std::move(connection_));

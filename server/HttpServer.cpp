@@ -23,12 +23,12 @@ namespace appserver {
 struct HttpServer::Request {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string body;
-  bool begun = false;       // the access handler has seen its headers
+  bool begun = false;  // the access handler has seen its headers
   bool answered = false;
-  bool dispatched = false;  // handed to a worker; its connection is suspended meanwhile
-  bool done = false;        // the worker has left its reply
-  size_t reserved = 0;      // bytes of the body budget it holds
-  unsigned refusal = 0;     // the status its body was refused with while it arrived
+  bool dispatched = false;         // handed to a worker; its connection is suspended meanwhile
+  bool done = false;               // the worker has left its reply
+  size_t reserved = 0;             // bytes of the body budget it holds
+  unsigned refusal = 0;            // the status its body was refused with while it arrived
   std::optional<size_t> declared;  // its Content-Length
   int socket = -1;
   HttpReply reply;
@@ -154,7 +154,9 @@ struct HttpCallbacks {
 };
 
 HttpServer::HttpServer(HttpOptions options, Handler handler, HttpRejections rejections, Logger logger)
-    : options_(std::move(options)), handler_(std::move(handler)), rejections_(std::move(rejections)),
+    : options_(std::move(options)),
+      handler_(std::move(handler)),
+      rejections_(std::move(rejections)),
       logger_(std::move(logger)) {
   if (options_.token) tokenDigest_ = sha256(*options_.token);
 }
@@ -205,9 +207,9 @@ void HttpServer::start() {
 
   // The logger comes first, so that libmicrohttpd reports even the other options' faults
   // through it.
-  daemon_ = MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpCallbacks::access, this,
-                             MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this, MHD_OPTION_ARRAY, items.data(),
-                             MHD_OPTION_END);
+  daemon_ =
+      MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpCallbacks::access, this, MHD_OPTION_EXTERNAL_LOGGER,
+                       &HttpCallbacks::log, this, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
   if (!daemon_)
     throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
                              (tls ? " (check the TLS certificate and key)" : ""));
@@ -269,9 +271,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
   if (listener != MHD_INVALID_SOCKET) close(listener);
-  {
-    std::lock_guard lock(queueMutex_);
-  }
+  { std::lock_guard lock(queueMutex_); }
   queued_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
@@ -309,7 +309,8 @@ bool HttpServer::reserve(Request& request, size_t bytes) {
   do {
     if (held + bytes > options_.bodyBudgetBytes) return false;
   } while (!bodiesInFlight_.compare_exchange_weak(held, held + bytes));
-  for (size_t peak = bodiesPeak_.load(); peak < held + bytes && !bodiesPeak_.compare_exchange_weak(peak, held + bytes);) {
+  for (size_t peak = bodiesPeak_.load();
+       peak < held + bytes && !bodiesPeak_.compare_exchange_weak(peak, held + bytes);) {
   }
   request.reserved += bytes;
   return true;

@@ -15,9 +15,9 @@
 // past it gets 503 with Retry-After).
 
 #include <atomic>
-#include <cstddef>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,15 +34,15 @@ namespace appserver {
 
 /// What the server writes in a request's log line, besides the time and the duration.
 struct RequestSummary {
-  std::string id = "-";       // the JSON-RPC id as JSON, or "-"
-  std::string method = "-";   // the JSON-RPC method, or "-"
-  std::string outcome;        // "ok", "error -32602", "http 413", ...
-  long rows = -1;             // error rows of an import; -1 when there are none to count
+  std::string id = "-";      // the JSON-RPC id as JSON, or "-"
+  std::string method = "-";  // the JSON-RPC method, or "-"
+  std::string outcome;       // "ok", "error -32602", "http 413", ...
+  long rows = -1;            // error rows of an import; -1 when there are none to count
 };
 
 struct HttpReply {
   int status = 200;
-  std::string body;            // empty for 204
+  std::string body;  // empty for 204
   RequestSummary summary;
 };
 
@@ -57,7 +57,7 @@ struct HttpRejections {
 
 struct HttpOptions {
   std::string address = "127.0.0.1";
-  uint16_t port = 8211;               // 0: any free port
+  uint16_t port = 8211;  // 0: any free port
   unsigned ioThreads = 2;
   unsigned workers = 4;
   unsigned backlog = 128;
@@ -67,9 +67,9 @@ struct HttpOptions {
   unsigned requestTimeoutSeconds = 300;  // from a request's start to its body's last byte
   unsigned connectionsPerAddress = 64;   // open connections of one client address at most
   size_t maxBodyBytes = 16u << 20;
-  size_t bodyBudgetBytes = 64u << 20;    // bytes of request bodies held at once (wait or 503 past it)
-  std::optional<std::string> token;   // bearer token every request must carry
-  std::string tlsCertificatePem;      // both set: HTTPS
+  size_t bodyBudgetBytes = 64u << 20;  // bytes of request bodies held at once (wait or 503 past it)
+  std::optional<std::string> token;    // bearer token every request must carry
+  std::string tlsCertificatePem;       // both set: HTTPS
   std::string tlsKeyPem;
 };
 
@@ -100,8 +100,8 @@ class HttpServer {
 
  private:
   friend struct HttpCallbacks;
-  int access(MHD_Connection* connection, const char* url, const char* method, const char* version,
-             const char* upload, size_t* uploadSize, Request*& request);
+  int access(MHD_Connection* connection, const char* url, const char* method, const char* version, const char* upload,
+             size_t* uploadSize, Request*& request);
   int begin(MHD_Connection* connection, const char* url, const char* method, const char* version, Request& request);
   void completed(MHD_Connection* connection, Request* request);
   int respond(MHD_Connection* connection, Request& request, int status, const std::string& body);
@@ -123,8 +123,8 @@ class HttpServer {
   std::atomic<bool> draining_{false};
   std::mutex mutex_;
   std::condition_variable idle_;
-  long underWay_ = 0;    // requests from their request line to their last byte sent
-  long running_ = 0;     // requests handed to the workers and not yet ended
+  long underWay_ = 0;        // requests from their request line to their last byte sent
+  long running_ = 0;         // requests handed to the workers and not yet ended
   std::string tokenDigest_;  // SHA-256 of the token, compared with the presented one's
 
   std::atomic<size_t> bodiesInFlight_{0};
@@ -134,7 +134,7 @@ class HttpServer {
     size_t bytes;
   };
   std::mutex waitingMutex_;
-  std::deque<Waiting> waiting_;  // requests whose bodies wait for room in the budget
+  std::deque<Waiting> waiting_;        // requests whose bodies wait for room in the budget
   std::atomic<size_t> bodiesPeak_{0};  // the most held at once since memory was last given back
 
   // Open connections and their deadlines, watched by one thread.

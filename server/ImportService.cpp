@@ -1,14 +1,14 @@
 #include "server/ImportService.h"
 
-#include "platform/text/Cp1252.h"
-#include "server/QuotationReading.h"
-
 #include <openssl/evp.h>
 
 #include <chrono>
 #include <ctime>
 #include <map>
 #include <set>
+
+#include "platform/text/Cp1252.h"
+#include "server/QuotationReading.h"
 
 namespace appserver {
 namespace {
@@ -163,7 +163,8 @@ class Checker {
   }
 
   std::optional<Supplier> findSupplier() {
-    Rows rows = c_.query("SELECT CDFORNECED, NRINSJURFORN, NMFANTFORN FROM FORNECEDOR WHERE CDFORNECED = ?", {q_.supplier});
+    Rows rows =
+        c_.query("SELECT CDFORNECED, NRINSJURFORN, NMFANTFORN FROM FORNECEDOR WHERE CDFORNECED = ?", {q_.supplier});
     if (rows.empty()) return std::nullopt;
     supplierCode_ = rows[0][0].value_or("");
     return Supplier{supplierCode_, rows[0][1].value_or(""), rows[0][2].value_or("")};
@@ -181,9 +182,9 @@ class Checker {
     inSlices(products, [&](size_t at, size_t count) {
       std::vector<Value> params{supplier};
       for (size_t i = at; i < at + count; ++i) params.emplace_back(products[i]);
-      for (const auto& row : c_.query("SELECT CDARVPROD FROM PRODFORN WHERE CDFORNECED = ? AND CDARVPROD IN (" +
-                                          placeholders(count) + ")",
-                                      params))
+      for (const auto& row : c_.query(
+               "SELECT CDARVPROD FROM PRODFORN WHERE CDFORNECED = ? AND CDARVPROD IN (" + placeholders(count) + ")",
+               params))
         qualified.insert(row[0].value_or(""));
     });
     return qualified;
@@ -195,9 +196,8 @@ class Checker {
     inSlices(products, [&](size_t at, size_t count) {
       std::vector<Value> params;
       for (size_t i = at; i < at + count; ++i) params.emplace_back(products[i]);
-      for (const auto& row : c_.query("SELECT CDARVPROD, CDMARCA FROM PRODMARCA WHERE CDARVPROD IN (" +
-                                          placeholders(count) + ")",
-                                      params))
+      for (const auto& row : c_.query(
+               "SELECT CDARVPROD, CDMARCA FROM PRODMARCA WHERE CDARVPROD IN (" + placeholders(count) + ")", params))
         pairs.insert({row[0].value_or(""), row[1].value_or("")});
     });
     return pairs;
@@ -230,10 +230,16 @@ class Store {
     Rows earlier = c_.query("SELECT NRCOTACAO, DSHASHTEXTO FROM COTACAOFORN WHERE " + key + lock, keyValues);
     ImportOutcome::Stored stored = ImportOutcome::Stored::New;
     std::string number;
-    const std::vector<Value> header{flag_, hash_, nowUtc(), std::to_string(q_.items.size()),
-                                    optionalText(q_.freightType), optionalText(q_.paymentForm),
-                                    optionalText(q_.paymentKind), optionalText(q_.fixedDay),
-                                    optionalText(q_.instalments), optionalText(q_.dayIndicator)};
+    const std::vector<Value> header{flag_,
+                                    hash_,
+                                    nowUtc(),
+                                    std::to_string(q_.items.size()),
+                                    optionalText(q_.freightType),
+                                    optionalText(q_.paymentForm),
+                                    optionalText(q_.paymentKind),
+                                    optionalText(q_.fixedDay),
+                                    optionalText(q_.instalments),
+                                    optionalText(q_.dayIndicator)};
     if (!earlier.empty()) {
       number = earlier[0][0].value_or("");
       if (earlier[0][1] == hash_) {
@@ -245,21 +251,22 @@ class Store {
         c_.query(std::string("DELETE FROM ") + table + " WHERE NRCOTACAO = ?", {number});
       std::vector<Value> params = header;
       params.emplace_back(number);
-      c_.query("UPDATE COTACAOFORN SET IDPLANILHA = ?, DSHASHTEXTO = ?, DTIMPORTACAO = ?, NRITENS = ?, "
-               "IDTPFRETCOT = ?, CDFORMPGTO = ?, IDTPFORPGTCOT = ?, NRDIAPGFIXCOT = ?, NRPARCPGTOCOT = ?, "
-               "IDUTDIAPGTCOT = ? WHERE NRCOTACAO = ?",
-               params);
+      c_.query(
+          "UPDATE COTACAOFORN SET IDPLANILHA = ?, DSHASHTEXTO = ?, DTIMPORTACAO = ?, NRITENS = ?, "
+          "IDTPFRETCOT = ?, CDFORMPGTO = ?, IDTPFORPGTCOT = ?, NRDIAPGFIXCOT = ?, NRPARCPGTOCOT = ?, "
+          "IDUTDIAPGTCOT = ? WHERE NRCOTACAO = ?",
+          params);
     } else {
       std::vector<Value> params = keyValues;
       params.insert(params.end(), header.begin(), header.end());
       const bool pg = c_.dialect() == db::Dialect::Postgres;
-      Rows inserted = c_.query(
-          std::string("INSERT INTO COTACAOFORN (") + (pg ? "NRCOTACAO, " : "") +
-              "CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, "
-              "DTIMPORTACAO, NRITENS, IDTPFRETCOT, CDFORMPGTO, IDTPFORPGTCOT, NRDIAPGFIXCOT, NRPARCPGTOCOT, "
-              "IDUTDIAPGTCOT) VALUES (" + (pg ? "nextval('SQ_COTACAOFORN'), " : "") + placeholders(16) +
-              ") RETURNING NRCOTACAO",
-          params);
+      Rows inserted =
+          c_.query(std::string("INSERT INTO COTACAOFORN (") + (pg ? "NRCOTACAO, " : "") +
+                       "CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, "
+                       "DTIMPORTACAO, NRITENS, IDTPFRETCOT, CDFORMPGTO, IDTPFORPGTCOT, NRDIAPGFIXCOT, NRPARCPGTOCOT, "
+                       "IDUTDIAPGTCOT) VALUES (" +
+                       (pg ? "nextval('SQ_COTACAOFORN'), " : "") + placeholders(16) + ") RETURNING NRCOTACAO",
+                   params);
       number = inserted.at(0).at(0).value_or("");
     }
     insertItems(number);
@@ -276,20 +283,20 @@ class Store {
   // Set-based: one COPY (PostgreSQL) or one prepared statement (SQLite) per table, whatever
   // the number of lines.
   void insertItems(const std::string& number) {
-    c_.insertRows("ITCOTACAOFORN",
-                  {"NRCOTACAO", "NRITEM", "CDARVPROD", "CDMARCA", "QTITEM", "DTINIVALITEM", "DTFINVALITEM",
-                   "VRUNITARIO"},
-                  q_.items.size(), [&](size_t i, std::vector<std::string>& values) {
-                    const QuotationItem& item = q_.items[i];
-                    values[0] = number;
-                    values[1] = std::to_string(i + 1);
-                    values[2] = item.product;
-                    values[3] = item.brand;
-                    values[4] = item.quantity;
-                    values[5] = item.validFrom;
-                    values[6] = item.validTo;
-                    values[7] = item.price;
-                  });
+    c_.insertRows(
+        "ITCOTACAOFORN",
+        {"NRCOTACAO", "NRITEM", "CDARVPROD", "CDMARCA", "QTITEM", "DTINIVALITEM", "DTFINVALITEM", "VRUNITARIO"},
+        q_.items.size(), [&](size_t i, std::vector<std::string>& values) {
+          const QuotationItem& item = q_.items[i];
+          values[0] = number;
+          values[1] = std::to_string(i + 1);
+          values[2] = item.product;
+          values[3] = item.brand;
+          values[4] = item.quantity;
+          values[5] = item.validFrom;
+          values[6] = item.validTo;
+          values[7] = item.price;
+        });
   }
 
   void insertTerms(const std::string& number) {
@@ -385,14 +392,14 @@ void ImportService::check(Connection& connection, const std::string& centralBran
   const std::string hash = sha256Hex(bytes);
   for (int attempt = 1;; ++attempt) {
     try {
-      outcome.stored = Store(connection, centralBranch, checker.supplierCode(), quotation, flag, hash, stillWanted_).run();
+      outcome.stored =
+          Store(connection, centralBranch, checker.supplierCode(), quotation, flag, hash, stillWanted_).run();
       return;
     } catch (const db::Error& error) {
       // Two imports of one quotation at once: the one that lost starts over and then
       // finds the other's rows. A busy SQLite has made the writer wait its whole busy
       // timeout already: once is the wait that the setting promises.
-      const bool conflict =
-          error.kind() == db::Error::Kind::Conflict && connection.dialect() == db::Dialect::Postgres;
+      const bool conflict = error.kind() == db::Error::Kind::Conflict && connection.dialect() == db::Dialect::Postgres;
       const bool again = error.kind() == db::Error::Kind::UniqueViolation || conflict;
       if (!again || attempt == kAttempts) throw;
     }

@@ -3,12 +3,12 @@
 // supplier's quotation text, checks it against the purchasing database and either answers
 // the error rows or stores the quotation, all or nothing.
 
-#include "server/ConnectionPool.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/ConnectionPool.h"
 
 namespace appserver {
 
@@ -31,7 +31,7 @@ struct ImportOutcome {
   enum class Stored { Nothing, New, Replaced, Unchanged };
   std::vector<ErrorRow> rows;
   Stored stored = Stored::Nothing;
-  std::string flag;  // the spreadsheet flag as it goes back to the client
+  std::string flag;     // the spreadsheet flag as it goes back to the client
   std::string problem;  // why the text was refused, for the log (never quotes the text)
 };
 

@@ -127,7 +127,8 @@ HttpReply Dispatcher::handle(const std::string& body) const {
     std::string_view text;
     if (argument.get(text))
       return error(id, InvalidParams,
-                   "argument " + std::to_string(arguments.size() + 1) + " of " + methodName + " is not a text", summary);
+                   "argument " + std::to_string(arguments.size() + 1) + " of " + methodName + " is not a text",
+                   summary);
     arguments.emplace_back(text);
   }
 

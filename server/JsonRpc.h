@@ -4,15 +4,14 @@
 // the method's value and the final value of every argument. Requests are read with
 // simdjson (fast on large bodies), answers written with nlohmann-json.
 
-#include "server/HttpServer.h"
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "server/HttpServer.h"
 
 namespace appserver::rpc {
 
@@ -38,7 +37,7 @@ class Failure : public std::runtime_error {
 struct CallResult {
   nlohmann::json value;
   nlohmann::json params = nlohmann::json::array();  // one entry per argument, null when left alone
-  long rows = -1;                                    // for the log line
+  long rows = -1;                                   // for the log line
 };
 
 /// A method receives its arguments, already checked to be texts.

@@ -1,13 +1,13 @@
 // PostgreSQL through libpq. Each statement is prepared once per connection under a name
 // of its own; values travel as text and the server converts them by the column's type.
 
-#include "server/Database.h"
-
 #include <libpq-fe.h>
 #include <poll.h>
 
 #include <cstring>
 #include <unordered_map>
+
+#include "server/Database.h"
 
 namespace appserver::db {
 namespace {
@@ -70,8 +70,8 @@ class PostgresConnection final : public Connection {
       if (v && v->find('\0') != std::string::npos) throw Error(Error::Kind::Other, "a value holds a NUL character");
       values.push_back(v ? v->c_str() : nullptr);
     }
-    ResultGuard guard{PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                     nullptr, 0)};
+    ResultGuard guard{
+        PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)};
     check(guard.result);
     Rows rows;
     const int count = PQntuples(guard.result);
@@ -84,7 +84,8 @@ class PostgresConnection final : public Connection {
         if (PQgetisnull(guard.result, r, c))
           row.emplace_back(std::nullopt);
         else
-          row.emplace_back(std::string(PQgetvalue(guard.result, r, c), static_cast<size_t>(PQgetlength(guard.result, r, c))));
+          row.emplace_back(
+              std::string(PQgetvalue(guard.result, r, c), static_cast<size_t>(PQgetlength(guard.result, r, c))));
       }
       rows.push_back(std::move(row));
     }
@@ -118,12 +119,23 @@ class PostgresConnection final : public Connection {
         if (i) buffer += '\t';
         for (char c : values[i]) {
           switch (c) {
-            case '\\': buffer += "\\\\"; break;
-            case '\t': buffer += "\\t"; break;
-            case '\n': buffer += "\\n"; break;
-            case '\r': buffer += "\\r"; break;
-            case '\0': problem = "a value holds a NUL character"; break;
-            default: buffer += c;
+            case '\\':
+              buffer += "\\\\";
+              break;
+            case '\t':
+              buffer += "\\t";
+              break;
+            case '\n':
+              buffer += "\\n";
+              break;
+            case '\r':
+              buffer += "\\r";
+              break;
+            case '\0':
+              problem = "a value holds a NUL character";
+              break;
+            default:
+              buffer += c;
           }
         }
       }
@@ -168,9 +180,12 @@ class PostgresConnection final : public Connection {
     std::string message = primary ? primary : PQerrorMessage(conn_);
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     Error::Kind kind = Error::Kind::Other;
-    if (PQstatus(conn_) != CONNECTION_OK) kind = Error::Kind::ConnectionLost;
-    else if (state && std::strcmp(state, "23505") == 0) kind = Error::Kind::UniqueViolation;
-    else if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0)) kind = Error::Kind::Conflict;
+    if (PQstatus(conn_) != CONNECTION_OK)
+      kind = Error::Kind::ConnectionLost;
+    else if (state && std::strcmp(state, "23505") == 0)
+      kind = Error::Kind::UniqueViolation;
+    else if (state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0))
+      kind = Error::Kind::Conflict;
     throw Error(kind, trimmed(message));
   }
 

@@ -1,14 +1,15 @@
 #include "server/QuotationMapService.h"
 
-#include "server/ImportService.h"
-
 #include <charconv>
 #include <chrono>
+
+#include "server/ImportService.h"
 
 namespace appserver {
 namespace {
 
-const char* const kDatabaseFailure = "O serviço do mapa de cotação não conseguiu acessar o banco de dados. Tente novamente.";
+const char* const kDatabaseFailure =
+    "O serviço do mapa de cotação não conseguiu acessar o banco de dados. Tente novamente.";
 const char* const kNoRegion = "Informe a região do mapa de cotação.";
 const char* const kBadDate = "Data do mapa de cotação inválida: use aaaa-mm-dd.";
 
@@ -86,9 +87,9 @@ std::string quotationsStatement() {
 
 // The items' packet: one row per item valid on the date, the names from the register.
 const Field kItemFields[] = {
-    {"NRCOTACAO", "integer", 0},   {"NRITEM", "integer", 0},        {"CDARVPROD", "string", 20},
-    {"NMPRODUTO", "string", 50},   {"CDMARCA", "string", 5},        {"NMMARCA", "string", 12},
-    {"QTITEM", "string", 20},      {"VRUNITARIO", "string", 30},    {"DTINIVALITEM", "string", 10},
+    {"NRCOTACAO", "integer", 0},    {"NRITEM", "integer", 0},     {"CDARVPROD", "string", 20},
+    {"NMPRODUTO", "string", 50},    {"CDMARCA", "string", 5},     {"NMMARCA", "string", 12},
+    {"QTITEM", "string", 20},       {"VRUNITARIO", "string", 30}, {"DTINIVALITEM", "string", 10},
     {"DTFINVALITEM", "string", 10},
 };
 
@@ -110,7 +111,8 @@ bool isIsoDate(const std::string& text) {
     return error == std::errc() && end == begin + length;
   };
   if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return false;
-  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(unsigned(m)), std::chrono::day(unsigned(d)))
+  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(unsigned(m)),
+                                     std::chrono::day(unsigned(d)))
       .ok();
 }
 
@@ -170,16 +172,16 @@ nlohmann::json QuotationMapService::quotations(const QuotationMapRequest& reques
   static const std::string statement = quotationsStatement();
   db::Rows rows = run(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date});
   return packet(
-      rows, sizeof kHeaderFields / sizeof kHeaderFields[0], [](size_t f) -> const Field& { return kHeaderFields[f].field; },
-      rowCount);
+      rows, sizeof kHeaderFields / sizeof kHeaderFields[0],
+      [](size_t f) -> const Field& { return kHeaderFields[f].field; }, rowCount);
 }
 
 nlohmann::json QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
   check(request);
   static const std::string statement = itemsStatement();
-  db::Rows rows = run(pool_, statement,
-                      {request.region, request.buyer, request.buyer, request.date, request.date, request.date,
-                       request.date});
+  db::Rows rows =
+      run(pool_, statement,
+          {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date});
   return packet(
       rows, sizeof kItemFields / sizeof kItemFields[0], [](size_t f) -> const Field& { return kItemFields[f]; },
       rowCount);
@@ -187,20 +189,22 @@ nlohmann::json QuotationMapService::items(const QuotationMapRequest& request, lo
 
 void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, RequestLog& log) {
   using Answer = nlohmann::json (QuotationMapService::*)(const QuotationMapRequest&, long*);
-  for (const auto& [method, answer] : {std::pair<const char*, Answer>{"MapaCotacao", &QuotationMapService::quotations},
-                                       std::pair<const char*, Answer>{"ItensMapaCotacao", &QuotationMapService::items}}) {
+  for (const auto& [method, answer] :
+       {std::pair<const char*, Answer>{"MapaCotacao", &QuotationMapService::quotations},
+        std::pair<const char*, Answer>{"ItensMapaCotacao", &QuotationMapService::items}}) {
     const std::string name = method;
-    dispatcher.add(kQuotationMapObject, name, 3, [&service, &log, name, answer](const std::vector<std::string>& arguments) {
-      try {
-        rpc::CallResult result;
-        result.value = (service.*answer)({arguments[0], arguments[1], arguments[2]}, &result.rows);
-        result.params = {nullptr, nullptr, nullptr};
-        return result;
-      } catch (const ServiceError& failure) {
-        log.note(name + " failed: " + failure.detail());
-        throw rpc::Failure(rpc::ServiceFailure, failure.what());
-      }
-    });
+    dispatcher.add(kQuotationMapObject, name, 3,
+                   [&service, &log, name, answer](const std::vector<std::string>& arguments) {
+                     try {
+                       rpc::CallResult result;
+                       result.value = (service.*answer)({arguments[0], arguments[1], arguments[2]}, &result.rows);
+                       result.params = {nullptr, nullptr, nullptr};
+                       return result;
+                     } catch (const ServiceError& failure) {
+                       log.note(name + " failed: " + failure.detail());
+                       throw rpc::Failure(rpc::ServiceFailure, failure.what());
+                     }
+                   });
   }
 }
 

@@ -5,11 +5,11 @@
 // supplier), "ItensMapaCotacao" their items (a row per supplier and product); each runs one
 // statement and answers one data packet (docs/protocol.md). It only reads.
 
+#include <string>
+
 #include "server/ConnectionPool.h"
 #include "server/JsonRpc.h"
 #include "server/RequestLog.h"
-
-#include <string>
 
 namespace appserver {
 

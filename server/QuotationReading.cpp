@@ -1,10 +1,10 @@
 #include "server/QuotationReading.h"
 
-#include "conversion/layout/QuotationReader.h"
-#include "platform/text/Cp1252.h"
-
 #include <charconv>
 #include <cstdio>
+
+#include "conversion/layout/QuotationReader.h"
+#include "platform/text/Cp1252.h"
 
 namespace appserver {
 namespace {
@@ -39,8 +39,8 @@ Decimal exactDecimal(std::string_view text, int decimals) {
   Decimal value;
   value.integerDigits = integer.size();
   value.aboveZero = !minus && !zero;
-  value.text = (minus && !zero ? "-" : "") + (integer.empty() ? std::string("0") : integer) + "." +
-               digits.substr(integerEnd);
+  value.text =
+      (minus && !zero ? "-" : "") + (integer.empty() ? std::string("0") : integer) + "." + digits.substr(integerEnd);
   return value;
 }
 
@@ -50,8 +50,10 @@ Decimal exactDecimal(std::string_view text, int decimals) {
 size_t lineWithControlCharacter(const std::string& bytes) {
   size_t line = 1;
   for (char c : bytes) {
-    if (c == '\n') ++line;
-    else if (c != '\r' && static_cast<unsigned char>(c) < 0x20) return line;
+    if (c == '\n')
+      ++line;
+    else if (c != '\r' && static_cast<unsigned char>(c) < 0x20)
+      return line;
   }
   return 0;
 }

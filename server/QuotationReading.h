@@ -10,16 +10,16 @@
 namespace appserver {
 
 struct QuotationItem {
-  std::string product;      // CDARVPROD as the line gives it
+  std::string product;  // CDARVPROD as the line gives it
   std::string productName;
-  std::string brand;        // CDMARCA
+  std::string brand;  // CDMARCA
   std::string brandName;
-  std::string quantity;     // decimal text with a point, e.g. "1.000"
-  std::string validFrom;    // yyyy-mm-dd
+  std::string quantity;   // decimal text with a point, e.g. "1.000"
+  std::string validFrom;  // yyyy-mm-dd
   std::string validTo;
-  std::string price;        // decimal text with a point, e.g. "12.50000"
+  std::string price;  // decimal text with a point, e.g. "12.50000"
   bool priceAboveZero = false;
-  bool fits = true;         // price and quantity fit their columns (see kPriceIntegerDigits)
+  bool fits = true;  // price and quantity fit their columns (see kPriceIntegerDigits)
 };
 
 // The integer digits the database's columns hold: VRUNITARIO NUMERIC(17,5), QTITEM
@@ -30,7 +30,7 @@ constexpr size_t kPercentageIntegerDigits = 5;
 
 struct QuotationTerm {
   std::string days;
-  std::string percentage;   // decimal text with a point
+  std::string percentage;  // decimal text with a point
 };
 
 struct Quotation {
@@ -38,9 +38,9 @@ struct Quotation {
   std::string validFrom, validTo;  // yyyy-mm-dd
   std::string buyer, buyerName;
   std::string supplier, supplierName;
-  std::string freightType;         // DFR
-  std::string paymentForm;         // DFP code
-  std::string paymentKind;         // DFX
+  std::string freightType;                          // DFR
+  std::string paymentForm;                          // DFP code
+  std::string paymentKind;                          // DFX
   std::string fixedDay, instalments, dayIndicator;  // DFF of kind F
   std::vector<QuotationTerm> terms;                 // DFV lines that carry days
   std::vector<QuotationItem> items;

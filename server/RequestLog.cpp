@@ -22,8 +22,8 @@ std::string formatRequestLine(std::chrono::system_clock::time_point when, const 
                               std::chrono::steady_clock::duration took) {
   char millis[32];
   std::snprintf(millis, sizeof millis, "%.1f", std::chrono::duration<double, std::milli>(took).count());
-  return timestamp(when) + " id=" + summary.id + " method=" + summary.method + " outcome=" +
-         (summary.outcome.empty() ? std::string("-") : summary.outcome) +
+  return timestamp(when) + " id=" + summary.id + " method=" + summary.method +
+         " outcome=" + (summary.outcome.empty() ? std::string("-") : summary.outcome) +
          " rows=" + (summary.rows < 0 ? std::string("-") : std::to_string(summary.rows)) + " ms=" + millis + "\n";
 }
 

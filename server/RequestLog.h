@@ -3,12 +3,12 @@
 // outcome, the error rows of an import and the milliseconds it took. Nothing of the
 // request's body and no secret ever reaches it.
 
-#include "server/HttpServer.h"
-
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
+
+#include "server/HttpServer.h"
 
 namespace appserver {
 

@@ -1,8 +1,8 @@
 #include "server/Schema.h"
 
-#include "server/EmbeddedSql.h"
-
 #include <algorithm>
+
+#include "server/EmbeddedSql.h"
 
 namespace appserver::schema {
 namespace {

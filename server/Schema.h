@@ -3,10 +3,10 @@
 // into the server; a database of an older version is upgraded in place, one script per
 // version, each in its own transaction.
 
-#include "server/Database.h"
-
 #include <string>
 #include <vector>
+
+#include "server/Database.h"
 
 namespace appserver::schema {
 

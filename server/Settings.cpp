@@ -1,11 +1,10 @@
 #include "server/Settings.h"
 
+#include <sys/stat.h>
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QSettings>
-
-#include <sys/stat.h>
-
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -17,8 +16,8 @@ namespace appserver {
 namespace {
 
 struct Key {
-  const char* name;    // command line: --name with "-" for "_"; environment: SUP_APPSERVER_NAME
-  const char* ini;     // group/key in the settings file
+  const char* name;  // command line: --name with "-" for "_"; environment: SUP_APPSERVER_NAME
+  const char* ini;   // group/key in the settings file
   const char* help;
 };
 
@@ -174,8 +173,8 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
       static_cast<unsigned>(whole("header_timeout", 1, 86400, settings.headerTimeoutSeconds));
   settings.requestTimeoutSeconds =
       static_cast<unsigned>(whole("request_timeout", 1, 86400, settings.requestTimeoutSeconds));
-  settings.maxConnectionsPerAddress = static_cast<unsigned>(
-      whole("max_connections_per_address", 1, 65535, settings.maxConnectionsPerAddress));
+  settings.maxConnectionsPerAddress =
+      static_cast<unsigned>(whole("max_connections_per_address", 1, 65535, settings.maxConnectionsPerAddress));
   settings.bodyBudgetBytes = whole("body_budget_bytes", 1024, 1ull << 40, settings.bodyBudgetBytes);
   if (settings.bodyBudgetBytes < settings.maxRequestBytes)
     throw SettingsError("body_budget_bytes must be at least max_request_bytes");
@@ -184,7 +183,8 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   settings.portFile = text("port_file").value_or("");
 
   const std::string database = text("database").value_or("");
-  if (database.empty()) throw SettingsError("no database: give --database, SUP_APPSERVER_DATABASE or [database] location");
+  if (database.empty())
+    throw SettingsError("no database: give --database, SUP_APPSERVER_DATABASE or [database] location");
   settings.database = db::parseTarget(database);
   settings.database.busyTimeoutMs = static_cast<int>(whole("busy_timeout_ms", 0, 600000, 10000));
   settings.database.password = fromEnvironment("SUP_DB_PASSWORD");

@@ -5,17 +5,16 @@
 // service token, the database password) come only from the environment or from a file
 // of their own, never from the command line, and are never written anywhere.
 
-#include "conversion/layout/RequestLimit.h"
-#include "server/Database.h"
-
 #include <QStringList>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "conversion/layout/RequestLimit.h"
+#include "server/Database.h"
 
 namespace appserver {
 
@@ -41,7 +40,7 @@ struct Settings {
   std::optional<std::string> token;
   std::string tlsCertificatePem;
   std::string tlsKeyPem;
-  std::string portFile;  // written with the bound port once the server listens
+  std::string portFile;               // written with the bound port once the server listens
   std::vector<std::string> warnings;  // for the log at start: settings that work but are unsafe
 };
 

@@ -2,11 +2,11 @@
 // sees to that), so it is opened without its own mutex. WAL lets readers run beside the
 // one writer; the busy timeout makes a second writer wait instead of failing.
 
-#include "server/Database.h"
-
 #include <sqlite3.h>
 
 #include <unordered_map>
+
+#include "server/Database.h"
 
 namespace appserver::db {
 namespace {

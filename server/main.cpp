@@ -1,13 +1,14 @@
 // sup-appserver: runs the application server until SIGTERM or SIGINT, then lets the
 // requests under way finish and stops.
 
-#include "server/AppServer.h"
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <pthread.h>
 #include <stdexcept>
+
+#include "server/AppServer.h"
 
 int main(int argc, char** argv) {
   // The signals are taken by sigwait below; every thread started later inherits the mask,

@@ -2,6 +2,9 @@
 // the import would, every problem of a file at once, and imports, renames and leaves nothing;
 // each problem is a line of the error list, a workbook with problems gets its annotated copy
 // in the corrections sub-folder, and each file's outcome goes to the result window.
+#include <QDir>
+#include <QStyle>
+
 #include "conversion/spreadsheet/ConversionComponents.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "import/result/ResultTexts.h"
@@ -16,9 +19,6 @@
 #include "roundtrip/RoundTripTexts.h"
 #include "shell/Cli_sup03300.h"
 
-#include <QDir>
-#include <QStyle>
-
 namespace {
 
 // Below the result button, in the column of buttons.
@@ -26,9 +26,12 @@ constexpr QRect kCheckButtonGeometry(3, 126, 49, 49);
 
 sup03300::FileOutcome outcomeOf(const roundtrip::FileCheckResult& r) {
   switch (r.outcome) {
-    case roundtrip::FileCheckResult::Outcome::Clean: return sup03300::FileOutcome::Checked;
-    case roundtrip::FileCheckResult::Outcome::Problems: return sup03300::FileOutcome::CheckedWithProblems;
-    case roundtrip::FileCheckResult::Outcome::NotChecked: break;
+    case roundtrip::FileCheckResult::Outcome::Clean:
+      return sup03300::FileOutcome::Checked;
+    case roundtrip::FileCheckResult::Outcome::Problems:
+      return sup03300::FileOutcome::CheckedWithProblems;
+    case roundtrip::FileCheckResult::Outcome::NotChecked:
+      break;
   }
   return sup03300::FileOutcome::NotProcessed;
 }
@@ -42,8 +45,8 @@ class QuietReporter final : public sup03300::ConversionReporter {
 }  // namespace
 
 QString TfrmImpPedCol::convertForCheck(const QString& workbookPath) {
-  sup03300::QueryLookUps lookUps({qryRegiao, qryOperador, qryFornecedor, qryFormPgto, qryTipoForn, qryPrazoForn,
-                                  qryProduto, qryMarca});
+  sup03300::QueryLookUps lookUps(
+      {qryRegiao, qryOperador, qryFornecedor, qryFormPgto, qryTipoForn, qryPrazoForn, qryProduto, qryMarca});
   QuietReporter reporter;
   const sup::FormatSettings regional = sup::formatSettings();
   return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional, generatedFiles},

@@ -1,17 +1,17 @@
 #include "shell/Cli_sup03300.h"
 
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QVBoxLayout>
+
 #include "platform/helpers/TextHelpers.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "shell/ImportGlyph.h"
 #include "shell/MessageCatalogue.h"
-
-#include <QDir>
-#include <QEvent>
-#include <QFileInfo>
-#include <QFocusEvent>
-#include <QVBoxLayout>
 
 // Module state: loading the module leaves no screen.
 TfrmImpPedCol* frmImpPedCol = nullptr;

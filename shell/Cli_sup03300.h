@@ -9,22 +9,22 @@
 // handlers are virtual so that they are called through the screen's own table, as the module
 // exports no other symbol.
 
-#include "rules/GeneratedFiles.h"
-#include "platform/helpers/StringList.h"
-#include "platform/net/NetConnection.h"
-#include "platform/ui/DirectoryListBox.h"
-#include "platform/ui/FileListBox.h"
-#include "platform/ui/FilterComboBox.h"
-#include "platform/ui/RotiGeral.h"
-#include "import/result/RunResult.h"
-#include "shell/ModuleExport.h"
-
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+
+#include "import/result/RunResult.h"
+#include "platform/helpers/StringList.h"
+#include "platform/net/NetConnection.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/FilterComboBox.h"
+#include "platform/ui/RotiGeral.h"
+#include "rules/GeneratedFiles.h"
+#include "shell/ModuleExport.h"
 
 class TfrmImpPedCol;
 

@@ -1,9 +1,5 @@
 #include "shell/ErrorListActions.h"
 
-#include "import/result/ResultExport.h"
-#include "import/result/ResultTexts.h"
-#include "shell/ResultWindow.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +7,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
+
+#include "import/result/ResultExport.h"
+#include "import/result/ResultTexts.h"
+#include "shell/ResultWindow.h"
 
 namespace sup03300 {
 

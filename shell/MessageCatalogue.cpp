@@ -1,8 +1,8 @@
 #include "shell/MessageCatalogue.h"
 
-#include "platform/settings/ClientSettings.h"
-
 #include <QFile>
+
+#include "platform/settings/ClientSettings.h"
 
 static void initCatalogueResource() { Q_INIT_RESOURCE(catalogue); }
 

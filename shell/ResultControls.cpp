@@ -1,5 +1,8 @@
 // The run's result on the screen: the result button under Import, the error list's menu, the
 // result window, and the journal that every run is appended to.
+#include <QJsonDocument>
+#include <QStyle>
+
 #include "import/result/ResultTexts.h"
 #include "import/result/RunJournal.h"
 #include "platform/settings/ClientSettings.h"
@@ -8,9 +11,6 @@
 #include "shell/ErrorListActions.h"
 #include "shell/ImportGlyph.h"
 #include "shell/ResultWindow.h"
-
-#include <QJsonDocument>
-#include <QStyle>
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "shell/ResultWindow.h"
 
-#include "import/result/ResultExport.h"
-#include "import/result/ResultTexts.h"
-#include "platform/ui/MessageSink.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -16,18 +12,26 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "import/result/ResultExport.h"
+#include "import/result/ResultTexts.h"
+#include "platform/ui/MessageSink.h"
+
 namespace sup03300 {
 namespace {
 
 QIcon outcomeIcon(const QStyle* style, FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::Imported:
-    case FileOutcome::Checked: return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case FileOutcome::ImportedNotRenamed: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case FileOutcome::Checked:
+      return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case FileOutcome::ImportedNotRenamed:
+      return style->standardIcon(QStyle::SP_MessageBoxWarning);
     case FileOutcome::ConversionRefused:
     case FileOutcome::ServiceRefused:
-    case FileOutcome::CheckedWithProblems: return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case FileOutcome::NotProcessed: break;
+    case FileOutcome::CheckedWithProblems:
+      return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case FileOutcome::NotProcessed:
+      break;
   }
   return style->standardIcon(QStyle::SP_MessageBoxQuestion);
 }
@@ -119,8 +123,8 @@ void ResultWindow::setResult(const RunResult& result) {
 
   files_->clear();
   for (const FileResult& file : result.files) {
-    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome, file.kind),
-                                              texts::outcomeDetail(file)});
+    auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind),
+                                              texts::outcomeText(file.outcome, file.kind), texts::outcomeDetail(file)});
     item->setIcon(0, outcomeIcon(style(), file.outcome));
     item->setToolTip(0, QDir(result.folder).filePath(file.name));
     item->setToolTip(3, texts::outcomeDetail(file));
@@ -149,8 +153,9 @@ bool ResultWindow::saveText(const QString& path) const { return saveOrTell(path,
 
 QString ResultWindow::suggestedPath(const QString& extension) const {
   const QDateTime when = result_.finished.isValid() ? result_.finished : QDateTime::currentDateTime();
-  return QDir(result_.folder).filePath(QStringLiteral("resultado-importacao-%1.%2")
-                                           .arg(when.toString(QStringLiteral("yyyyMMdd-HHmm")), extension));
+  return QDir(result_.folder)
+      .filePath(
+          QStringLiteral("resultado-importacao-%1.%2").arg(when.toString(QStringLiteral("yyyyMMdd-HHmm")), extension));
 }
 
 void ResultWindow::askAndSave(bool csv) {

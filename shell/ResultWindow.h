@@ -2,9 +2,9 @@
 // The result window: what the last import run made of every selected file, with the counts on
 // top, each file's outcome and its error lines, and the ways to keep it (copy, CSV, text).
 
-#include "import/result/RunResult.h"
-
 #include <QDialog>
+
+#include "import/result/RunResult.h"
 
 class QLabel;
 class QPushButton;

@@ -12,15 +12,10 @@
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
 
-#include "conversion/layout/QuotationLayout.h"
-#include "server/ImportService.h"
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +24,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "conversion/layout/QuotationLayout.h"
+#include "server/ImportService.h"
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ Figures run(int clients, int perClient, int items, MakeCaller makeCaller) {
       for (const std::string& text : texts[static_cast<size_t>(k)]) {
         const auto begun = Clock::now();
         if (!call(text)) ++failures;
-        latencies[static_cast<size_t>(k)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+        latencies[static_cast<size_t>(k)].push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
       }
     });
   }
@@ -114,9 +115,8 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
       const std::string url = server.url();
       r.http = run(clients, perClient, items, [&] {
         auto client = std::make_shared<RpcClient>(url);
-        return [client](const std::string& text) {
-          return marksOf(client->importQuotation("0001", text, "N")).empty();
-        };
+        return
+            [client](const std::string& text) { return marksOf(client->importQuotation("0001", text, "N")).empty(); };
       });
       print(r.engine.c_str(), items, clients, "http", r.http);
       results.push_back(r);
@@ -128,7 +128,9 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
 // A quotation whose request body is just under `bodyBytes`, made of one kind of line:
 // items (over the 10,000 registered products, again and again), terms or notes.
 enum class Shape { Items, Terms, Notes };
-const char* shapeName(Shape shape) { return shape == Shape::Items ? "items" : shape == Shape::Terms ? "terms" : "notes"; }
+const char* shapeName(Shape shape) {
+  return shape == Shape::Items ? "items" : shape == Shape::Terms ? "terms" : "notes";
+}
 
 std::string largeQuotation(Shape shape, size_t bodyBytes, int offset, size_t& lines) {
   TestQuotation q = generatedQuotation(1, offset);
@@ -140,7 +142,8 @@ std::string largeQuotation(Shape shape, size_t bodyBytes, int offset, size_t& li
   const std::string sample = shape == Shape::Items
                                  ? quotation::itemLine({"P0000001", "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000",
                                                         "01/01/2024", "31/01/2024", "1.234,50000"})
-                                 : shape == Shape::Terms ? quotation::termLine("90", "10,00") : quotation::noteLine("N");
+                             : shape == Shape::Terms ? quotation::termLine("90", "10,00")
+                                                     : quotation::noteLine("N");
   const size_t perLine = wireSize(sample + "\r\n") - 2;
   lines = (bodyBytes - wireSize(bytes) - 200) / perLine;
   for (size_t i = 0; i < lines; ++i) {
@@ -149,7 +152,8 @@ std::string largeQuotation(Shape shape, size_t bodyBytes, int offset, size_t& li
       std::snprintf(code, sizeof code, "P%07zu", i % 10000 + 1);
       const TestItem& first = q.items[0];
       extra += quotation::itemLine({code, "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000", first.validFrom,
-                                    first.validTo, "1.234,50000"}) + "\r\n";
+                                    first.validTo, "1.234,50000"}) +
+               "\r\n";
     } else {
       extra += sample + "\r\n";
     }
@@ -221,8 +225,10 @@ void benchBurst(int clients) {
         RpcClient client(url);
         client.setTimeoutSeconds(600);
         const nlohmann::json answer = client.importQuotation("0001", text, "N");
-        if (marksOf(answer).empty()) ++answered;
-        else report(answer.dump().substr(0, 200));
+        if (marksOf(answer).empty())
+          ++answered;
+        else
+          report(answer.dump().substr(0, 200));
       } catch (const std::exception& e) {
         report(e.what());
       }

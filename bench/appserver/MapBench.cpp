@@ -8,13 +8,6 @@
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh, stopped at
 // the end.
 
-#include "map/model/QuotationMap.h"
-#include "platform/net/JsonRpc.h"
-#include "server/ImportService.h"
-#include "server/QuotationMapService.h"
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +15,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "map/model/QuotationMap.h"
+#include "platform/net/JsonRpc.h"
+#include "server/ImportService.h"
+#include "server/QuotationMapService.h"
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ long residentKb(const char* field) {
   return 0;
 }
 
-std::string supplierCode(int s) { return s == 0 ? "000123" : "0002" + std::string(s < 10 ? "0" : "") + std::to_string(s); }
+std::string supplierCode(int s) {
+  return s == 0 ? "000123" : "0002" + std::string(s < 10 ? "0" : "") + std::to_string(s);
+}
 
 // Suppliers 000201 ... serving 012 and qualified for every generated product, in set-based
 // statements; then one quotation per supplier valid in March 2024 (the map's) and one valid a
@@ -51,12 +53,14 @@ void fill(const TestDatabase& database, db::ConnectionPool& pool) {
     db::Transaction transaction(*c);
     for (int s = 1; s < kSuppliers; ++s) {
       const std::string code = supplierCode(s);
-      c->query("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
-               "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'C', 'V', '01')",
-               {code, "FORNECEDOR " + code, "FORN " + code, "1000000000" + code});
+      c->query(
+          "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
+          "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'C', 'V', '01')",
+          {code, "FORNECEDOR " + code, "FORN " + code, "1000000000" + code});
       c->query("INSERT INTO REGIAOFORN (CDFORNECED, CDREGIAO) VALUES (?, '012')", {code});
-      c->query("INSERT INTO PRODFORN (CDFORNECED, CDARVPROD) SELECT ?, CDARVPROD FROM PRODUTO WHERE CDARVPROD LIKE 'P%'",
-               {code});
+      c->query(
+          "INSERT INTO PRODFORN (CDFORNECED, CDARVPROD) SELECT ?, CDARVPROD FROM PRODUTO WHERE CDARVPROD LIKE 'P%'",
+          {code});
     }
     transaction.commit();
     c->script("ANALYZE");
@@ -125,8 +129,10 @@ void benchEngine(Engine engine, bool quick) {
     std::string bodies[2];
     int at = 0;
     for (const char* method : {"MapaCotacao", "ItensMapaCotacao"}) {
-      const nlohmann::json call = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", std::string("Sup03310.rdmMapaCotacao.") + method},
-                                      {"params", {"012", "", "2024-03-15"}}};
+      const nlohmann::json call = {{"jsonrpc", "2.0"},
+                                   {"id", 1},
+                                   {"method", std::string("Sup03310.rdmMapaCotacao.") + method},
+                                   {"params", {"012", "", "2024-03-15"}}};
       bodies[at++] = client.post(call.dump()).body;
     }
     const auto start = Clock::now();
@@ -139,10 +145,11 @@ void benchEngine(Engine engine, bool quick) {
     for (const auto& row : map.rows)
       for (const auto& offer : row.offers) offers += offer.has_value();
   }
-  std::printf("%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
-              "client %.0f ms (%zu offers)  rss %+ld MB\n",
-              engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
-              medianMs(building), offers, (rssAfterFloor - rssBefore) / 1024);
+  std::printf(
+      "%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
+      "client %.0f ms (%zu offers)  rss %+ld MB\n",
+      engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
+      medianMs(building), offers, (rssAfterFloor - rssBefore) / 1024);
 }
 
 }  // namespace

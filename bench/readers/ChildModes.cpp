@@ -1,5 +1,14 @@
 #include "bench/readers/ChildModes.h"
 
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
 #include "platform/data/DBGeral.h"
 #include "platform/modules/ModuleLoader.h"
 #include "platform/settings/ClientSettings.h"
@@ -9,16 +18,6 @@
 #include "platform/ui/RotiGeral.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "platform/workbook/WorkbookReader.h"
-
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
-
-#include <sqlite3.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
 
 namespace bench {
 namespace {
@@ -49,7 +48,8 @@ int queryMode(const char* file) {
   std::size_t rows = 0, chars = 0;
   for (query.First(); !query.Eof(); query.Next()) {
     ++rows;
-    for (const QString& column : columns) chars += static_cast<std::size_t>(query.FieldByName(column).AsString().size());
+    for (const QString& column : columns)
+      chars += static_cast<std::size_t>(query.FieldByName(column).AsString().size());
   }
   std::printf("%zu rows, %zu characters\n", rows, chars);
   return rows > 0 ? 0 : 1;

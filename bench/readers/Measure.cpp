@@ -6,13 +6,14 @@
 // memory of the process that starts a program into the program's peak (ru_maxrss keeps
 // the starter's peak across exec), so the starter must be small.
 
-#include <chrono>
-#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 
 extern char** environ;
 

@@ -8,10 +8,10 @@
 namespace bench {
 
 struct Measured {
-  bool ok = false;        // started and exited with status 0
-  double seconds = 0;     // wall time
-  double peakMiB = 0;     // ru_maxrss of the child
-  std::string output;     // standard output, when asked for
+  bool ok = false;     // started and exited with status 0
+  double seconds = 0;  // wall time
+  double peakMiB = 0;  // ru_maxrss of the child
+  std::string output;  // standard output, when asked for
 };
 
 /// Runs argv[0] (looked up on PATH) with the arguments. Standard error is discarded;

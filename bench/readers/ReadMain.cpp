@@ -2,10 +2,10 @@
 // the file's content), as a program of its own that links nothing but the readers, so that
 // its whole-process time and memory are the reader's.
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <cstdio>
 #include <fstream>
+
+#include "platform/workbook/WorkbookReader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 64;

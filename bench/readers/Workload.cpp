@@ -1,17 +1,16 @@
 #include "bench/readers/Workload.h"
 
-#include "bench/readers/Process.h"
-#include "tools/demo/DemoDatabase.h"
-
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <QString>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "bench/readers/Process.h"
+#include "tools/demo/DemoDatabase.h"
 
 namespace bench {
 
@@ -23,8 +22,9 @@ void writeSupplierXlsx(const std::string& path, std::size_t rows) {
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
   lxw_format* date = workbook_add_format(book);
   format_set_num_format(date, "dd/mm/yyyy");
-  const char* names[] = {"REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",
-                         "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",      "OBS_FORNECEDOR"};
+  const char* names[] = {"REGIAO",         "NOME_REGIAO", "VALIDADE_INI",  "VALIDADE_FIN", "COMPRADOR",
+                         "NOME_COMPRADOR", "FORNECEDOR",  "PRODUTO",       "NOME_PROD",    "MARCA",
+                         "NOME_MARCA",     "VRUN",        "OBS_FORNECEDOR"};
   for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, c, names[c], nullptr);
   const char* brands[][2] = {{"12", "FIXAFORTE"}, {"15", "METALSUL"}, {"20", "VEDATUDO"}, {"31", "BROCAMAX"}};
   const char* kinds[] = {"PARAFUSO SEXTAVADO AÇO INOX", "ARRUELA LISA GALVANIZADA", "PORCA SEXTAVADA LATÃO",

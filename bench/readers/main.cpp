@@ -13,12 +13,7 @@
 // Our reader runs as bench_read, a program that links the readers alone; the other modes
 // are the benchmark's own child processes (see ChildModes.h).
 
-#include "bench/readers/ChildModes.h"
-#include "bench/readers/Process.h"
-#include "bench/readers/Workload.h"
-
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +21,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench/readers/ChildModes.h"
+#include "bench/readers/Process.h"
+#include "bench/readers/Workload.h"
 
 namespace fs = std::filesystem;
 
@@ -65,12 +64,11 @@ std::vector<Peer> installedPeers(const std::string& work) {
   }
   if (bench::run({"/usr/bin/python3", "-c", "import xlrd"}).ok) {
     peers.push_back({"xlrd", false, true, [](const std::string& f) {
-                       return std::vector<std::string>{
-                           "/usr/bin/python3", "-c",
-                           "import sys, xlrd\n"
-                           "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet1')\n"
-                           "n = sum(1 for r in range(s.nrows) for _ in s.row_values(r))\n",
-                           f};
+                       return std::vector<std::string>{"/usr/bin/python3", "-c",
+                                                       "import sys, xlrd\n"
+                                                       "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet1')\n"
+                                                       "n = sum(1 for r in range(s.nrows) for _ in s.row_values(r))\n",
+                                                       f};
                      }});
   }
   const std::string sheetjs = work + "/node_modules/xlsx";
@@ -90,9 +88,15 @@ std::vector<Peer> installedPeers(const std::string& work) {
   }
   if (bench::onPath("soffice")) {
     peers.push_back({"LibreOffice", true, true, [=](const std::string& f) {
-                       return std::vector<std::string>{"soffice", "--headless", "--norestore",
+                       return std::vector<std::string>{"soffice",
+                                                       "--headless",
+                                                       "--norestore",
                                                        "-env:UserInstallation=file://" + work + "/lo-profile",
-                                                       "--convert-to", "csv", "--outdir", work + "/lo-out", f};
+                                                       "--convert-to",
+                                                       "csv",
+                                                       "--outdir",
+                                                       work + "/lo-out",
+                                                       f};
                      }});
   }
   return peers;
@@ -107,10 +111,10 @@ struct Workbook {
 
 std::vector<Workbook> prepareWorkbooks(const Options& o) {
   std::vector<Workbook> books;
-  const std::vector<std::size_t> xlsxSizes = o.quick ? std::vector<std::size_t>{1000, 10000}
-                                                     : std::vector<std::size_t>{1000, 10000, 100000};
-  const std::vector<std::size_t> xlsSizes = o.quick ? std::vector<std::size_t>{10000}
-                                                    : std::vector<std::size_t>{10000, 65535};
+  const std::vector<std::size_t> xlsxSizes =
+      o.quick ? std::vector<std::size_t>{1000, 10000} : std::vector<std::size_t>{1000, 10000, 100000};
+  const std::vector<std::size_t> xlsSizes =
+      o.quick ? std::vector<std::size_t>{10000} : std::vector<std::size_t>{10000, 65535};
   for (std::size_t n : xlsxSizes) {
     const std::string path = o.work + "/supplier-" + std::to_string(n) + ".xlsx";
     if (!fs::exists(path)) bench::writeSupplierXlsx(path, n);
@@ -163,9 +167,9 @@ void readers(const Options& o, const std::vector<Workbook>& books) {
     const std::vector<std::string> ours{reader, book.path};
     const bench::Measured alone = bench::run(ours);
     const bench::Measured query = bench::run({self, "query", book.path});
-    std::printf("%-13s %-22s %10.3f %10s %10s %9s   (ours: %.1f MiB peak; query, every cell as text: %.3f s, %.1f MiB)\n",
-                book.label.c_str(), "ours (reader)", alone.seconds, "", "", "", alone.peakMiB, query.seconds,
-                query.peakMiB);
+    std::printf(
+        "%-13s %-22s %10.3f %10s %10s %9s   (ours: %.1f MiB peak; query, every cell as text: %.3f s, %.1f MiB)\n",
+        book.label.c_str(), "ours (reader)", alone.seconds, "", "", "", alone.peakMiB, query.seconds, query.peakMiB);
     double fastest = 0;
     std::string fastestName;
     double fastestRatio = 0;
@@ -214,19 +218,23 @@ void conversion(const Options& o) {
   }
   const double cw = bench::median(convertWhole), bw = bench::median(baselineWhole);
   const double cc = bench::median(convertCall), bc = bench::median(baselineWork);
-  std::printf("\nConverting %zu rows (read, %zu look-ups on SQLite, write) against the reader plus bare prepared look-ups\n",
-              rows, 2 * rows);
-  std::printf("  whole process: sup-headless convert %.3f s (%.1f MiB)   baseline %.3f s (%.1f MiB)   ratio %.2fx%s\n", cw,
-              bench::median(convertMiB), bw, bench::median(baselineMiB), cw / bw, ok ? "" : "   (a run failed)");
+  std::printf(
+      "\nConverting %zu rows (read, %zu look-ups on SQLite, write) against the reader plus bare prepared look-ups\n",
+      rows, 2 * rows);
+  std::printf("  whole process: sup-headless convert %.3f s (%.1f MiB)   baseline %.3f s (%.1f MiB)   ratio %.2fx%s\n",
+              cw, bench::median(convertMiB), bw, bench::median(baselineMiB), cw / bw, ok ? "" : "   (a run failed)");
   std::printf("  the work alone: GeraArq_Cot %.3f s   baseline %.3f s   ratio %.2fx\n", cc, bc, cc / bc);
 }
 
 int runAll(int argc, char** argv) {
   Options o;
   for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--work") && i + 1 < argc) o.work = argv[++i];
-    else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) o.reps = std::max(1, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--quick")) o.quick = true;
+    if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
+      o.work = argv[++i];
+    else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
+      o.reps = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--quick"))
+      o.quick = true;
   }
   fs::create_directories(o.work);
   o.work = fs::canonical(o.work).string();

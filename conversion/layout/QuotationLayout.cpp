@@ -87,8 +87,15 @@ std::string termLine(std::string_view days, std::string_view percentage) {
 }
 std::string blankTermLine() { return termLine({}, {}); }
 std::string itemLine(const ItemFields& i) {
-  return buildLine(lines::item, {i.productCode, i.productName, {}, i.brandCode, i.brandName, i.quantity,
-                                 i.validityStart, i.validityEnd, i.unitPrice});
+  return buildLine(lines::item, {i.productCode,
+                                 i.productName,
+                                 {},
+                                 i.brandCode,
+                                 i.brandName,
+                                 i.quantity,
+                                 i.validityStart,
+                                 i.validityEnd,
+                                 i.unitPrice});
 }
 std::string noteLine(std::string_view piece) { return buildLine(lines::note, {piece}); }
 std::string confirmLine() { return buildLine(lines::confirm, {}); }

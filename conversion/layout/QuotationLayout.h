@@ -35,8 +35,8 @@ inline constexpr std::string_view kEndTag = "DSE";
 inline constexpr std::string_view kPercentagePattern = "#,##0.00";
 inline constexpr std::string_view kQuantityPattern = "#,##0.000";
 inline constexpr std::string_view kPricePattern = "#,##0.00000";
-inline constexpr std::string_view kValidityDatePattern = "ddmmyyyy";    // validity line
-inline constexpr std::string_view kItemDatePattern = "dd/mm/yyyy";      // item lines
+inline constexpr std::string_view kValidityDatePattern = "ddmmyyyy";  // validity line
+inline constexpr std::string_view kItemDatePattern = "dd/mm/yyyy";    // item lines
 
 /// Written on the fixed-day line when the supplier's day indicator is empty.
 inline constexpr std::string_view kDefaultDayIndicator = "I";
@@ -73,16 +73,20 @@ inline constexpr Field buyer[] = {{"buyer code", 12, Fill::After}, {"buyer name"
 inline constexpr Field supplier[] = {{"supplier code", 21, Fill::After}, {"company name"}};
 inline constexpr Field paymentForm[] = {{"payment form code", 2, Fill::After}, {"payment form name"}};
 inline constexpr Field text[] = {{"text"}};
-inline constexpr Field supplierPaymentForm[] = {{"payment form code", 2, Fill::After, false},
-                                                {"payment form name"}};
-inline constexpr Field fixedDay[] = {{"fixed payment day", 3, Fill::Before, false},
-                                     {"number of instalments", 3, Fill::After, false},
-                                     {"day indicator"}};
+inline constexpr Field supplierPaymentForm[] = {{"payment form code", 2, Fill::After, false}, {"payment form name"}};
+inline constexpr Field fixedDay[] = {
+    {"fixed payment day", 3, Fill::Before, false}, {"number of instalments", 3, Fill::After, false}, {"day indicator"}};
 inline constexpr Field term[] = {{"days", 3, Fill::After, false}, {"percentage"}};
 inline constexpr Field item[] = {
-    {"product code", 20, Fill::After}, {"product name", 50, Fill::After}, {"ten blanks", 10, Fill::After},
-    {"brand code", 5, Fill::After},    {"brand name", 20, Fill::After},   {"quantity", 13, Fill::After},
-    {"validity start"},                {"validity end"},                  {"unit price", 16, Fill::After},
+    {"product code", 20, Fill::After},
+    {"product name", 50, Fill::After},
+    {"ten blanks", 10, Fill::After},
+    {"brand code", 5, Fill::After},
+    {"brand name", 20, Fill::After},
+    {"quantity", 13, Fill::After},
+    {"validity start"},
+    {"validity end"},
+    {"unit price", 16, Fill::After},
 };
 }  // namespace fields
 

@@ -1,11 +1,11 @@
 #include "conversion/layout/QuotationReader.h"
 
-#include "conversion/layout/QuotationLayout.h"
-#include "platform/text/Cp1252.h"
-
 #include <array>
 #include <charconv>
 #include <system_error>
+
+#include "conversion/layout/QuotationLayout.h"
+#include "platform/text/Cp1252.h"
 
 namespace quotation {
 namespace {
@@ -59,9 +59,9 @@ std::vector<std::string_view> splitLines(std::string_view bytes) {
 
 /// The known tag a line starts with, or an empty view.
 std::string_view tagOf(std::string_view line) {
-  static constexpr std::array kTags = {kConfirmTag, kDpeTag,  kFreightTag, kSupplierPaymentFormTag,
-                                       kPaymentKindTag, kFixedDayTag, kTermTag, kNoteTag,
-                                       kEndTag,     kPaymentFormTag, kItemTag};
+  static constexpr std::array kTags = {kConfirmTag,     kDpeTag,         kFreightTag, kSupplierPaymentFormTag,
+                                       kPaymentKindTag, kFixedDayTag,    kTermTag,    kNoteTag,
+                                       kEndTag,         kPaymentFormTag, kItemTag};
   for (std::string_view tag : kTags) {
     if (line.starts_with(tag)) return tag;
   }
@@ -110,8 +110,8 @@ class Lines {
   /// The next line, which must be the tag alone (blanks after it allowed).
   void takeBare(std::string_view tag) {
     if (!trimBlanksRight(takeTagged(tag)).empty()) {
-      throw Error(number() - 1, "a linha " + std::string(tag) + " deve trazer só o identificador, e não " +
-                                    quoted(peekBack()));
+      throw Error(number() - 1,
+                  "a linha " + std::string(tag) + " deve trazer só o identificador, e não " + quoted(peekBack()));
     }
   }
 
@@ -221,8 +221,8 @@ void readSupplierTerms(Lines& lines, Quotation& q) {
       const std::size_t number = lines.number();
       const std::string_view rest = lines.takeTagged(kFixedDayTag);
       if (allBlanks(rest)) throw Error(number, "a linha DFF do tipo de pagamento F deve trazer o dia fixo");
-      q.fixedDay = FixedDay{std::string(trimBlanks(columns(rest, 0, 3))), std::string(trimBlanksRight(columns(rest, 3, 3))),
-                            std::string(columns(rest, 6))};
+      q.fixedDay = FixedDay{std::string(trimBlanks(columns(rest, 0, 3))),
+                            std::string(trimBlanksRight(columns(rest, 3, 3))), std::string(columns(rest, 6))};
       break;
     }
     case TermsBlock::Variable:
@@ -230,8 +230,8 @@ void readSupplierTerms(Lines& lines, Quotation& q) {
       break;
     case TermsBlock::None:
       if (!lines.atEnd() && (lines.peek().starts_with(kFixedDayTag) || lines.peek().starts_with(kTermTag))) {
-        throw Error(lines.number(), "o tipo de pagamento " + quoted(q.paymentKind) +
-                                        " não tem linhas de prazo (DFF, DFV)");
+        throw Error(lines.number(),
+                    "o tipo de pagamento " + quoted(q.paymentKind) + " não tem linhas de prazo (DFF, DFV)");
       }
       return;
   }

@@ -67,11 +67,11 @@ struct Quotation {
   std::string buyerCode, buyerName;
   std::string supplierCode, supplierName;
   std::vector<PaymentForm> paymentForms;
-  std::string freightType;                        // DFR
-  std::string paymentFormCode, paymentFormName;   // DFP
-  std::string paymentKind;                        // DFX
-  std::optional<FixedDay> fixedDay;               // kind "F" only
-  std::vector<Term> terms;                        // DFV lines, blank ones included
+  std::string freightType;                       // DFR
+  std::string paymentFormCode, paymentFormName;  // DFP
+  std::string paymentKind;                       // DFX
+  std::optional<FixedDay> fixedDay;              // kind "F" only
+  std::vector<Term> terms;                       // DFV lines, blank ones included
   std::vector<Item> items;
   std::vector<std::string> notes;
   /// The trailer (CNF1, DSE) was read; always so in what parse returns.

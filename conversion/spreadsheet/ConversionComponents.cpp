@@ -35,53 +35,53 @@ sup::TWorkbookQuery* createSpreadsheetQuery(QObject* owner) {
 
 ConversionQueries createConversionQueries(QObject* owner) {
   ConversionQueries q;
-  q.qryRegiao = lookUpQuery(owner, "qryRegiao",
-                     {QStringLiteral("SELECT CDREGIAO"), QStringLiteral("FROM REGIAO"),
-                      QStringLiteral("WHERE CDREGIAO = :CDREGIAO")});
+  q.qryRegiao = lookUpQuery(
+      owner, "qryRegiao",
+      {QStringLiteral("SELECT CDREGIAO"), QStringLiteral("FROM REGIAO"), QStringLiteral("WHERE CDREGIAO = :CDREGIAO")});
 
   q.qryOperador = lookUpQuery(owner, "qryOperador",
-                       {QStringLiteral("SELECT CDOPERADOR"), QStringLiteral("FROM OPERADOR"),
-                        QStringLiteral("WHERE CDOPERADOR = :CDOPERADOR")});
+                              {QStringLiteral("SELECT CDOPERADOR"), QStringLiteral("FROM OPERADOR"),
+                               QStringLiteral("WHERE CDOPERADOR = :CDOPERADOR")});
 
   q.qryFornecedor = lookUpQuery(owner, "qryFornecedor",
-                         {QStringLiteral("SELECT CDFORNECED, NMRAZSOCFORN"), QStringLiteral("FROM FORNECEDOR"),
-                          QStringLiteral("WHERE NRINSJURFORN = :FORNECEDOR")});
+                                {QStringLiteral("SELECT CDFORNECED, NMRAZSOCFORN"), QStringLiteral("FROM FORNECEDOR"),
+                                 QStringLiteral("WHERE NRINSJURFORN = :FORNECEDOR")});
   q.qryFornecedor->AddStringField(QStringLiteral("CDFORNECED"), 21);
   q.qryFornecedor->AddStringField(QStringLiteral("NMRAZSOCFORN"), 50);
 
   q.qryFormPgto = lookUpQuery(owner, "qryFormPgto",
-                       {QStringLiteral("SELECT CDFORMPGTO, NMFORMPGTO"), QStringLiteral("FROM FORMPGTO"),
-                        QStringLiteral("ORDER BY CDFORMPGTO")});
+                              {QStringLiteral("SELECT CDFORMPGTO, NMFORMPGTO"), QStringLiteral("FROM FORMPGTO"),
+                               QStringLiteral("ORDER BY CDFORMPGTO")});
   q.qryFormPgto->AddStringField(QStringLiteral("CDFORMPGTO"), 2);
   q.qryFormPgto->AddStringField(QStringLiteral("NMFORMPGTO"), 30);
 
   // SQL Server and InterBase run the default text; Oracle has its own outer join.
   q.qryTipoForn = lookUpQuery(owner, "qryTipoForn",
-                       {QStringLiteral("SELECT FORN.IDTPFRETFORN, FORN.IDTPDESCFORN, FORN.VRPEDESCFORN,"),
-                        QStringLiteral("       FORN.IDTPFORPGTFO, FORN.CDFORMPGTO, FORN.NRDIAPGFIXFO,"),
-                        QStringLiteral("       FORN.NRPARCPGTOFO, FPG.NMFORMPGTO, FORN.IDUTDIAPGTFO"),
-                        QStringLiteral("FROM FORNECEDOR FORN"),
-                        QStringLiteral("LEFT JOIN FORMPGTO FPG ON (FPG.CDFORMPGTO = FORN.CDFORMPGTO)"),
-                        QStringLiteral("WHERE FORN.CDFORNECED = :P_CDFORNECED")});
+                              {QStringLiteral("SELECT FORN.IDTPFRETFORN, FORN.IDTPDESCFORN, FORN.VRPEDESCFORN,"),
+                               QStringLiteral("       FORN.IDTPFORPGTFO, FORN.CDFORMPGTO, FORN.NRDIAPGFIXFO,"),
+                               QStringLiteral("       FORN.NRPARCPGTOFO, FPG.NMFORMPGTO, FORN.IDUTDIAPGTFO"),
+                               QStringLiteral("FROM FORNECEDOR FORN"),
+                               QStringLiteral("LEFT JOIN FORMPGTO FPG ON (FPG.CDFORMPGTO = FORN.CDFORMPGTO)"),
+                               QStringLiteral("WHERE FORN.CDFORNECED = :P_CDFORNECED")});
   q.qryTipoForn->SQL_ORACLE = {QStringLiteral("SELECT FORN.IDTPFRETFORN, FORN.IDTPDESCFORN, FORN.VRPEDESCFORN,"),
-                             QStringLiteral("       FORN.IDTPFORPGTFO, FORN.CDFORMPGTO, FORN.NRDIAPGFIXFO,"),
-                             QStringLiteral("       FORN.NRPARCPGTOFO, FPG.NMFORMPGTO, FORN.IDUTDIAPGTFO"),
-                             QStringLiteral("FROM FORNECEDOR FORN, FORMPGTO FPG"),
-                             QStringLiteral("WHERE (FORN.CDFORMPGTO = FPG.CDFORMPGTO(+))"),
-                             QStringLiteral("  AND (FORN.CDFORNECED = :P_CDFORNECED)")};
+                               QStringLiteral("       FORN.IDTPFORPGTFO, FORN.CDFORMPGTO, FORN.NRDIAPGFIXFO,"),
+                               QStringLiteral("       FORN.NRPARCPGTOFO, FPG.NMFORMPGTO, FORN.IDUTDIAPGTFO"),
+                               QStringLiteral("FROM FORNECEDOR FORN, FORMPGTO FPG"),
+                               QStringLiteral("WHERE (FORN.CDFORMPGTO = FPG.CDFORMPGTO(+))"),
+                               QStringLiteral("  AND (FORN.CDFORNECED = :P_CDFORNECED)")};
 
-  q.qryPrazoForn = lookUpQuery(owner, "qryPrazoForn",
-                        {QStringLiteral("SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO"),
-                         QStringLiteral("FROM PRAZOPGTFORN"), QStringLiteral("WHERE (CDFORNECED = :P_CDFORNECED)"),
-                         QStringLiteral("ORDER BY NRDIASPGTOFO")});
+  q.qryPrazoForn =
+      lookUpQuery(owner, "qryPrazoForn",
+                  {QStringLiteral("SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO"), QStringLiteral("FROM PRAZOPGTFORN"),
+                   QStringLiteral("WHERE (CDFORNECED = :P_CDFORNECED)"), QStringLiteral("ORDER BY NRDIASPGTOFO")});
 
   q.qryProduto = lookUpQuery(owner, "qryProduto",
-                      {QStringLiteral("SELECT CDARVPROD"), QStringLiteral("FROM PRODUTO"),
-                       QStringLiteral("WHERE CDARVPROD = :CDARVPROD")});
+                             {QStringLiteral("SELECT CDARVPROD"), QStringLiteral("FROM PRODUTO"),
+                              QStringLiteral("WHERE CDARVPROD = :CDARVPROD")});
 
   q.qryMarca = lookUpQuery(owner, "qryMarca",
-                    {QStringLiteral("SELECT CDMARCA, NMMARCA"), QStringLiteral("FROM MARCA"),
-                     QStringLiteral("WHERE CDMARCA = :MARCA")});
+                           {QStringLiteral("SELECT CDMARCA, NMMARCA"), QStringLiteral("FROM MARCA"),
+                            QStringLiteral("WHERE CDMARCA = :MARCA")});
   q.qryMarca->AddStringField(QStringLiteral("CDMARCA"), 5);
   q.qryMarca->AddStringField(QStringLiteral("NMMARCA"), 12);
   return q;

@@ -4,7 +4,6 @@
 // hand in rows of its own.
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 

@@ -7,6 +7,12 @@
 // - An empty price cell is a missing price: it is reported as Erro_VR, never written as 0.
 // - A failed conversion closes the spreadsheet query at once, so that the workbook's file
 //   is not held until the next conversion; the connection text stays.
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <memory>
+#include <optional>
+
 #include "conversion/spreadsheet/ConversionLookUps.h"
 #include "conversion/spreadsheet/SpreadsheetConnection.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
@@ -15,21 +21,14 @@
 #include "platform/files/FileTexts.h"
 #include "platform/files/NativeNames.h"
 #include "platform/files/SafeFiles.h"
-#include "platform/text/FileErrorText.h"
 #include "platform/helpers/TextHelpers.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "rules/ErrorText.h"
 #include "rules/GeneratedFiles.h"
 #include "rules/QuotationNames.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <cmath>
-#include <memory>
-#include <optional>
 
 namespace sup03300 {
 

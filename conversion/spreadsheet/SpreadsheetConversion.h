@@ -5,9 +5,9 @@
 // shows a failed check to the user, the regional settings that the file is written with, and
 // the list of the files the current run generated.
 
-#include "platform/core/Exceptions.h"
-
 #include <QString>
+
+#include "platform/core/Exceptions.h"
 
 namespace sup {
 class TMessages;

@@ -1,12 +1,11 @@
 #include "conversion/writer/QuotationWriter.h"
 
+#include <bit>
+#include <stdexcept>
+
 #include "conversion/layout/QuotationLayout.h"
 #include "platform/core/Exceptions.h"
 #include "platform/text/TextCodec.h"
-
-#include <bit>
-
-#include <stdexcept>
 
 namespace sup {
 namespace {

@@ -14,17 +14,16 @@
 // blank) and hide a note line (a note with line breaks gives one note line per line of its
 // text, empty lines left out).
 
-#include "platform/files/NewFile.h"
-#include "platform/text/RegionalSettings.h"
-
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/files/NewFile.h"
+#include "platform/text/RegionalSettings.h"
 
 namespace sup {
 

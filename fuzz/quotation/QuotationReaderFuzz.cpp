@@ -1,12 +1,12 @@
 // Any bytes: the reader either returns a quotation or throws quotation::Error, and the
 // codec gives every byte back.
 
-#include "conversion/layout/QuotationReader.h"
-#include "platform/text/Cp1252.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include "conversion/layout/QuotationReader.h"
+#include "platform/text/Cp1252.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -6,12 +6,12 @@
 // compound file first, so that mutations reach the records instead of breaking the
 // container. Any other input is the file itself.
 
-#include "platform/workbook/WorkbookReader.h"
-#include "tests/platform/workbook/xls/BiffBuilder.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "tests/platform/workbook/xls/BiffBuilder.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 // checksums), so that mutations reach the XML scanner instead of dying in the inflater.
 // One mutation in four works on the raw bytes, for the container itself.
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <zip.h>
 
 #include <cstddef>
@@ -18,6 +16,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
@@ -115,7 +115,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
       Entry& entry = entries[random() % entries.size()];
       const std::size_t before = entry.data.size();
       entry.data.resize(before * 2 + 256);
-      entry.data.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(entry.data.data()), before, entry.data.size()));
+      entry.data.resize(
+          LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(entry.data.data()), before, entry.data.size()));
       const std::string packed = pack(entries);
       if (!packed.empty() && packed.size() <= maxSize) {
         std::memcpy(data, packed.data(), packed.size());

@@ -1,8 +1,8 @@
 #include "import/result/ResultExport.h"
 
-#include "import/result/ResultTexts.h"
-
 #include <QSaveFile>
+
+#include "import/result/ResultTexts.h"
 
 namespace sup03300 {
 namespace {
@@ -52,8 +52,8 @@ QByteArray resultCsv(const RunResult& result) {
   QString out;
   appendRow(out, texts::csvHeader());
   for (const FileResult& file : result.files) {
-    const QStringList first = {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome, file.kind), file.newName,
-                               file.reason};
+    const QStringList first = {file.name, texts::kindText(file.kind), texts::outcomeText(file.outcome, file.kind),
+                               file.newName, file.reason};
     if (file.lines.isEmpty()) {
       appendRow(out, first + QStringList{QString()});
       continue;

@@ -2,11 +2,11 @@
 // The run's result in the forms a buyer keeps it: plain text to read or paste, and a table
 // that a Brazilian spreadsheet opens as it is (UTF-8 with a byte-order mark, semicolons).
 
-#include "import/result/RunResult.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "import/result/RunResult.h"
 
 namespace sup03300 {
 

@@ -7,7 +7,8 @@ namespace sup03300::texts {
 QString countsText(const RunCounts& counts) {
   QStringList groups;
   if (counts.imported > 0) {
-    QString imported = counts.imported == 1 ? QStringLiteral("1 importado") : QStringLiteral("%1 importados").arg(counts.imported);
+    QString imported =
+        counts.imported == 1 ? QStringLiteral("1 importado") : QStringLiteral("%1 importados").arg(counts.imported);
     if (counts.notRenamed > 0) imported += QStringLiteral(" (%1 sem o novo nome)").arg(counts.notRenamed);
     groups << imported;
   }
@@ -18,29 +19,39 @@ QString countsText(const RunCounts& counts) {
     groups << (counts.notProcessed == 1 ? QStringLiteral("1 não processado")
                                         : QStringLiteral("%1 não processados").arg(counts.notProcessed));
   }
-  const QString files = counts.files == 1 ? QStringLiteral("1 arquivo") : QStringLiteral("%1 arquivos").arg(counts.files);
+  const QString files =
+      counts.files == 1 ? QStringLiteral("1 arquivo") : QStringLiteral("%1 arquivos").arg(counts.files);
   return groups.isEmpty() ? files : files + QStringLiteral(": ") + groups.join(QStringLiteral(", "));
 }
 
 QString kindText(FileKind kind) {
   switch (kind) {
-    case FileKind::Quotation: return QStringLiteral("cotação");
-    case FileKind::Workbook: return QStringLiteral("planilha");
-    case FileKind::Other: break;
+    case FileKind::Quotation:
+      return QStringLiteral("cotação");
+    case FileKind::Workbook:
+      return QStringLiteral("planilha");
+    case FileKind::Other:
+      break;
   }
   return QStringLiteral("outro");
 }
 
 QString outcomeText(FileOutcome outcome, FileKind kind) {
   switch (outcome) {
-    case FileOutcome::Imported: return QStringLiteral("importado");
-    case FileOutcome::ImportedNotRenamed: return QStringLiteral("importado, não renomeado");
+    case FileOutcome::Imported:
+      return QStringLiteral("importado");
+    case FileOutcome::ImportedNotRenamed:
+      return QStringLiteral("importado, não renomeado");
     case FileOutcome::ConversionRefused:
       return kind == FileKind::Workbook ? QStringLiteral("recusado na conversão") : QStringLiteral("não enviado");
-    case FileOutcome::ServiceRefused: return QStringLiteral("recusado pelo serviço");
-    case FileOutcome::Checked: return QStringLiteral("verificado, sem problemas");
-    case FileOutcome::CheckedWithProblems: return QStringLiteral("verificado, com problemas");
-    case FileOutcome::NotProcessed: break;
+    case FileOutcome::ServiceRefused:
+      return QStringLiteral("recusado pelo serviço");
+    case FileOutcome::Checked:
+      return QStringLiteral("verificado, sem problemas");
+    case FileOutcome::CheckedWithProblems:
+      return QStringLiteral("verificado, com problemas");
+    case FileOutcome::NotProcessed:
+      break;
   }
   return QStringLiteral("não processado");
 }
@@ -53,17 +64,19 @@ QString outcomeDetail(const FileResult& file) {
       return QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason);
     case FileOutcome::ConversionRefused:
       return file.kind == FileKind::Workbook ? QStringLiteral("A planilha não foi convertida; nada foi enviado.")
-                 : file.kind == FileKind::Quotation ? QStringLiteral("A cotação não foi enviada.")
-                                                    : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
+             : file.kind == FileKind::Quotation
+                 ? QStringLiteral("A cotação não foi enviada.")
+                 : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
     case FileOutcome::ServiceRefused:
-      return file.serviceRows == 1 ? QStringLiteral("1 linha de erro do serviço; o arquivo manteve o nome.")
-                                   : QStringLiteral("%1 linhas de erro do serviço; o arquivo manteve o nome.")
-                                         .arg(file.serviceRows);
+      return file.serviceRows == 1
+                 ? QStringLiteral("1 linha de erro do serviço; o arquivo manteve o nome.")
+                 : QStringLiteral("%1 linhas de erro do serviço; o arquivo manteve o nome.").arg(file.serviceRows);
     case FileOutcome::Checked:
       return QStringLiteral("Sem problemas: a importação o aceitaria como está. Nada foi importado.");
     case FileOutcome::CheckedWithProblems:
-      return file.newName.isEmpty() ? QStringLiteral("Com problemas; nada foi importado.")
-                                    : QStringLiteral("Com problemas; cópia anotada para o fornecedor em %1.").arg(file.newName);
+      return file.newName.isEmpty()
+                 ? QStringLiteral("Com problemas; nada foi importado.")
+                 : QStringLiteral("Com problemas; cópia anotada para o fornecedor em %1.").arg(file.newName);
     case FileOutcome::NotProcessed:
       break;
   }
@@ -72,11 +85,13 @@ QString outcomeDetail(const FileResult& file) {
 }
 
 QStringList csvHeader() {
-  return {QStringLiteral("Arquivo"), QStringLiteral("Tipo"), QStringLiteral("Resultado"), QStringLiteral("Novo nome"),
-          QStringLiteral("Motivo"), QStringLiteral("Linha de erro")};
+  return {QStringLiteral("Arquivo"),   QStringLiteral("Tipo"),   QStringLiteral("Resultado"),
+          QStringLiteral("Novo nome"), QStringLiteral("Motivo"), QStringLiteral("Linha de erro")};
 }
 
-QString brokenOffText(const QString& message) { return QStringLiteral("A importação foi interrompida: %1").arg(message); }
+QString brokenOffText(const QString& message) {
+  return QStringLiteral("A importação foi interrompida: %1").arg(message);
+}
 
 QString closedDuringRun() { return QStringLiteral("a tela foi fechada durante a importação."); }
 

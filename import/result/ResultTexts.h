@@ -2,9 +2,9 @@
 // The Portuguese texts of the run's result, in one place: the counts, the outcome of a file
 // as the buyer reads it, the columns of the saved table and the result window's captions.
 
-#include "import/result/RunResult.h"
-
 #include <QString>
+
+#include "import/result/RunResult.h"
 
 namespace sup03300::texts {
 

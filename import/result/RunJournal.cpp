@@ -1,7 +1,5 @@
 #include "import/result/RunJournal.h"
 
-#include "import/result/ResultTexts.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,33 +7,47 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include "import/result/ResultTexts.h"
+
 namespace sup03300 {
 namespace {
 
 QJsonValue textOrNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
-QString isoTime(const QDateTime& time) { return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs); }
+QString isoTime(const QDateTime& time) {
+  return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
 
 }  // namespace
 
 QString outcomeCode(FileOutcome outcome) {
   switch (outcome) {
-    case FileOutcome::Imported: return QStringLiteral("imported");
-    case FileOutcome::ImportedNotRenamed: return QStringLiteral("imported-not-renamed");
-    case FileOutcome::ConversionRefused: return QStringLiteral("conversion-refused");
-    case FileOutcome::ServiceRefused: return QStringLiteral("service-refused");
-    case FileOutcome::Checked: return QStringLiteral("checked");
-    case FileOutcome::CheckedWithProblems: return QStringLiteral("checked-with-problems");
-    case FileOutcome::NotProcessed: break;
+    case FileOutcome::Imported:
+      return QStringLiteral("imported");
+    case FileOutcome::ImportedNotRenamed:
+      return QStringLiteral("imported-not-renamed");
+    case FileOutcome::ConversionRefused:
+      return QStringLiteral("conversion-refused");
+    case FileOutcome::ServiceRefused:
+      return QStringLiteral("service-refused");
+    case FileOutcome::Checked:
+      return QStringLiteral("checked");
+    case FileOutcome::CheckedWithProblems:
+      return QStringLiteral("checked-with-problems");
+    case FileOutcome::NotProcessed:
+      break;
   }
   return QStringLiteral("not-processed");
 }
 
 QString kindCode(FileKind kind) {
   switch (kind) {
-    case FileKind::Quotation: return QStringLiteral("quotation");
-    case FileKind::Workbook: return QStringLiteral("workbook");
-    case FileKind::Other: break;
+    case FileKind::Quotation:
+      return QStringLiteral("quotation");
+    case FileKind::Workbook:
+      return QStringLiteral("workbook");
+    case FileKind::Other:
+      break;
   }
   return QStringLiteral("other");
 }
@@ -65,12 +77,11 @@ QJsonObject reportDocument(const RunResult& result) {
       {QStringLiteral("finished"), isoTime(result.finished)},
       {QStringLiteral("branch"), result.branch},
       {QStringLiteral("folder"), result.folder},
-      {QStringLiteral("counts"),
-       QJsonObject{{QStringLiteral("files"), counts.files},
-                   {QStringLiteral("imported"), counts.imported},
-                   {QStringLiteral("notRenamed"), counts.notRenamed},
-                   {QStringLiteral("withErrors"), counts.withErrors},
-                   {QStringLiteral("notProcessed"), counts.notProcessed}}},
+      {QStringLiteral("counts"), QJsonObject{{QStringLiteral("files"), counts.files},
+                                             {QStringLiteral("imported"), counts.imported},
+                                             {QStringLiteral("notRenamed"), counts.notRenamed},
+                                             {QStringLiteral("withErrors"), counts.withErrors},
+                                             {QStringLiteral("notProcessed"), counts.notProcessed}}},
       {QStringLiteral("countsText"), texts::countsText(counts)},
       {QStringLiteral("brokenOff"), result.brokenOff},
       {QStringLiteral("breakMessage"), textOrNull(result.breakMessage)},

@@ -3,10 +3,10 @@
 // data folder, so that what was imported from a supplier, when, and with which quotation text
 // can be looked up later. The headless front end's report is the same records in one document.
 
-#include "import/result/RunResult.h"
-
 #include <QJsonObject>
 #include <QString>
+
+#include "import/result/RunResult.h"
 
 namespace sup03300 {
 

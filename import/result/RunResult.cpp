@@ -1,8 +1,8 @@
 #include "import/result/RunResult.h"
 
-#include "rules/QuotationNames.h"
-
 #include <algorithm>
+
+#include "rules/QuotationNames.h"
 
 namespace sup03300 {
 
@@ -36,8 +36,7 @@ RunCounts RunResult::counts() const {
 }
 
 bool RunResult::needsAttention() const {
-  return brokenOff ||
-         std::any_of(files.begin(), files.end(), [](const FileResult& f) {
+  return brokenOff || std::any_of(files.begin(), files.end(), [](const FileResult& f) {
            return f.outcome != FileOutcome::Imported && f.outcome != FileOutcome::Checked;
          });
 }

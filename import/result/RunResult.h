@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace sup03300 {
@@ -32,10 +31,10 @@ struct FileResult {
   QString name;  ///< the entry of the file list, without its folder
   FileKind kind = FileKind::Other;
   FileOutcome outcome = FileOutcome::NotProcessed;
-  QString newName;      ///< Imported: the name the file has now
-  QString reason;       ///< ImportedNotRenamed: why; NotProcessed: what broke the run off
-  QStringList lines;    ///< the error lines listed for the file, each whole (not split)
-  int serviceRows = 0;  ///< ServiceRefused: how many error rows the service answered
+  QString newName;          ///< Imported: the name the file has now
+  QString reason;           ///< ImportedNotRenamed: why; NotProcessed: what broke the run off
+  QStringList lines;        ///< the error lines listed for the file, each whole (not split)
+  int serviceRows = 0;      ///< ServiceRefused: how many error rows the service answered
   QString quotationSha256;  ///< hex digest of the quotation text sent; empty when none was read
   QDateTime time;           ///< when the file's outcome was settled
 };
@@ -54,8 +53,8 @@ struct RunCounts {
 struct RunResult {
   QDateTime started;
   QDateTime finished;
-  QString branch;  ///< the branch the user works in
-  QString folder;  ///< the folder of the file list
+  QString branch;                 ///< the branch the user works in
+  QString folder;                 ///< the folder of the file list
   std::vector<FileResult> files;  ///< in list order, one for each selected entry
   bool brokenOff = false;         ///< an error ended the run before its last file
   QString breakMessage;           ///< that error's message

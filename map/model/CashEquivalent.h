@@ -10,7 +10,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <optional>
 #include <vector>
 
@@ -37,11 +36,11 @@ struct Payment {
 
 /// How the schedule was found.
 enum class ScheduleBasis {
-  Cash,        // kind "A", or terms that all fall due at once
-  Terms,       // kind "V" with terms whose percentages add up to 100
-  Rescaled,    // kind "V" whose percentages do not add up to 100: taken in proportion
-  FixedDay,    // kind "F"
-  NotGiven,    // no usable condition: taken as cash, and said so
+  Cash,      // kind "A", or terms that all fall due at once
+  Terms,     // kind "V" with terms whose percentages add up to 100
+  Rescaled,  // kind "V" whose percentages do not add up to 100: taken in proportion
+  FixedDay,  // kind "F"
+  NotGiven,  // no usable condition: taken as cash, and said so
 };
 
 struct Schedule {

@@ -1,18 +1,17 @@
 #include "map/model/MapExport.h"
 
-#include "map/model/MapTexts.h"
-#include "platform/core/Exceptions.h"
+#include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
-
-#include <xlsxwriter.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "map/model/MapTexts.h"
+#include "platform/core/Exceptions.h"
 
 namespace quotationmap {
 namespace {
@@ -134,12 +133,12 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Mapa");
-  const QString title = QStringLiteral("Mapa de Cotação - Região %1%2")
-                            .arg(map.region, map.regionName.isEmpty() ? QString() : QStringLiteral(" ") + map.regionName);
+  const QString title =
+      QStringLiteral("Mapa de Cotação - Região %1%2")
+          .arg(map.region, map.regionName.isEmpty() ? QString() : QStringLiteral(" ") + map.regionName);
   worksheet_write_string(sheet, 0, 0, utf8(title).c_str(), f.title);
   const QString info = QStringLiteral("Data: %1    Comprador: %2    Preço à vista a %3")
-                           .arg(texts::date(map.date, settings),
-                                map.buyer.isEmpty() ? texts::everyBuyer() : map.buyer,
+                           .arg(texts::date(map.date, settings), map.buyer.isEmpty() ? texts::everyBuyer() : map.buyer,
                                 texts::rate(map.monthlyRatePercent, settings));
   worksheet_write_string(sheet, 1, 0, utf8(info).c_str(), f.info);
 
@@ -193,9 +192,13 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
 
 void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Detalhes");
-  const char* headings[] = {"Fornecedor", "Código", "Razão social", "CNPJ/CPF", "Comprador", "Filial", "Validade",
-                            "Frete", "Forma de pagamento", "Condição de pagamento", "Observações",
-                            "Arquivo de origem (SHA-256)", "Importado em", "Cotação"};
+  const char* headings[] = {"Fornecedor",         "Código",
+                            "Razão social",       "CNPJ/CPF",
+                            "Comprador",          "Filial",
+                            "Validade",           "Frete",
+                            "Forma de pagamento", "Condição de pagamento",
+                            "Observações",        "Arquivo de origem (SHA-256)",
+                            "Importado em",       "Cotação"};
   const double widths[] = {18, 9, 34, 16, 12, 7, 22, 26, 20, 26, 40, 66, 22, 9};
   for (lxw_col_t c = 0; c < 14; ++c) {
     worksheet_write_string(sheet, 0, c, headings[c], f.heading);
@@ -207,20 +210,21 @@ void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map,
     QString condition = texts::conditions(q, settings);
     const QString remark = texts::scheduleRemark(q, settings);
     if (!remark.isEmpty()) condition += QStringLiteral("\n") + remark;
-    const QString values[] = {texts::columnCaption(map, c, settings),
-                              q.supplier,
-                              q.companyName,
-                              q.registration,
-                              q.buyer,
-                              q.branch,
-                              texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings),
-                              texts::freightName(q.freight),
-                              q.paymentFormName.isEmpty() ? q.paymentForm : q.paymentForm + QStringLiteral(" ") + q.paymentFormName,
-                              condition,
-                              q.notes.join(u'\n'),
-                              q.sha256,
-                              texts::importTime(q.importedAt, settings),
-                              QString::number(q.number)};
+    const QString values[] = {
+        texts::columnCaption(map, c, settings),
+        q.supplier,
+        q.companyName,
+        q.registration,
+        q.buyer,
+        q.branch,
+        texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings),
+        texts::freightName(q.freight),
+        q.paymentFormName.isEmpty() ? q.paymentForm : q.paymentForm + QStringLiteral(" ") + q.paymentFormName,
+        condition,
+        q.notes.join(u'\n'),
+        q.sha256,
+        texts::importTime(q.importedAt, settings),
+        QString::number(q.number)};
     for (lxw_col_t k = 0; k < 14; ++k) worksheet_write_string(sheet, r, k, utf8(values[k]).c_str(), f.wrapped);
     ++r;
   }

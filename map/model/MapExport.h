@@ -5,11 +5,11 @@
 // whole under a temporary name beside the target and then put in its place, so that a
 // failure leaves the target as it was.
 
-#include "map/model/QuotationMap.h"
-#include "platform/text/RegionalSettings.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "map/model/QuotationMap.h"
+#include "platform/text/RegionalSettings.h"
 
 namespace quotationmap {
 

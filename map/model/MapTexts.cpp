@@ -89,7 +89,8 @@ sup::FormatSettings ungrouped(sup::FormatSettings settings) {
 }  // namespace
 
 QString price(double value, const sup::FormatSettings& settings, bool grouped) {
-  QString text = sup::FormatFloat(grouped ? u"#,##0.00000" : u"0.00000", value, grouped ? settings : ungrouped(settings));
+  QString text =
+      sup::FormatFloat(grouped ? u"#,##0.00000" : u"0.00000", value, grouped ? settings : ungrouped(settings));
   for (int i = 0; i < 3 && text.endsWith(u'0'); ++i) text.chop(1);
   return text;
 }

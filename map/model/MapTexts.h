@@ -3,17 +3,17 @@
 // catalogue: captions of the map and of its exports, the marks, the descriptions of
 // payment conditions, and how numbers are written.
 
+#include <QString>
+
 #include "map/model/QuotationMap.h"
 #include "platform/text/RegionalSettings.h"
 
-#include <QString>
-
 namespace quotationmap::texts {
 
-QString missingField();        // "%1" the field's name
-QString best();                // the mark of the best price
-QString tie();                 // the mark of a tied best price
-QString freightByBuyer();      // the flag of freight "F"
+QString missingField();    // "%1" the field's name
+QString best();            // the mark of the best price
+QString tie();             // the mark of a tied best price
+QString freightByBuyer();  // the flag of freight "F"
 QString freightName(const QString& freight);
 QString everyBuyer();
 QString rate(double monthlyRatePercent, const sup::FormatSettings& settings);  // "1,00% a.m."

@@ -1,13 +1,12 @@
 #include "map/model/QuotationMap.h"
 
-#include "map/model/MapTexts.h"
-#include "platform/core/Exceptions.h"
-
 #include <QHash>
-
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+
+#include "map/model/MapTexts.h"
+#include "platform/core/Exceptions.h"
 
 namespace quotationmap {
 namespace {
@@ -245,7 +244,8 @@ void reprice(QuotationMap& map, double monthlyRatePercent) {
   for (MapRow& row : map.rows) {
     for (size_t c = 0; c < row.offers.size(); ++c) {
       if (row.offers[c])
-        row.offers[c]->equivalent = equivalentCashPrice(row.offers[c]->price, map.columns[c].schedule, monthlyRatePercent);
+        row.offers[c]->equivalent =
+            equivalentCashPrice(row.offers[c]->price, map.columns[c].schedule, monthlyRatePercent);
     }
   }
   markBest(map);

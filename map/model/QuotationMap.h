@@ -4,15 +4,14 @@
 // marks. Built from the data packets of "Sup03310.rdmMapaCotacao.MapaCotacao"
 // and "ItensMapaCotacao" (docs/protocol.md); the rules are in docs/quotation-map.md.
 
-#include "map/model/CashEquivalent.h"
-#include "platform/dataset/DataPacket.h"
-
 #include <QDate>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
+
+#include "map/model/CashEquivalent.h"
+#include "platform/dataset/DataPacket.h"
 
 namespace quotationmap {
 
@@ -36,7 +35,7 @@ struct QuotationColumn {
 
 /// A supplier's offer for one row.
 struct Offer {
-  int item = 0;  // the item's number in its quotation
+  int item = 0;       // the item's number in its quotation
   QString priceText;  // as the service sent it
   double price = 0;
   double quantity = 0;
@@ -54,7 +53,7 @@ struct MapRow {
 };
 
 struct QuotationMap {
-  QString region, buyer;  // buyer empty: every buyer
+  QString region, buyer;          // buyer empty: every buyer
   QString regionName, buyerName;  // as the register names them, for captions
   QDate date;
   double monthlyRatePercent = kDefaultMonthlyRatePercent;

@@ -1,15 +1,5 @@
 #include "map/screen/MapScreen.h"
 
-#include "map/model/MapExport.h"
-#include "map/model/MapTexts.h"
-#include "map/screen/MapSettings.h"
-#include "platform/core/Exceptions.h"
-#include "platform/data/ADOIBQuery.h"
-#include "platform/net/CheckResultServ.h"
-#include "platform/settings/ClientSettings.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BusyIndicator.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,9 +9,18 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <set>
+
+#include "map/model/MapExport.h"
+#include "map/model/MapTexts.h"
+#include "map/screen/MapSettings.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/ADOIBQuery.h"
+#include "platform/net/CheckResultServ.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BusyIndicator.h"
 
 static void initMapCatalogueResource() { Q_INIT_RESOURCE(catalogue); }
 
@@ -197,7 +196,8 @@ void TfrmMapaCotacao::buildControls() {
   netMapaCotacao->SetThrowException(false);
   netMapaCotacao->BeforeConnect = [this](QObject* sender) { netMapaCotacaoBeforeConnect(sender); };
 
-  sup::connectGuarded(sbtExportaXlsx, &QPushButton::clicked, this, [this](bool) { sbtExportaXlsxClick(sbtExportaXlsx); });
+  sup::connectGuarded(sbtExportaXlsx, &QPushButton::clicked, this,
+                      [this](bool) { sbtExportaXlsxClick(sbtExportaXlsx); });
   sup::connectGuarded(sbtExportaCsv, &QPushButton::clicked, this, [this](bool) { sbtExportaCsvClick(sbtExportaCsv); });
   sup::connectGuarded(cbxRegiao, &QComboBox::activated, this, [this](int) { cbxRegiaoChange(cbxRegiao); });
   sup::connectGuarded(spnTaxa, &QDoubleSpinBox::valueChanged, this, [this](double) { spnTaxaChange(spnTaxa); });
@@ -214,8 +214,7 @@ void TfrmMapaCotacao::createQueries() {
   qryDatas = new sup::TADOIBQuery(this, QStringLiteral("qryDatas"));
   qryDatas->SQL << QStringLiteral("SELECT DTINIVALCOT, DTFINVALCOT FROM COTACAOFORN WHERE CDREGIAO = :P_CDREGIAO");
   qryUltimaRegiao = new sup::TADOIBQuery(this, QStringLiteral("qryUltimaRegiao"));
-  qryUltimaRegiao->SQL << QStringLiteral(
-      "SELECT CDREGIAO FROM COTACAOFORN ORDER BY DTIMPORTACAO DESC, NRCOTACAO DESC");
+  qryUltimaRegiao->SQL << QStringLiteral("SELECT CDREGIAO FROM COTACAOFORN ORDER BY DTIMPORTACAO DESC, NRCOTACAO DESC");
 }
 
 void TfrmMapaCotacao::FormCreate(QObject* sender) {
@@ -269,7 +268,8 @@ void TfrmMapaCotacao::fillRegions() {
   qryRegiao->Open();
   for (qryRegiao->First(); !qryRegiao->Eof(); qryRegiao->Next()) {
     const QString code = qryRegiao->FieldByName(QStringLiteral("CDREGIAO")).AsString();
-    cbxRegiao->addItem(code + QStringLiteral(" - ") + qryRegiao->FieldByName(QStringLiteral("NMREGIAO")).AsString(), code);
+    cbxRegiao->addItem(code + QStringLiteral(" - ") + qryRegiao->FieldByName(QStringLiteral("NMREGIAO")).AsString(),
+                       code);
   }
   // The region of the latest import comes first to hand.
   qryUltimaRegiao->Close();
@@ -286,9 +286,8 @@ void TfrmMapaCotacao::fillBuyers() {
   qryComprador->Open();
   for (qryComprador->First(); !qryComprador->Eof(); qryComprador->Next()) {
     const QString code = qryComprador->FieldByName(QStringLiteral("CDOPERADOR")).AsString();
-    cbxComprador->addItem(qryComprador->FieldByName(QStringLiteral("NMOPERADOR")).AsString() + QStringLiteral(" (") +
-                              code + u')',
-                          code);
+    cbxComprador->addItem(
+        qryComprador->FieldByName(QStringLiteral("NMOPERADOR")).AsString() + QStringLiteral(" (") + code + u')', code);
   }
   cbxComprador->setCurrentIndex(0);
 }
@@ -303,7 +302,8 @@ void TfrmMapaCotacao::fillDates() {
     qryDatas->ParamByName(QStringLiteral("P_CDREGIAO")).setAsString(cbxRegiao->currentData().toString());
     qryDatas->Open();
     for (qryDatas->First(); !qryDatas->Eof(); qryDatas->Next()) {
-      const QDate from = QDate::fromString(qryDatas->FieldByName(QStringLiteral("DTINIVALCOT")).AsString(), Qt::ISODate);
+      const QDate from =
+          QDate::fromString(qryDatas->FieldByName(QStringLiteral("DTINIVALCOT")).AsString(), Qt::ISODate);
       const QDate to = QDate::fromString(qryDatas->FieldByName(QStringLiteral("DTFINVALCOT")).AsString(), Qt::ISODate);
       if (from.isValid()) starts.insert(from);
       validToday = validToday || (from <= today && today <= to);
@@ -364,7 +364,8 @@ void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
   // items of a quotation the map does not hold, which it leaves out until the next query.
   sup::DataPacket quotations, items;
   try {
-    const std::vector<sup::TRemoteArg> args{sup::ByVal(region), sup::ByVal(buyer), sup::ByVal(date.toString(Qt::ISODate))};
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(region), sup::ByVal(buyer),
+                                            sup::ByVal(date.toString(Qt::ISODate))};
     quotations = sup::CheckResultServ(netMapaCotacao->AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4);
     if (!quotations.rows.empty())
       items = sup::CheckResultServ(netMapaCotacao->AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4);
@@ -393,7 +394,8 @@ void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
   QFont bold = grdMapa->horizontalHeader()->font();
   bold.setBold(true);
   const QFontMetrics metrics(bold);
-  for (int c = MapTableModel::kFixedColumns; c + 2 < mapModel->columnCount(); c += MapTableModel::kColumnsPerQuotation) {
+  for (int c = MapTableModel::kFixedColumns; c + 2 < mapModel->columnCount();
+       c += MapTableModel::kColumnsPerQuotation) {
     const int wanted = metrics.horizontalAdvance(mapModel->groupCaption(c)) + 16;
     const int width = grdMapa->columnWidth(c) + grdMapa->columnWidth(c + 1) + grdMapa->columnWidth(c + 2);
     if (width < wanted) grdMapa->setColumnWidth(c + 2, grdMapa->columnWidth(c + 2) + wanted - width);
@@ -409,9 +411,9 @@ void TfrmMapaCotacao::selectFirstBest() {
   if (map.rows.empty()) return;
   for (size_t c = 0; c < map.rows[0].offers.size(); ++c) {
     if (map.rows[0].offers[c] && map.rows[0].offers[c]->best) {
-      grdMapa->setCurrentIndex(mapModel->index(
-          0, MapTableModel::kFixedColumns + static_cast<int>(c) * MapTableModel::kColumnsPerQuotation +
-                 MapTableModel::EquivalentPart));
+      grdMapa->setCurrentIndex(mapModel->index(0, MapTableModel::kFixedColumns +
+                                                      static_cast<int>(c) * MapTableModel::kColumnsPerQuotation +
+                                                      MapTableModel::EquivalentPart));
       return;
     }
   }
@@ -458,20 +460,24 @@ QString TfrmMapaCotacao::detailOfOffer(int rowIndex, int quotation) const {
   const QuotationColumn& q = map.columns[quotation];
   const MapRow& row = map.rows[rowIndex];
   const auto& offer = row.offers[quotation];
-  QString html = QStringLiteral("<h3 style='color:#1f3a5f;margin:0'>%1</h3><p style='color:#5b6b7f;margin-top:2px'>%2 · %3</p>")
-                     .arg(escaped(texts::columnCaption(map, quotation, settings)), escaped(q.companyName),
-                          escaped(q.registration));
+  QString html =
+      QStringLiteral("<h3 style='color:#1f3a5f;margin:0'>%1</h3><p style='color:#5b6b7f;margin-top:2px'>%2 · %3</p>")
+          .arg(escaped(texts::columnCaption(map, quotation, settings)), escaped(q.companyName),
+               escaped(q.registration));
   html += QStringLiteral("<table cellspacing='0' cellpadding='2'>");
   html += line(QStringLiteral("Produto"), escaped(row.product + QStringLiteral(" ") + row.productName));
   html += line(QStringLiteral("Marca"), escaped(row.brand + QStringLiteral(" ") + row.brandName));
   if (offer) {
     QString mark;
-    if (offer->tie) mark = QStringLiteral(" <b style='color:#7f6000'>empate no melhor preço</b>");
-    else if (offer->best) mark = QStringLiteral(" <b style='color:#006100'>melhor preço</b>");
+    if (offer->tie)
+      mark = QStringLiteral(" <b style='color:#7f6000'>empate no melhor preço</b>");
+    else if (offer->best)
+      mark = QStringLiteral(" <b style='color:#006100'>melhor preço</b>");
     html += line(QStringLiteral("Preço cotado"), escaped(texts::price(offer->price, settings)));
     html += line(QStringLiteral("Preço à vista"),
                  escaped(texts::equivalent(offer->equivalent, settings) + QStringLiteral(" a ") +
-                         texts::rate(map.monthlyRatePercent, settings)) + mark);
+                         texts::rate(map.monthlyRatePercent, settings)) +
+                     mark);
     html += line(QStringLiteral("Quantidade"), escaped(texts::quantity(offer->quantity, settings)));
     html += line(QStringLiteral("Validade do item"),
                  escaped(texts::date(offer->validFrom, settings) + QStringLiteral(" a ") +
@@ -480,8 +486,10 @@ QString TfrmMapaCotacao::detailOfOffer(int rowIndex, int quotation) const {
     html += line(QStringLiteral("Preço cotado"), QStringLiteral("não cotado"));
   }
   const QString remark = texts::scheduleRemark(q, settings);
-  html += line(QStringLiteral("Condição"), escaped(texts::conditions(q, settings)) +
-                                               (remark.isEmpty() ? QString() : QStringLiteral("<br><i>") + escaped(remark) + QStringLiteral("</i>")));
+  html +=
+      line(QStringLiteral("Condição"),
+           escaped(texts::conditions(q, settings)) +
+               (remark.isEmpty() ? QString() : QStringLiteral("<br><i>") + escaped(remark) + QStringLiteral("</i>")));
   html += line(QStringLiteral("Forma de pagamento"), escaped(q.paymentForm + QStringLiteral(" ") + q.paymentFormName));
   const QString freight = escaped(texts::freightName(q.freight));
   html += line(QStringLiteral("Frete"), q.freightPaidByBuyer() ? QStringLiteral("<b style='color:#b34a00'>") + freight +
@@ -493,7 +501,8 @@ QString TfrmMapaCotacao::detailOfOffer(int rowIndex, int quotation) const {
   html += line(QStringLiteral("Filial central"), escaped(q.branch));
   QStringList notes;
   for (const QString& note : q.notes) notes << escaped(note);
-  html += line(QStringLiteral("Observações"), notes.isEmpty() ? QStringLiteral("—") : notes.join(QStringLiteral("<br>")));
+  html +=
+      line(QStringLiteral("Observações"), notes.isEmpty() ? QStringLiteral("—") : notes.join(QStringLiteral("<br>")));
   html += line(QStringLiteral("SHA-256 do arquivo"),
                QStringLiteral("<span style='font-family:monospace;font-size:small'>%1</span>")
                    .arg(escaped(q.sha256.left(16)) + QStringLiteral("<br>") + escaped(q.sha256.mid(16, 16)) +
@@ -509,8 +518,10 @@ QString TfrmMapaCotacao::detailOfRow(int rowIndex) const {
   const QuotationMap& map = mapModel->map();
   const sup::FormatSettings settings = sup::formatSettings();
   const MapRow& row = map.rows[rowIndex];
-  QString html = QStringLiteral("<h3 style='color:#1f3a5f;margin:0'>%1 %2</h3><p style='color:#5b6b7f;margin-top:2px'>Marca %3 %4</p>")
-                     .arg(escaped(row.product), escaped(row.productName), escaped(row.brand), escaped(row.brandName));
+  QString html =
+      QStringLiteral(
+          "<h3 style='color:#1f3a5f;margin:0'>%1 %2</h3><p style='color:#5b6b7f;margin-top:2px'>Marca %3 %4</p>")
+          .arg(escaped(row.product), escaped(row.productName), escaped(row.brand), escaped(row.brandName));
   std::vector<std::pair<double, size_t>> ranked;
   for (size_t c = 0; c < row.offers.size(); ++c)
     if (row.offers[c]) ranked.emplace_back(row.offers[c]->equivalent, c);
@@ -522,8 +533,10 @@ QString TfrmMapaCotacao::detailOfRow(int rowIndex) const {
     QString value = escaped(texts::equivalent(equivalent, settings) + QStringLiteral(" à vista (") +
                             texts::price(offer.price, settings) + QStringLiteral(" cotado)"));
     if (map.columns[c].freightPaidByBuyer()) value += QStringLiteral(" <b style='color:#b34a00'>F</b>");
-    if (offer.tie) value += QStringLiteral(" <b style='color:#7f6000'>empate</b>");
-    else if (offer.best) value += QStringLiteral(" <b style='color:#006100'>melhor</b>");
+    if (offer.tie)
+      value += QStringLiteral(" <b style='color:#7f6000'>empate</b>");
+    else if (offer.best)
+      value += QStringLiteral(" <b style='color:#006100'>melhor</b>");
     html += line(QStringLiteral("%1º %2").arg(place++).arg(texts::columnCaption(map, c, settings)), value);
   }
   html += QStringLiteral("</table>");
@@ -532,8 +545,9 @@ QString TfrmMapaCotacao::detailOfRow(int rowIndex) const {
 
 QString TfrmMapaCotacao::suggestedName(const char* extension) const {
   const QuotationMap& map = mapModel->map();
-  return QDir::home().filePath(QStringLiteral("mapa-cotacao-%1-%2.%3")
-                                   .arg(map.region, map.date.toString(QStringLiteral("yyyyMMdd")), QLatin1String(extension)));
+  return QDir::home().filePath(
+      QStringLiteral("mapa-cotacao-%1-%2.%3")
+          .arg(map.region, map.date.toString(QStringLiteral("yyyyMMdd")), QLatin1String(extension)));
 }
 
 QString TfrmMapaCotacao::exportTo(const QString& path, bool xlsx) {

@@ -5,18 +5,17 @@
 // the selected cell, and exports the map as .xlsx and CSV. The module (Pkg_sup03310) holds
 // the module state and opens this screen.
 
-#include "map/screen/MapTableModel.h"
-#include "platform/net/NetConnection.h"
-#include "platform/ui/RotiGeral.h"
-
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
-
 #include <functional>
+
+#include "map/screen/MapTableModel.h"
+#include "platform/net/NetConnection.h"
+#include "platform/ui/RotiGeral.h"
 
 namespace sup {
 class TADOIBQuery;

@@ -1,9 +1,9 @@
 #include "map/screen/MapSettings.h"
 
+#include <QSettings>
+
 #include "map/model/CashEquivalent.h"
 #include "platform/settings/ClientSettings.h"
-
-#include <QSettings>
 
 namespace quotationmap {
 

@@ -1,11 +1,11 @@
 #include "map/screen/MapTableModel.h"
 
-#include "map/model/MapTexts.h"
-
 #include <QApplication>
 #include <QBrush>
 #include <QFont>
 #include <QPainter>
+
+#include "map/model/MapTexts.h"
 
 namespace quotationmap {
 namespace {
@@ -100,8 +100,10 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
       if (part == EquivalentPart) return texts::equivalent(offer->equivalent, settings_);
       {
         QStringList marks;
-        if (offer->tie) marks << QStringLiteral("= ") + texts::tie();
-        else if (offer->best) marks << QStringLiteral("★ ") + texts::best();
+        if (offer->tie)
+          marks << QStringLiteral("= ") + texts::tie();
+        else if (offer->best)
+          marks << QStringLiteral("★ ") + texts::best();
         if (byBuyer) marks << QStringLiteral("F");
         return marks.join(u' ');
       }
@@ -169,8 +171,8 @@ void MapHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
   painter->save();
   QHeaderView::paintSection(painter, lower, logicalIndex);
   // The quotation's name over its columns: each section paints its part of the one text.
-  const int first = MapTableModel::kFixedColumns +
-                    table->quotationOf(logicalIndex) * MapTableModel::kColumnsPerQuotation;
+  const int first =
+      MapTableModel::kFixedColumns + table->quotationOf(logicalIndex) * MapTableModel::kColumnsPerQuotation;
   const int left = sectionViewportPosition(first);
   int width = 0;
   for (int s = first; s < first + MapTableModel::kColumnsPerQuotation; ++s) width += sectionSize(s);

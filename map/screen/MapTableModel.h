@@ -4,11 +4,11 @@
 // tied best amber; a quotation with freight paid by the buyer says "F" on every offer. The
 // header draws each quotation's name once over its three columns.
 
-#include "map/model/QuotationMap.h"
-#include "platform/text/RegionalSettings.h"
-
 #include <QAbstractTableModel>
 #include <QHeaderView>
+
+#include "map/model/QuotationMap.h"
+#include "platform/text/RegionalSettings.h"
 
 namespace quotationmap {
 

@@ -6,7 +6,6 @@
 // caught by type in the host.
 
 #include <QString>
-
 #include <cstdint>
 #include <exception>
 #include <string>

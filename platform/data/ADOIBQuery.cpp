@@ -1,14 +1,13 @@
 #include "platform/data/ADOIBQuery.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/SqlScript.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/SqlScript.h"
 
 namespace sup {
 namespace {
@@ -34,8 +33,9 @@ bool isNumber(const QVariant& v) {
   }
 }
 
-bool isIntegral(const QVariant& v) { return isNumber(v) && v.metaType().id() != QMetaType::Double &&
-                                            v.metaType().id() != QMetaType::Float; }
+bool isIntegral(const QVariant& v) {
+  return isNumber(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float;
+}
 
 }  // namespace
 
@@ -77,8 +77,8 @@ double TADOIBField::AsFloat() const {
   bool ok = false;
   const double number = v->toString().trimmed().toDouble(&ok);
   if (!ok) {
-    throw EConvertError(QStringLiteral("O valor \"%1\" do campo %2 não é um número válido.")
-                            .arg(v->toString(), FieldName()));
+    throw EConvertError(
+        QStringLiteral("O valor \"%1\" do campo %2 não é um número válido.").arg(v->toString(), FieldName()));
   }
   return number;
 }
@@ -89,8 +89,8 @@ qint64 TADOIBField::AsInteger() const {
   if (isIntegral(*v)) return v->toLongLong();
   auto rounded = [&](double d) -> qint64 {
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) {
-      throw EConvertError(QStringLiteral("O valor \"%1\" do campo %2 não é um número inteiro válido.")
-                              .arg(v->toString(), FieldName()));
+      throw EConvertError(
+          QStringLiteral("O valor \"%1\" do campo %2 não é um número inteiro válido.").arg(v->toString(), FieldName()));
     }
     return std::llround(d);
   };
@@ -98,23 +98,19 @@ qint64 TADOIBField::AsInteger() const {
   bool ok = false;
   const qint64 number = v->toString().trimmed().toLongLong(&ok);
   if (!ok) {
-    throw EConvertError(QStringLiteral("O valor \"%1\" do campo %2 não é um número inteiro válido.")
-                            .arg(v->toString(), FieldName()));
+    throw EConvertError(
+        QStringLiteral("O valor \"%1\" do campo %2 não é um número inteiro válido.").arg(v->toString(), FieldName()));
   }
   return number;
 }
 
 // ---- TADOIBQuery ----
 
-TADOIBQuery::TADOIBQuery(QObject* owner, const QString& name) : QObject(owner) {
-  setObjectName(name);
-}
+TADOIBQuery::TADOIBQuery(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
 
 TADOIBQuery::~TADOIBQuery() = default;
 
-QString TADOIBQuery::name() const {
-  return objectName().isEmpty() ? QStringLiteral("TADOIBQuery") : objectName();
-}
+QString TADOIBQuery::name() const { return objectName().isEmpty() ? QStringLiteral("TADOIBQuery") : objectName(); }
 
 void TADOIBQuery::fail(const QString& what) const {
   throw EDatabaseError(QStringLiteral("Erro na consulta %1: %2").arg(name(), what));
@@ -131,10 +127,17 @@ TdtmDBGeral* TADOIBQuery::requireOpenModule() const {
 QString TADOIBQuery::StatementFor(SqlDialect dialect) const {
   const QStringList* text = &SQL;
   switch (dialect) {
-    case SqlDialect::Oracle: text = &SQL_ORACLE; break;
-    case SqlDialect::MSSQL: text = &SQL_MSSQL; break;
-    case SqlDialect::InterBase: text = &SQL_IB; break;
-    case SqlDialect::Default: break;
+    case SqlDialect::Oracle:
+      text = &SQL_ORACLE;
+      break;
+    case SqlDialect::MSSQL:
+      text = &SQL_MSSQL;
+      break;
+    case SqlDialect::InterBase:
+      text = &SQL_IB;
+      break;
+    case SqlDialect::Default:
+      break;
   }
   if (text->isEmpty()) text = &SQL;
   return text->join(u'\n');
@@ -173,8 +176,8 @@ TADOIBParam& TADOIBQuery::ParamByName(const QString& name) {
   const SqlDialect dialect = module != nullptr && module->isOpen() ? module->dialect() : SqlDialect::Default;
   parseText(StatementFor(dialect));
   const QString key = name.toUpper();
-  const bool inText = std::any_of(placeholders_.begin(), placeholders_.end(),
-                                  [&](const Placeholder& p) { return p.key == key; });
+  const bool inText =
+      std::any_of(placeholders_.begin(), placeholders_.end(), [&](const Placeholder& p) { return p.key == key; });
   if (!inText) fail(QStringLiteral("o parâmetro %1 não existe.").arg(name));
   return params_.try_emplace(key, name).first->second;
 }
@@ -204,8 +207,7 @@ void TADOIBQuery::prepare(TdtmDBGeral* module, const QString& text) {
   statement_ = std::move(statement);
   preparedText_ = text;
   preparedOn_ = module;
-  connect(module, &TdtmDBGeral::aboutToClose, this, &TADOIBQuery::moduleClosing,
-          Qt::UniqueConnection);
+  connect(module, &TdtmDBGeral::aboutToClose, this, &TADOIBQuery::moduleClosing, Qt::UniqueConnection);
 }
 
 void TADOIBQuery::Open() {

@@ -33,19 +33,18 @@
 //
 // Errors raise EDatabaseError with the query's name and the database's message.
 
-#include "platform/data/SqlDialect.h"
-#include "platform/data/DBGeral.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <deque>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/data/DBGeral.h"
+#include "platform/data/SqlDialect.h"
 
 class QSqlQuery;
 

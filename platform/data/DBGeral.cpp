@@ -1,18 +1,17 @@
 #include "platform/data/DBGeral.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/DatabaseSchema.h"
-#include "platform/data/SqlScript.h"
-#include "platform/text/UserTexts.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-
 #include <atomic>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/DatabaseSchema.h"
+#include "platform/data/SqlScript.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -34,8 +33,7 @@ QString withoutSecret(QString message, const QString& secret) {
 
 void requireDriver(const QString& driver) {
   if (!QSqlDatabase::isDriverAvailable(driver)) {
-    throw EDatabaseError(
-        QStringLiteral("O driver %1 do Qt SQL não está instalado neste computador.").arg(driver));
+    throw EDatabaseError(QStringLiteral("O driver %1 do Qt SQL não está instalado neste computador.").arg(driver));
   }
 }
 
@@ -76,10 +74,9 @@ void TdtmDBGeral::open(const DatabaseSettings& settings) {
     } else if (settings_.driver == u"postgres" || settings_.driver == u"postgresql") {
       openPostgres();
     } else {
-      throw EDatabaseError(
-          QStringLiteral("O tipo de banco de dados \"%1\" das configurações não é conhecido "
-                         "(use sqlite ou postgres).")
-              .arg(settings.driver));
+      throw EDatabaseError(QStringLiteral("O tipo de banco de dados \"%1\" das configurações não é conhecido "
+                                          "(use sqlite ou postgres).")
+                               .arg(settings.driver));
     }
   } catch (...) {
     close();
@@ -123,8 +120,7 @@ void TdtmDBGeral::openSqlite(const QString& path) {
     const int version = schemaVersion(connection_);
     if (version > 0 && version < latestSchemaVersion()) upgradeSchema(connection_);
   } catch (const EDatabaseError& e) {
-    throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados %1: %2")
-                             .arg(path, e.message()));
+    throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados %1: %2").arg(path, e.message()));
   }
 }
 
@@ -141,9 +137,9 @@ void TdtmDBGeral::openPostgres() {
   const bool opened = connection_.open();
   connection_.setPassword(QString());  // not kept once the session exists
   if (!opened) {
-    throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
-                             .arg(describeDatabase(settings_),
-                                  withoutSecret(sqlErrorText(connection_.lastError()), password)));
+    throw EDatabaseError(
+        QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+            .arg(describeDatabase(settings_), withoutSecret(sqlErrorText(connection_.lastError()), password)));
   }
 }
 

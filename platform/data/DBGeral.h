@@ -4,12 +4,12 @@
 // The host creates one TdtmDBGeral, opens it from its settings and makes it reachable
 // as dtmDBGeral; queries (TADOIBQuery) run on it unless they are given another one.
 
-#include "platform/data/SqlDialect.h"
-#include "platform/settings/ClientSettings.h"
-
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+
+#include "platform/data/SqlDialect.h"
+#include "platform/settings/ClientSettings.h"
 
 namespace sup {
 

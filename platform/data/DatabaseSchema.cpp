@@ -1,8 +1,6 @@
 #include "platform/data/DatabaseSchema.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/SqlScript.h"
-#include "platform/data/SqlTransaction.h"
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +10,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <sqlite3.h>
-
 #include <algorithm>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/SqlScript.h"
+#include "platform/data/SqlTransaction.h"
 
 namespace sup {
 namespace {
@@ -24,9 +23,8 @@ bool isPostgres(const QSqlDatabase& db) { return db.driverName() == u"QPSQL"; }
 
 bool hasTable(const QSqlDatabase& db, const QString& name) {
   const QStringList tables = db.tables(QSql::Tables);
-  return std::any_of(tables.begin(), tables.end(), [&](const QString& t) {
-    return t.compare(name, Qt::CaseInsensitive) == 0;
-  });
+  return std::any_of(tables.begin(), tables.end(),
+                     [&](const QString& t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 // NVLSTR(a, b): a when it is not null, else b, of whatever type a or b has.
@@ -44,13 +42,11 @@ QList<SchemaStep> builtInSchemaSteps() {
     const QRegularExpressionMatch match = versionedName.match(name);
     const int version = match.hasMatch() ? match.captured(1).toInt() : 0;
     if (version != steps.last().version + 1) {
-      throw EDatabaseError(
-          QStringLiteral("O script de atualização %1 não segue a versão %2 do banco de dados.")
-              .arg(name)
-              .arg(steps.last().version));
+      throw EDatabaseError(QStringLiteral("O script de atualização %1 não segue a versão %2 do banco de dados.")
+                               .arg(name)
+                               .arg(steps.last().version));
     }
-    steps.append({version, QStringLiteral("upgrade/") + name,
-                  embeddedSqlScript(upgrades.filePath(name))});
+    steps.append({version, QStringLiteral("upgrade/") + name, embeddedSqlScript(upgrades.filePath(name))});
   }
   return steps;
 }
@@ -61,8 +57,8 @@ int schemaVersion(QSqlDatabase& db) {
   if (!hasTable(db, QStringLiteral("SCHEMAVERSION"))) return 0;
   QSqlQuery query(db);
   if (!query.exec(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMAVERSION")) || !query.next()) {
-    throw EDatabaseError(QStringLiteral("Não foi possível ler a versão do banco de dados: %1")
-                             .arg(sqlErrorText(query.lastError())));
+    throw EDatabaseError(
+        QStringLiteral("Não foi possível ler a versão do banco de dados: %1").arg(sqlErrorText(query.lastError())));
   }
   return query.value(0).toInt();
 }
@@ -80,9 +76,8 @@ int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps) {
     else
       runSqlScript(db, step.script, step.name);
     if (schemaVersion(db) != step.version) {
-      throw EDatabaseError(QStringLiteral("O script %1 não registrou a versão %2 em SCHEMAVERSION.")
-                               .arg(step.name)
-                               .arg(step.version));
+      throw EDatabaseError(
+          QStringLiteral("O script %1 não registrou a versão %2 em SCHEMAVERSION.").arg(step.name).arg(step.version));
     }
     if (isPostgres(db)) {
       runSqlScript(db, embeddedSqlScript(QStringLiteral(":/db/postgres/functions.sql")),
@@ -104,8 +99,7 @@ void registerSqlFunctions(QSqlDatabase& db) {
   if (connection == nullptr) {
     throw EDatabaseError(QStringLiteral("A conexão SQLite não está aberta."));
   }
-  const int rc = sqlite3_create_function_v2(connection, "NVLSTR", 2,
-                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+  const int rc = sqlite3_create_function_v2(connection, "NVLSTR", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                             &sqliteNvlstr, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     throw EDatabaseError(QStringLiteral("Não foi possível registrar a função NVLSTR no SQLite: %1")

@@ -1,11 +1,11 @@
 #include "platform/data/SqlScript.h"
 
-#include "platform/core/Exceptions.h"
-
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include "platform/core/Exceptions.h"
 
 namespace sup {
 
@@ -59,8 +59,7 @@ void runSqlScript(QSqlDatabase& db, const QString& script, const QString& script
     QSqlQuery query(db);
     if (!query.exec(statement)) {
       throw EDatabaseError(QStringLiteral("Erro no script %1, no comando \"%2\": %3")
-                               .arg(scriptName, statement.left(80).simplified(),
-                                    sqlErrorText(query.lastError())));
+                               .arg(scriptName, statement.left(80).simplified(), sqlErrorText(query.lastError())));
     }
   }
 }
@@ -68,8 +67,7 @@ void runSqlScript(QSqlDatabase& db, const QString& script, const QString& script
 QString embeddedSqlScript(const QString& resourcePath) {
   QFile file(resourcePath);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw EDatabaseError(
-        QStringLiteral("O script %1 não faz parte da biblioteca do cliente.").arg(resourcePath));
+    throw EDatabaseError(QStringLiteral("O script %1 não faz parte da biblioteca do cliente.").arg(resourcePath));
   }
   return QString::fromUtf8(file.readAll());
 }

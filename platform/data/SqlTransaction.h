@@ -1,11 +1,11 @@
 #pragma once
 // A transaction on a Qt SQL connection that rolls back unless it is committed.
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/SqlScript.h"
-
 #include <QSqlDatabase>
 #include <QSqlError>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/SqlScript.h"
 
 namespace sup {
 
@@ -13,8 +13,8 @@ class SqlTransaction {
  public:
   explicit SqlTransaction(QSqlDatabase& db) : db_(db) {
     if (!db_.transaction()) {
-      throw EDatabaseError(QStringLiteral("Não foi possível iniciar uma transação: %1")
-                               .arg(sqlErrorText(db_.lastError())));
+      throw EDatabaseError(
+          QStringLiteral("Não foi possível iniciar uma transação: %1").arg(sqlErrorText(db_.lastError())));
     }
   }
   SqlTransaction(const SqlTransaction&) = delete;
@@ -25,8 +25,8 @@ class SqlTransaction {
 
   void commit() {
     if (!db_.commit()) {
-      throw EDatabaseError(QStringLiteral("Não foi possível concluir a transação: %1")
-                               .arg(sqlErrorText(db_.lastError())));
+      throw EDatabaseError(
+          QStringLiteral("Não foi possível concluir a transação: %1").arg(sqlErrorText(db_.lastError())));
     }
     open_ = false;
   }

@@ -1,8 +1,8 @@
 #include "platform/dataset/ClientDataSet.h"
 
-#include "platform/core/Exceptions.h"
-
 #include <stdexcept>
+
+#include "platform/core/Exceptions.h"
 
 namespace sup {
 
@@ -28,8 +28,7 @@ TClientDataSet::TField& TClientDataSet::AddStringField(const QString& name, int 
   if (!declared_) fields_.clear();  // fields of an earlier load give way to declared ones
   declared_ = true;
   Close();
-  fields_.push_back(std::unique_ptr<TField>(
-      new TField(*this, static_cast<int>(fields_.size()), name, size)));
+  fields_.push_back(std::unique_ptr<TField>(new TField(*this, static_cast<int>(fields_.size()), name, size)));
   return *fields_.back();
 }
 
@@ -42,16 +41,15 @@ void TClientDataSet::setData(const DataPacket& packet) {
     for (const auto& field : fields_) {
       const int at = packet.fieldIndex(field->FieldName());
       if (at < 0) {
-        throw EServerError(QStringLiteral("Os dados recebidos para %1 não trazem o campo %2.")
-                               .arg(describe(), field->FieldName()));
+        throw EServerError(
+            QStringLiteral("Os dados recebidos para %1 não trazem o campo %2.").arg(describe(), field->FieldName()));
       }
       source.push_back(at);
     }
   } else {
     for (std::size_t i = 0; i < packet.fields.size(); ++i) {
       const auto& def = packet.fields[i];
-      fromPacket.push_back(std::unique_ptr<TField>(
-          new TField(*this, static_cast<int>(i), def.name, def.size)));
+      fromPacket.push_back(std::unique_ptr<TField>(new TField(*this, static_cast<int>(i), def.name, def.size)));
       source.push_back(static_cast<int>(i));
     }
   }
@@ -94,16 +92,13 @@ void TClientDataSet::Next() {
   }
 }
 
-bool TClientDataSet::Locate(const QString& fieldName, const QString& value,
-                            TLocateOptions options) {
+bool TClientDataSet::Locate(const QString& fieldName, const QString& value, TLocateOptions options) {
   const TField& field = FieldByName(fieldName);
-  const Qt::CaseSensitivity cs =
-      options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
   for (int row = 0; row < RecordCount(); ++row) {
     const DataPacket::Cell& cellValue = rows_[row][field.index_];
     const QString text = cellValue ? *cellValue : QString();
-    const bool match = options.testFlag(loPartialKey) ? text.startsWith(value, cs)
-                                                      : text.compare(value, cs) == 0;
+    const bool match = options.testFlag(loPartialKey) ? text.startsWith(value, cs) : text.compare(value, cs) == 0;
     if (match) {
       current_ = row;
       eof_ = false;

@@ -12,14 +12,13 @@
 //   for (cdsErro.First(); !cdsErro.Eof(); cdsErro.Next())
 //     use(cdsErro.FieldByName("DSERRO").AsString());
 
-#include "platform/dataset/DataPacket.h"
-
 #include <QFlags>
 #include <QObject>
 #include <QString>
-
 #include <memory>
 #include <vector>
+
+#include "platform/dataset/DataPacket.h"
 
 namespace sup {
 

@@ -4,7 +4,6 @@
 // "no value" for a null.
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 

@@ -1,16 +1,16 @@
 #include "platform/files/BoundedRead.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/files/FileTexts.h"
-#include "platform/text/FileErrorText.h"
-
-#include "platform/files/NativeNames.h"
-
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/core/Exceptions.h"
+#include "platform/files/FileTexts.h"
+#include "platform/files/NativeNames.h"
+#include "platform/text/FileErrorText.h"
 
 namespace sup::files {
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/files/FileTexts.h"
 
-#include "platform/text/UserTexts.h"
+#include <sys/stat.h>
 
 #include <QDir>
 
-#include <sys/stat.h>
+#include "platform/text/UserTexts.h"
 
 namespace sup::filetexts {
 
@@ -18,12 +18,17 @@ QString sizeText(std::uint64_t bytes) {
 
 QString notARegularFile(unsigned fileMode) {
   switch (fileMode & S_IFMT) {
-    case S_IFDIR: return userText("arquivo.naoComumPasta");
-    case S_IFIFO: return userText("arquivo.naoComumPipe");
+    case S_IFDIR:
+      return userText("arquivo.naoComumPasta");
+    case S_IFIFO:
+      return userText("arquivo.naoComumPipe");
     case S_IFCHR:
-    case S_IFBLK: return userText("arquivo.naoComumDispositivo");
-    case S_IFSOCK: return userText("arquivo.naoComumSoquete");
-    default: return userText("arquivo.naoComum");
+    case S_IFBLK:
+      return userText("arquivo.naoComumDispositivo");
+    case S_IFSOCK:
+      return userText("arquivo.naoComumSoquete");
+    default:
+      return userText("arquivo.naoComum");
   }
 }
 

@@ -5,7 +5,6 @@
 // in the table of user texts; a failed system call is told by FileErrorText.h.
 
 #include <QString>
-
 #include <cstdint>
 
 namespace sup::filetexts {

@@ -1,14 +1,14 @@
 #include "platform/files/NewFile.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/text/FileErrorText.h"
-
-#include <QRandomGenerator>
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QRandomGenerator>
+#include <cerrno>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/FileErrorText.h"
 
 namespace sup::files {
 namespace {
@@ -32,7 +32,8 @@ NewFile::NewFile(const QString& path) : path_(path), folder_(Folder::holding(pat
   buffer_.reserve(kBufferSize);
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporaryName_ = temporaryName();
-    fd_ = ::openat(folder_.fd(), temporaryName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ =
+        ::openat(folder_.fd(), temporaryName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) throw EInOutError(failure(FileAction::Create, path_, errno));

@@ -6,12 +6,11 @@
 // fails when anything has that name already. A failure, or destruction before commit(), leaves
 // nothing behind.
 
-#include "platform/files/SafeFiles.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
+
+#include "platform/files/SafeFiles.h"
 
 namespace sup::files {
 

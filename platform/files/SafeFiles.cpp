@@ -1,13 +1,14 @@
 #include "platform/files/SafeFiles.h"
 
-#include "platform/files/NativeNames.h"
-
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/files/NativeNames.h"
 
 namespace sup::files {
 namespace {

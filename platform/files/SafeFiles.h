@@ -5,10 +5,10 @@
 // for. Paths are the program's text; they reach the system through nativeName()
 // (NativeNames.h), so that a name that is not UTF-8 is still the file's.
 
+#include <sys/types.h>
+
 #include <QString>
 #include <QStringList>
-
-#include <sys/types.h>
 
 namespace sup::files {
 

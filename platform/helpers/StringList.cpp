@@ -1,10 +1,10 @@
 #include "platform/helpers/StringList.h"
 
+#include <QFile>
+
 #include "platform/core/Exceptions.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
-
-#include <QFile>
 
 namespace sup {
 

@@ -10,9 +10,8 @@ bool EmptyString(const QString& text) {
 
 QString Ajusta(const QString& text, int width) {
   const QString code = text.trimmed();
-  const bool digitsOnly = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
-    return c >= u'0' && c <= u'9';
-  });
+  const bool digitsOnly =
+      !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
   if (!digitsOnly || code.size() >= width) return code;
   return QString(width - code.size(), u'0') + code;
 }

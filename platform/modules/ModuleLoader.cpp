@@ -29,19 +29,22 @@ LoadedModule loadModule(const ModuleDescription& description) {
   loaded.description = description;
   if (!QFileInfo::exists(description.libraryPath)) {
     loaded.failure = LoadedModule::Failure::MissingLibrary;
-    loaded.errorText = QStringLiteral("O módulo %1 não foi encontrado em %2.").arg(description.code, description.libraryPath);
+    loaded.errorText =
+        QStringLiteral("O módulo %1 não foi encontrado em %2.").arg(description.code, description.libraryPath);
     return loaded;
   }
   auto library = std::make_shared<QLibrary>(description.libraryPath);
   if (!library->load()) {
     loaded.failure = LoadedModule::Failure::LoadFailed;
-    loaded.errorText = QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(description.code, library->errorString());
+    loaded.errorText =
+        QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(description.code, library->errorString());
     return loaded;
   }
   auto entry = reinterpret_cast<LoadedModule::Entry>(library->resolve(description.entry.toLatin1().constData()));
   if (!entry) {
     loaded.failure = LoadedModule::Failure::EntryMissing;
-    loaded.errorText = QStringLiteral("O módulo %1 não tem o ponto de entrada %2.").arg(description.code, description.entry);
+    loaded.errorText =
+        QStringLiteral("O módulo %1 não tem o ponto de entrada %2.").arg(description.code, description.entry);
     return loaded;
   }
   loaded.library = std::move(library);

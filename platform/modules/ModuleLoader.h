@@ -7,7 +7,6 @@
 #include <QLibrary>
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace sup {

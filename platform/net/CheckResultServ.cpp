@@ -1,8 +1,8 @@
 #include "platform/net/CheckResultServ.h"
 
-#include "platform/core/Exceptions.h"
-
 #include <stdexcept>
+
+#include "platform/core/Exceptions.h"
 
 namespace sup {
 
@@ -18,10 +18,10 @@ DataPacket CheckResultServ(const TRemoteValue& reply, bool raiseOnFailure, int e
   if (reply.kind() == TRemoteValue::Kind::Text && !reply.text().trimmed().isEmpty()) {
     throw EServerError(reply.text());
   }
-  throw EServerError(QStringLiteral("O serviço respondeu com %1 em vez de %2.")
-                         .arg(reply.kind() == TRemoteValue::Kind::Text ? QStringLiteral("um texto vazio")
-                                                                       : describeKind(reply.kind()),
-                              describeKind(expected)));
+  throw EServerError(
+      QStringLiteral("O serviço respondeu com %1 em vez de %2.")
+          .arg(reply.kind() == TRemoteValue::Kind::Text ? QStringLiteral("um texto vazio") : describeKind(reply.kind()),
+               describeKind(expected)));
 }
 
 }  // namespace sup

@@ -117,8 +117,7 @@ void HttpClient::reset() {
   if (!handle_) throw std::bad_alloc();
 }
 
-HttpResponse HttpClient::post(const std::string& url, const std::string& body,
-                              const std::vector<std::string>& headers,
+HttpResponse HttpClient::post(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
                               std::chrono::milliseconds timeout) {
   HeaderList list;
   list.add("Content-Type: application/json; charset=utf-8");
@@ -172,7 +171,7 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body,
       // another host: libcurl checks the name itself and says so only in its own words.
       long verifyResult = 0;
       curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-      constexpr long kHostnameMismatch = 62;  // X509_V_ERR_HOSTNAME_MISMATCH
+      constexpr long kHostnameMismatch = 62;   // X509_V_ERR_HOSTNAME_MISMATCH
       constexpr long kIpAddressMismatch = 64;  // X509_V_ERR_IP_ADDRESS_MISMATCH
       const bool wrongHost = verifyResult == kHostnameMismatch || verifyResult == kIpAddressMismatch ||
                              detail.find("subject name") != std::string::npos ||

@@ -15,10 +15,10 @@ namespace sup::net {
 class HttpFailure : public std::exception {
  public:
   enum class Kind {
-    CannotConnect,  // refused, unreachable, unknown host, connect timed out
-    TimedOut,       // connected, but no whole answer within the time allowed
-    Dropped,        // the connection broke before the whole answer arrived
-    TooLarge,       // the answer is past the client's limit
+    CannotConnect,         // refused, unreachable, unknown host, connect timed out
+    TimedOut,              // connected, but no whole answer within the time allowed
+    Dropped,               // the connection broke before the whole answer arrived
+    TooLarge,              // the answer is past the client's limit
     CertificateUntrusted,  // HTTPS: the server's certificate does not verify (verifyResult says why)
     CertificateWrongHost,  // HTTPS: the certificate verifies but names another host
     CaFileUnusable,        // HTTPS: the CA file cannot be read or holds no certificate
@@ -60,8 +60,8 @@ class HttpClient {
 
   /// Sends body to url and returns the whole answer, whatever its status; raises HttpFailure
   /// when no whole answer arrives. headers are complete header lines ("Name: value").
-  HttpResponse post(const std::string& url, const std::string& body,
-                    const std::vector<std::string>& headers, std::chrono::milliseconds timeout);
+  HttpResponse post(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                    std::chrono::milliseconds timeout);
 
   /// Closes the kept-alive connection; the next request opens a new one.
   void reset();

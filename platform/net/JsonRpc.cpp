@@ -8,9 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-QString fromUtf8(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string toUtf8(const QString& s) {
   const QByteArray bytes = s.toUtf8();
@@ -36,13 +34,17 @@ json parseBounded(const std::string& body, bool& tooDeep) {
 
 DataPacket::Cell toCell(const json& cell) {
   switch (cell.type()) {
-    case json::value_t::null: return std::nullopt;
-    case json::value_t::string: return fromUtf8(cell.get_ref<const std::string&>());
+    case json::value_t::null:
+      return std::nullopt;
+    case json::value_t::string:
+      return fromUtf8(cell.get_ref<const std::string&>());
     case json::value_t::boolean:
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return fromUtf8(cell.dump());
-    default: violation(QStringLiteral("uma célula da tabela de dados não é um valor simples"));
+    case json::value_t::number_float:
+      return fromUtf8(cell.dump());
+    default:
+      violation(QStringLiteral("uma célula da tabela de dados não é um valor simples"));
   }
 }
 
@@ -129,8 +131,8 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
   }
 
   const auto answerId = message.find("id");
-  const bool idMatches = answerId != message.end() && answerId->is_number_integer() &&
-                         answerId->get<std::int64_t>() == id;
+  const bool idMatches =
+      answerId != message.end() && answerId->is_number_integer() && answerId->get<std::int64_t>() == id;
   if (auto fault = faultOf(message)) {
     // An error may come with id null when the server could not read the request.
     if (!idMatches && !(answerId != message.end() && answerId->is_null())) {
@@ -178,18 +180,23 @@ std::optional<RpcFault> decodeFault(const std::string& body) {
 
 TRemoteValue toRemoteValue(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return TRemoteValue();
-    case json::value_t::string: return TRemoteValue::fromText(fromUtf8(value.get_ref<const std::string&>()));
-    case json::value_t::boolean: return TRemoteValue::fromBoolean(value.get<bool>());
+    case json::value_t::null:
+      return TRemoteValue();
+    case json::value_t::string:
+      return TRemoteValue::fromText(fromUtf8(value.get_ref<const std::string&>()));
+    case json::value_t::boolean:
+      return TRemoteValue::fromBoolean(value.get<bool>());
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return TRemoteValue::fromNumber(value.get<double>());
+    case json::value_t::number_float:
+      return TRemoteValue::fromNumber(value.get<double>());
     case json::value_t::object:
       if (auto dataset = value.find("dataset"); dataset != value.end() && value.size() == 1) {
         return TRemoteValue::fromDataPacket(toDataPacket(*dataset));
       }
       break;
-    default: break;
+    default:
+      break;
   }
   violation(QStringLiteral("o valor devolvido não é um valor do protocolo"));
 }

@@ -2,19 +2,17 @@
 // The JSON-RPC messages of docs/protocol.md: the request the client sends and the reading of
 // the answer. Internal to the server connection.
 
-#include "platform/dataset/DataPacket.h"
-#include "platform/net/RemoteValue.h"
-
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/dataset/DataPacket.h"
+#include "platform/net/RemoteValue.h"
 
 namespace sup::jsonrpc {
 

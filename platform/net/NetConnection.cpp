@@ -1,17 +1,16 @@
 #include "platform/net/NetConnection.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
+#include <mutex>
+
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/JsonRpc.h"
 #include "platform/net/WaitForWork.h"
 #include "platform/text/UserTexts.h"
-
-#include <QRegularExpression>
-#include <QFile>
-#include <QUrl>
-
-#include <algorithm>
-#include <mutex>
 
 namespace sup {
 
@@ -19,8 +18,8 @@ namespace {
 
 struct ProcessSettings {
   std::mutex mutex;
-  QString token;                    // empty: not set
-  QString tokenProblem;             // why the configured token is missing; empty: none
+  QString token;         // empty: not set
+  QString tokenProblem;  // why the configured token is missing; empty: none
   bool tls = false;
   QString caFile;
   std::chrono::seconds timeout{0};  // zero: not set
@@ -52,13 +51,17 @@ std::pair<bool, QString> initialTls() {
 // Why the server's certificate did not verify, from OpenSSL's X.509 verification result.
 QString untrustedReason(long verifyResult) {
   switch (verifyResult) {
-    case 9: return userText("servidor.certificadoAindaNaoValido");          // X509_V_ERR_CERT_NOT_YET_VALID
-    case 10: return userText("servidor.certificadoVencido");                // X509_V_ERR_CERT_HAS_EXPIRED
-    case 18:                                                                // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
-    case 19:                                                                // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
-    case 20:                                                                // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
-    case 21: return userText("servidor.certificadoAutoridadeDesconhecida");  // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
-    default: return userText("servidor.certificadoCodigo", {QString::number(verifyResult)});
+    case 9:
+      return userText("servidor.certificadoAindaNaoValido");  // X509_V_ERR_CERT_NOT_YET_VALID
+    case 10:
+      return userText("servidor.certificadoVencido");  // X509_V_ERR_CERT_HAS_EXPIRED
+    case 18:                                           // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19:                                           // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+    case 20:                                           // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21:
+      return userText("servidor.certificadoAutoridadeDesconhecida");  // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+    default:
+      return userText("servidor.certificadoCodigo", {QString::number(verifyResult)});
   }
 }
 
@@ -95,10 +98,10 @@ struct WireFailure {
     return f;
   }
   Kind kind;
-  QString reason;   // lower-case clause, no final stop
+  QString reason;           // lower-case clause, no final stop
   std::uint64_t limit = 0;  // TooLarge only: the server's limit in bytes, 0 when not told
-  int code = 0;     // Fault only
-  QString message;  // Fault only: the server's message
+  int code = 0;             // Fault only
+  QString message;          // Fault only: the server's message
 };
 
 QString faultClause(const WireFailure& f) {
@@ -126,9 +129,8 @@ WireFailure tooLarge(const std::string& body) {
 
 // Sends one request and reads its answer; raises WireFailure.
 jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QString& token,
-                         std::chrono::milliseconds timeout, std::int64_t id,
-                         const QString& method, const std::vector<QString>& params,
-                         const QString& host, const QString& caFile) {
+                         std::chrono::milliseconds timeout, std::int64_t id, const QString& method,
+                         const std::vector<QString>& params, const QString& host, const QString& caFile) {
   using Kind = WireFailure::Kind;
   std::vector<std::string> headers;
   if (!token.isEmpty()) {
@@ -153,7 +155,8 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
       case net::HttpFailure::Kind::TooLarge:
         throw WireFailure{Kind::Protocol, QStringLiteral("a resposta passa do tamanho que o cliente aceita")};
       case net::HttpFailure::Kind::CertificateUntrusted:
-        throw WireFailure{Kind::Transport, userText("servidor.certificadoNaoConfiavel", {untrustedReason(failure.verifyResult())})};
+        throw WireFailure{Kind::Transport,
+                          userText("servidor.certificadoNaoConfiavel", {untrustedReason(failure.verifyResult())})};
       case net::HttpFailure::Kind::CertificateWrongHost:
         throw WireFailure{Kind::Transport, userText("servidor.certificadoOutroEndereco", {host})};
       case net::HttpFailure::Kind::CaFileUnusable:
@@ -163,7 +166,8 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
       case net::HttpFailure::Kind::Other:
         break;
     }
-    throw WireFailure{Kind::Transport, QStringLiteral("falha de comunicação (%1)").arg(QString::fromStdString(failure.detail()))};
+    throw WireFailure{Kind::Transport,
+                      QStringLiteral("falha de comunicação (%1)").arg(QString::fromStdString(failure.detail()))};
   }
 
   switch (response.status) {
@@ -174,7 +178,8 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
     case 413:
       throw tooLarge(response.body);
     default:
-      throw WireFailure{Kind::Protocol, QStringLiteral("a resposta está fora do protocolo (HTTP %1)").arg(response.status)};
+      throw WireFailure{Kind::Protocol,
+                        QStringLiteral("a resposta está fora do protocolo (HTTP %1)").arg(response.status)};
   }
   try {
     return jsonrpc::decodeAnswer(response.body, id, params.size());
@@ -248,7 +253,8 @@ void TNetConnection::SetConnected(bool connected) {
 
 void TNetConnection::open() {
   if (inCall_) {
-    throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação está ocupada com outra chamada."));
+    throw ESocketConnectionError(
+        QStringLiteral("A conexão com o servidor de aplicação está ocupada com outra chamada."));
   }
   if (BeforeConnect) BeforeConnect(this);
 
@@ -257,8 +263,8 @@ void TNetConnection::open() {
   url.setHost(host_.trimmed(), QUrl::StrictMode);  // a host name only: no path, query or user
   url.setPort(port_);
   url.setPath(QStringLiteral("/rpc"));
-  endpoint_ = (host_.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host_) : host_) +
-              QLatin1Char(':') + QString::number(port_);
+  endpoint_ = (host_.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host_) : host_) + QLatin1Char(':') +
+              QString::number(port_);
   const QString prefix = QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: ").arg(endpoint_);
 
   auto fail = [&](const QString& reason) {
@@ -280,15 +286,16 @@ void TNetConnection::open() {
     BusyGuard busy(inCall_);
     http_->reset();  // each open starts on a connection of its own
     http_->setTls({QFile::encodeName(caFile_).toStdString()});
-    const jsonrpc::Answer answer =
-        exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"), {}, host_.trimmed(), caFile_);
+    const jsonrpc::Answer answer = exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"),
+                                            {}, host_.trimmed(), caFile_);
     const QStringList objects = jsonrpc::toNameList(answer.value);
     if (!serverName_.isEmpty() && !objects.contains(serverName_)) {
       fail(QStringLiteral("o servidor não oferece o objeto %1").arg(serverName_));
       return;
     }
   } catch (const WireFailure& f) {
-    fail(f.kind == WireFailure::Kind::Fault ? QStringLiteral("o servidor respondeu com o %1").arg(faultClause(f)) : f.reason);
+    fail(f.kind == WireFailure::Kind::Fault ? QStringLiteral("o servidor respondeu com o %1").arg(faultClause(f))
+                                            : f.reason);
     return;
   } catch (const jsonrpc::ProtocolViolation& v) {
     fail(QStringLiteral("a resposta está fora do protocolo: %1").arg(v.reason()));
@@ -304,18 +311,21 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
     if (!connected_) throw ESocketConnectionError(lastError_);
   }
   if (inCall_) {
-    throw ESocketConnectionError(QStringLiteral("A conexão com o servidor de aplicação %1 está ocupada com outra chamada; %2 não foi enviado.")
-                                     .arg(endpoint_, method));
+    throw ESocketConnectionError(
+        QStringLiteral("A conexão com o servidor de aplicação %1 está ocupada com outra chamada; %2 não foi enviado.")
+            .arg(endpoint_, method));
   }
   if (serverName_.isEmpty()) {
-    throw ESocketConnectionError(QStringLiteral("A conexão não tem objeto do servidor (ServerName); %1 não foi enviado.").arg(method));
+    throw ESocketConnectionError(
+        QStringLiteral("A conexão não tem objeto do servidor (ServerName); %1 não foi enviado.").arg(method));
   }
 
   std::vector<QString> params;
   params.reserve(args.size());
   for (const auto& arg : args) params.push_back(arg.value());
 
-  const QString callText = QStringLiteral("Falha na chamada de %1 ao servidor de aplicação %2: ").arg(method, endpoint_);
+  const QString callText =
+      QStringLiteral("Falha na chamada de %1 ao servidor de aplicação %2: ").arg(method, endpoint_);
   TRemoteValue value;
   jsonrpc::Answer answer;
   try {
@@ -341,7 +351,8 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
     }
     if (f.code == jsonrpc::kServiceFailure) {
       // The service's own words, as it wrote them for the user.
-      throw EServerError(f.message.isEmpty() ? QStringLiteral("O serviço %1 falhou sem informar o motivo.").arg(method) : f.message);
+      throw EServerError(f.message.isEmpty() ? QStringLiteral("O serviço %1 falhou sem informar o motivo.").arg(method)
+                                             : f.message);
     }
     if (f.code == jsonrpc::kMethodNotFound) {
       throw EServerError(QStringLiteral("O servidor de aplicação %1 não oferece o método %2 do objeto %3 (%4).")

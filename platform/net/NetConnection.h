@@ -35,11 +35,8 @@
 // sup::ESocketConnectionError. A connection must outlive its own calls: do not delete it from
 // code that runs while one of its calls waits.
 
-#include "platform/net/RemoteValue.h"
-
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,6 +44,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/net/RemoteValue.h"
 
 namespace sup {
 

@@ -7,8 +7,7 @@ namespace sup {
 namespace {
 
 template <typename T>
-const T& held(const std::variant<std::monostate, QString, double, bool, DataPacket>& value,
-              const char* what) {
+const T& held(const std::variant<std::monostate, QString, double, bool, DataPacket>& value, const char* what) {
   if (const T* v = std::get_if<T>(&value)) return *v;
   throw std::logic_error(std::string("the remote value is not ") + what);
 }
@@ -42,17 +41,20 @@ TRemoteValue TRemoteValue::fromDataPacket(DataPacket packet) {
 const QString& TRemoteValue::text() const { return held<QString>(value_, "a text"); }
 double TRemoteValue::number() const { return held<double>(value_, "a number"); }
 bool TRemoteValue::boolean() const { return held<bool>(value_, "a Boolean"); }
-const DataPacket& TRemoteValue::dataPacket() const {
-  return held<DataPacket>(value_, "a data packet");
-}
+const DataPacket& TRemoteValue::dataPacket() const { return held<DataPacket>(value_, "a data packet"); }
 
 QString describeKind(TRemoteValue::Kind kind) {
   switch (kind) {
-    case TRemoteValue::Kind::Null: return QStringLiteral("um valor nulo");
-    case TRemoteValue::Kind::Text: return QStringLiteral("um texto");
-    case TRemoteValue::Kind::Number: return QStringLiteral("um número");
-    case TRemoteValue::Kind::Boolean: return QStringLiteral("um valor lógico");
-    case TRemoteValue::Kind::DataPacket: return QStringLiteral("uma tabela de dados");
+    case TRemoteValue::Kind::Null:
+      return QStringLiteral("um valor nulo");
+    case TRemoteValue::Kind::Text:
+      return QStringLiteral("um texto");
+    case TRemoteValue::Kind::Number:
+      return QStringLiteral("um número");
+    case TRemoteValue::Kind::Boolean:
+      return QStringLiteral("um valor lógico");
+    case TRemoteValue::Kind::DataPacket:
+      return QStringLiteral("uma tabela de dados");
   }
   return QStringLiteral("um valor desconhecido");
 }

@@ -1,11 +1,10 @@
 #pragma once
 // What a remote method answers (TRemoteValue) and how an argument is handed to it (TRemoteArg).
 
-#include "platform/dataset/DataPacket.h"
-
 #include <QString>
-
 #include <variant>
+
+#include "platform/dataset/DataPacket.h"
 
 namespace sup {
 

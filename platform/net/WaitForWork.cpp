@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
-
 #include <exception>
 #include <thread>
 

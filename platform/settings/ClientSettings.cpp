@@ -1,13 +1,13 @@
 #include "platform/settings/ClientSettings.h"
 
-#include "platform/net/NetConnection.h"
-#include "platform/text/RegionalSettings.h"
-#include "platform/text/UserTexts.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include "platform/net/NetConnection.h"
+#include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
@@ -77,8 +77,8 @@ ClientSettings loadClientSettings(const QString& iniPath) {
     // An unquoted comma makes QSettings read a list: "decimal=," is the list of two empty
     // texts, which is the comma the user wrote.
     const QVariant value = ini.value(key);
-    s.regional.insert(key, value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',')
-                                                                     : value.toString());
+    s.regional.insert(key,
+                      value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString());
   }
   ini.endGroup();
 

@@ -15,12 +15,11 @@
 //   [host]      modules=<folder the host loads screen modules from>
 //   [check]     corrections=<sub-folder for the annotated copies of checked workbooks>
 
-#include "conversion/layout/RequestLimit.h"
-
 #include <QMap>
 #include <QString>
-
 #include <cstdint>
+
+#include "conversion/layout/RequestLimit.h"
 
 namespace sup {
 
@@ -40,7 +39,7 @@ struct ClientSettings {
   int serverTimeoutSeconds = 120;
   bool serverTls = false;  ///< HTTPS; the certificate and the host name are always verified
   QString serverCaFile;    ///< the authorities for HTTPS; empty: the system's
-  QString serverToken;  ///< never logged or shown
+  QString serverToken;     ///< never logged or shown
   /// Why the token file named by [server] tokenFile gave no token (missing, unreadable), as a
   /// clause naming its path; empty when it was read or none is named.
   QString serverTokenProblem;
@@ -52,8 +51,8 @@ struct ClientSettings {
   QString modulesFolder;  ///< empty: the modules folder next to the program
   /// Sub-folder of a checked folder that takes the annotated copies of workbooks with problems.
   QString correctionsFolder = QStringLiteral("correcoes");
-  QString journalPath;    ///< the journal of imports; empty: importacoes.jsonl in the data folder
-  QString sourceFile;     ///< the INI file these settings came from, if any
+  QString journalPath;  ///< the journal of imports; empty: importacoes.jsonl in the data folder
+  QString sourceFile;   ///< the INI file these settings came from, if any
 };
 
 /// The INI file of the user's configuration folder.

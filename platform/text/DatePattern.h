@@ -4,7 +4,6 @@
 
 #include <QChar>
 #include <QStringView>
-
 #include <vector>
 
 namespace sup::detail {

@@ -1,9 +1,9 @@
+#include <array>
+#include <stdexcept>
+
 #include "platform/core/Exceptions.h"
 #include "platform/text/DatePattern.h"
 #include "platform/text/RegionalSettings.h"
-
-#include <array>
-#include <stdexcept>
 
 namespace sup {
 namespace detail {
@@ -51,13 +51,21 @@ QString FormatDate(QStringView pattern, QDate date, const FormatSettings& settin
   QString out;
   for (const auto& t : tokens) {
     switch (t.kind) {
-      case detail::DateToken::Kind::Day: out += digits(date.day(), t.width); break;
-      case detail::DateToken::Kind::Month: out += digits(date.month(), t.width); break;
+      case detail::DateToken::Kind::Day:
+        out += digits(date.day(), t.width);
+        break;
+      case detail::DateToken::Kind::Month:
+        out += digits(date.month(), t.width);
+        break;
       case detail::DateToken::Kind::Year:
         out += t.width == 4 ? digits(date.year(), 4) : digits(date.year() % 100, 2);
         break;
-      case detail::DateToken::Kind::Separator: out += settings.dateSeparator; break;
-      case detail::DateToken::Kind::Literal: out += t.literal; break;
+      case detail::DateToken::Kind::Separator:
+        out += settings.dateSeparator;
+        break;
+      case detail::DateToken::Kind::Literal:
+        out += t.literal;
+        break;
     }
   }
   return out;
@@ -74,9 +82,15 @@ QDate StrToDate(const QString& text, const FormatSettings& settings) {
   // Positions of day, month and year among the three parts.
   std::array<int, 3> at{};  // [day, month, year]
   switch (settings.shortDateOrder) {
-    case DateOrder::DMY: at = {0, 1, 2}; break;
-    case DateOrder::MDY: at = {1, 0, 2}; break;
-    case DateOrder::YMD: at = {2, 1, 0}; break;
+    case DateOrder::DMY:
+      at = {0, 1, 2};
+      break;
+    case DateOrder::MDY:
+      at = {1, 0, 2};
+      break;
+    case DateOrder::YMD:
+      at = {2, 1, 0};
+      break;
   }
   const auto number = [&](QStringView part, int minDigits, int maxDigits) {
     if (part.size() < minDigits || part.size() > maxDigits) throw fail();

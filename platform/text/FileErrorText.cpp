@@ -1,14 +1,13 @@
 #include "platform/text/FileErrorText.h"
 
-#include "platform/text/UserTexts.h"
-
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QStorageInfo>
-
 #include <cerrno>
 #include <iterator>
+
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
@@ -21,12 +20,12 @@ struct ErrorKey {
 // The causes a buyer can meet, each with its text in the table. Access denied is told
 // apart by the action (reading or writing) below.
 constexpr ErrorKey kErrorKeys[] = {
-    {ENOENT, "arquivo.naoExiste"},     {ENOSPC, "arquivo.discoCheio"},      {EDQUOT, "arquivo.discoCheio"},
-    {EROFS, "arquivo.somenteLeitura"}, {EEXIST, "arquivo.jaExiste"},        {EBUSY, "arquivo.emUso"},
-    {ETXTBSY, "arquivo.emUso"},        {ENAMETOOLONG, "arquivo.nomeLongo"}, {ENOTDIR, "arquivo.caminhoInvalido"},
-    {ELOOP, "arquivo.caminhoInvalido"}, {EISDIR, "arquivo.ehPasta"},        {EMFILE, "arquivo.muitosAbertos"},
-    {ENFILE, "arquivo.muitosAbertos"}, {EIO, "arquivo.erroDisco"},          {EINTR, "arquivo.interrompido"},
-    {EXDEV, "arquivo.outroDisco"},     {EFBIG, "arquivo.tamanhoMaximo"},
+    {ENOENT, "arquivo.naoExiste"},      {ENOSPC, "arquivo.discoCheio"},      {EDQUOT, "arquivo.discoCheio"},
+    {EROFS, "arquivo.somenteLeitura"},  {EEXIST, "arquivo.jaExiste"},        {EBUSY, "arquivo.emUso"},
+    {ETXTBSY, "arquivo.emUso"},         {ENAMETOOLONG, "arquivo.nomeLongo"}, {ENOTDIR, "arquivo.caminhoInvalido"},
+    {ELOOP, "arquivo.caminhoInvalido"}, {EISDIR, "arquivo.ehPasta"},         {EMFILE, "arquivo.muitosAbertos"},
+    {ENFILE, "arquivo.muitosAbertos"},  {EIO, "arquivo.erroDisco"},          {EINTR, "arquivo.interrompido"},
+    {EXDEV, "arquivo.outroDisco"},      {EFBIG, "arquivo.tamanhoMaximo"},
 };
 
 bool isAccessDenied(int errorNumber) { return errorNumber == EACCES || errorNumber == EPERM; }
@@ -70,11 +69,16 @@ int errorNumberOf(const QString& deviceText) {
 
 constexpr const char* actionKey(FileAction action) {
   switch (action) {
-    case FileAction::Read: return "arquivo.naoLido";
-    case FileAction::Create: return "arquivo.naoCriado";
-    case FileAction::Write: return "arquivo.naoGravado";
-    case FileAction::Delete: return "arquivo.naoExcluido";
-    case FileAction::CreateFolder: return "arquivo.pastaNaoCriada";
+    case FileAction::Read:
+      return "arquivo.naoLido";
+    case FileAction::Create:
+      return "arquivo.naoCriado";
+    case FileAction::Write:
+      return "arquivo.naoGravado";
+    case FileAction::Delete:
+      return "arquivo.naoExcluido";
+    case FileAction::CreateFolder:
+      return "arquivo.pastaNaoCriada";
   }
   return "arquivo.naoGravado";
 }

@@ -1,11 +1,11 @@
-#include "platform/core/Exceptions.h"
-#include "platform/text/RegionalSettings.h"
-
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/RegionalSettings.h"
 
 namespace sup {
 namespace {

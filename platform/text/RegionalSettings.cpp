@@ -1,11 +1,11 @@
 #include "platform/text/RegionalSettings.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/text/DatePattern.h"
-
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/DatePattern.h"
 
 namespace sup {
 namespace {
@@ -32,9 +32,12 @@ std::optional<DateOrder> orderOf(const std::vector<DateToken>& tokens) {
 QString shortDatePattern(DateOrder order, int dayWidth, int monthWidth, int yearWidth) {
   const QString d(dayWidth, u'd'), m(monthWidth, u'm'), y(yearWidth, u'y');
   switch (order) {
-    case DateOrder::DMY: return d + u'/' + m + u'/' + y;
-    case DateOrder::MDY: return m + u'/' + d + u'/' + y;
-    case DateOrder::YMD: return y + u'/' + m + u'/' + d;
+    case DateOrder::DMY:
+      return d + u'/' + m + u'/' + y;
+    case DateOrder::MDY:
+      return m + u'/' + d + u'/' + y;
+    case DateOrder::YMD:
+      return y + u'/' + m + u'/' + d;
   }
   return {};
 }
@@ -142,16 +145,21 @@ FormatSettings FormatSettings::overridden(const QMap<QString, QString>& override
       s.dateSeparator = separator(key, value, false);
     } else if (key == u"dateOrder") {
       const QString upper = value.toUpper();
-      if (upper == u"DMY") order = DateOrder::DMY;
-      else if (upper == u"MDY") order = DateOrder::MDY;
-      else if (upper == u"YMD") order = DateOrder::YMD;
-      else throw badSetting(key, value);
+      if (upper == u"DMY")
+        order = DateOrder::DMY;
+      else if (upper == u"MDY")
+        order = DateOrder::MDY;
+      else if (upper == u"YMD")
+        order = DateOrder::YMD;
+      else
+        throw badSetting(key, value);
     } else {
       pattern = value;
     }
   }
   if (s.decimalSeparator == s.thousandSeparator) {
-    throw EConvertError(QStringLiteral("Configuração regional inválida: o separador decimal e o de milhar são iguais."));
+    throw EConvertError(
+        QStringLiteral("Configuração regional inválida: o separador decimal e o de milhar são iguais."));
   }
 
   if (pattern) {
@@ -162,14 +170,15 @@ FormatSettings FormatSettings::overridden(const QMap<QString, QString>& override
       throw badSetting(QStringLiteral("shortDateFormat"), *pattern);
     }
     const auto patternOrder = orderOf(tokens);
-    if (!patternOrder || (order && *order != *patternOrder)) throw badSetting(QStringLiteral("shortDateFormat"), *pattern);
+    if (!patternOrder || (order && *order != *patternOrder))
+      throw badSetting(QStringLiteral("shortDateFormat"), *pattern);
     s.shortDateFormat = *pattern;
     s.shortDateOrder = *patternOrder;
   } else if (order && *order != s.shortDateOrder) {
     const auto tokens = detail::parseDatePattern(s.shortDateFormat);
-    s.shortDateFormat = shortDatePattern(*order, widthOf(tokens, DateToken::Kind::Day, 2),
-                                         widthOf(tokens, DateToken::Kind::Month, 2),
-                                         widthOf(tokens, DateToken::Kind::Year, 4));
+    s.shortDateFormat =
+        shortDatePattern(*order, widthOf(tokens, DateToken::Kind::Day, 2), widthOf(tokens, DateToken::Kind::Month, 2),
+                         widthOf(tokens, DateToken::Kind::Year, 4));
     s.shortDateOrder = *order;
   }
   return s;

@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <QObject>
 #include <QPointer>
-
 #include <exception>
 #include <utility>
 
@@ -72,9 +71,7 @@ void guarded(Handler&& handler) noexcept {
 /// Connects a signal to a handler that runs through the event guard.
 template <class Sender, class Signal, class Handler>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, Handler handler) {
-  return QObject::connect(sender, signal, context, [handler](auto&&... args) {
-    guarded([&] { handler(args...); });
-  });
+  return QObject::connect(sender, signal, context, [handler](auto&&... args) { guarded([&] { handler(args...); }); });
 }
 
 }  // namespace sup

@@ -53,8 +53,7 @@ class Spinner : public QWidget {
 
 class BusyWindow : public QWidget {
  public:
-  explicit BusyWindow(QWidget* over)
-      : QWidget(over, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  explicit BusyWindow(QWidget* over) : QWidget(over, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("busyIndicator"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);

@@ -1,12 +1,12 @@
 #include "platform/ui/DirectoryListBox.h"
 
-#include "platform/ui/FileListBox.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyledItemDelegate>
+
+#include "platform/ui/FileListBox.h"
 
 namespace sup {
 namespace {
@@ -70,7 +70,7 @@ void TDirectoryListBox::rebuild() {
 
   // The chain from the root down to the current folder, each one a child of the previous.
   QStringList chain;
-  for (QDir dir(directory_);; ) {
+  for (QDir dir(directory_);;) {
     chain.prepend(dir.absolutePath());
     if (dir.isRoot() || !dir.cdUp()) break;
   }
@@ -86,8 +86,8 @@ void TDirectoryListBox::rebuild() {
     parentItem = item;
   }
   QTreeWidgetItem* currentItem = parentItem;
-  const QStringList children = QDir(directory_).entryList(
-      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QStringList children =
+      QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   for (const QString& child : children) {
     auto* item = new QTreeWidgetItem(currentItem);
     item->setText(0, child);

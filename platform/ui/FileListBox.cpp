@@ -1,12 +1,12 @@
 #include "platform/ui/FileListBox.h"
 
-#include "platform/files/NativeNames.h"
-
-#include <QRegularExpression>
-
-#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "platform/files/NativeNames.h"
 
 namespace sup {
 
@@ -58,7 +58,8 @@ void TFileListBox::Update() {
                           QRegularExpression::CaseInsensitiveOption);
   }
   auto matches = [&](const QString& name) {
-    return std::any_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) { return p.match(name).hasMatch(); });
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const QRegularExpression& p) { return p.match(name).hasMatch(); });
   };
 
   std::vector<Entry> entries;

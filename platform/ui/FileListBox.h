@@ -2,11 +2,10 @@
 // The file list: the files of one folder whose names match its mask ("*.cot;*.xls*"),
 // letter case ignored, sorted by name; several entries can be selected at once.
 //
-// Every entry that is not a folder and not hidden (a name that starts with ".") is listed: also a pipe or a device (which the import then
-// refuses with its reason) and a file whose name is not UTF-8, as archives made on other
-// systems leave them. Such a name is shown with those bytes read as Windows-1252, and
-// Items() gives it with the bytes kept (platform/files/NativeNames.h), so that a path built
-// from it opens the very file.
+// Every entry that is not a folder and not hidden (a name that starts with ".") is listed: also a pipe or a device
+// (which the import then refuses with its reason) and a file whose name is not UTF-8, as archives made on other systems
+// leave them. Such a name is shown with those bytes read as Windows-1252, and Items() gives it with the bytes kept
+// (platform/files/NativeNames.h), so that a path built from it opens the very file.
 
 #include <QListWidget>
 

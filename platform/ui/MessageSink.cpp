@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-
 #include <cstdio>
 
 namespace sup {
@@ -31,11 +30,16 @@ TMsgDlgBtn firstButton(TMsgDlgButtons buttons) {
 
 QString messageKindName(TMsgDlgType type) {
   switch (type) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("warning");
-    case TMsgDlgType::mtError: return QStringLiteral("error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("confirmation");
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      return QStringLiteral("warning");
+    case TMsgDlgType::mtError:
+      return QStringLiteral("error");
+    case TMsgDlgType::mtInformation:
+      return QStringLiteral("information");
+    case TMsgDlgType::mtConfirmation:
+      return QStringLiteral("confirmation");
+    case TMsgDlgType::mtCustom:
+      break;
   }
   return QStringLiteral("message");
 }
@@ -44,18 +48,28 @@ TMsgDlgBtn DialogMessageSink::show(TMsgDlgType type, const QString& text, TMsgDl
   record(type, text);
   QMessageBox box;
   switch (type) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    case TMsgDlgType::mtWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case TMsgDlgType::mtError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case TMsgDlgType::mtInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case TMsgDlgType::mtConfirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case TMsgDlgType::mtCustom:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
   }
   box.setWindowTitle(QApplication::applicationDisplayName());
   // Messages carry file names and service texts: shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
   const std::pair<TMsgDlgBtn, QMessageBox::StandardButton> map[] = {
-      {mbYes, QMessageBox::Yes},     {mbNo, QMessageBox::No},       {mbOK, QMessageBox::Ok},
+      {mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No},       {mbOK, QMessageBox::Ok},
       {mbCancel, QMessageBox::Cancel}, {mbAbort, QMessageBox::Abort}, {mbRetry, QMessageBox::Retry},
       {mbIgnore, QMessageBox::Ignore}};
   QMessageBox::StandardButtons standard;

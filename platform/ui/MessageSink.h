@@ -6,7 +6,6 @@
 #include <QFlags>
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace sup {

@@ -1,11 +1,11 @@
 #pragma once
 // A screen's keyed message catalogue: every text a screen shows comes from here by key.
 
-#include "platform/ui/MessageSink.h"
-
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+
+#include "platform/ui/MessageSink.h"
 
 namespace sup {
 

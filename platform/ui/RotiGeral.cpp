@@ -1,12 +1,12 @@
 #include "platform/ui/RotiGeral.h"
 
-#include "platform/net/WaitForWork.h"
-#include "platform/ui/Application.h"
-
 #include <QCloseEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+
+#include "platform/net/WaitForWork.h"
+#include "platform/ui/Application.h"
 
 namespace sup {
 namespace {
@@ -35,8 +35,8 @@ TfrmRotiGeral::TfrmRotiGeral(QWidget* parent)
   msgPadrao->setObjectName(QStringLiteral("msgPadrao"));
   client_->setObjectName(QStringLiteral("client"));
   setWidget(client_);
-  setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setOption(QMdiSubWindow::RubberBandResize, false);
 
   grbDadosRel = new QGroupBox(client_);

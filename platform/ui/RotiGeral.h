@@ -5,13 +5,13 @@
 // A screen places its own controls on client() at fixed positions, as its form
 // definition lays them out.
 
-#include "platform/ui/Messages.h"
-
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QToolButton>
+
+#include "platform/ui/Messages.h"
 
 namespace sup {
 

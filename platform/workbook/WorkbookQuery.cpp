@@ -1,5 +1,11 @@
 #include "platform/workbook/WorkbookQuery.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
+
 #include "platform/core/Exceptions.h"
 #include "platform/files/FileTexts.h"
 #include "platform/files/NativeNames.h"
@@ -7,13 +13,6 @@
 #include "platform/text/RegionalSettings.h"
 #include "platform/workbook/common/DateSerial.h"
 #include "platform/workbook/common/NumberText.h"
-
-#include <QRegularExpression>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 
 namespace sup {
 namespace {
@@ -37,9 +36,7 @@ Container containerOf(const QString& path) {
   return Container::Other;
 }
 
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The key of a "Key=value" pair that starts at position i of text (after blanks), or an
 // empty text when none starts there.
@@ -153,7 +150,8 @@ QString sheetOfStatement(const QString& statement) {
   const QRegularExpressionMatch match = pattern.match(statement);
   if (!match.hasMatch()) {
     throw EDatabaseError(
-        QStringLiteral("Consulta de planilha não suportada: \"%1\" (somente SELECT * FROM [planilha$]).").arg(statement));
+        QStringLiteral("Consulta de planilha não suportada: \"%1\" (somente SELECT * FROM [planilha$]).")
+            .arg(statement));
   }
   return match.captured(1);
 }
@@ -302,9 +300,15 @@ void TWorkbookQuery::openSheet() {
     throw EInOutError(fileFailureText(FileAction::Read, connection.dataSource, filetexts::notARegularFile(st.st_mode)));
   }
   switch (containerOf(connection.dataSource)) {
-    case Container::Zip: workbook_ = workbook::openXlsxFile(path); break;
-    case Container::CompoundFile: workbook_ = workbook::openXlsFile(path); break;
-    case Container::Other: workbook_ = ace ? workbook::openXlsxFile(path) : workbook::openXlsFile(path); break;
+    case Container::Zip:
+      workbook_ = workbook::openXlsxFile(path);
+      break;
+    case Container::CompoundFile:
+      workbook_ = workbook::openXlsFile(path);
+      break;
+    case Container::Other:
+      workbook_ = ace ? workbook::openXlsxFile(path) : workbook::openXlsFile(path);
+      break;
   }
   sheet_ = workbook_->openSheet(sheetName.toStdString());
 }

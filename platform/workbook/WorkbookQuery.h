@@ -37,16 +37,15 @@
 // EDatabaseError; a value that does not convert raises EConvertError. Messages are the
 // user's texts (Portuguese).
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
+
+#include "platform/workbook/WorkbookReader.h"
 
 namespace sup {
 

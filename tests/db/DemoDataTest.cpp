@@ -1,10 +1,10 @@
 // The demo data as the conversion's look-ups read it, on SQLite and on PostgreSQL.
 
+#include <gtest/gtest.h>
+
 #include "platform/data/ADOIBQuery.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
-
-#include <gtest/gtest.h>
 
 namespace sup::test {
 namespace {
@@ -28,40 +28,88 @@ class DemoDataTest : public ::testing::TestWithParam<Engine> {};
 TEST_P(DemoDataTest, LookupsFindTheDemoRows) {
   TestDatabase db(GetParam());
   const Lookup lookups[] = {
-      {"region", QStringLiteral("SELECT CDREGIAO FROM REGIAO WHERE CDREGIAO = :CDREGIAO"), "CDREGIAO", "012",
-       {"CDREGIAO"}, {{"012"}}},
-      {"unknown region", QStringLiteral("SELECT CDREGIAO FROM REGIAO WHERE CDREGIAO = :CDREGIAO"), "CDREGIAO", "12",
-       {"CDREGIAO"}, {}},
-      {"buyer", QStringLiteral("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :CDOPERADOR"), "CDOPERADOR",
-       "COMPRAS01", {"CDOPERADOR"}, {{"COMPRAS01"}}},
+      {"region",
+       QStringLiteral("SELECT CDREGIAO FROM REGIAO WHERE CDREGIAO = :CDREGIAO"),
+       "CDREGIAO",
+       "012",
+       {"CDREGIAO"},
+       {{"012"}}},
+      {"unknown region",
+       QStringLiteral("SELECT CDREGIAO FROM REGIAO WHERE CDREGIAO = :CDREGIAO"),
+       "CDREGIAO",
+       "12",
+       {"CDREGIAO"},
+       {}},
+      {"buyer",
+       QStringLiteral("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :CDOPERADOR"),
+       "CDOPERADOR",
+       "COMPRAS01",
+       {"CDOPERADOR"},
+       {{"COMPRAS01"}}},
       {"supplier by registration",
        QStringLiteral("SELECT CDFORNECED, NMRAZSOCFORN FROM FORNECEDOR WHERE NRINSJURFORN = :FORNECEDOR"),
-       "FORNECEDOR", "12345678000199", {"CDFORNECED", "NMRAZSOCFORN"}, {{"000123", "FORNECEDORA EXEMPLO LTDA"}}},
-      {"payment forms in code order", QStringLiteral("SELECT CDFORMPGTO, NMFORMPGTO FROM FORMPGTO ORDER BY CDFORMPGTO"),
-       nullptr, nullptr, {"CDFORMPGTO", "NMFORMPGTO"},
+       "FORNECEDOR",
+       "12345678000199",
+       {"CDFORNECED", "NMRAZSOCFORN"},
+       {{"000123", "FORNECEDORA EXEMPLO LTDA"}}},
+      {"payment forms in code order",
+       QStringLiteral("SELECT CDFORMPGTO, NMFORMPGTO FROM FORMPGTO ORDER BY CDFORMPGTO"),
+       nullptr,
+       nullptr,
+       {"CDFORMPGTO", "NMFORMPGTO"},
        {{"01", "BOLETO"}, {"02", "DEPOSITO BANCARIO"}, {"3", "CARTEIRA"}}},
-      {"terms supplier", kTipoForn, "P_CDFORNECED", "000123",
+      {"terms supplier",
+       kTipoForn,
+       "P_CDFORNECED",
+       "000123",
        {"IDTPFRETFORN", "IDTPFORPGTFO", "CDFORMPGTO", "NMFORMPGTO", "NRDIAPGFIXFO", "NRPARCPGTOFO", "IDUTDIAPGTFO"},
        {{"C", "V", "01", "BOLETO", "", "", ""}}},
-      {"fixed-day supplier", kTipoForn, "P_CDFORNECED", "000124",
+      {"fixed-day supplier",
+       kTipoForn,
+       "P_CDFORNECED",
+       "000124",
        {"IDTPFRETFORN", "IDTPFORPGTFO", "CDFORMPGTO", "NMFORMPGTO", "NRDIAPGFIXFO", "NRPARCPGTOFO", "IDUTDIAPGTFO"},
        {{"F", "F", "3", "CARTEIRA", "5", "2", ""}}},
-      {"cash supplier without payment form", kTipoForn, "P_CDFORNECED", "000126",
-       {"IDTPFORPGTFO", "CDFORMPGTO", "NMFORMPGTO"}, {{"A", "", ""}}},
+      {"cash supplier without payment form",
+       kTipoForn,
+       "P_CDFORNECED",
+       "000126",
+       {"IDTPFORPGTFO", "CDFORMPGTO", "NMFORMPGTO"},
+       {{"A", "", ""}}},
       {"terms in order of days",
-       QStringLiteral("SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN WHERE (CDFORNECED = :P_CDFORNECED) "
-                      "ORDER BY NRDIASPGTOFO"),
-       "P_CDFORNECED", "000123", {"NRDIASPGTOFO"}, {{"30"}, {"60"}}},
+       QStringLiteral(
+           "SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN WHERE (CDFORNECED = :P_CDFORNECED) "
+           "ORDER BY NRDIASPGTOFO"),
+       "P_CDFORNECED",
+       "000123",
+       {"NRDIASPGTOFO"},
+       {{"30"}, {"60"}}},
       {"terms supplier without terms",
-       QStringLiteral("SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN WHERE (CDFORNECED = :P_CDFORNECED) "
-                      "ORDER BY NRDIASPGTOFO"),
-       "P_CDFORNECED", "000125", {"NRDIASPGTOFO"}, {}},
-      {"product", QStringLiteral("SELECT CDARVPROD FROM PRODUTO WHERE CDARVPROD = :CDARVPROD"), "CDARVPROD", "1001234",
-       {"CDARVPROD"}, {{"1001234"}}},
-      {"product key without its first digit", QStringLiteral("SELECT CDARVPROD FROM PRODUTO WHERE CDARVPROD = :CDARVPROD"),
-       "CDARVPROD", "001234", {"CDARVPROD"}, {}},
-      {"brand", QStringLiteral("SELECT CDMARCA, NMMARCA FROM MARCA WHERE CDMARCA = :MARCA"), "MARCA", "00012",
-       {"NMMARCA"}, {{"FIXAFORTE"}}},
+       QStringLiteral(
+           "SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN WHERE (CDFORNECED = :P_CDFORNECED) "
+           "ORDER BY NRDIASPGTOFO"),
+       "P_CDFORNECED",
+       "000125",
+       {"NRDIASPGTOFO"},
+       {}},
+      {"product",
+       QStringLiteral("SELECT CDARVPROD FROM PRODUTO WHERE CDARVPROD = :CDARVPROD"),
+       "CDARVPROD",
+       "1001234",
+       {"CDARVPROD"},
+       {{"1001234"}}},
+      {"product key without its first digit",
+       QStringLiteral("SELECT CDARVPROD FROM PRODUTO WHERE CDARVPROD = :CDARVPROD"),
+       "CDARVPROD",
+       "001234",
+       {"CDARVPROD"},
+       {}},
+      {"brand",
+       QStringLiteral("SELECT CDMARCA, NMMARCA FROM MARCA WHERE CDMARCA = :MARCA"),
+       "MARCA",
+       "00012",
+       {"NMMARCA"},
+       {{"FIXAFORTE"}}},
   };
   TADOIBQuery q(nullptr, QStringLiteral("qryDemo"));
   q.setDataModule(&db.module());
@@ -69,7 +117,8 @@ TEST_P(DemoDataTest, LookupsFindTheDemoRows) {
     SCOPED_TRACE(lookup.what);
     q.Close();
     q.SQL = QStringList{lookup.sql};
-    if (lookup.param != nullptr) q.ParamByName(QString::fromLatin1(lookup.param)).setAsString(QString::fromLatin1(lookup.value));
+    if (lookup.param != nullptr)
+      q.ParamByName(QString::fromLatin1(lookup.param)).setAsString(QString::fromLatin1(lookup.value));
     q.Open();
     QList<QStringList> rows;
     for (q.First(); !q.Eof(); q.Next()) {
@@ -85,7 +134,8 @@ TEST_P(DemoDataTest, TermPercentagesReadAsNumbers) {
   TestDatabase db(GetParam());
   TADOIBQuery q(nullptr, QStringLiteral("qryPrazoForn"));
   q.setDataModule(&db.module());
-  q.SQL = QStringList{QStringLiteral("SELECT NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN WHERE CDFORNECED = :P_CDFORNECED")};
+  q.SQL = QStringList{
+      QStringLiteral("SELECT NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN WHERE CDFORNECED = :P_CDFORNECED")};
   q.ParamByName(QStringLiteral("P_CDFORNECED")).setAsString(QStringLiteral("000123"));
   q.Open();
   double total = 0;

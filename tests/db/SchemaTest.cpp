@@ -1,14 +1,15 @@
 // Creating and upgrading the purchasing database on real SQLite and PostgreSQL databases.
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/DatabaseSchema.h"
-#include "tests/support/QtCoreTestApp.h"
-#include "tests/support/data/TestDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <gtest/gtest.h>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/DatabaseSchema.h"
+#include "tests/support/QtCoreTestApp.h"
+#include "tests/support/data/TestDatabase.h"
 
 namespace sup::test {
 namespace {
@@ -27,8 +28,9 @@ TEST_P(SchemaTest, CreatesEveryTableAndColumnTheQueriesName) {
       {"FILIAL", "CDFILIAL, NMFILIAL, CDFILCENTCMP"},
       {"REGIAO", "CDREGIAO, NMREGIAO"},
       {"OPERADOR", "CDOPERADOR, NMOPERADOR"},
-      {"FORNECEDOR", "CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, IDTPDESCFORN, "
-                     "VRPEDESCFORN, IDTPFORPGTFO, CDFORMPGTO, NRDIAPGFIXFO, NRPARCPGTOFO, IDUTDIAPGTFO"},
+      {"FORNECEDOR",
+       "CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, IDTPDESCFORN, "
+       "VRPEDESCFORN, IDTPFORPGTFO, CDFORMPGTO, NRDIAPGFIXFO, NRPARCPGTOFO, IDUTDIAPGTFO"},
       {"FORMPGTO", "CDFORMPGTO, NMFORMPGTO"},
       {"PRAZOPGTFORN", "CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO"},
       {"PRODUTO", "CDARVPROD, NMPRODUTO"},
@@ -37,7 +39,8 @@ TEST_P(SchemaTest, CreatesEveryTableAndColumnTheQueriesName) {
   };
   for (const auto& [table, columns] : tables) {
     QSqlQuery query(db);
-    EXPECT_TRUE(query.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QLatin1String(columns), QLatin1String(table))))
+    EXPECT_TRUE(
+        query.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QLatin1String(columns), QLatin1String(table))))
         << table << ": " << query.lastError().text().toStdString();
   }
 }
@@ -66,10 +69,12 @@ TEST_P(SchemaTest, KeysAreEnforced) {
     EXPECT_FALSE(query.exec(QString::fromLatin1(statement))) << statement;
   }
   // A central purchasing branch need not be registered.
-  EXPECT_NO_THROW(db.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDFILCENTCMP) VALUES ('0010', 'NOVA', '0099')")));
+  EXPECT_NO_THROW(
+      db.exec(QStringLiteral("INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDFILCENTCMP) VALUES ('0010', 'NOVA', '0099')")));
   // Two suppliers may share a registration number.
-  EXPECT_NO_THROW(db.exec(QStringLiteral(
-      "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES ('000999', 'FILIAL DO EXEMPLO', '12345678000199')")));
+  EXPECT_NO_THROW(
+      db.exec(QStringLiteral("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES ('000999', "
+                             "'FILIAL DO EXEMPLO', '12345678000199')")));
 }
 
 QList<SchemaStep> stepsWith(std::initializer_list<SchemaStep> later) {
@@ -147,16 +152,15 @@ TEST_P(SchemaTest, NvlstrGivesItsFirstArgumentUnlessItIsNull) {
     const char* expected;  // nullptr: NULL
   };
   const Case cases[] = {
-      {"NVLSTR('a', 'b')", "a"},
-      {"NVLSTR(NULL, 'b')", "b"},
+      {"NVLSTR('a', 'b')", "a"},       {"NVLSTR(NULL, 'b')", "b"},
       {"NVLSTR('', 'b')", ""},  // an empty text is not NULL
-      {"NVLSTR(NULL, NULL)", nullptr},
-      {"NVLSTR(CDFILCENTCMP, CDFILIAL)", "0001"},
+      {"NVLSTR(NULL, NULL)", nullptr}, {"NVLSTR(CDFILCENTCMP, CDFILIAL)", "0001"},
   };
   for (const Case& c : cases) {
     QSqlQuery query(db.connection());
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT %1 FROM FILIAL WHERE CDFILIAL = '0001'").arg(QLatin1String(c.expression))) &&
-                query.next())
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("SELECT %1 FROM FILIAL WHERE CDFILIAL = '0001'").arg(QLatin1String(c.expression))) &&
+        query.next())
         << c.expression << ": " << query.lastError().text().toStdString();
     if (c.expected == nullptr) {
       EXPECT_TRUE(query.value(0).isNull()) << c.expression;

@@ -1,6 +1,5 @@
 // The central purchasing branch sent with each file, on every database engine the client runs on.
 #include "ImportScreen.h"
-
 #include "platform/data/ADOIBQuery.h"
 
 namespace importtest {
@@ -18,11 +17,9 @@ TEST_P(CentralBranch, OfTheUsersBranchOrEmptyWhenItIsNotThere) {
     QString branch;
     std::string central;
   } cases[] = {
-      {"0001", "0001"},  // no central branch of its own: itself
-      {"0002", "0001"},
-      {"0005", "0005"},
-      {"0004", ""},  // its central branch 0009 is not in FILIAL
-      {"9999", ""},  // not in FILIAL
+      {"0001", "0001"},                                  // no central branch of its own: itself
+      {"0002", "0001"}, {"0005", "0005"}, {"0004", ""},  // its central branch 0009 is not in FILIAL
+      {"9999", ""},                                      // not in FILIAL
   };
   std::vector<std::string> expected;
   for (const auto& c : cases) {
@@ -46,8 +43,8 @@ class CentralBranchText : public ImportScreen {};
 
 TEST_F(CentralBranchText, EveryEngineHasItsText) {
   const auto lines = [](const QString& line2, const QString& line9) {
-    return QStringList{"SELECT", line2, "  FIL.NMFILIAL        AS NMFILIAL_CENTRAL", "FROM", "  FILIAL FIL,",
-                       "  FILIAL", "WHERE", "  FILIAL.CDFILIAL = :P_CDFILIAL      AND", line9};
+    return QStringList{"SELECT",   line2,   "  FIL.NMFILIAL        AS NMFILIAL_CENTRAL", "FROM", "  FILIAL FIL,",
+                       "  FILIAL", "WHERE", "  FILIAL.CDFILIAL = :P_CDFILIAL      AND",  line9};
   };
   const QString castLine = "  CAST(NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) AS VARCHAR(4)) AS CDFILIAL,";
   auto* query = module.screen()->qryCentralCmp;

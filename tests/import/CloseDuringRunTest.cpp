@@ -1,11 +1,10 @@
 // Closing the screen while a run waits for the import service, and a run over many files:
 // the screen, its connection and its lists outlive every call, and the run leaves no trail of
 // windows behind it.
-#include "tests/import/ImportScreen.h"
-
 #include <QApplication>
-
 #include <algorithm>
+
+#include "tests/import/ImportScreen.h"
 
 namespace importtest {
 namespace {

@@ -2,15 +2,14 @@
 // written through a link, a generated file never outlives its run, a file is read within
 // bounds, a full disk and a refused size are told, a failed rename is reported, names that are
 // not UTF-8 show, and after any run the list is the folder's.
-#include "ImportScreen.h"
-
-#include "platform/text/RegionalSettings.h"
-#include "tests/conversion/spreadsheet/ConversionHarness.h"
-#include "tests/support/files/SmallDisk.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "ImportScreen.h"
+#include "platform/text/RegionalSettings.h"
+#include "tests/conversion/spreadsheet/ConversionHarness.h"
+#include "tests/support/files/SmallDisk.h"
 
 namespace importtest {
 namespace {
@@ -33,7 +32,6 @@ class FileSafety : public ImportScreen {
   static QString notRenamed(const QString& newPath, const QString& reason) {
     return "A cotação foi importada, mas o arquivo não pôde ser renomeado para " + newPath + ": " + reason + ".";
   }
-
 };
 
 TEST_F(FileSafety, ASuppliersOwnQuotationFileBesideTheWorkbookIsKept) {
@@ -69,7 +67,8 @@ TEST_F(FileSafety, ASuppliersOwnQuotationFileBesideTheWorkbookIsKept) {
     // One error text, split into the list's lines of 155 characters.
     const QString text = errorLines().join(QString());
     EXPECT_TRUE(text.startsWith(book + ", com erro: \"Não foi possível criar o arquivo " + dir.filePath("c.Cot") +
-                                ": já existe o arquivo " + theirs + ", que pode ser a cotação enviada pelo próprio fornecedor e não foi "
+                                ": já existe o arquivo " + theirs +
+                                ", que pode ser a cotação enviada pelo próprio fornecedor e não foi "
                                 "alterado; importe-o ou renomeie-o, e importe a planilha de novo\"."))
         << c.what << ": " << str(text);
     EXPECT_EQ(server.requests(kImportar).size(), sentBefore) << c.what << ": nothing is sent";
@@ -128,8 +127,9 @@ TEST_F(FileSafety, FilesThatAreNotReadWholeAreOneLineEachAndKeepTheirNames) {
   EXPECT_EQ(errorLines(), (QStringList{
                               line(pipe, "O arquivo não foi enviado: não é um arquivo comum, é um pipe."),
                               line(zero, "O arquivo não foi enviado: não é um arquivo comum, é um dispositivo."),
-                              line(large, "O arquivo não foi enviado: passa do limite de 16 MiB (16777216 bytes) que o "
-                                          "servidor de aplicação aceita."),
+                              line(large,
+                                   "O arquivo não foi enviado: passa do limite de 16 MiB (16777216 bytes) que o "
+                                   "servidor de aplicação aceita."),
                               line(folderInItsPlace, "O arquivo não foi enviado: não é um arquivo comum, é uma pasta."),
                               line(pipedWorkbook, "Não foi possível ler o arquivo " + pipedWorkbook +
                                                       ": não é um arquivo comum, é um pipe"),
@@ -149,8 +149,9 @@ TEST_F(FileSafety, TheServersSizeLimitNamesTheLimitAndTheFile) {
   server.answerNext(kImportar, Reply::errorRows({}));
   select();
   press();
-  EXPECT_EQ(errorLines(), QStringList{line(a, "O servidor de aplicação recusou o arquivo: passa do limite de 4096 bytes "
-                                              "que o servidor de aplicação aceita.")});
+  EXPECT_EQ(errorLines(), QStringList{line(a,
+                                           "O servidor de aplicação recusou o arquivo: passa do limite de 4096 bytes "
+                                           "que o servidor de aplicação aceita.")});
   EXPECT_EQ(everything(folder.path()), (QStringList{"a.cot", "b.cok"})) << "the next file is imported";
   EXPECT_TRUE(handled.empty());
 }
@@ -170,7 +171,11 @@ TEST_F(FileSafety, AFailedRenameIsReported) {
   select();
   press();
   EXPECT_EQ(sent(1).size(), 1u);
-  EXPECT_EQ(errorLines(), QStringList{line(a, notRenamed(disk.filePath("a.cok"), "a pasta " + disk.path() + " está num disco só de leitura; copie os arquivos para uma pasta gravável"))});
+  EXPECT_EQ(
+      errorLines(),
+      QStringList{line(a, notRenamed(disk.filePath("a.cok"),
+                                     "a pasta " + disk.path() +
+                                         " está num disco só de leitura; copie os arquivos para uma pasta gravável"))});
   EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"a.cot"});
 }
@@ -183,8 +188,9 @@ TEST_F(FileSafety, AFullDiskIsToldAndNothingIsSubmitted) {
   showFolder(disk.path());
   select({"b.xls"});
   press();
-  EXPECT_EQ(errorLines().join(QString()), book + ", com erro: \"Não foi possível gravar o arquivo " + disk.filePath("b.Cot") +
-                                              ": disco cheio na pasta " + disk.path() + "; libere espaço no disco e tente de novo\".");
+  EXPECT_EQ(errorLines().join(QString()), book + ", com erro: \"Não foi possível gravar o arquivo " +
+                                              disk.filePath("b.Cot") + ": disco cheio na pasta " + disk.path() +
+                                              "; libere espaço no disco e tente de novo\".");
   EXPECT_TRUE(server.requests(kImportar).empty()) << "nothing is submitted";
   EXPECT_EQ(everything(disk.path()), (QStringList{"b.xls", "filler"}));
   EXPECT_TRUE(handled.empty());
@@ -218,7 +224,8 @@ TEST_F(FileSafety, NamesThatAreNotUtf8AreListedAndImported) {
   EXPECT_EQ(sent(1).size(), 3u) << "each is read and sent";
   EXPECT_EQ(errorLines(), QStringList{line(pathOf("erroç.cot"), "Não foi possível gerar cotação para nenhum item.")});
   struct stat st {};
-  for (const QByteArray& name : {QByteArray("cota\xe7\xe3o.cok"), QByteArray("erro\xe7.cot"), QByteArray("planilha\xe7.txk")}) {
+  for (const QByteArray& name :
+       {QByteArray("cota\xe7\xe3o.cok"), QByteArray("erro\xe7.cot"), QByteArray("planilha\xe7.txk")}) {
     EXPECT_EQ(::lstat((dir + name).constData(), &st), 0) << name.toStdString() << ": renamed by its own bytes";
     ::unlink((dir + name).constData());  // the temporary folder cannot remove a name it cannot read
   }

@@ -1,14 +1,14 @@
 // The rules of the import run that need no screen: name tests, paths and names, the split of
 // error texts, the error marks, and the rename that keeps an existing file.
-#include "import/ErrorLines.h"
-#include "import/FileRename.h"
-#include "rules/QuotationNames.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "import/ErrorLines.h"
+#include "import/FileRename.h"
+#include "rules/QuotationNames.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ TEST(NameTests, WorkbookQuotationFileOrNeither) {
     QString name;
     Kind kind;
   } cases[] = {
-      {"A.XLS", Workbook},      {"b.xlsx", Workbook},       {"c.Xlsm", Workbook},     {"x.xlsb", Workbook},
-      {".xls", Workbook},       {"xls", Neither},           {"d.COT", Quotation},     {"e.cot", Quotation},
-      {".cot", Quotation},      {"cot", Neither},           {"f.xlsbak", Neither},    {"g.cok", Neither},
-      {"h.txk", Neither},       {"i.xlsx.cot", Quotation},  {"j.cot.xls", Workbook},  {"k.cotx", Neither},
-      {"l.çot", Neither},       {"m.XLſ", Neither},         {"n.xls" + kWide, Workbook},
-      {"o.cot" + kWide, Neither}, {"", Neither},
+      {"A.XLS", Workbook}, {"b.xlsx", Workbook},      {"c.Xlsm", Workbook},        {"x.xlsb", Workbook},
+      {".xls", Workbook},  {"xls", Neither},          {"d.COT", Quotation},        {"e.cot", Quotation},
+      {".cot", Quotation}, {"cot", Neither},          {"f.xlsbak", Neither},       {"g.cok", Neither},
+      {"h.txk", Neither},  {"i.xlsx.cot", Quotation}, {"j.cot.xls", Workbook},     {"k.cotx", Neither},
+      {"l.çot", Neither},  {"m.XLſ", Neither},        {"n.xls" + kWide, Workbook}, {"o.cot" + kWide, Neither},
+      {"", Neither},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isWorkbookName(c.name), c.kind == Workbook) << str(c.name);
@@ -54,12 +54,9 @@ TEST(Paths, NamesThatFilesTake) {
   const struct {
     QString path, generated, importedWorkbook;
   } workbooks[] = {
-      {"/dados/b.xls", "/dados/b.Cot", "/dados/b.txk"},
-      {"/dados/B.XLS", "/dados/B.Cot", "/dados/B.txk"},
-      {"/dados/c.xlsx", "/dados/c.Cot", "/dados/c.txk"},
-      {"/dados/c.XlSx", "/dados/c.Cot", "/dados/c.txk"},
-      {"/dados/d.xlsm", "/dados/d.xCot", "/dados/d.xtxk"},
-      {"/dados/e.xlsb", "/dados/e.xCot", "/dados/e.xtxk"},
+      {"/dados/b.xls", "/dados/b.Cot", "/dados/b.txk"},           {"/dados/B.XLS", "/dados/B.Cot", "/dados/B.txk"},
+      {"/dados/c.xlsx", "/dados/c.Cot", "/dados/c.txk"},          {"/dados/c.XlSx", "/dados/c.Cot", "/dados/c.txk"},
+      {"/dados/d.xlsm", "/dados/d.xCot", "/dados/d.xtxk"},        {"/dados/e.xlsb", "/dados/e.xCot", "/dados/e.xtxk"},
       {"/dados/f.xls" + kWide, "/dados/f.xCot", "/dados/f.xtxk"},
   };
   for (const auto& c : workbooks) {

@@ -1,9 +1,9 @@
 // The Import button's run over the selection: the spreadsheet flag, the paths, the name tests,
 // the error lines of files that are not submitted, the success message, the file list read
 // again, and the screen's sizes on every way out.
-#include "ImportScreen.h"
-
 #include <algorithm>
+
+#include "ImportScreen.h"
 
 namespace importtest {
 namespace {
@@ -66,9 +66,7 @@ TEST_F(ImportRun, TheFlagIsDecidedOnceForTheWholeSelection) {
 
 TEST_F(ImportRun, FullPathsInTheFolderAndInANestedFolder) {
   ASSERT_TRUE(QDir(folder.path()).mkpath("dados/2024"));
-  const struct {
-    QString subfolder;
-  } cases[] = {{""}, {"dados"}, {"dados/2024"}};
+  const struct { QString subfolder; } cases[] = {{""}, {"dados"}, {"dados/2024"}};
   for (const auto& c : cases) {
     const QString dir = c.subfolder.isEmpty() ? folder.path() : pathOf(c.subfolder);
     showFolder(dir);
@@ -96,8 +94,9 @@ TEST_F(ImportRun, EachNameGoesItsWay) {
   ASSERT_GE(lines.size(), 4) << str(lines.join('\n'));
   for (const char* workbook : {"A.XLS", "b.xlsx", "c.Xlsm"}) {
     const QString path = pathOf(workbook);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(path + ", com erro: "); }))
-        << workbook;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+      return l.startsWith(path + ", com erro: ");
+    })) << workbook;
     EXPECT_TRUE(exists(workbook)) << workbook;
   }
   EXPECT_EQ(lines.last(), pathOf("f.xlsbak"));

@@ -3,6 +3,22 @@
 // scripted import service on 127.0.0.1, with a folder of real files to import from. Tests
 // select entries of the file list and press the Import button, as a buyer does.
 
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
@@ -14,23 +30,6 @@
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tests/support/rpcserver/RpcServer.h"
-
-#include <QDir>
-#include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QToolButton>
-
-#include <functional>
-#include <memory>
-#include <ostream>
-#include <string>
-#include <utility>
-#include <vector>
 
 // QString and QStringList in test messages as their text.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -159,8 +158,13 @@ class ImportScreen : public ::testing::Test {
   }
 
   Snapshot snapshot() const {
-    return {screen->height(), grbDadosRel->height(), lblImp->isVisible(), lblArquivo->isVisible(),
-            lblArquivo->text(), prgStatus->value(), sup::activeBusyIndicator() != nullptr};
+    return {screen->height(),
+            grbDadosRel->height(),
+            lblImp->isVisible(),
+            lblArquivo->isVisible(),
+            lblArquivo->text(),
+            prgStatus->value(),
+            sup::activeBusyIndicator() != nullptr};
   }
 
   /// Runs probe while the screen waits for the service: the next call is answered after a
@@ -173,7 +177,8 @@ class ImportScreen : public ::testing::Test {
   /// The texts sent for one argument, call by call.
   std::vector<std::string> sent(std::size_t argument) const {
     std::vector<std::string> values;
-    for (const auto& request : server.requests(kImportar)) values.push_back(request.params.at(argument).get<std::string>());
+    for (const auto& request : server.requests(kImportar))
+      values.push_back(request.params.at(argument).get<std::string>());
     return values;
   }
 

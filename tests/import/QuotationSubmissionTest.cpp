@@ -1,7 +1,6 @@
 // The submission of a quotation file: what is sent to the import service, the error lines of
 // its rows, the new name of an imported file, and what a failure leaves behind.
 #include "ImportScreen.h"
-
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/net/NetConnection.h"
 
@@ -14,15 +13,16 @@ class Submission : public ImportScreen {};
 
 TEST_F(Submission, TheFileIsSentWithTheCentralBranchAndTheFlag) {
   // Windows-1252 on disk, every kind of line ending, no ending after the last line.
-  const QByteArray bytes = "001S\xC3O PAULO\r\n\x93" "cota\xE7\xE3o\x94\nCNF1\rDSE";
+  const QByteArray bytes =
+      "001S\xC3O PAULO\r\n\x93"
+      "cota\xE7\xE3o\x94\nCNF1\rDSE";
   const QString path = write("a.cot", bytes);
   select();
   press();
   const auto requests = server.requests(kImportar);
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].params, nlohmann::json::array({"0001",
-                                                      "001SÃO PAULO\r\n\u201Ccotação\u201D\r\nCNF1\r\nDSE\r\n",
-                                                      "N"}));
+  EXPECT_EQ(requests[0].params,
+            nlohmann::json::array({"0001", "001SÃO PAULO\r\n\u201Ccotação\u201D\r\nCNF1\r\nDSE\r\n", "N"}));
   EXPECT_EQ(module.stlColeta()->lines(), (QStringList{"001SÃO PAULO", "\u201Ccotação\u201D", "CNF1", "DSE"}));
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_EQ(contents(pathOf("a.cok")), bytes) << "renamed, not rewritten";
@@ -30,9 +30,9 @@ TEST_F(Submission, TheFileIsSentWithTheCentralBranchAndTheFlag) {
 }
 
 TEST_F(Submission, TheErrorRowsBecomeLinesInTheirOrder) {
-  const ErrorRow product{{"CDARVPROD", "1001234"}, {"NMPRODUTO", "PARAFUSO"}, {"CDMARCA", "00012"},
-                         {"NMMARCA", "ACME"},      {"NRINSJURFORN", "12345678000190"},
-                         {"NMFANTFORN", "FERRAGENS SUL"}, {"CDREGIAO", "012"}};
+  const ErrorRow product{{"CDARVPROD", "1001234"}, {"NMPRODUTO", "PARAFUSO"},          {"CDMARCA", "00012"},
+                         {"NMMARCA", "ACME"},      {"NRINSJURFORN", "12345678000190"}, {"NMFANTFORN", "FERRAGENS SUL"},
+                         {"CDREGIAO", "012"}};
   const auto row = [&](const char* dserro) {
     ErrorRow r = product;
     r["DSERRO"] = dserro;
@@ -44,8 +44,8 @@ TEST_F(Submission, TheErrorRowsBecomeLinesInTheirOrder) {
   const QString supplier = "Produto 1001234 não cadastrado e ou não qualificado para o fornecedor 12345678000190.";
   const QString brand = "Produto 1001234 não cadastrado e ou não qualificado para a marca 00012.";
   ErrorRow noMarks = product;  // DSERRO null
-  ErrorRow otherRow{{"CDARVPROD", "2002"}, {"NRINSJURFORN", "99"}, {"CDMARCA", "7"}, {"CDREGIAO", "041"},
-                    {"DSERRO", "X0001"}};
+  ErrorRow otherRow{
+      {"CDARVPROD", "2002"}, {"NRINSJURFORN", "99"}, {"CDMARCA", "7"}, {"CDREGIAO", "041"}, {"DSERRO", "X0001"}};
 
   const struct {
     const char* name;
@@ -110,9 +110,10 @@ TEST_F(Submission, ANameTakenAlreadyKeepsBothFiles) {
   EXPECT_EQ(contents(pathOf("a.cok")), "IMPORTADA ANTES\r\n");
   EXPECT_EQ(contents(pathOf("B.COk")), "NOVA\r\n");
   EXPECT_FALSE(exists("B.COT"));
-  EXPECT_EQ(errorLines(), QStringList{line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                                                              pathOf("a.cok") + ": já existe um arquivo " + pathOf("a.cok") +
-                                                              "; remova-o ou renomeie-o e tente de novo.")});
+  EXPECT_EQ(errorLines(),
+            QStringList{line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                                                  pathOf("a.cok") + ": já existe um arquivo " + pathOf("a.cok") +
+                                                  "; remova-o ou renomeie-o e tente de novo.")});
   EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"a.cot"}) << "a.cot shows again, to be imported once more";
 }
@@ -194,9 +195,11 @@ TEST_F(Submission, ADatabaseFailureEndsTheRunBeforeAnythingIsSent) {
     std::function<void(sup::test::TestDatabase&)> fail;
     std::function<void(sup::test::TestDatabase&)> restore;
   } cases[] = {
-      {"the branch table missing", [](sup::test::TestDatabase& d) { d.exec("ALTER TABLE FILIAL RENAME TO FILIAL_ANTIGA"); },
+      {"the branch table missing",
+       [](sup::test::TestDatabase& d) { d.exec("ALTER TABLE FILIAL RENAME TO FILIAL_ANTIGA"); },
        [](sup::test::TestDatabase& d) { d.exec("ALTER TABLE FILIAL_ANTIGA RENAME TO FILIAL"); }},
-      {"the connection closed", [](sup::test::TestDatabase& d) { d.module().close(); }, [](sup::test::TestDatabase&) {}},
+      {"the connection closed", [](sup::test::TestDatabase& d) { d.module().close(); },
+       [](sup::test::TestDatabase&) {}},
   };
   for (const auto& c : cases) {
     handled.clear();

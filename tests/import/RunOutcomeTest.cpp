@@ -1,13 +1,6 @@
 // What a run tells the buyer about every file: the progress after each file, "k de N: name"
 // on the screen and in the host's status bar, one outcome per file with the counts on top, the
 // result window, the saved table (a golden file) and the journal.
-#include "ImportScreen.h"
-
-#include "shell/ResultWindow.h"
-
-#include "platform/text/RegionalSettings.h"
-#include "tests/conversion/spreadsheet/ConversionHarness.h"
-
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QGuiApplication>
@@ -18,6 +11,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTreeWidget>
+
+#include "ImportScreen.h"
+#include "platform/text/RegionalSettings.h"
+#include "shell/ResultWindow.h"
+#include "tests/conversion/spreadsheet/ConversionHarness.h"
 
 namespace importtest {
 namespace {
@@ -73,13 +71,13 @@ class RunOutcome : public ImportScreen {
 };
 
 TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
-  write("a.cot");                                     // imported
-  write("b.cot");                                     // imported, its new name taken
+  write("a.cot");  // imported
+  write("b.cot");  // imported, its new name taken
   write("b.cok", "JA IMPORTADO\r\n");
-  write("c.xls", "nao e uma planilha");               // refused by the conversion
-  workedExample("d.xls");                             // refused by the service
-  write("e.cot");                                     // the service fails: the run breaks off
-  write("f.cot");                                     // never reached
+  write("c.xls", "nao e uma planilha");  // refused by the conversion
+  workedExample("d.xls");                // refused by the service
+  write("e.cot");                        // the service fails: the run breaks off
+  write("f.cot");                        // never reached
   server.answerNext(kImportar, Reply::errorRows({}));
   server.answerNext(kImportar, Reply::errorRows({}));
   server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "1001234"}, {"DSERRO", "X1"}},
@@ -141,7 +139,8 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
   ASSERT_EQ(records.size(), 6);
   const QByteArray sentText = "LINHA\r\n";
   const QString digest = QCryptographicHash::hash(sentText, QCryptographicHash::Sha256).toHex();
-  const QString workbookDigest = QCryptographicHash::hash(conversion_test::golden(), QCryptographicHash::Sha256).toHex();
+  const QString workbookDigest =
+      QCryptographicHash::hash(conversion_test::golden(), QCryptographicHash::Sha256).toHex();
   const struct {
     const char* file;
     const char* kind;

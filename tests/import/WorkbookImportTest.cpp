@@ -1,12 +1,11 @@
 // Workbooks in the import run: converted into a quotation file beside them, that file read and
 // deleted before the call, and the workbook renamed once the service reports no error row.
-#include "ImportScreen.h"
+#include <unistd.h>
 
+#include "ImportScreen.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/text/TextCodec.h"
 #include "tests/conversion/spreadsheet/ConversionHarness.h"
-
-#include <unistd.h>
 
 namespace importtest {
 namespace {
@@ -24,7 +23,8 @@ class WorkbookImport : public ImportScreen {
     if (xlsContent) {
       EXPECT_TRUE(QFile::copy(conversion_test::fixture("worked-example.xls"), path)) << str(path);
     } else {
-      sup::test::xlsx::writeXlsx(path.toStdString(), {conversion_test::supplierSheet(conversion_test::workedExample())});
+      sup::test::xlsx::writeXlsx(path.toStdString(),
+                                 {conversion_test::supplierSheet(conversion_test::workedExample())});
     }
   }
   QString workbook(const QString& name, bool xlsContent) const {
@@ -35,7 +35,6 @@ class WorkbookImport : public ImportScreen {
   /// The text the service receives for the worked example: the file's bytes as characters,
   /// every line ended by CR LF.
   static std::string workedExampleText() { return sup::fromCp1252(conversion_test::golden()).toStdString(); }
-
 };
 
 TEST_F(WorkbookImport, AnImportedWorkbookTakesItsTxkName) {
@@ -80,14 +79,15 @@ TEST_F(WorkbookImport, AnImportedWorkbookTakesItsTxkName) {
 
 TEST_F(WorkbookImport, ErrorRowsNameTheWorkbookAndItKeepsItsName) {
   workbook("b.xls", true);
-  server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "1001234"}, {"DSERRO", "X1"}},
-                                                 {{"NRINSJURFORN", "12345678000199"}, {"CDREGIAO", "012"},
-                                                  {"DSERRO", "X0100"}}}));
+  server.answerNext(kImportar,
+                    Reply::errorRows({{{"CDARVPROD", "1001234"}, {"DSERRO", "X1"}},
+                                      {{"NRINSJURFORN", "12345678000199"}, {"CDREGIAO", "012"}, {"DSERRO", "X0100"}}}));
   select();
   press();
-  EXPECT_EQ(errorLines(),
-            (QStringList{line(pathOf("b.xls") + " (convertido)", "Produto 1001234 com preço unitário zerado."),
-                         line(pathOf("b.xls") + " (convertido)", "Fornecedor 12345678000199 não atende a região 012.")}));
+  EXPECT_EQ(
+      errorLines(),
+      (QStringList{line(pathOf("b.xls") + " (convertido)", "Produto 1001234 com preço unitário zerado."),
+                   line(pathOf("b.xls") + " (convertido)", "Fornecedor 12345678000199 não atende a região 012.")}));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"b.xls"});
   EXPECT_EQ(entries(), QStringList{"b.xls"});
 }
@@ -124,9 +124,10 @@ TEST_F(WorkbookImport, ATxkNameTakenAlreadyKeepsBothFiles) {
   press();
   EXPECT_EQ(contents(pathOf("b.txk")), "IMPORTADA ANTES");
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"b.txk", "b.xls"}));
-  EXPECT_EQ(errorLines(), QStringList{line(pathOf("b.xls"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                                                              pathOf("b.txk") + ": já existe um arquivo " + pathOf("b.txk") +
-                                                              "; remova-o ou renomeie-o e tente de novo.")});
+  EXPECT_EQ(errorLines(),
+            QStringList{line(pathOf("b.xls"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                                                  pathOf("b.txk") + ": já existe um arquivo " + pathOf("b.txk") +
+                                                  "; remova-o ou renomeie-o e tente de novo.")});
   EXPECT_TRUE(shownTexts().isEmpty()) << "no success message";
   EXPECT_EQ(entries(), QStringList{"b.xls"}) << "shows again, to be imported once more";
 }
@@ -210,9 +211,9 @@ TEST_F(WorkbookImport, ASelectionOfEveryKindInOneRun) {
   sup::test::xlsx::writeXlsx(pathOf("d.xlsx").toStdString(), {conversion_test::supplierSheet(rows)});
   write("e.xlsbak");
   workbook("f.xls", true);
-  server.answerNext(kImportar, Reply::errorRows({}));                                     // a.cot
-  server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "e"}}}));                    // b.cot
-  server.answerNext(kImportar, Reply::errorRows({}));                                     // c.xls
+  server.answerNext(kImportar, Reply::errorRows({}));                                        // a.cot
+  server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "e"}}}));                       // b.cot
+  server.answerNext(kImportar, Reply::errorRows({}));                                        // c.xls
   server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "7"}, {"DSERRO", "X1"}}}));  // f.xls
   select();
   press();
@@ -238,15 +239,17 @@ TEST_F(WorkbookImport, AFolderWithoutWritePermission) {
   ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   select();
   press();
-  ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  ASSERT_TRUE(
+      QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   // a.cot is imported; its rename fails, which its line says: it shows again. The workbook's
   // quotation file cannot be written: listed, nothing sent for it.
   EXPECT_EQ(sent(1).size(), 1u);
   const QStringList lines = errorLines();
   ASSERT_EQ(lines.size(), 2) << str(lines.join('\n'));
-  EXPECT_EQ(lines[0], line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                                                pathOf("a.cok") + ": sem permissão de escrita na pasta " + folder.path() +
-                                                "; peça acesso ao responsável pela pasta ou use outra pasta."));
+  EXPECT_EQ(lines[0],
+            line(pathOf("a.cot"), "A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
+                                      pathOf("a.cok") + ": sem permissão de escrita na pasta " + folder.path() +
+                                      "; peça acesso ao responsável pela pasta ou use outra pasta."));
   EXPECT_TRUE(lines[1].startsWith(pathOf("b.xls") + ", com erro: ")) << str(lines[1]);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.cot", "b.xls"}));
   EXPECT_EQ(entries(), (QStringList{"a.cot", "b.xls"}));

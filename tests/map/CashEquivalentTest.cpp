@@ -1,9 +1,9 @@
 // The equivalent cash price: a table of conditions with figures worked out by hand
 // (docs/quotation-map.md), and the schedules behind them.
 
-#include "map/model/CashEquivalent.h"
-
 #include <gtest/gtest.h>
+
+#include "map/model/CashEquivalent.h"
 
 namespace quotationmap {
 namespace {
@@ -27,7 +27,8 @@ TEST(CashEquivalent, HandComputedCases) {
   const QDate march15(2024, 3, 15);
   const std::vector<Case> cases{
       // 12.5 x (0.5 / 1.01 + 0.5 / 1.01^2) = 12.5 x 0.98519753 = 12.31497
-      {"30 and 60 days, half each, 1 %", terms({{30, 50}, {60, 50}}), march15, 1.0, 12.5, 12.3150, ScheduleBasis::Terms},
+      {"30 and 60 days, half each, 1 %", terms({{30, 50}, {60, 50}}), march15, 1.0, 12.5, 12.3150,
+       ScheduleBasis::Terms},
       // 0.35 x 0.98519753 = 0.344819
       {"the same terms, a small price", terms({{30, 50}, {60, 50}}), march15, 1.0, 0.35, 0.3448, ScheduleBasis::Terms},
       // 0.34825 / 1.01 = 0.344802: equal to the one above at four decimals

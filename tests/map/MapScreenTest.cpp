@@ -3,6 +3,14 @@
 // prices, marks, the tie, freight F), its CSV against a golden file, its workbook read back
 // through our own reader, and the screen SUP03310 on the offscreen platform.
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
 #include "map/model/MapExport.h"
 #include "map/model/MapTexts.h"
 #include "map/model/QuotationMap.h"
@@ -16,15 +24,6 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "tests/server/support/MapQuotations.h"
 #include "tests/support/ClientContextGuard.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
 
@@ -62,8 +61,7 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
   void SetUp() override {
     database_ = std::make_unique<appserver::test::TestDatabase>(GetParam());
     appserver::test::addMapRegister(*database_);
-    server_ = std::make_unique<appserver::test::InProcessServer>(
-        appserver::test::testSettings(database_->location()));
+    server_ = std::make_unique<appserver::test::InProcessServer>(appserver::test::testSettings(database_->location()));
     appserver::test::importMapQuotations(server_->url());
 
     context_.changeSettings([&](sup::ClientSettings& settings) {
@@ -92,10 +90,9 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
     net.SetConnected(true);
     const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
                                             sup::ByVal(kMapDate.toString(Qt::ISODate))};
-    QuotationMap map =
-        buildMap(sup::CheckResultServ(net.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4),
-                 sup::CheckResultServ(net.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4),
-                 kMapDate, rate);
+    QuotationMap map = buildMap(
+        sup::CheckResultServ(net.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4),
+        sup::CheckResultServ(net.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4), kMapDate, rate);
     map.region = QStringLiteral("012");
     map.regionName = QStringLiteral("GRANDE SAO PAULO");
     return map;
@@ -121,8 +118,10 @@ std::string cellOf(const QuotationMap& map, size_t row, size_t column) {
   const auto& offer = map.rows[row].offers[column];
   if (!offer) return "-";
   std::string text = texts::equivalent(offer->equivalent, sup::FormatSettings::ptBR()).toStdString();
-  if (offer->tie) text += " tie";
-  else if (offer->best) text += " best";
+  if (offer->tie)
+    text += " tie";
+  else if (offer->best)
+    text += " best";
   return text;
 }
 
@@ -239,7 +238,8 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
   EXPECT_EQ(model->index(2, 3).data().toString(), QStringLiteral("—"));
   EXPECT_NE(model->index(0, 7).data(Qt::BackgroundRole), QVariant());
   EXPECT_EQ(model->index(0, 4).data(Qt::BackgroundRole), QVariant());
-  EXPECT_EQ(screen->lblResumo->text(), QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"));
+  EXPECT_EQ(screen->lblResumo->text(),
+            QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"));
 
   // The detail pane of EXEMPLO's price for 1001234.
   screen->grdMapa->setCurrentIndex(model->index(0, 4));
@@ -333,7 +333,8 @@ TEST_P(QuotationMapEndToEnd, AnEmptyMapFillsInWhenTheBuyerComesBackAfterAnImport
 
   emit screen->activated();
   EXPECT_EQ(screen->grdMapa->model()->rowCount(), 2);
-  EXPECT_EQ(screen->lblResumo->text(), QStringLiteral("1 cotação(ões) · 2 produto(s) · taxa de 1,00% a.m. · 0 empate(s)"));
+  EXPECT_EQ(screen->lblResumo->text(),
+            QStringLiteral("1 cotação(ões) · 2 produto(s) · taxa de 1,00% a.m. · 0 empate(s)"));
   // A map that found something is not asked again on every activation.
   screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
   emit screen->activated();

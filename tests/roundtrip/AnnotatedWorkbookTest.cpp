@@ -2,18 +2,17 @@
 // and values as they were, the PROBLEMA column, the Resumo counts, and exactly the failing
 // cells filled and commented.
 
-#include "platform/core/Exceptions.h"
-#include "roundtrip/AnnotatedWorkbook.h"
-#include "roundtrip/RequestWorkbook.h"
-#include "tests/roundtrip/XlsxParts.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include "platform/core/Exceptions.h"
+#include "roundtrip/AnnotatedWorkbook.h"
+#include "roundtrip/RequestWorkbook.h"
+#include "tests/roundtrip/XlsxParts.h"
 
 namespace {
 
@@ -24,12 +23,20 @@ using Kind = workbook::Cell::Kind;
 
 Request threeLines() {
   Request r;
-  r.header = {QStringLiteral("012"), QStringLiteral("GRANDE SAO PAULO"), QDate(2024, 3, 1), QDate(2024, 3, 31),
-              QStringLiteral("COMPRAS01"), QStringLiteral("MARIA SOUZA"), QStringLiteral("12345678000199"),
+  r.header = {QStringLiteral("012"),
+              QStringLiteral("GRANDE SAO PAULO"),
+              QDate(2024, 3, 1),
+              QDate(2024, 3, 31),
+              QStringLiteral("COMPRAS01"),
+              QStringLiteral("MARIA SOUZA"),
+              QStringLiteral("12345678000199"),
               QStringLiteral("FORNECEDORA EXEMPLO LTDA")};
-  r.lines = {{QStringLiteral("1001234"), QStringLiteral("PARAFUSO SEXTAVADO 1/4"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")},
-             {QStringLiteral("1001250"), QStringLiteral("ARRUELA LISA 1/4"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")},
-             {QStringLiteral("1001268"), QStringLiteral("PORCA SEXTAVADA 1/4"), QStringLiteral("00099"), QStringLiteral("NOVA")}};
+  r.lines = {{QStringLiteral("1001234"), QStringLiteral("PARAFUSO SEXTAVADO 1/4"), QStringLiteral("00012"),
+              QStringLiteral("FIXAFORTE")},
+             {QStringLiteral("1001250"), QStringLiteral("ARRUELA LISA 1/4"), QStringLiteral("00012"),
+              QStringLiteral("FIXAFORTE")},
+             {QStringLiteral("1001268"), QStringLiteral("PORCA SEXTAVADA 1/4"), QStringLiteral("00099"),
+              QStringLiteral("NOVA")}};
   return r;
 }
 
@@ -59,7 +66,8 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
   };
   const QString path = annotatedPath(dir.filePath(QStringLiteral("cotacao.xls")), QStringLiteral("correcoes"));
   EXPECT_EQ(path, dir.filePath(QStringLiteral("correcoes/cotacao.xlsx")));
-  writeAnnotatedWorkbook(path, sent, problems, {QStringLiteral("cotacao.xls"), QDateTime(QDate(2024, 3, 2), QTime(9, 30)), 3});
+  writeAnnotatedWorkbook(path, sent, problems,
+                         {QStringLiteral("cotacao.xls"), QDateTime(QDate(2024, 3, 2), QTime(9, 30)), 3});
 
   EXPECT_EQ(workbook::openXlsxFile(QFile::encodeName(path).toStdString())->sheetNames(),
             (std::vector<std::string>{"Resumo", "Sheet1"}));
@@ -79,9 +87,7 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
       EXPECT_EQ(got.dateFormat, want.dateFormat) << c;
     }
   }
-  auto problemOf = [&](size_t r) {
-    return back.rows[r].cells.size() > 13 ? back.rows[r].cells[13].text : QString();
-  };
+  auto problemOf = [&](size_t r) { return back.rows[r].cells.size() > 13 ? back.rows[r].cells[13].text : QString(); };
   EXPECT_EQ(problemOf(1), QString());
   EXPECT_EQ(problemOf(2), u"Produto 1001250 com preço unitário inválido.");
   EXPECT_EQ(problemOf(3), u"Marca 00099 NOVA não cadastrada. Produto 1001268 com preço unitário inválido.");
@@ -114,7 +120,8 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
   EXPECT_EQ(byLabel[QStringLiteral("MARCA")].number, 1);
   bool wholeListed = false;
   for (const SheetRow& row : summary.rows) {
-    wholeListed = wholeListed || (!row.cells.empty() && row.cells[0].text == u"Não foi possível gerar cotação para nenhum item.");
+    wholeListed =
+        wholeListed || (!row.cells.empty() && row.cells[0].text == u"Não foi possível gerar cotação para nenhum item.");
   }
   EXPECT_TRUE(wholeListed);
 }
@@ -140,7 +147,8 @@ TEST(AnnotatedWorkbook, AFolderThatCannotBeMadeIsAClearFailure) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder would go
   blocker.close();
   const SheetTable sent = filledIn(dir.path());
-  EXPECT_THROW(writeAnnotatedWorkbook(dir.filePath(QStringLiteral("correcoes/x.xlsx")), sent, {}, {}), sup::EInOutError);
+  EXPECT_THROW(writeAnnotatedWorkbook(dir.filePath(QStringLiteral("correcoes/x.xlsx")), sent, {}, {}),
+               sup::EInOutError);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 // What the check tests share: the screen's message catalogue as its data file holds it, and
 // a supplier's sheet of the demo data built cell by cell.
 
-#include "roundtrip/SheetTable.h"
-#include "roundtrip/WorkbookCheck.h"
-
 #include <QFile>
 #include <QHash>
-
 #include <stdexcept>
+
+#include "roundtrip/SheetTable.h"
+#include "roundtrip/WorkbookCheck.h"
 
 namespace roundtrip_test {
 
@@ -41,13 +40,18 @@ inline roundtrip::SheetTable supplierSheet(const std::vector<std::tuple<const ch
   for (const auto& [product, brand, price] : items) {
     roundtrip::SheetRow row;
     row.index = static_cast<std::uint32_t>(t.rows.size());
-    row.cells = {SheetCell::ofText(QStringLiteral("012")),       SheetCell::ofText(QStringLiteral("GRANDE SAO PAULO")),
-                 date(45352),                                   date(45382),
-                 SheetCell::ofText(QStringLiteral("COMPRAS01")), SheetCell::ofText(QStringLiteral("MARIA SOUZA")),
+    row.cells = {SheetCell::ofText(QStringLiteral("012")),
+                 SheetCell::ofText(QStringLiteral("GRANDE SAO PAULO")),
+                 date(45352),
+                 date(45382),
+                 SheetCell::ofText(QStringLiteral("COMPRAS01")),
+                 SheetCell::ofText(QStringLiteral("MARIA SOUZA")),
                  SheetCell::ofText(QStringLiteral("J12345678000199")),
                  SheetCell::ofText(QStringLiteral("X") + QLatin1String(product)),
-                 SheetCell::ofText(QStringLiteral("PRODUTO")), SheetCell::ofText(QLatin1String(brand)),
-                 SheetCell::ofText(QStringLiteral("MARCA")),   SheetCell::ofNumber(price),
+                 SheetCell::ofText(QStringLiteral("PRODUTO")),
+                 SheetCell::ofText(QLatin1String(brand)),
+                 SheetCell::ofText(QStringLiteral("MARCA")),
+                 SheetCell::ofNumber(price),
                  SheetCell()};
     t.rows.push_back(row);
   }

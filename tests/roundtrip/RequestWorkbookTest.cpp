@@ -2,18 +2,18 @@
 // the project's own readers and checked part by part where they do not look (protection,
 // validation, frozen row, widths); the requests that cannot be made; the host's dialog.
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RequestDialog.h"
 #include "roundtrip/SheetTable.h"
 #include "tests/roundtrip/XlsxParts.h"
 #include "tests/support/data/TestDatabase.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST_P(RequestWorkbook, FromTheDemoDatabaseRowPerProductAndBrand) {
   TestDatabase db(GetParam());
   QTemporaryDir dir;
   const RequestCatalogue catalogue(db.connection());
-  const Request request = catalogue.request(QStringLiteral("000123"), QStringLiteral("012"), QStringLiteral("COMPRAS01"),
-                                            kFrom, kTo);
+  const Request request =
+      catalogue.request(QStringLiteral("000123"), QStringLiteral("012"), QStringLiteral("COMPRAS01"), kFrom, kTo);
   const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
   writeRequestWorkbook(path, request);
 
@@ -98,7 +98,8 @@ TEST_P(RequestWorkbook, FromTheDemoDatabaseRowPerProductAndBrand) {
   EXPECT_NE(sheet.find("<sheetProtection"), std::string::npos);
   EXPECT_EQ(sheet.find("password"), std::string::npos);
   for (const char* open : {"L2", "M6"}) EXPECT_NE(styleOf(sheet, styles, open).find("locked=\"0\""), std::string::npos);
-  for (const char* locked : {"A2", "H2", "J6"}) EXPECT_EQ(styleOf(sheet, styles, locked).find("locked=\"0\""), std::string::npos);
+  for (const char* locked : {"A2", "H2", "J6"})
+    EXPECT_EQ(styleOf(sheet, styles, locked).find("locked=\"0\""), std::string::npos);
   // VRUN takes a decimal above zero on every product row.
   EXPECT_EQ(allMatches(sheet, "<dataValidation type=\"decimal\" operator=\"greaterThan\"[^>]*sqref=\"([^\"]+)\""),
             std::vector<std::string>{"L2:L6"});
@@ -124,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, RequestWorkbook, ::testing::Values(Engine::SQL
 
 TEST(RequestCatalogue, RequestsThatCannotBeMade) {
   TestDatabase db(Engine::SQLite);
-  db.exec(QStringLiteral("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES "
-                         "('000199', 'SEM PRODUTOS LTDA', '55666777000100')"));
+  db.exec(
+      QStringLiteral("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES "
+                     "('000199', 'SEM PRODUTOS LTDA', '55666777000100')"));
   db.exec(QStringLiteral("INSERT INTO REGIAOFORN (CDFORNECED, CDREGIAO) VALUES ('000199', '012')"));
   const RequestCatalogue catalogue(db.connection());
   struct Case {
@@ -141,7 +143,8 @@ TEST(RequestCatalogue, RequestsThatCannotBeMade) {
        "O fornecedor FORNECEDORA EXEMPLO LTDA não atende a região 013 BAIXADA SANTISTA."},
       {"000199", "012", "COMPRAS01", kFrom, kTo,
        "O fornecedor SEM PRODUTOS LTDA não é qualificado para nenhum produto com marca cadastrada."},
-      {"000123", "012", "COMPRAS01", kTo, kFrom, "A data final da validade (01/03/2024) é anterior à inicial (31/03/2024)."},
+      {"000123", "012", "COMPRAS01", kTo, kFrom,
+       "A data final da validade (01/03/2024) é anterior à inicial (31/03/2024)."},
       {"000123", "012", "COMPRAS01", QDate(), kTo, "Informe as datas de validade."},
   };
   for (const Case& c : cases) {
@@ -161,9 +164,16 @@ TEST(RequestCatalogue, RequestsThatCannotBeMade) {
 TEST(RequestWorkbookFile, AppearsWholeOrNotAtAll) {
   QTemporaryDir dir;
   Request request;
-  request.header = {QStringLiteral("012"), QStringLiteral("GRANDE SAO PAULO"), kFrom, kTo, QStringLiteral("COMPRAS01"),
-                    QStringLiteral("MARIA SOUZA"), QStringLiteral("12345678000199"), QStringLiteral("EXEMPLO")};
-  request.lines = {{QStringLiteral("1001234"), QStringLiteral("PARAFUSO"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")}};
+  request.header = {QStringLiteral("012"),
+                    QStringLiteral("GRANDE SAO PAULO"),
+                    kFrom,
+                    kTo,
+                    QStringLiteral("COMPRAS01"),
+                    QStringLiteral("MARIA SOUZA"),
+                    QStringLiteral("12345678000199"),
+                    QStringLiteral("EXEMPLO")};
+  request.lines = {
+      {QStringLiteral("1001234"), QStringLiteral("PARAFUSO"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")}};
   // An earlier file of the name is replaced by the whole new one.
   const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
   {
@@ -197,7 +207,8 @@ TEST(RequestDialogTest, PicksFromTheDatabaseAndWritesTheWorkbook) {
   EXPECT_EQ(regions(), QStringList{QStringLiteral("041")});
   dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000123")));
   EXPECT_EQ(regions(), (QStringList{QStringLiteral("012"), QStringLiteral("019")}));
-  EXPECT_TRUE(dialog.pathEdit()->text().endsWith(QLatin1String("pedido-000123-012.xlsx"))) << dialog.pathEdit()->text().toStdString();
+  EXPECT_TRUE(dialog.pathEdit()->text().endsWith(QLatin1String("pedido-000123-012.xlsx")))
+      << dialog.pathEdit()->text().toStdString();
   dialog.buyerBox()->setCurrentIndex(dialog.buyerBox()->findData(QStringLiteral("COMPRAS02")));
 
   // Dates in the wrong order: said, nothing written, the dialog stays.

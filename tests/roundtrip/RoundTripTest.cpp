@@ -5,20 +5,19 @@
 // planted problems, which the check lists with their rows and the annotated copy marks, and
 // which converts cleanly once the supplier has corrected the marked cells.
 
-#include "roundtrip/SheetTable.h"
-#include "tests/roundtrip/XlsxParts.h"
-#include "tests/server/support/TestServer.h"
-#include "tests/support/data/TestDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include "roundtrip/SheetTable.h"
+#include "tests/roundtrip/XlsxParts.h"
+#include "tests/server/support/TestServer.h"
+#include "tests/support/data/TestDatabase.h"
 
 namespace {
 
@@ -77,17 +76,21 @@ class RoundTrip : public ::testing::TestWithParam<Engine> {
     return run;
   }
 
-  long stored(const char* table) const { return database_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLong(); }
-  QStringList answers() const { return answers_.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name); }
+  long stored(const char* table) const {
+    return database_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLong();
+  }
+  QStringList answers() const {
+    return answers_.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  }
 
   // The request workbook of the demo supplier 000123 for region 012, as the buyer sends it.
   SheetTable request() {
     const QString path = dir_.filePath(QStringLiteral("pedido.xlsx"));
-    const HeadlessRun r = headless(QStringLiteral("request"),
-                           {QStringLiteral("--supplier"), QStringLiteral("000123"), QStringLiteral("--region"),
-                            QStringLiteral("012"), QStringLiteral("--buyer"), QStringLiteral("COMPRAS01"),
-                            QStringLiteral("--from"), QStringLiteral("01/03/2024"), QStringLiteral("--to"),
-                            QStringLiteral("31/03/2024"), path});
+    const HeadlessRun r = headless(
+        QStringLiteral("request"),
+        {QStringLiteral("--supplier"), QStringLiteral("000123"), QStringLiteral("--region"), QStringLiteral("012"),
+         QStringLiteral("--buyer"), QStringLiteral("COMPRAS01"), QStringLiteral("--from"), QStringLiteral("01/03/2024"),
+         QStringLiteral("--to"), QStringLiteral("31/03/2024"), path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return roundtrip::readSheetTable(path);
   }
@@ -150,9 +153,9 @@ TEST_P(RoundTrip, CleanWorkbookChecksConvertsAndImports) {
 
 TEST_P(RoundTrip, ThreePlantedProblemsListedMarkedAndCorrected) {
   SheetTable planted = filledIn(request());
-  set(planted, 3, "VRUN", SheetCell::ofText(QStringLiteral("doze")));  // not a number
+  set(planted, 3, "VRUN", SheetCell::ofText(QStringLiteral("doze")));    // not a number
   set(planted, 4, "MARCA", SheetCell::ofText(QStringLiteral("00099")));  // no such brand
-  set(planted, 6, "VRUN", SheetCell::ofNumber(0));                     // the service's rule
+  set(planted, 6, "VRUN", SheetCell::ofNumber(0));                       // the service's rule
   const QString workbook = answers_.filePath(QStringLiteral("planted.xlsx"));
   roundtrip::writeSheetTable(workbook, planted);
 
@@ -173,8 +176,8 @@ TEST_P(RoundTrip, ThreePlantedProblemsListedMarkedAndCorrected) {
 
   // The annotated copy, read back: those three cells commented and marked, each row's
   // problems in PROBLEMA.
-  const auto commented = roundtrip_test::allMatches(roundtrip_test::xlsxPart(copy, "xl/comments1.xml"),
-                                                    "<comment ref=\"([A-Z]+[0-9]+)\"");
+  const auto commented =
+      roundtrip_test::allMatches(roundtrip_test::xlsxPart(copy, "xl/comments1.xml"), "<comment ref=\"([A-Z]+[0-9]+)\"");
   EXPECT_EQ(std::set<std::string>(commented.begin(), commented.end()), (std::set<std::string>{"L3", "J4", "L6"}));
   SheetTable annotated = roundtrip::readSheetTable(copy);
   const int problem = annotated.columnOf(QStringLiteral("PROBLEMA"));

@@ -28,22 +28,25 @@ TEST_F(ScreenCheck, ListsEveryProblemAndImportsNothing) {
   roundtrip_test::setCell(sheet, 3, "VRUN", SheetCell::ofText(QStringLiteral("doze")));
   const QString workbook = pathOf(QStringLiteral("cotacao.xlsx"));
   roundtrip::writeSheetTable(workbook, sheet);
-  server.answerAlways(kVerificar, Reply::errorRows({{{"CDARVPROD", "1001234"}, {"CDMARCA", "00012"},
-                                                     {"NRINSJURFORN", "12345678000199"}, {"DSERRO", "X1000"}}}));
+  server.answerAlways(
+      kVerificar,
+      Reply::errorRows(
+          {{{"CDARVPROD", "1001234"}, {"CDMARCA", "00012"}, {"NRINSJURFORN", "12345678000199"}, {"DSERRO", "X1000"}}}));
   select({QStringLiteral("cotacao.xlsx")});
   check();
 
-  EXPECT_EQ(errorLines(), (QStringList{
-                              workbook + QStringLiteral(", linha 2, VRUN: Produto 1001234 com preço unitário zerado."),
-                              workbook + QStringLiteral(", linha 3, VRUN: Produto 1001250 com preço unitário inválido."),
-                          }));
+  EXPECT_EQ(errorLines(),
+            (QStringList{
+                workbook + QStringLiteral(", linha 2, VRUN: Produto 1001234 com preço unitário zerado."),
+                workbook + QStringLiteral(", linha 3, VRUN: Produto 1001250 com preço unitário inválido."),
+            }));
   const auto calls = server.requests(kVerificar);
   ASSERT_EQ(calls.size(), 1u);
   const std::string text = calls[0].params[1].get<std::string>();
   EXPECT_NE(text.find("PR1001234"), std::string::npos);
   EXPECT_NE(text.find("PR1001268"), std::string::npos);
   EXPECT_EQ(text.find("PR1001250"), std::string::npos);  // its own problem keeps it out
-  EXPECT_EQ(calls[0].params[0], "0001");                   // the central branch of 0002
+  EXPECT_EQ(calls[0].params[0], "0001");                 // the central branch of 0002
   EXPECT_TRUE(server.requests(importtest::kImportar).empty());
 
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -2,17 +2,16 @@
 // each at its row and column with the conversion's message; and the placing of the service's
 // rows on a workbook's cells, with the service scripted.
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+
 #include "platform/core/Exceptions.h"
 #include "roundtrip/FileCheck.h"
 #include "tests/roundtrip/CheckHarness.h"
 #include "tests/support/data/TestDatabase.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -47,30 +46,41 @@ TEST(WorkbookCheck, EveryProblemOfEveryRowAtOnce) {
   const SheetCell blank;
   const std::vector<Case> cases{
       {"clean", [](SheetTable&) {}, {}},
-      {"codes with blanks around them", [](SheetTable& t) {
+      {"codes with blanks around them",
+       [](SheetTable& t) {
          setCell(t, 2, "REGIAO", SheetCell::ofText(QStringLiteral(" 012\u00A0")));
          setCell(t, 3, "MARCA", SheetCell::ofText(QStringLiteral("00012 ")));
-       }, {}},
-      {"region of the quotation", [](SheetTable& t) { setCell(t, 2, "REGIAO", SheetCell::ofText(QStringLiteral("099"))); },
+       },
+       {}},
+      {"region of the quotation",
+       [](SheetTable& t) { setCell(t, 2, "REGIAO", SheetCell::ofText(QStringLiteral("099"))); },
        {{2, "REGIAO", "Região 099 GRANDE SAO PAULO não cadastrada."}}},
-      {"buyer of a later row", [](SheetTable& t) { setCell(t, 3, "COMPRADOR", SheetCell::ofText(QStringLiteral("NINGUEM"))); },
+      {"buyer of a later row",
+       [](SheetTable& t) { setCell(t, 3, "COMPRADOR", SheetCell::ofText(QStringLiteral("NINGUEM"))); },
        {{3, "COMPRADOR", "Comprador NINGUEM MARIA SOUZA não cadastrado."}}},
-      {"supplier", [](SheetTable& t) { setCell(t, 2, "FORNECEDOR", SheetCell::ofText(QStringLiteral("J99999999000199"))); },
+      {"supplier",
+       [](SheetTable& t) { setCell(t, 2, "FORNECEDOR", SheetCell::ofText(QStringLiteral("J99999999000199"))); },
        {{2, "FORNECEDOR", "Fornecedor 99999999000199 não cadastrado."}}},
-      {"validity of the quotation and of a row", [blank](SheetTable& t) {
+      {"validity of the quotation and of a row",
+       [blank](SheetTable& t) {
          setCell(t, 2, "VALIDADE_INI", blank);
          setCell(t, 4, "VALIDADE_FIN", SheetCell::ofText(QStringLiteral("32/13/2024")));
-       }, {{2, "VALIDADE_INI", "Data inicial não é uma data válida"}, {4, "VALIDADE_FIN", "Data final não é uma data válida."}}},
-      {"product, brand and price on two rows", [blank](SheetTable& t) {
+       },
+       {{2, "VALIDADE_INI", "Data inicial não é uma data válida"},
+        {4, "VALIDADE_FIN", "Data final não é uma data válida."}}},
+      {"product, brand and price on two rows",
+       [blank](SheetTable& t) {
          setCell(t, 3, "PRODUTO", SheetCell::ofText(QStringLiteral("X9999999")));
          setCell(t, 3, "VRUN", SheetCell::ofText(QStringLiteral("doze")));
          setCell(t, 4, "MARCA", SheetCell::ofText(QStringLiteral("99")));
          setCell(t, 2, "VRUN", blank);
-       }, {{2, "VRUN", "Produto 1001234 com preço unitário inválido."},
-           {3, "PRODUTO", "Produto 9999999 não cadastrado."},
-           {3, "VRUN", "Produto 9999999 com preço unitário inválido."},
-           {4, "MARCA", "Marca 00099 MARCA não cadastrada."}}},
-      {"a missing column", [](SheetTable& t) { t.rows[0].cells[11] = SheetCell::ofText(QStringLiteral("PRECO")); },
+       },
+       {{2, "VRUN", "Produto 1001234 com preço unitário inválido."},
+        {3, "PRODUTO", "Produto 9999999 não cadastrado."},
+        {3, "VRUN", "Produto 9999999 com preço unitário inválido."},
+        {4, "MARCA", "Marca 00099 MARCA não cadastrada."}}},
+      {"a missing column",
+       [](SheetTable& t) { t.rows[0].cells[11] = SheetCell::ofText(QStringLiteral("PRECO")); },
        {{0, "", "Coluna VRUN não encontrada na planilha."}}},
       {"no data row", [](SheetTable& t) { t.rows.resize(1); }, {{0, "", "A planilha Sheet1 não tem linhas de dados."}}},
   };
@@ -147,12 +157,13 @@ TEST_F(ServicePlacing, EachMarkOnItsCell) {
   const FileCheckResult r = checkFile(workbook(supplierSheet(threeItems())), parts_);
   EXPECT_EQ(r.outcome, FileCheckResult::Outcome::Problems);
   EXPECT_EQ(sentText_, u"PR...\r\n");
-  EXPECT_EQ(shown(r.problems),
-            shown({{0, "", "Não foi possível gerar cotação para nenhum item."},
-                   {2, "REGIAO", "Fornecedor 12345678000199 não atende a região 013."},
-                   {3, "VRUN", "Produto 1001250 com preço unitário zerado."},
-                   {4, "PRODUTO", "Produto 1001268 não cadastrado e ou não qualificado para o fornecedor 12345678000199."},
-                   {4, "MARCA", "Produto 1001268 não cadastrado e ou não qualificado para a marca 00015."}}));
+  EXPECT_EQ(
+      shown(r.problems),
+      shown({{0, "", "Não foi possível gerar cotação para nenhum item."},
+             {2, "REGIAO", "Fornecedor 12345678000199 não atende a região 013."},
+             {3, "VRUN", "Produto 1001250 com preço unitário zerado."},
+             {4, "PRODUTO", "Produto 1001268 não cadastrado e ou não qualificado para o fornecedor 12345678000199."},
+             {4, "MARCA", "Produto 1001268 não cadastrado e ou não qualificado para a marca 00015."}}));
   EXPECT_EQ(r.annotatedCopy, dir_.filePath(QStringLiteral("correcoes/cotacao.xlsx")));
   EXPECT_TRUE(QFile::exists(r.annotatedCopy));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cotacao.xlsx")});
@@ -187,9 +198,10 @@ TEST_F(ServicePlacing, AConversionRuleTheCheckDoesNotKnowAndAServiceThatFails) {
 TEST(CorrectionsFolder, StaysInsideTheCheckedFolder) {
   const struct {
     const char *setting, *folder;
-  } cases[] = {{"correcoes", "correcoes"}, {"", "correcoes"},     {"  revisar ", "revisar"}, {"a/b", "a/b"},
-               {"/tmp", "correcoes"},      {"../fora", "correcoes"}, {"a/../..", "correcoes"}, {".", "correcoes"}};
-  for (const auto& c : cases) EXPECT_EQ(correctionsFolderOf(QLatin1String(c.setting)), QLatin1String(c.folder)) << c.setting;
+  } cases[] = {{"correcoes", "correcoes"}, {"", "correcoes"},        {"  revisar ", "revisar"}, {"a/b", "a/b"},
+               {"/tmp", "correcoes"},      {"../fora", "correcoes"}, {"a/../..", "correcoes"},  {".", "correcoes"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(correctionsFolderOf(QLatin1String(c.setting)), QLatin1String(c.folder)) << c.setting;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QString>
-
 #include <regex>
 #include <stdexcept>
 #include <string>

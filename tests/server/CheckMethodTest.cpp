@@ -2,12 +2,12 @@
 // the same quotation, nothing stored, the flag left alone, a failure of the database a
 // service failure.
 
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -25,7 +25,8 @@ class CheckMethod : public ::testing::TestWithParam<Engine> {
     rpc_ = std::make_unique<RpcClient>(server_->url());
   }
   long stored() const {
-    return database_->number("SELECT COUNT(*) FROM COTACAOFORN") + database_->number("SELECT COUNT(*) FROM ITCOTACAOFORN");
+    return database_->number("SELECT COUNT(*) FROM COTACAOFORN") +
+           database_->number("SELECT COUNT(*) FROM ITCOTACAOFORN");
   }
 
   std::unique_ptr<TestDatabase> database_;
@@ -41,10 +42,12 @@ TEST_P(CheckMethod, AnswersTheImportsRowsAndStoresNothing) {
   };
   const std::vector<Case> cases{
       {"clean", [](TestQuotation&) {}, {}},
-      {"price zero and a brand the product lacks", [](TestQuotation& q) {
+      {"price zero and a brand the product lacks",
+       [](TestQuotation& q) {
          q.items[1].price = "0,00000";
          q.items[0].brand = "00013";
-       }, {"X0001", "X1000", "E"}},
+       },
+       {"X0001", "X1000", "E"}},
       {"region not served", [](TestQuotation& q) { q.region = "014"; }, {"X0100"}},
       {"unknown buyer", [](TestQuotation& q) { q.buyer = "NINGUEM"; }, {"E"}},
   };

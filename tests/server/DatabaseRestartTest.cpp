@@ -1,13 +1,13 @@
 // The test run's PostgreSQL server restarts while the application server is idle: every
 // pooled connection is gone, and yet no request fails.
 
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -31,7 +31,8 @@ TEST(DatabaseRestart, NoRequestFailsAfterPostgresRestartedWhileTheServerWasIdle)
       clients.emplace_back([&, k] {
         try {
           RpcClient client(server.url());
-          marks[k] = marksOf(client.importQuotation("0001", generatedQuotation(5, offset + static_cast<int>(k)).wire()));
+          marks[k] =
+              marksOf(client.importQuotation("0001", generatedQuotation(5, offset + static_cast<int>(k)).wire()));
         } catch (const std::exception& e) {
           marks[k] = {e.what()};
         }

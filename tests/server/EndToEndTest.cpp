@@ -2,20 +2,19 @@
 // screen on them against bin/sup-appserver on a SQLite database. The error lines it prints
 // and the files it renames; and a server killed while the run goes on.
 
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-#include "tests/support/workbook/XlsxFixture.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-
 #include <csignal>
 #include <fstream>
 #include <thread>
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
+#include "tests/support/workbook/XlsxFixture.h"
 
 namespace appserver::test {
 namespace {
@@ -24,8 +23,8 @@ namespace xlsx = sup::test::xlsx;
 
 struct HeadlessRun {
   int exitCode = -1;
-  QStringList out;   // error lines, one per line
-  QStringList err;   // the messages ("error: ...", "information: ...")
+  QStringList out;  // error lines, one per line
+  QStringList err;  // the messages ("error: ...", "information: ...")
 };
 
 class EndToEnd : public ::testing::Test {
@@ -86,7 +85,8 @@ class EndToEnd : public ::testing::Test {
 };
 
 std::string describe(const HeadlessRun& run) {
-  return ("exit " + QString::number(run.exitCode) + "\n" + run.out.join('\n') + "\n" + run.err.join('\n')).toStdString();
+  return ("exit " + QString::number(run.exitCode) + "\n" + run.out.join('\n') + "\n" + run.err.join('\n'))
+      .toStdString();
 }
 
 TEST_F(EndToEnd, ErrorLinesAndRenamedFilesOfAFolderOfAnswers) {
@@ -147,9 +147,10 @@ TEST_F(EndToEnd, AFileOverTheServersLimitIsALineThatNamesTheLimit) {
 
   const HeadlessRun run = runHeadless();
   EXPECT_EQ(run.exitCode, 1) << describe(run);
-  EXPECT_EQ(run.out, QStringList{QString::fromStdString(path("a-grande.cot")) +
-                                 ", com erro: \"O servidor de aplicação recusou o arquivo: passa do limite de 2048 bytes "
-                                 "que o servidor de aplicação aceita.\"."})
+  EXPECT_EQ(run.out,
+            QStringList{QString::fromStdString(path("a-grande.cot")) +
+                        ", com erro: \"O servidor de aplicação recusou o arquivo: passa do limite de 2048 bytes "
+                        "que o servidor de aplicação aceita.\"."})
       << describe(run);
   EXPECT_TRUE(exists("a-grande.cot"));
   EXPECT_TRUE(exists("b-limpa.cok"));

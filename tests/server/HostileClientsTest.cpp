@@ -1,9 +1,6 @@
 // Clients that would hold the server: a drip of header or body bytes, many connections from
 // one address, a burst of large bodies, a client that gives up before the reply.
 
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +9,9 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -147,9 +147,12 @@ TEST(HostileClients, ABurstOfLargeBodiesWaitsWithinTheBodyBudget) {
       try {
         RpcClient client(url);
         const HttpAnswer answer = client.post(body);
-        if (answer.status == 200 && answer.json().contains("result")) ++ok;
-        else if (answer.status == 503 && answer.headers.count("retry-after")) ++busy;
-        else ++other;
+        if (answer.status == 200 && answer.json().contains("result"))
+          ++ok;
+        else if (answer.status == 503 && answer.headers.count("retry-after"))
+          ++busy;
+        else
+          ++other;
       } catch (const std::exception&) {
         ++other;
       }
@@ -179,11 +182,11 @@ TEST(HostileClients, ARequestWhoseClientGaveUpIsNotCommitted) {
                                 {"params", {"0001", TestQuotation{}.wire(), "N"}}}
                                .dump();
   const int socket = openSocket(server.port());
-  const std::string request = "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
-                              "\r\n\r\n" + body;
+  const std::string request =
+      "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   ASSERT_EQ(::send(socket, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
   std::this_thread::sleep_for(300ms);  // the import is waiting for the lock
-  ::close(socket);                      // the client gives up
+  ::close(socket);                     // the client gives up
   std::this_thread::sleep_for(100ms);
   holder->script("ROLLBACK");
 

@@ -2,13 +2,13 @@
 // on SQLite and PostgreSQL: each mark, "E" for each text that is no quotation, all or
 // nothing, re-import, the flag.
 
-#include "tests/server/support/ClientImport.h"
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "tests/server/support/ClientImport.h"
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -56,19 +56,25 @@ TEST_P(ImportRules, MarksAndMalformedTexts) {
       {"product not registered", [](TestQuotation& q) { q.items[1].product = "9999999"; }, {"X0011"}},
       {"brand not registered for the product", [](TestQuotation& q) { q.items[0].brand = "00013"; }, {"X0001"}},
       {"brand unknown", [](TestQuotation& q) { q.items[0].brand = "99999"; }, {"X0001"}},
-      {"every mark of an item", [](TestQuotation& q) {
+      {"every mark of an item",
+       [](TestQuotation& q) {
          q.items[0].product = "9999999";
          q.items[0].price = "0,00000";
-       }, {"X1011"}},
+       },
+       {"X1011"}},
       {"supplier does not serve the region", [](TestQuotation& q) { q.region = "014"; }, {"X0100"}},
-      {"region not served and a bad item", [](TestQuotation& q) {
+      {"region not served and a bad item",
+       [](TestQuotation& q) {
          q.region = "014";
          q.items[1].price = "0,00000";
-       }, {"X0100", "X1000"}},
-      {"no item free of marks", [](TestQuotation& q) {
+       },
+       {"X0100", "X1000"}},
+      {"no item free of marks",
+       [](TestQuotation& q) {
          q.items[0].price = "0,00000";
          q.items[1].brand = "00013";
-       }, {"X1000", "X0001", "E"}},
+       },
+       {"X1000", "X0001", "E"}},
       {"unknown region", [](TestQuotation& q) { q.region = "099"; }, {"E"}},
       {"unknown buyer", [](TestQuotation& q) { q.buyer = "NINGUEM"; }, {"E"}},
       {"unknown supplier", [](TestQuotation& q) { q.supplier = "999999"; }, {"E"}},
@@ -79,17 +85,29 @@ TEST_P(ImportRules, MarksAndMalformedTexts) {
       {"validity ends before it starts", [](TestQuotation& q) { q.validTo = "29022024"; }, {"E"}},
       {"no item line", [](TestQuotation& q) { q.items.clear(); }, {"E"}},
       {"item price does not read", [](TestQuotation& q) { q.items[0].price = "doze"; }, {"E"}},
-      {"no supplier line", [](TestQuotation&) {}, {"E"}, "0001",
+      {"no supplier line",
+       [](TestQuotation&) {},
+       {"E"},
+       "0001",
        [](const TestQuotation& q) { return withoutLine(q.bytes(), "000123"); }},
-      {"header lines out of order", [](TestQuotation&) {}, {"E"}, "0001",
+      {"header lines out of order",
+       [](TestQuotation&) {},
+       {"E"},
+       "0001",
        [](const TestQuotation& q) {
          std::string bytes = q.bytes();
          const size_t second = bytes.find("\r\n") + 2, third = bytes.find("\r\n", second) + 2;
          return bytes.substr(second, third - second) + bytes.substr(0, second) + bytes.substr(third);
        }},
-      {"no trailer", [](TestQuotation&) {}, {"E"}, "0001",
+      {"no trailer",
+       [](TestQuotation&) {},
+       {"E"},
+       "0001",
        [](const TestQuotation& q) { return withoutLine(q.bytes(), "CNF1"); }},
-      {"not a quotation at all", [](TestQuotation&) {}, {"E"}, "0001",
+      {"not a quotation at all",
+       [](TestQuotation&) {},
+       {"E"},
+       "0001",
        [](const TestQuotation&) { return std::string("Prezados, segue a cotacao em anexo.\r\n"); }},
       {"empty text", [](TestQuotation&) {}, {"E"}, "0001", [](const TestQuotation&) { return std::string(); }},
   };
@@ -132,7 +150,9 @@ TEST_P(ImportRules, RowsCarryTheFieldsTheClientReports) {
 
 TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
   TestQuotation q;
-  q.notes = {"PRE\xc7O \xc0 VISTA \x93" "ENTREGA\x94"};  // Windows-1252 bytes, sent as their characters
+  q.notes = {
+      "PRE\xc7O \xc0 VISTA \x93"
+      "ENTREGA\x94"};  // Windows-1252 bytes, sent as their characters
   q.items[0].price = "1.234,50000";
   const ClientReply reply = client_->import("0002", q.wire(), "S");
   ASSERT_EQ(reply.marks, std::vector<std::string>{});
@@ -157,8 +177,9 @@ TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
   EXPECT_EQ(header[0][11], "V");
   EXPECT_EQ(header[0][12]->size(), 20u);
 
-  db::Rows items = c->query("SELECT NRITEM, CDARVPROD, CDMARCA, CAST(VRUNITARIO * 100000 AS INTEGER), "
-                            "CAST(QTITEM * 1000 AS INTEGER), DTINIVALITEM FROM ITCOTACAOFORN ORDER BY NRITEM");
+  db::Rows items = c->query(
+      "SELECT NRITEM, CDARVPROD, CDMARCA, CAST(VRUNITARIO * 100000 AS INTEGER), "
+      "CAST(QTITEM * 1000 AS INTEGER), DTINIVALITEM FROM ITCOTACAOFORN ORDER BY NRITEM");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], (db::Row{"1", "1001234", "00012", "123450000", "1000", "2024-03-01"}));
   EXPECT_EQ(items[1], (db::Row{"2", "1001250", "00012", "35000", "1000", "2024-03-01"}));
@@ -240,13 +261,18 @@ TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
     std::string branch = "0001";
   };
   const std::vector<Case> cases{
-      {"price of 13 integer digits", [](TestQuotation& q) { q.items[1].price = "1.234.567.890.123,00000"; }, {"E"},
+      {"price of 13 integer digits",
+       [](TestQuotation& q) { q.items[1].price = "1.234.567.890.123,00000"; },
+       {"E"},
        "1001250"},
-      {"price of 70 digits", [](TestQuotation& q) { q.items[0].price = std::string(65, '9') + ",00000"; }, {"E"},
+      {"price of 70 digits",
+       [](TestQuotation& q) { q.items[0].price = std::string(65, '9') + ",00000"; },
+       {"E"},
        "1001234"},
-      {"both prices too large", [](TestQuotation& q) {
-         q.items[0].price = q.items[1].price = "9999999999999,99999";
-       }, {"E", "E"}, "1001234"},
+      {"both prices too large",
+       [](TestQuotation& q) { q.items[0].price = q.items[1].price = "9999999999999,99999"; },
+       {"E", "E"},
+       "1001234"},
       {"a NUL in a note", [](TestQuotation& q) { q.notes = {std::string("ANTES\0DEPOIS", 12)}; }, {"E"}},
       {"a tab in a product name", [](TestQuotation& q) { q.items[0].productName = "PARAFUSO\tSEXTAVADO"; }, {"E"}},
       {"a control character in the supplier name", [](TestQuotation& q) { q.supplierName += "\x01"; }, {"E"}},
@@ -265,8 +291,7 @@ TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ImportRules, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, ImportRules, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
 
 }  // namespace
 }  // namespace appserver::test

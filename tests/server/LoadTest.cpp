@@ -4,13 +4,13 @@
 // are two), and every tenth quotation has a problem: each clean quotation must be stored
 // exactly once and whole, and every request must get its reply.
 
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -74,8 +74,7 @@ TEST_P(Load, SixteenClientsAgainstOneServer) {
   expectEachCleanQuotationStoredOnce(database, batch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Load, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, Load, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
 
 TEST(LoadTwoServers, SixteenClientsAgainstTwoServersOnOnePostgresDatabase) {
   TestDatabase database(Engine::Postgres, kItems);

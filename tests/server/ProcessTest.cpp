@@ -2,11 +2,8 @@
 // under way finish, a SIGKILL in the middle of a batch that leaves no quotation half-stored
 // and a server that starts again on the same database, and the starts it refuses.
 
-#include "tests/server/support/QuotationText.h"
-#include "tests/server/support/TestServer.h"
-
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +14,9 @@
 #include <future>
 #include <regex>
 #include <thread>
+
+#include "tests/server/support/QuotationText.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -95,7 +95,9 @@ class SplitRequest {
 TEST(Process, SigtermLetsTheRequestUnderWayFinish) {
   TestDatabase database(Engine::Sqlite, 1000);
   ServerProcess server({"--database", database.location(), "--workers", "2"});
-  const json request = {{"jsonrpc", "2.0"}, {"id", 42}, {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+  const json request = {{"jsonrpc", "2.0"},
+                        {"id", 42},
+                        {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
                         {"params", {"0001", generatedQuotation(1000, 0).wire(), "S"}}};
   SplitRequest split(server.port(), request.dump());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server has read the headers
@@ -163,8 +165,7 @@ TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {
   EXPECT_EQ(server->wait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Kill, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, Kill, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
 
 // The server run as an ordinary user, so that file modes hold for it even when the tests run
 // as root.
@@ -199,14 +200,26 @@ TEST(Process, RefusesToStartWithAMessage) {
       {"database file missing", {"--database", "/nonexistent/folder/compras.db"}, 1, "cannot open"},
       {"PostgreSQL not there", {"--database", "pg:host=127.0.0.1 port=1 dbname=x"}, 1, "cannot connect"},
       {"listen address not an address", {"--database", good.location(), "--listen", "localhost"}, 1, "not an IP"},
-      {"database file read-only", {"--database", readOnlyFile.location()}, 1,
-       "cannot open the SQLite database " + fileOnly.string() + ": the file is read-only", asOrdinaryUser()},
-      {"database folder read-only", {"--database", readOnlyFolder.location()}, 1,
-       "cannot open the SQLite database " + inFolder.string(), asOrdinaryUser()},
-      {"port file cannot be written", {"--database", good.location(), "--port-file", "/nonexistent/folder/port"}, 1,
+      {"database file read-only",
+       {"--database", readOnlyFile.location()},
+       1,
+       "cannot open the SQLite database " + fileOnly.string() + ": the file is read-only",
+       asOrdinaryUser()},
+      {"database folder read-only",
+       {"--database", readOnlyFolder.location()},
+       1,
+       "cannot open the SQLite database " + inFolder.string(),
+       asOrdinaryUser()},
+      {"port file cannot be written",
+       {"--database", good.location(), "--port-file", "/nonexistent/folder/port"},
+       1,
        "cannot write the port file /nonexistent/folder/port"},
       {"PostgreSQL address that does not read, with a password",
-       {"--database", "postgresql://buyer:hunter2@[db.local/compras"}, 1, "connection string", {}, "hunter2"},
+       {"--database", "postgresql://buyer:hunter2@[db.local/compras"},
+       1,
+       "connection string",
+       {},
+       "hunter2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

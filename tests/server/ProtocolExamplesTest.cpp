@@ -2,13 +2,13 @@
 // test replays against the client) sent as they stand to the real server: each answer carries
 // the request's id and has the documented form.
 
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -42,7 +42,8 @@ InProcessServer* ProtocolExamples::server_ = nullptr;
 
 TEST_F(ProtocolExamples, EveryRequestExampleIsAnExampleFile) {
   std::vector<std::string> requests;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(SUP_SOURCE_DIR) + "/tests/platform/net/protocol")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(SUP_SOURCE_DIR) + "/tests/platform/net/protocol")) {
     const std::string name = entry.path().filename().string();
     if (name.ends_with(".request.json")) requests.push_back(name);
   }

@@ -1,8 +1,6 @@
 // Every kind of bad request against the real server over HTTP: the answer the protocol
 // gives for it, and no crash. Also the token, the size limit, the routes and TLS.
 
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -11,6 +9,8 @@
 
 #include <fstream>
 #include <optional>
+
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -63,8 +63,9 @@ TEST_F(ProtocolTest, BadRequestsGetTheErrorThatFits) {
       {"id a text", R"({"jsonrpc":"2.0","id":"7","method":"system.objects","params":[]})", -32600, nullptr},
       {"id a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"system.objects","params":[]})", -32600, nullptr},
       {"id null", R"({"jsonrpc":"2.0","id":null,"method":"system.objects","params":[]})", -32600, nullptr},
-      {"id of 30 digits", R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"system.objects","params":[]})",
-       -32600, nullptr},
+      {"id of 30 digits",
+       R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"system.objects","params":[]})", -32600,
+       nullptr},
       {"id past any double", R"({"jsonrpc":"2.0","id":1e999,"method":"system.objects","params":[]})", -32600, nullptr},
       {"method not a text", request(2, 5, json::array()), -32600, 2},
       {"no method", R"({"jsonrpc":"2.0","id":3,"params":[]})", -32600, 3},
@@ -104,7 +105,8 @@ TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
   RpcClient client(server_->url());
   const json reply = client.call("system.objects", json::array());
   EXPECT_EQ(reply["id"], 1);
-  EXPECT_EQ(reply["result"], (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}}, {"params", json::array()}}));
+  EXPECT_EQ(reply["result"],
+            (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}}, {"params", json::array()}}));
 }
 
 TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
@@ -143,15 +145,13 @@ TEST_F(ProtocolTest, StrictHttp) {
       {"a good request", post + "Host: x\r\n" + length + "\r\n" + body, 200, std::nullopt},
       {"HTTP/1.0 needs no Host", "POST /rpc HTTP/1.0\r\n" + length + "\r\n" + body, 200, std::nullopt},
       {"HTTP/1.1 without Host", post + length + "\r\n" + body, 400, -32600},
-      {"two different Content-Length headers", post + "Host: x\r\n" + length + "Content-Length: 3\r\n\r\n" + body,
-       400, -32600},
-      {"the same Content-Length twice", post + "Host: x\r\n" + length + length + "\r\n" + body, 200, std::nullopt},
-      {"a NUL in a header value", post + "Host: x\r\nX-Note: a" + std::string(1, '\0') + "b\r\n" + length + "\r\n" + body,
-       400, -32600},
-      {"a chunked body", post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body, 7), 200,
-       std::nullopt},
-      {"a NUL in the last header", post + length + "Host: x" + std::string(1, '\0') + "y\r\n\r\n" + body, 400,
+      {"two different Content-Length headers", post + "Host: x\r\n" + length + "Content-Length: 3\r\n\r\n" + body, 400,
        -32600},
+      {"the same Content-Length twice", post + "Host: x\r\n" + length + length + "\r\n" + body, 200, std::nullopt},
+      {"a NUL in a header value",
+       post + "Host: x\r\nX-Note: a" + std::string(1, '\0') + "b\r\n" + length + "\r\n" + body, 400, -32600},
+      {"a chunked body", post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body, 7), 200, std::nullopt},
+      {"a NUL in the last header", post + length + "Host: x" + std::string(1, '\0') + "y\r\n\r\n" + body, 400, -32600},
       {"a NUL in a header name", post + "Host: x\r\nX-" + std::string(1, '\0') + "A: b\r\n" + length + "\r\n" + body,
        400, std::nullopt},
       {"a request line without a version", "POST /rpc\r\nHost: x\r\n\r\n", 400, std::nullopt},
@@ -185,7 +185,8 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
 
   std::string atLimit = request(1, "system.objects", json::array());
   atLimit.resize(4096, ' ');
-  EXPECT_EQ(client.post(atLimit).json()["result"]["value"], (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+  EXPECT_EQ(client.post(atLimit).json()["result"]["value"],
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
 
   for (size_t size : {size_t{4097}, size_t{100000}, size_t{3} << 20}) {
     SCOPED_TRACE(size);
@@ -206,10 +207,12 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
     std::snprintf(size, sizeof size, "%zx\r\n", large.substr(at, 1000).size());
     chunks += size + large.substr(at, 1000) + "\r\n";
   }
-  const RawAnswer chunked = rawExchange(server.port(), "POST /rpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                                          chunks + "0\r\n\r\n");
+  const RawAnswer chunked = rawExchange(
+      server.port(), "POST /rpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n");
   EXPECT_EQ(chunked.status, 413) << chunked.head;
-  EXPECT_EQ(chunked.body, R"({"error":{"code":-32600,"message":"Request body exceeds the limit of 4096 bytes"},"id":null,"jsonrpc":"2.0"})");
+  EXPECT_EQ(
+      chunked.body,
+      R"({"error":{"code":-32600,"message":"Request body exceeds the limit of 4096 bytes"},"id":null,"jsonrpc":"2.0"})");
 }
 
 TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
@@ -217,15 +220,16 @@ TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
   Settings settings = testSettings(database.location());
   settings.token = "s3cr3t-token";
   InProcessServer server(settings);
-  const json unauthorized = json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Unauthorized"}})");
+  const json unauthorized =
+      json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Unauthorized"}})");
   const std::string body = request(1, "system.objects", json::array());
 
   struct Case {
     const char* name;
     std::string token;  // empty: no Authorization header
   };
-  for (const Case& c : {Case{"no header", ""}, Case{"wrong token", "s3cr3t-tokem"}, Case{"longer token", "s3cr3t-token2"},
-                        Case{"shorter token", "s3cr3t"}}) {
+  for (const Case& c : {Case{"no header", ""}, Case{"wrong token", "s3cr3t-tokem"},
+                        Case{"longer token", "s3cr3t-token2"}, Case{"shorter token", "s3cr3t"}}) {
     SCOPED_TRACE(c.name);
     RpcClient client(server.url());
     client.setBearer(c.token);
@@ -247,9 +251,11 @@ TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
                        Raw{"scheme in small letters", "bearer s3cr3t-token", 200},
                        Raw{"scheme in capitals", "BEARER s3cr3t-token", 200}}) {
     SCOPED_TRACE(c.name);
-    const RawAnswer answer = rawExchange(server.port(), "POST /rpc HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-                                                        "Authorization: " + c.authorization + "\r\nContent-Length: " +
-                                                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    const RawAnswer answer =
+        rawExchange(server.port(),
+                    "POST /rpc HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                    "Authorization: " +
+                        c.authorization + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(answer.status, c.status) << answer.head;
   }
 }
@@ -296,7 +302,8 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   InProcessServer server(settings);
   RpcClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/rpc");
   client.setCertificateAuthority(certificate);
-  EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"], (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+  EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"],
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
   RpcClient plain(server.url());
   plain.setTimeoutSeconds(5);
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);

@@ -2,12 +2,12 @@
 // three quotations of region 012, which quotations and items it leaves out, and how it
 // answers requests it cannot serve.
 
-#include "tests/server/support/MapQuotations.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "tests/server/support/MapQuotations.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -69,8 +69,8 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
     const char* freight;
     const char* kind;
   };
-  const std::vector<Header> headers{{"000123", "EXEMPLO", "C", "V"}, {"000124", "OUTRA", "F", "A"},
-                                    {"000125", "TERCEIRA", "C", "V"}};
+  const std::vector<Header> headers{
+      {"000123", "EXEMPLO", "C", "V"}, {"000124", "OUTRA", "F", "A"}, {"000125", "TERCEIRA", "C", "V"}};
   size_t header = 0;
   for (const auto& row : rows) {
     if (row.at("IDLINHA") != "C") continue;
@@ -189,9 +189,13 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
   const std::vector<Case> cases{
       {"no region", {"", "", "2024-03-15"}, -32000, "Informe a região do mapa de cotação."},
       {"no date", {"012", "", ""}, -32000, "Data do mapa de cotação inválida: use aaaa-mm-dd."},
-      {"a date of the screen's format", {"012", "", "15/03/2024"}, -32000,
+      {"a date of the screen's format",
+       {"012", "", "15/03/2024"},
+       -32000,
        "Data do mapa de cotação inválida: use aaaa-mm-dd."},
-      {"a day that does not exist", {"012", "", "2024-02-30"}, -32000,
+      {"a day that does not exist",
+       {"012", "", "2024-02-30"},
+       -32000,
        "Data do mapa de cotação inválida: use aaaa-mm-dd."},
       {"two arguments", {"012", ""}, -32602, ""},
   };
@@ -211,7 +215,8 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
   EXPECT_EQ(objects["result"]["value"], json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapService, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapService, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName());
 
 }  // namespace
 }  // namespace appserver::test

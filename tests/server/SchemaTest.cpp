@@ -1,13 +1,13 @@
 // The later schema versions upgrade a version 1 database in place, on SQLite and PostgreSQL,
 // keeping its rows; servers starting together upgrade it once.
 
-#include "server/EmbeddedSql.h"
-#include "server/Schema.h"
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "server/EmbeddedSql.h"
+#include "server/Schema.h"
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -23,8 +23,9 @@ void makeVersionOne(const TestDatabase& database) {
   auto c = database.connect();
   c->script(script("schema.sql"));
   if (c->dialect() == db::Dialect::Postgres) c->script(script("postgres/functions.sql"));
-  c->script("INSERT INTO REGIAO VALUES ('077', 'REGIAO ANTIGA');"
-            "INSERT INTO FILIAL VALUES ('0077', 'FILIAL ANTIGA', NULL);");
+  c->script(
+      "INSERT INTO REGIAO VALUES ('077', 'REGIAO ANTIGA');"
+      "INSERT INTO FILIAL VALUES ('0077', 'FILIAL ANTIGA', NULL);");
 }
 
 class Schema : public ::testing::TestWithParam<Engine> {};
@@ -41,8 +42,8 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 3);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
-  for (const char* table : {"REGIAOFORN", "PRODFORN", "PRODMARCA", "COTACAOFORN", "ITCOTACAOFORN", "PRAZOCOTACAO",
-                            "OBSCOTACAO"}) {
+  for (const char* table :
+       {"REGIAOFORN", "PRODFORN", "PRODMARCA", "COTACAOFORN", "ITCOTACAOFORN", "PRAZOCOTACAO", "OBSCOTACAO"}) {
     SCOPED_TRACE(table);
     EXPECT_EQ(database.number(std::string("SELECT COUNT(*) FROM ") + table), 0);
   }
@@ -65,15 +66,16 @@ TEST_P(Schema, VersionThreeKeepsTheQuotationsOfVersionTwo) {
   auto c = database.connect();
   c->script(script("upgrade/002-cotacoes.sql"));
   if (c->dialect() == db::Dialect::Postgres) c->script(script("postgres/functions.sql"));
-  c->script("INSERT INTO OPERADOR VALUES ('C1', 'COMPRADOR');"
-            "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES ('F1', 'FORNECEDOR', '1');"
-            "INSERT INTO PRODUTO VALUES ('P1', 'PRODUTO');"
-            "INSERT INTO MARCA VALUES ('M1', 'MARCA');"
-            "INSERT INTO COTACAOFORN (NRCOTACAO, CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, "
-            "DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, DTIMPORTACAO, NRITENS) VALUES (1, '0077', 'F1', '077', 'C1', "
-            "'2024-01-01', '2024-01-31', 'N', 'h', '2024-01-01T00:00:00Z', 1);"
-            "INSERT INTO ITCOTACAOFORN VALUES (1, 1, 'P1', 'M1', 2.5, '2024-01-01', '2024-01-31', 12.5);"
-            "INSERT INTO PRAZOCOTACAO VALUES (1, 1, 30, 50);");
+  c->script(
+      "INSERT INTO OPERADOR VALUES ('C1', 'COMPRADOR');"
+      "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NRINSJURFORN) VALUES ('F1', 'FORNECEDOR', '1');"
+      "INSERT INTO PRODUTO VALUES ('P1', 'PRODUTO');"
+      "INSERT INTO MARCA VALUES ('M1', 'MARCA');"
+      "INSERT INTO COTACAOFORN (NRCOTACAO, CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, "
+      "DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, DTIMPORTACAO, NRITENS) VALUES (1, '0077', 'F1', '077', 'C1', "
+      "'2024-01-01', '2024-01-31', 'N', 'h', '2024-01-01T00:00:00Z', 1);"
+      "INSERT INTO ITCOTACAOFORN VALUES (1, 1, 'P1', 'M1', 2.5, '2024-01-01', '2024-01-31', 12.5);"
+      "INSERT INTO PRAZOCOTACAO VALUES (1, 1, 30, 50);");
   ASSERT_EQ(schema::currentVersion(*c), 2);
   schema::upgrade(*c);
   EXPECT_EQ(schema::currentVersion(*c), 3);
@@ -114,8 +116,7 @@ TEST_P(Schema, FailedUpgradeLeavesVersionOne) {
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Schema, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, Schema, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
 
 }  // namespace
 }  // namespace appserver::test

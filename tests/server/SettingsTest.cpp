@@ -1,12 +1,12 @@
 // Where each setting comes from (command line over environment over file over default),
 // the secrets' own sources, and the settings the server refuses to start with.
 
-#include "tests/server/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
@@ -52,7 +52,9 @@ TEST(Settings, DefaultsAndPrecedence) {
          EXPECT_TRUE(s.tlsCertificatePem.empty());
        }},
       {"file only",
-       {{}, {}, "[server]\nlisten=0.0.0.0\nport=9000\nworkers=3\nmax_request_bytes=2048\n[database]\nlocation=sqlite:/a.db\n"},
+       {{},
+        {},
+        "[server]\nlisten=0.0.0.0\nport=9000\nworkers=3\nmax_request_bytes=2048\n[database]\nlocation=sqlite:/a.db\n"},
        [](const Settings& s) {
          EXPECT_EQ(s.listen, "0.0.0.0");
          EXPECT_EQ(s.port, 9000);
@@ -61,7 +63,8 @@ TEST(Settings, DefaultsAndPrecedence) {
          EXPECT_EQ(s.database.location, "/a.db");
        }},
       {"environment over file",
-       {{}, {{"SUP_APPSERVER_PORT", "9100"}, {"SUP_APPSERVER_DATABASE", "postgresql://db.example/compras"}},
+       {{},
+        {{"SUP_APPSERVER_PORT", "9100"}, {"SUP_APPSERVER_DATABASE", "postgresql://db.example/compras"}},
         "[server]\nport=9000\n[database]\nlocation=/a.db\n"},
        [](const Settings& s) {
          EXPECT_EQ(s.port, 9100);
@@ -88,7 +91,9 @@ TEST(Settings, DefaultsAndPrecedence) {
        {{"--database", "x.db", "--token-file", QString::fromStdString(tokenFile)}, {}, ""},
        [](const Settings& s) { EXPECT_EQ(s.token, "from-file"); }},
       {"token variable over token file",
-       {{"--database", "x.db", "--token-file", QString::fromStdString(tokenFile)}, {{"SUP_APPSERVER_TOKEN", "env"}}, ""},
+       {{"--database", "x.db", "--token-file", QString::fromStdString(tokenFile)},
+        {{"SUP_APPSERVER_TOKEN", "env"}},
+        ""},
        [](const Settings& s) { EXPECT_EQ(s.token, "env"); }},
   };
   for (const Case& c : cases) {

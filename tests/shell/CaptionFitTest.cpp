@@ -1,15 +1,14 @@
 // The screen as the buyer reads it: every fixed caption of the form shown whole in its control's
 // width in the form's font, and the running screen painted to its last pixel.
-#include "ScreenHarness.h"
-
-#include "platform/ui/FilterComboBox.h"
-
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
+
+#include "ScreenHarness.h"
+#include "platform/ui/FilterComboBox.h"
 
 namespace {
 
@@ -74,8 +73,13 @@ TEST_F(ScreenTypography, EveryFixedCaptionIsShownWholeInItsWidth) {
       labelCaption(module.screen()->lblImp, "lblImp"),
       labelCaption(module.screen()->Label1, "Label1"),
   };
-  const QString expected[] = {"SUP03300", "Diretório", "Arquivos", "All files (*.cot, *.xls, *.xlsx)",
-                              "Importar", "Importando o Arquivo:", "Arquivo(s) com erro (sem produto cotado)"};
+  const QString expected[] = {"SUP03300",
+                              "Diretório",
+                              "Arquivos",
+                              "All files (*.cot, *.xls, *.xlsx)",
+                              "Importar",
+                              "Importando o Arquivo:",
+                              "Arquivo(s) com erro (sem produto cotado)"};
   for (std::size_t i = 0; i < std::size(captions); ++i) {
     const Caption& c = captions[i];
     EXPECT_EQ(c.text.toStdString(), expected[i].toStdString()) << c.control;

@@ -1,18 +1,18 @@
-#include "ScreenHarness.h"
-#include "tests/support/ClientContextGuard.h"
-
-#include "platform/settings/ClientSettings.h"
-#include "platform/ui/Messages.h"
-
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+
+#include "ScreenHarness.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Messages.h"
+#include "tests/support/ClientContextGuard.h"
 
 namespace {
 
 TEST(Catalogue, TwentyEntriesInOrderAndEveryKeyInUseResolves) {
   sup::test::ClientContextGuard context;
-  context.changeSettings([](sup::ClientSettings& s) { s.xlsxDownloadUrl = QStringLiteral("https://exemplo.test/driver"); });
+  context.changeSettings(
+      [](sup::ClientSettings& s) { s.xlsxDownloadUrl = QStringLiteral("https://exemplo.test/driver"); });
   ScreenModule module;
   module.IniProc();
   const auto* messages = module.screen()->msgPadrao;
@@ -20,17 +20,34 @@ TEST(Catalogue, TwentyEntriesInOrderAndEveryKeyInUseResolves) {
 
   QStringList keys;
   for (const QString& line : messages->Messages()) keys << line.section(u'|', 0, 0);
-  EXPECT_EQ(keys, (QStringList{"Arq_N_Exist", "Arq_Inf", "Importa", "NProd_Cot", "N_arq_inf", "Erro_Forn",
-                               "Erro_Arquivo", "Erro_Regiao", "Erro_Marca", "Erro_Comp", "Erro_DtIni", "Erro_DtFin",
-                               "stErro_XLSX1", "Erro_Prod", "Erro_VR", "1", "2", "3", "4", "5"}));
+  EXPECT_EQ(keys, (QStringList{"Arq_N_Exist",
+                               "Arq_Inf",
+                               "Importa",
+                               "NProd_Cot",
+                               "N_arq_inf",
+                               "Erro_Forn",
+                               "Erro_Arquivo",
+                               "Erro_Regiao",
+                               "Erro_Marca",
+                               "Erro_Comp",
+                               "Erro_DtIni",
+                               "Erro_DtFin",
+                               "stErro_XLSX1",
+                               "Erro_Prod",
+                               "Erro_VR",
+                               "1",
+                               "2",
+                               "3",
+                               "4",
+                               "5"}));
   for (const QString& line : messages->Messages()) EXPECT_EQ(line.count(u'|'), 1) << line.toStdString();
 
   EXPECT_EQ(messages->Msg("Erro_DtIni"), QStringLiteral("Data inicial não é uma data válida"));
-  EXPECT_EQ(messages->Msg("4"),
-            QStringLiteral("Produto %s não cadastrado e ou não qualificado para o fornecedor %s."));
-  EXPECT_EQ(messages->Msg("stErro_XLSX1"),
-            QStringLiteral("Não foi possível acessar \"Microsoft.ACE.OLEDB.12.0\" o arquivo \"AccessDatabaseEngine.exe\" "
-                           "precisa estar devidamente instalado. Link para download \"https://exemplo.test/driver\"."));
+  EXPECT_EQ(messages->Msg("4"), QStringLiteral("Produto %s não cadastrado e ou não qualificado para o fornecedor %s."));
+  EXPECT_EQ(
+      messages->Msg("stErro_XLSX1"),
+      QStringLiteral("Não foi possível acessar \"Microsoft.ACE.OLEDB.12.0\" o arquivo \"AccessDatabaseEngine.exe\" "
+                     "precisa estar devidamente instalado. Link para download \"https://exemplo.test/driver\"."));
 
   // An error line: the file, ", com erro: ", the quoted message and a full stop.
   const QString quoted = u'"' + messages->Msg("1") + u'"';

@@ -1,5 +1,4 @@
 #include "ScreenHarness.h"
-
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/MessageSink.h"

@@ -1,13 +1,12 @@
-#include "ScreenHarness.h"
-
-#include "platform/ui/DirectoryListBox.h"
-#include "platform/ui/FileListBox.h"
-#include "platform/ui/MessageSink.h"
-
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include "ScreenHarness.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/MessageSink.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "ScreenHarness.h"
-
-#include "platform/ui/Application.h"
-#include "platform/ui/DirectoryListBox.h"
-
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
+
+#include "ScreenHarness.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DirectoryListBox.h"
 
 namespace {
 

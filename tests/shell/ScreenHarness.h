@@ -2,16 +2,16 @@
 // Loads the screen module the way the desktop host does and gives tests its entry and its
 // exported state; the screen's controls, components and handlers are its typed members.
 
-#include "platform/helpers/StringList.h"
-#include "platform/modules/ModuleLoader.h"
-#include "platform/ui/RotiGeral.h"
-#include "shell/Cli_sup03300.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
-#include <gtest/gtest.h>
+#include "platform/helpers/StringList.h"
+#include "platform/modules/ModuleLoader.h"
+#include "platform/ui/RotiGeral.h"
+#include "shell/Cli_sup03300.h"
 
 class ScreenModule {
  public:

@@ -3,9 +3,9 @@
 // through it). Include this header in one source file of the binary; the application
 // exists while the tests run. Binaries that need widgets create a QApplication instead.
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace sup::test {
@@ -24,7 +24,6 @@ class QtCoreTestApp : public ::testing::Environment {
   std::unique_ptr<QCoreApplication> app_;
 };
 
-inline ::testing::Environment* const kQtCoreTestApp =
-    ::testing::AddGlobalTestEnvironment(new QtCoreTestApp);
+inline ::testing::Environment* const kQtCoreTestApp = ::testing::AddGlobalTestEnvironment(new QtCoreTestApp);
 
 }  // namespace sup::test

@@ -1,19 +1,18 @@
 #include "tools/demo/DemoDatabase.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/DatabaseSchema.h"
-#include "platform/data/SqlScript.h"
-#include "platform/data/SqlTransaction.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
-
 #include <atomic>
 #include <functional>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/DatabaseSchema.h"
+#include "platform/data/SqlScript.h"
+#include "platform/data/SqlTransaction.h"
 
 // The demo script travels as a resource of this library (a static one: its registration must
 // be asked for by name, from outside any namespace).

@@ -1,14 +1,13 @@
 #include "tools/demo/DemoFolder.h"
 
-#include "conversion/writer/QuotationWriter.h"
-#include "platform/core/Exceptions.h"
+#include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFile>
-
-#include <xlsxwriter.h>
-
 #include <vector>
+
+#include "conversion/writer/QuotationWriter.h"
+#include "platform/core/Exceptions.h"
 
 namespace demo {
 namespace {
@@ -48,8 +47,14 @@ void header(sup::QuotationWriter& w, const QString& region, const QString& regio
 
 sup::QuotationWriter::Item item(const char* code, const char* name, const char* brand, const char* brandName,
                                 double price) {
-  return {QLatin1String(code), QString::fromUtf8(name), QLatin1String(brand), QLatin1String(brandName), 1,
-          kStart, kEnd, price};
+  return {QLatin1String(code),
+          QString::fromUtf8(name),
+          QLatin1String(brand),
+          QLatin1String(brandName),
+          1,
+          kStart,
+          kEnd,
+          price};
 }
 
 void quotation(const QString& path, const QString& region, const QString& regionName, const Supplier& s,
@@ -80,8 +85,9 @@ void workbook(const QString& path, const char* region, const char* regionName, c
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
   lxw_format* dateFormat = workbook_add_format(book);
   format_set_num_format(dateFormat, "dd/mm/yyyy");
-  const char* names[] = {"REGIAO", "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR",
-                         "FORNECEDOR", "PRODUTO", "NOME_PROD", "MARCA", "NOME_MARCA", "VRUN", "OBS_FORNECEDOR"};
+  const char* names[] = {"REGIAO",         "NOME_REGIAO", "VALIDADE_INI",  "VALIDADE_FIN", "COMPRADOR",
+                         "NOME_COMPRADOR", "FORNECEDOR",  "PRODUTO",       "NOME_PROD",    "MARCA",
+                         "NOME_MARCA",     "VRUN",        "OBS_FORNECEDOR"};
   for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(sheet, 0, c, names[c], nullptr);
   lxw_datetime start{kStart.year(), kStart.month(), kStart.day(), 0, 0, 0};
   lxw_datetime end{kEnd.year(), kEnd.month(), kEnd.day(), 0, 0, 0};
@@ -103,7 +109,8 @@ void workbook(const QString& path, const char* region, const char* regionName, c
     ++r;
   }
   worksheet_set_column(sheet, 0, 12, 16, nullptr);
-  if (workbook_close(book) != LXW_NO_ERROR) throw sup::EInOutError(QStringLiteral("Não foi possível gravar %1.").arg(path));
+  if (workbook_close(book) != LXW_NO_ERROR)
+    throw sup::EInOutError(QStringLiteral("Não foi possível gravar %1.").arg(path));
 }
 
 }  // namespace

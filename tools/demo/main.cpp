@@ -1,12 +1,11 @@
 // sup-demo FOLDER [DATABASE]: writes the demo folder of suppliers' answers (see DemoFolder.h)
 // and, when given, creates the demo SQLite database that they are written against.
+#include <QCoreApplication>
+#include <cstdio>
+
 #include "platform/text/RegionalSettings.h"
 #include "tools/demo/DemoDatabase.h"
 #include "tools/demo/DemoFolder.h"
-
-#include <QCoreApplication>
-
-#include <cstdio>
 
 namespace {
 

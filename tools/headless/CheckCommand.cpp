@@ -8,6 +8,10 @@
 // outcome; the counts go to standard error as the last line. Exits 0 when no file has a
 // problem, 1 when one has, 2 when a file could not be checked.
 
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
 #include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Messages.h"
@@ -15,11 +19,6 @@
 #include "roundtrip/RemoteCheck.h"
 #include "roundtrip/RoundTripTexts.h"
 #include "tools/headless/HeadlessSession.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <cstdio>
 
 namespace headless {
 namespace {
@@ -36,13 +35,15 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   }
   const QDir folder(QFileInfo(arguments.first()).absoluteFilePath());
   if (!folder.exists()) {
-    print(stderr, QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(QDir::toNativeSeparators(folder.path())));
+    print(stderr,
+          QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(QDir::toNativeSeparators(folder.path())));
     return 2;
   }
   QStringList names = arguments.mid(1);
   if (names.isEmpty()) {
     // The file list's own mask; the corrections sub-folder is not listed.
-    names = folder.entryList({QStringLiteral("*.cot"), QStringLiteral("*.xls*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    names = folder.entryList({QStringLiteral("*.cot"), QStringLiteral("*.xls*")}, QDir::Files,
+                             QDir::Name | QDir::IgnoreCase);
   }
 
   sup::TMessages* catalogue = session.importScreen() ? session.importScreen()->msgPadrao : nullptr;

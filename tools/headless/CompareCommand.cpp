@@ -10,17 +10,16 @@
 // Exit code: 0 when quotations were found, 1 when none, 2 when an error broke it off (its
 // message is printed), 64 for wrong arguments.
 
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
-#include "tools/headless/HeadlessSession.h"
-
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
-
 #include <cstdio>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "tools/headless/HeadlessSession.h"
 
 namespace headless {
 namespace {
@@ -125,8 +124,8 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   if (!date.isEmpty()) dates->setEditText(date);
 
   bool brokenOff = false;
-  const QMetaObject::Connection listening = QObject::connect(
-      sup::Application(), &sup::TApplication::exceptionHandled, [&](const QString&, bool) { brokenOff = true; });
+  const QMetaObject::Connection listening = QObject::connect(sup::Application(), &sup::TApplication::exceptionHandled,
+                                                             [&](const QString&, bool) { brokenOff = true; });
   sup::guarded([&] { screen->sbtConfirmaClick(screen); });
   QApplication::processEvents();
   QObject::disconnect(listening);
@@ -147,9 +146,9 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   return model->rowCount() > 0 ? kFound : kNone;
 }
 
-const CommandRegistration registration(
-    "compare", "[--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]", compareCommand,
-    "SUP03310");
+const CommandRegistration registration("compare",
+                                       "[--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]",
+                                       compareCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

@@ -5,13 +5,12 @@
 // quotation file's path, or the error text, on standard output; every message box goes to
 // standard error. Exits 0 when the file was written, 1 when the conversion failed.
 
-#include "rules/ErrorText.h"
-#include "tools/headless/HeadlessSession.h"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
+
+#include "rules/ErrorText.h"
+#include "tools/headless/HeadlessSession.h"
 
 namespace headless {
 namespace {

@@ -1,10 +1,10 @@
 #include "tools/headless/HeadlessSession.h"
 
-#include "platform/settings/ClientSettings.h"
-#include "platform/ui/Application.h"
-
 #include <QApplication>
 #include <QDir>
+
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
 
 namespace headless {
 

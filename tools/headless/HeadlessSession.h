@@ -5,17 +5,16 @@
 // does. Commands then work the screen through its controls and handlers, as typed members
 // of the screen (shell/Cli_sup03300.h).
 
-#include "platform/data/DBGeral.h"
-#include "platform/modules/ModuleLoader.h"
-#include "platform/ui/RotiGeral.h"
-#include "map/screen/MapScreen.h"
-#include "shell/Cli_sup03300.h"
-
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QString>
-
 #include <memory>
+
+#include "map/screen/MapScreen.h"
+#include "platform/data/DBGeral.h"
+#include "platform/modules/ModuleLoader.h"
+#include "platform/ui/RotiGeral.h"
+#include "shell/Cli_sup03300.h"
 
 namespace headless {
 

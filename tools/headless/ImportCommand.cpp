@@ -11,18 +11,17 @@
 // Exit code: 0 when the run ended with its success message, 1 when it ended with error lines,
 // 2 when an error broke it off (the error's message box is printed) or the run could not start.
 
+#include <QApplication>
+#include <QListWidget>
+#include <QToolButton>
+#include <cstdio>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
 #include "tools/headless/RunReport.h"
-
-#include <QApplication>
-#include <QListWidget>
-#include <QToolButton>
-
-#include <cstdio>
 
 namespace headless {
 namespace {
@@ -74,8 +73,8 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
   for (int i = 0; i < files->Count(); ++i) files->setSelected(i, named.isEmpty() || named.contains(files->Items(i)));
 
   bool brokenOff = false;
-  const QMetaObject::Connection listening = QObject::connect(
-      sup::Application(), &sup::TApplication::exceptionHandled, [&](const QString&, bool) { brokenOff = true; });
+  const QMetaObject::Connection listening = QObject::connect(sup::Application(), &sup::TApplication::exceptionHandled,
+                                                             [&](const QString&, bool) { brokenOff = true; });
   const qsizetype shownBefore = sup::messageSink().shown().size();
   importButton->click();
   QApplication::processEvents();

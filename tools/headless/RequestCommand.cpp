@@ -7,15 +7,14 @@
 // 1 when the request cannot be made or the file not written (the reason on standard
 // error), 64 on wrong arguments.
 
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <map>
+
 #include "platform/data/DBGeral.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "tools/headless/HeadlessSession.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <cstdio>
-#include <map>
 
 namespace headless {
 namespace {
@@ -49,7 +48,8 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
     }
   }
   for (const auto& [name, value] : options) {
-    if (name != u"supplier" && name != u"region" && name != u"buyer" && name != u"from" && name != u"to") return usage();
+    if (name != u"supplier" && name != u"region" && name != u"buyer" && name != u"from" && name != u"to")
+      return usage();
   }
   if (positional.size() != 1 || options.size() != 5) return usage();
   const QDate from = dateArgument(options["from"]), to = dateArgument(options["to"]);

@@ -1,12 +1,11 @@
 #include "tools/headless/RunReport.h"
 
-#include "import/result/ResultExport.h"
-#include "tools/headless/HeadlessSession.h"
-
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cstdio>
+
+#include "import/result/ResultExport.h"
+#include "tools/headless/HeadlessSession.h"
 
 namespace headless {
 namespace {

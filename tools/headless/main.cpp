@@ -4,17 +4,16 @@
 //   sup-headless import  [--settings FILE] FOLDER [FILE ...]
 //   sup-headless convert [--settings FILE] WORKBOOK
 
-#include "platform/settings/ClientSettings.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
-#include "tools/headless/HeadlessSession.h"
-
 #include <QApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+
+#include "platform/settings/ClientSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
+#include "tools/headless/HeadlessSession.h"
 
 namespace headless {
 namespace {
@@ -32,13 +31,13 @@ std::map<std::string, Registered>& commands() {
 
 void printUsage(FILE* stream) {
   std::fputs("usage:\n", stream);
-  for (const auto& [name, entry] : commands()) std::fprintf(stream, "  sup-headless %s %s\n", name.c_str(), entry.usage);
+  for (const auto& [name, entry] : commands())
+    std::fprintf(stream, "  sup-headless %s %s\n", name.c_str(), entry.usage);
 }
 
 bool asksForHelp(const QStringList& arguments) {
-  return std::any_of(arguments.begin(), arguments.end(), [](const QString& a) {
-    return a == QLatin1String("--help") || a == QLatin1String("-h");
-  });
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [](const QString& a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); });
 }
 
 }  // namespace

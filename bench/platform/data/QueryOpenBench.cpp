@@ -2,13 +2,14 @@
 // parameter, open, read a field; two per workbook row (product and brand), on the demo
 // SQLite database.
 
-#include "platform/data/ADOIBQuery.h"
-#include "platform/data/DBGeral.h"
-#include "tools/demo/DemoDatabase.h"
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+
+#include "platform/data/ADOIBQuery.h"
+#include "platform/data/DBGeral.h"
+#include "tools/demo/DemoDatabase.h"
 
 namespace {
 

@@ -32,8 +32,7 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view word) {
 }  // namespace
 
 bool isBuiltInDateFormat(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
+  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
 bool isDateFormatCode(std::string_view code) {

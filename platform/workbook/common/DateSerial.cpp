@@ -40,9 +40,7 @@ const std::int64_t k1899_12_31 = daysFromCivil(1899, 12, 31);
 const std::int64_t k1904_01_01 = daysFromCivil(1904, 1, 1);
 const std::int64_t k9999_12_31 = daysFromCivil(9999, 12, 31);
 
-std::int64_t lastSerialDay(bool date1904) {
-  return date1904 ? k9999_12_31 - k1904_01_01 : k9999_12_31 - k1899_12_30;
-}
+std::int64_t lastSerialDay(bool date1904) { return date1904 ? k9999_12_31 - k1904_01_01 : k9999_12_31 - k1899_12_30; }
 
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
@@ -57,8 +55,7 @@ std::optional<CivilDate> civilFromSerialDay(std::int64_t day, bool date1904) {
 }
 
 std::optional<std::int64_t> serialDayFromCivil(const CivilDate& date, bool date1904) {
-  if (date.month < 1 || date.month > 12 || date.day < 1 || date.year < 1 || date.year > 9999)
-    return std::nullopt;
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.year < 1 || date.year > 9999) return std::nullopt;
   if (!date1904 && date.year == 1900 && date.month == 2 && date.day == 29) return 60;
   if (date.day > daysInMonth(date.year, date.month)) return std::nullopt;
   const std::int64_t days = daysFromCivil(date.year, date.month, date.day);
@@ -94,8 +91,8 @@ std::optional<DateTime> dateTimeFromSerial(double serial, bool date1904) {
 }
 
 std::optional<double> serialFromDateTime(const DateTime& dt, bool date1904) {
-  if (dt.hour < 0 || dt.hour > 23 || dt.minute < 0 || dt.minute > 59 || dt.second < 0 ||
-      dt.second > 59 || dt.millisecond < 0 || dt.millisecond > 999)
+  if (dt.hour < 0 || dt.hour > 23 || dt.minute < 0 || dt.minute > 59 || dt.second < 0 || dt.second > 59 ||
+      dt.millisecond < 0 || dt.millisecond > 999)
     return std::nullopt;
   const auto day = serialDayFromCivil(dt.date, date1904);
   if (!day) return std::nullopt;
@@ -127,8 +124,7 @@ bool accept(std::string_view text, std::size_t& pos, char c) {
 
 // hh:mm[:ss[.fff...]] followed by an optional zone; fills the time fields.
 bool readTime(std::string_view text, std::size_t& pos, DateTime& dt) {
-  if (!readDigits(text, pos, 2, dt.hour) || !accept(text, pos, ':') ||
-      !readDigits(text, pos, 2, dt.minute))
+  if (!readDigits(text, pos, 2, dt.hour) || !accept(text, pos, ':') || !readDigits(text, pos, 2, dt.minute))
     return false;
   if (accept(text, pos, ':')) {
     if (!readDigits(text, pos, 2, dt.second)) return false;
@@ -171,9 +167,8 @@ std::optional<double> serialFromIso8601(std::string_view text, bool date1904) {
     const std::int64_t ms = ((dt.hour * 60 + dt.minute) * 60 + dt.second) * 1000 + dt.millisecond;
     return static_cast<double>(ms) / static_cast<double>(kMillisecondsPerDay);
   }
-  if (!readDigits(text, pos, 4, dt.date.year) || !accept(text, pos, '-') ||
-      !readDigits(text, pos, 2, dt.date.month) || !accept(text, pos, '-') ||
-      !readDigits(text, pos, 2, dt.date.day))
+  if (!readDigits(text, pos, 4, dt.date.year) || !accept(text, pos, '-') || !readDigits(text, pos, 2, dt.date.month) ||
+      !accept(text, pos, '-') || !readDigits(text, pos, 2, dt.date.day))
     return std::nullopt;
   if (pos < text.size()) {
     if (!accept(text, pos, 'T') && !accept(text, pos, ' ')) return std::nullopt;

@@ -3,11 +3,11 @@
 // the sheets the workbook does have, since a Portuguese spreadsheet program calls its
 // first sheet "Plan1", not "Sheet1".
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
 
 namespace workbook {
 

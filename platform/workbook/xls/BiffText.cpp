@@ -1,16 +1,16 @@
 #include "platform/workbook/xls/BiffText.h"
 
-#include "platform/workbook/xls/BiffRecordTypes.h"
-#include "platform/workbook/xls/XlsMessages.h"
-
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/workbook/xls/BiffRecordTypes.h"
+#include "platform/workbook/xls/XlsMessages.h"
 
 namespace workbook::xls {
 
@@ -74,10 +74,10 @@ class Utf16ToUtf8 {
 
 // Windows-1252 from 0x80 to 0x9F; the rest of the code page equals Latin-1. Bytes that
 // the code page leaves undefined keep their Latin-1 meaning, as Windows does.
-constexpr std::array<std::uint16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<std::uint16_t, 32> kCp1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void appendCp1252(std::string& out, const std::uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -95,14 +95,25 @@ void appendCp1252(std::string& out, const std::uint8_t* p, std::size_t n) {
 /// The iconv name of a code page number of the CODEPAGE record; empty for Windows-1252.
 std::string iconvName(std::uint16_t id) {
   switch (id) {
-    case 367: return "ASCII";
-    case 1200: case 1252: case 32769: return {};  // 32769: Windows 3.x "ANSI", read as 1252
-    case 10000: case 32768: return "MACINTOSH";
-    case 10007: return "MAC-CYRILLIC";
-    case 10029: return "MAC-CENTRALEUROPE";
-    case 10079: return "MAC-IS";
-    case 1361: return "JOHAB";
-    default: break;
+    case 367:
+      return "ASCII";
+    case 1200:
+    case 1252:
+    case 32769:
+      return {};  // 32769: Windows 3.x "ANSI", read as 1252
+    case 10000:
+    case 32768:
+      return "MACINTOSH";
+    case 10007:
+      return "MAC-CYRILLIC";
+    case 10029:
+      return "MAC-CENTRALEUROPE";
+    case 10079:
+      return "MAC-IS";
+    case 1361:
+      return "JOHAB";
+    default:
+      break;
   }
   char name[16];
   std::snprintf(name, sizeof name, "CP%u", unsigned(id));

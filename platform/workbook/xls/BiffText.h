@@ -2,13 +2,13 @@
 // Texts of the workbook stream turned into UTF-8: BIFF8 strings (UTF-16 or its compressed
 // one-byte form, split over CONTINUE records) and BIFF5 byte strings in the file's code page.
 
-#include "platform/workbook/xls/RecordStream.h"
-#include "platform/workbook/xls/XlsMessages.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "platform/workbook/xls/RecordStream.h"
+#include "platform/workbook/xls/XlsMessages.h"
 
 namespace workbook::xls {
 

@@ -1,14 +1,14 @@
 #include "platform/workbook/xls/CompoundFile.h"
 
-#include "platform/workbook/xls/AsciiCase.h"
-#include "platform/workbook/xls/DirectoryCheck.h"
-#include "platform/workbook/xls/XlsMessages.h"
-
 #include <gsf/gsf.h>
 
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+
+#include "platform/workbook/xls/AsciiCase.h"
+#include "platform/workbook/xls/DirectoryCheck.h"
+#include "platform/workbook/xls/XlsMessages.h"
 
 namespace workbook::xls {
 
@@ -63,8 +63,8 @@ std::shared_ptr<CompoundFile> CompoundFile::openMemory(std::string bytes) {
   initLibgsf();
   std::shared_ptr<CompoundFile> file(new CompoundFile);
   file->bytes_ = std::move(bytes);
-  file->source_ = gsf_input_memory_new(reinterpret_cast<const guint8*>(file->bytes_.data()),
-                                       gsf_off_t(file->bytes_.size()), FALSE);
+  file->source_ =
+      gsf_input_memory_new(reinterpret_cast<const guint8*>(file->bytes_.data()), gsf_off_t(file->bytes_.size()), FALSE);
   if (file->source_ == nullptr) throwNotXls();
   file->open();
   return file;
@@ -88,9 +88,7 @@ std::shared_ptr<CompoundFile> CompoundFile::openFile(const std::string& path) {
 void CompoundFile::open() {
   GsfInput* source = asInput(source_);
   checkCompoundFileDirectory(
-      [source](std::uint64_t offset, std::size_t n, std::uint8_t* dst) {
-        return readAtSource(source, offset, n, dst);
-      },
+      [source](std::uint64_t offset, std::size_t n, std::uint8_t* dst) { return readAtSource(source, offset, n, dst); },
       std::uint64_t(gsf_input_size(source)));
   if (gsf_input_seek(source, 0, G_SEEK_SET)) throwNotXls();
 

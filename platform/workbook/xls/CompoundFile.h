@@ -57,7 +57,7 @@ class CompoundFile : public std::enable_shared_from_this<CompoundFile> {
   CompoundFile() = default;
   void open();
 
-  std::string bytes_;   // the file, when opened from memory
+  std::string bytes_;       // the file, when opened from memory
   void* source_ = nullptr;  // GsfInput* of the whole file
   void* root_ = nullptr;    // GsfInfile* of the container
   int workbookIndex_ = -1;

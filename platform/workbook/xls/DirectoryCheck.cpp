@@ -1,11 +1,11 @@
 #include "platform/workbook/xls/DirectoryCheck.h"
 
-#include "platform/workbook/xls/XlsMessages.h"
-
 #include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/workbook/xls/XlsMessages.h"
 
 namespace workbook::xls {
 
@@ -18,8 +18,7 @@ constexpr std::size_t kHeaderFatEntries = 109;
 constexpr std::size_t kEntrySize = 128;
 
 std::uint32_t u32At(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 class Container {

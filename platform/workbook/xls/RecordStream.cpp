@@ -1,8 +1,8 @@
 #include "platform/workbook/xls/RecordStream.h"
 
-#include "platform/workbook/xls/XlsMessages.h"
-
 #include <cstring>
+
+#include "platform/workbook/xls/XlsMessages.h"
 
 namespace workbook::xls {
 

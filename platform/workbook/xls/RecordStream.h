@@ -2,13 +2,13 @@
 // The records of a workbook stream, read in chunks: memory stays the same whatever the
 // stream's length.
 
-#include "platform/workbook/xls/CompoundFile.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "platform/workbook/xls/CompoundFile.h"
 
 namespace workbook::xls {
 
@@ -40,8 +40,8 @@ class RecordStream {
 
   std::unique_ptr<ContainerStream> stream_;
   std::vector<std::uint8_t> buffer_;
-  std::size_t begin_ = 0;  // first unread byte in buffer_
-  std::size_t end_ = 0;    // one past the last valid byte in buffer_
+  std::size_t begin_ = 0;           // first unread byte in buffer_
+  std::size_t end_ = 0;             // one past the last valid byte in buffer_
   std::uint64_t bufferOffset_ = 0;  // stream offset of buffer_[0]
 };
 

@@ -1,12 +1,12 @@
 #pragma once
 // The shared-string table (SST) of a BIFF8 workbook.
 
-#include "platform/workbook/xls/RecordStream.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/workbook/xls/RecordStream.h"
 
 namespace workbook::xls {
 

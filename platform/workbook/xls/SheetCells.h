@@ -2,6 +2,11 @@
 // The cells of one sheet record: numbers, RK and MULRK numbers, shared and inline strings,
 // booleans, errors and formulas with the result that Excel cached for them.
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/xls/BiffRecordTypes.h"
 #include "platform/workbook/xls/BiffText.h"
@@ -10,19 +15,20 @@
 #include "platform/workbook/xls/WorkbookGlobals.h"
 #include "platform/workbook/xls/XlsMessages.h"
 
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <string_view>
-
 namespace workbook::xls {
 
 /// True for the records that hold cells with a value and start with their row number.
 /// BLANK and MULBLANK (formatting only) are not among them: they store no value.
 inline bool isValueCellRecord(std::uint16_t type) {
   switch (type) {
-    case record::Number: case record::Rk: case record::MulRk: case record::LabelSst:
-    case record::Label: case record::RString: case record::BoolErr: case record::Formula:
+    case record::Number:
+    case record::Rk:
+    case record::MulRk:
+    case record::LabelSst:
+    case record::Label:
+    case record::RString:
+    case record::BoolErr:
+    case record::Formula:
       return true;
     default:
       return false;

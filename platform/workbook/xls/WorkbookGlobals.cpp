@@ -1,20 +1,20 @@
 #include "platform/workbook/xls/WorkbookGlobals.h"
 
+#include <unordered_map>
+
 #include "platform/workbook/common/DateFormat.h"
 #include "platform/workbook/xls/BiffRecordTypes.h"
 #include "platform/workbook/xls/BiffText.h"
 #include "platform/workbook/xls/ReaderLimits.h"
 #include "platform/workbook/xls/XlsMessages.h"
 
-#include <unordered_map>
-
 namespace workbook::xls {
 
 namespace {
 
-constexpr std::uint8_t kWorksheet = 0;      // sheet type of BOUNDSHEET
+constexpr std::uint8_t kWorksheet = 0;            // sheet type of BOUNDSHEET
 constexpr std::uint16_t kBiff4Workbook = 0x0100;  // BOF kind of an Excel 4.0 workbook
-constexpr std::size_t kMaxXf = 0x10000;     // cells name their XF with 16 bits
+constexpr std::size_t kMaxXf = 0x10000;           // cells name their XF with 16 bits
 
 class GlobalsReader {
  public:
@@ -27,16 +27,28 @@ class GlobalsReader {
       if (!records_.next(r)) throwDamaged(Damage::Truncated);
       if (r.type == record::Eof) break;
       switch (r.type) {
-        case record::FilePass: throwPasswordProtected();
-        case record::CodePage: codePage(r); break;
-        case record::DateMode: globals_.date1904 = ByteCursor(r.data).u16() != 0; break;
-        case record::Format: format(r); break;
-        case record::Xf: xf(r); break;
-        case record::BoundSheet: boundSheet(r); break;
+        case record::FilePass:
+          throwPasswordProtected();
+        case record::CodePage:
+          codePage(r);
+          break;
+        case record::DateMode:
+          globals_.date1904 = ByteCursor(r.data).u16() != 0;
+          break;
+        case record::Format:
+          format(r);
+          break;
+        case record::Xf:
+          xf(r);
+          break;
+        case record::BoundSheet:
+          boundSheet(r);
+          break;
         case record::Sst:
           if (globals_.biff8) sst(r);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     markDateFormats();
@@ -104,9 +116,7 @@ class GlobalsReader {
     if (type == kWorksheet) globals_.sheets.push_back(std::move(sheet));
   }
 
-  void sst(const Record& r) {
-    globals_.strings.read(r, records_);
-  }
+  void sst(const Record& r) { globals_.strings.read(r, records_); }
 
   void markDateFormats() {
     std::unordered_map<std::uint16_t, bool> byFormat;

@@ -3,22 +3,22 @@
 // version, code page, date system, number formats, cell formats (XF), sheets and shared
 // strings.
 
-#include "platform/workbook/xls/RecordStream.h"
-#include "platform/workbook/xls/SharedStrings.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/workbook/xls/RecordStream.h"
+#include "platform/workbook/xls/SharedStrings.h"
+
 namespace workbook::xls {
 
 struct SheetEntry {
-  std::string name;     // UTF-8
+  std::string name;          // UTF-8
   std::uint32_t offset = 0;  // of the sheet's BOF record in the workbook stream
 };
 
 struct WorkbookGlobals {
-  bool biff8 = true;            // false: BIFF5 (Excel 5.0 and 95)
+  bool biff8 = true;              // false: BIFF5 (Excel 5.0 and 95)
   std::uint16_t codePage = 1252;  // of BIFF5 byte strings
   bool date1904 = false;
   std::vector<SheetEntry> sheets;  // worksheets only, in workbook order

@@ -1,8 +1,8 @@
 #include "platform/workbook/xls/XlsMessages.h"
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <string>
+
+#include "platform/workbook/WorkbookReader.h"
 
 namespace workbook::xls {
 
@@ -10,17 +10,28 @@ namespace {
 
 std::string_view damageText(Damage why) {
   switch (why) {
-    case Damage::SectorChain: return "cadeia de setores em laço ou fora do arquivo";
-    case Damage::Directory: return "diretório interno inválido";
-    case Damage::Truncated: return "arquivo truncado";
-    case Damage::RecordPastEnd: return "registro ultrapassa o fim do fluxo";
-    case Damage::MissingSheetStart: return "início de planilha não encontrado";
-    case Damage::MissingWorkbookStart: return "início da pasta de trabalho não encontrado";
-    case Damage::CellOutOfRange: return "célula fora dos limites da planilha";
-    case Damage::SharedStringIndex: return "referência a texto compartilhado inexistente";
-    case Damage::TextTooLarge: return "texto maior que o limite aceito";
-    case Damage::SharedStringsTooLarge: return "textos compartilhados maiores que o limite aceito";
-    case Damage::BadRecord: return "registro inválido";
+    case Damage::SectorChain:
+      return "cadeia de setores em laço ou fora do arquivo";
+    case Damage::Directory:
+      return "diretório interno inválido";
+    case Damage::Truncated:
+      return "arquivo truncado";
+    case Damage::RecordPastEnd:
+      return "registro ultrapassa o fim do fluxo";
+    case Damage::MissingSheetStart:
+      return "início de planilha não encontrado";
+    case Damage::MissingWorkbookStart:
+      return "início da pasta de trabalho não encontrado";
+    case Damage::CellOutOfRange:
+      return "célula fora dos limites da planilha";
+    case Damage::SharedStringIndex:
+      return "referência a texto compartilhado inexistente";
+    case Damage::TextTooLarge:
+      return "texto maior que o limite aceito";
+    case Damage::SharedStringsTooLarge:
+      return "textos compartilhados maiores que o limite aceito";
+    case Damage::BadRecord:
+      return "registro inválido";
   }
   return "registro inválido";
 }
@@ -43,6 +54,5 @@ void throwDamaged(Damage why) {
   text += '.';
   throw Error(text);
 }
-
 
 }  // namespace workbook::xls

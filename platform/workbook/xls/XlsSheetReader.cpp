@@ -1,8 +1,8 @@
 #include "platform/workbook/xls/XlsSheetReader.h"
 
-#include "platform/workbook/xls/XlsMessages.h"
-
 #include <algorithm>
+
+#include "platform/workbook/xls/XlsMessages.h"
 
 namespace workbook::xls {
 

@@ -1,16 +1,16 @@
 #pragma once
 // One worksheet of a .xls workbook, read row by row from its substream.
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/xls/CompoundFile.h"
 #include "platform/workbook/xls/RecordStream.h"
 #include "platform/workbook/xls/SheetCells.h"
 #include "platform/workbook/xls/WorkbookGlobals.h"
-
-#include <array>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace workbook::xls {
 
@@ -60,7 +60,7 @@ class XlsSheetReader final : public SheetReader {
   bool ended_ = false;
 
   // reading in order
-  Record held_;           // the first record of the next row, read but not yet used
+  Record held_;  // the first record of the next row, read but not yet used
   bool holding_ = false;
   std::array<std::string, kMaxColumns> texts_;  // texts of the row being handed over
 

@@ -31,7 +31,8 @@ class XlsWorkbook final : public Workbook {
 
   std::unique_ptr<SheetReader> openSheet(std::string_view name) override {
     for (const auto& sheet : book_->globals.sheets) {
-      if (xls::equalsIgnoringAsciiCase(sheet.name, name)) return std::make_unique<xls::XlsSheetReader>(book_, sheet.offset);
+      if (xls::equalsIgnoringAsciiCase(sheet.name, name))
+        return std::make_unique<xls::XlsSheetReader>(book_, sheet.offset);
     }
     throw missingSheet(name, sheetNames());
   }

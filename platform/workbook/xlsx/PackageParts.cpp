@@ -1,11 +1,11 @@
 #include "platform/workbook/xlsx/PackageParts.h"
 
+#include <charconv>
+#include <unordered_map>
+
 #include "platform/workbook/common/DateFormat.h"
 #include "platform/workbook/xlsx/Limits.h"
 #include "platform/workbook/xlsx/XmlScanner.h"
-
-#include <charconv>
-#include <unordered_map>
 
 namespace workbook::xlsx {
 namespace {
@@ -48,8 +48,7 @@ std::string relationshipsPartName(std::string_view partName) {
 std::string resolveTarget(std::string_view sourcePart, std::string_view target) {
   std::string unescaped;
   for (std::size_t i = 0; i < target.size(); ++i) {
-    if (target[i] == '%' && i + 2 < target.size() && hexValue(target[i + 1]) >= 0 &&
-        hexValue(target[i + 2]) >= 0) {
+    if (target[i] == '%' && i + 2 < target.size() && hexValue(target[i + 1]) >= 0 && hexValue(target[i + 2]) >= 0) {
       unescaped += static_cast<char>(hexValue(target[i + 1]) * 16 + hexValue(target[i + 2]));
       i += 2;
     } else {
@@ -61,7 +60,8 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target) 
     path = unescaped.substr(1);
   } else {
     const std::size_t slash = sourcePart.rfind('/');
-    path = std::string(slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash + 1)) + unescaped;
+    path =
+        std::string(slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash + 1)) + unescaped;
   }
   std::vector<std::string_view> segments;
   std::string_view rest(path);
@@ -90,8 +90,7 @@ bool hasType(const Relationship& relationship, std::string_view kind) {
          type[type.size() - kind.size() - 1] == '/';
 }
 
-std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& package,
-                                            std::string_view sourcePart) {
+std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& package, std::string_view sourcePart) {
   std::vector<Relationship> relationships;
   const auto entry = package->find(relationshipsPartName(sourcePart));
   if (!entry) return relationships;

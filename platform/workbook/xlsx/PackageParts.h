@@ -2,12 +2,12 @@
 // The small parts of a .xlsx package that say where everything is and how cells are
 // formatted: relationships, the workbook part, the styles.
 
-#include "platform/workbook/xlsx/ZipPackage.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/workbook/xlsx/ZipPackage.h"
 
 namespace workbook::xlsx {
 
@@ -31,8 +31,7 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target);
 bool hasType(const Relationship& relationship, std::string_view kind);
 
 /// The internal relationships of a part; none when its relationships part is missing.
-std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& package,
-                                            std::string_view sourcePart);
+std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& package, std::string_view sourcePart);
 
 struct SheetEntry {
   std::string name;

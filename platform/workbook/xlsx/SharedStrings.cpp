@@ -1,10 +1,10 @@
 #include "platform/workbook/xlsx/SharedStrings.h"
 
+#include <algorithm>
+
 #include "platform/workbook/xlsx/Limits.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XmlScanner.h"
-
-#include <algorithm>
 
 namespace workbook::xlsx {
 namespace {

@@ -3,13 +3,13 @@
 // characters of all entries in one buffer, so that a cell's text is a view into it.
 // Rich-text runs are joined; phonetic runs (<rPh>) are skipped; _xHHHH_ escapes undone.
 
-#include "platform/workbook/xlsx/ZipPackage.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/workbook/xlsx/ZipPackage.h"
 
 namespace workbook::xlsx {
 

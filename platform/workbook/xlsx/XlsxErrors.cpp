@@ -60,8 +60,7 @@ Error tooManyCells(std::uint64_t limit) {
   return Error("Arquivo .xlsx recusado: a planilha tem mais de " + std::to_string(limit) + " células.");
 }
 Error zipBomb(std::string_view part) {
-  return Error("Arquivo .xlsx recusado: a parte " + quoted(part) +
-               " tem compressão suspeita (possível bomba zip).");
+  return Error("Arquivo .xlsx recusado: a parte " + quoted(part) + " tem compressão suspeita (possível bomba zip).");
 }
 Error doctype(std::string_view part) {
   return Error("Arquivo .xlsx recusado: a parte " + quoted(part) + " contém uma declaração DOCTYPE.");
@@ -81,9 +80,7 @@ Error rowTextTooLarge(std::uint32_t row) {
                " tem texto além do tamanho permitido.");
 }
 Error badCellReference(std::string_view reference) { return cellError(reference, "tem referência inválida"); }
-Error cellPastLimits(std::string_view reference) {
-  return cellError(reference, "está fora dos limites da planilha");
-}
+Error cellPastLimits(std::string_view reference) { return cellError(reference, "está fora dos limites da planilha"); }
 Error rowPastLimits(std::string_view row) {
   return Error("Arquivo .xlsx danificado: a linha " + quoted(row) + " está fora dos limites da planilha.");
 }

@@ -2,21 +2,21 @@
 // Every message that the .xlsx reader gives a buyer, in one place. Each function builds
 // the workbook::Error to throw; texts are short Portuguese sentences.
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <cstdint>
 #include <string_view>
+
+#include "platform/workbook/WorkbookReader.h"
 
 namespace workbook::xlsx::errors {
 
 Error fileNotFound();
 Error fileNotReadable();
 Error notZip();
-Error oldBinaryFormat();       // a compound file that holds no encrypted package
+Error oldBinaryFormat();  // a compound file that holds no encrypted package
 Error passwordProtected();
 Error truncated();
-Error damaged();               // the container cannot be read, no better detail
-Error binaryWorkbook();        // .xlsb
+Error damaged();         // the container cannot be read, no better detail
+Error binaryWorkbook();  // .xlsb
 Error tooManyParts(std::uint64_t limit);
 Error unsupportedCompression(std::string_view part);
 Error partMissing(std::string_view part);

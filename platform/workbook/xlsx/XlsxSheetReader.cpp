@@ -1,13 +1,13 @@
 #include "platform/workbook/xlsx/XlsxSheetReader.h"
 
+#include <charconv>
+#include <cmath>
+#include <memory>
+
 #include "platform/workbook/common/DateSerial.h"
 #include "platform/workbook/xlsx/CellReference.h"
 #include "platform/workbook/xlsx/Limits.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
-
-#include <charconv>
-#include <cmath>
-#include <memory>
 
 namespace workbook::xlsx {
 namespace {
@@ -15,10 +15,8 @@ namespace {
 using Token = XmlScanner::Token;
 
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
-    text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
   return text;
 }
 
@@ -151,8 +149,7 @@ bool XlsxSheetReader::readRow(Row& row) {
   }
   while (!row.cells.empty() && row.cells.back().kind == Cell::Kind::Empty) row.cells.pop_back();
   for (const PendingText& p : pending_) {
-    if (p.column < row.cells.size() &&
-        pendingOfColumn_[p.column] == static_cast<std::int32_t>(&p - pending_.data()))
+    if (p.column < row.cells.size() && pendingOfColumn_[p.column] == static_cast<std::int32_t>(&p - pending_.data()))
       row.cells[p.column].text = std::string_view(rowText_.data() + p.offset, p.length);
   }
   return !row.cells.empty();
@@ -170,7 +167,8 @@ Cell& XlsxSheetReader::cellAt(Row& row, std::uint32_t column) {
 void XlsxSheetReader::keepText(Row& row, std::uint32_t column, std::size_t offset) {
   if (rowText_.size() > maxRowText_) throw errors::rowTextTooLarge(row.index);
   pendingOfColumn_[column] = static_cast<std::int32_t>(pending_.size());
-  pending_.push_back({column, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(rowText_.size() - offset)});
+  pending_.push_back(
+      {column, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(rowText_.size() - offset)});
 }
 
 void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& nextColumn) {
@@ -203,9 +201,7 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
     dateStyle = ec == std::errc{} && end == text.data() + text.size() && style < state_->dateStyles.size() &&
                 state_->dateStyles[style];
   }
-  auto ref = [&]() -> std::string {
-    return reference ? referenceText : cellReferenceText(column, rowIndex + 1ULL);
-  };
+  auto ref = [&]() -> std::string { return reference ? referenceText : cellReferenceText(column, rowIndex + 1ULL); };
   if (type == CellType::Unknown) throw errors::badCellType(ref());
   if (scanner_.selfClosing()) return;  // a cell with a format and no value
 

@@ -2,15 +2,15 @@
 // Reads one worksheet part as a stream: rows come as they are inflated, so memory does
 // not grow with the number of rows. Every cell is read by its own stored type.
 
-#include "platform/workbook/WorkbookReader.h"
-#include "platform/workbook/xlsx/SharedStrings.h"
-#include "platform/workbook/xlsx/XmlScanner.h"
-#include "platform/workbook/xlsx/ZipPackage.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/xlsx/SharedStrings.h"
+#include "platform/workbook/xlsx/XmlScanner.h"
+#include "platform/workbook/xlsx/ZipPackage.h"
 
 namespace workbook::xlsx {
 

@@ -1,16 +1,17 @@
 // openXlsxFile / openXlsxMemory: the package's parts are found as Excel finds them,
 // through the relationships, with part names compared ignoring letter case.
 
+#include "platform/workbook/xlsx/XlsxWorkbook.h"
+
+#include <algorithm>
+#include <unordered_map>
+
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/common/MissingSheet.h"
 #include "platform/workbook/xlsx/PackageParts.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XlsxSheetReader.h"
-#include "platform/workbook/xlsx/XlsxWorkbook.h"
 #include "platform/workbook/xlsx/ZipPackage.h"
-
-#include <algorithm>
-#include <unordered_map>
 
 namespace workbook {
 namespace {

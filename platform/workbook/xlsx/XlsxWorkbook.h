@@ -2,11 +2,11 @@
 // The .xlsx reader's own entry, for tests that need smaller limits than the defaults
 // (openXlsxFile and openXlsxMemory use Limits{}).
 
-#include "platform/workbook/WorkbookReader.h"
-#include "platform/workbook/xlsx/Limits.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/xlsx/Limits.h"
 
 namespace workbook::xlsx {
 

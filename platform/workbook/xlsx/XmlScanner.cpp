@@ -1,10 +1,10 @@
 #include "platform/workbook/xlsx/XmlScanner.h"
 
-#include "platform/workbook/xlsx/Limits.h"
-#include "platform/workbook/xlsx/XlsxErrors.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/xlsx/XlsxErrors.h"
 
 namespace workbook::xlsx {
 namespace {
@@ -21,8 +21,8 @@ std::string_view localName(std::string_view qualified, bool& prefixed) {
 }
 
 bool isNameStart(char c) {
-  return !(isSpace(c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\'' || c == '<' ||
-           c == '&' || (c >= '0' && c <= '9') || c == '-' || c == '.');
+  return !(isSpace(c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\'' || c == '<' || c == '&' ||
+           (c >= '0' && c <= '9') || c == '-' || c == '.');
 }
 
 int hexValue(char c) {

@@ -8,14 +8,14 @@
 //
 // Element and attribute names are given without their namespace prefix.
 
-#include "platform/workbook/xlsx/ZipPackage.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/workbook/xlsx/ZipPackage.h"
 
 namespace workbook::xlsx {
 

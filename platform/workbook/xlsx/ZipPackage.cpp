@@ -1,14 +1,14 @@
 #include "platform/workbook/xlsx/ZipPackage.h"
 
-#include "platform/workbook/xlsx/Limits.h"
-#include "platform/workbook/xlsx/XlsxErrors.h"
-
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/xlsx/XlsxErrors.h"
 
 namespace workbook::xlsx {
 namespace {
@@ -116,8 +116,7 @@ std::shared_ptr<ZipPackage> ZipPackage::openMemory(std::string bytes, const Limi
   package->bytes_ = std::move(bytes);
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source =
-      zip_source_buffer_create(package->bytes_.data(), package->bytes_.size(), 0, &error);
+  zip_source_t* source = zip_source_buffer_create(package->bytes_.data(), package->bytes_.size(), 0, &error);
   if (!source) {
     zip_error_fini(&error);
     throw errors::damaged();
@@ -159,8 +158,7 @@ std::optional<std::uint64_t> ZipPackage::find(std::string_view partName) const {
   return it->second;
 }
 
-PartStream::PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes,
-                       PartUse use)
+PartStream::PartStream(std::shared_ptr<ZipPackage> package, std::uint64_t entry, std::uint64_t maxBytes, PartUse use)
     : package_(std::move(package)), entry_(entry), maxBytes_(maxBytes), use_(use) {
   openEntry();
 }
@@ -171,10 +169,8 @@ void PartStream::openEntry() {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(package_->archive_, entry_, 0, &st) != 0) throw errors::partDamaged(partName());
-  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-    throw errors::passwordProtected();
-  if (!(st.valid & ZIP_STAT_COMP_METHOD) || !(st.valid & ZIP_STAT_COMP_SIZE))
-    throw errors::partDamaged(partName());
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) throw errors::passwordProtected();
+  if (!(st.valid & ZIP_STAT_COMP_METHOD) || !(st.valid & ZIP_STAT_COMP_SIZE)) throw errors::partDamaged(partName());
   if (st.comp_method == ZIP_CM_DEFLATE)
     deflated_ = true;
   else if (st.comp_method == ZIP_CM_STORE)

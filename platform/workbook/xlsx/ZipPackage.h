@@ -2,6 +2,8 @@
 // The zip container of a .xlsx workbook: its parts found by name, ignoring letter case,
 // and each part read as a stream of inflated bytes within the limits of Limits.h.
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,8 +11,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <zlib.h>
 
 #include "platform/workbook/xlsx/Limits.h"
 

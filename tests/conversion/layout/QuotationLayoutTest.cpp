@@ -1,10 +1,10 @@
-#include "conversion/layout/QuotationLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "conversion/layout/QuotationLayout.h"
 
 using namespace quotation;
 
@@ -75,7 +75,8 @@ TEST(QuotationLayout, HeaderAndTermsLines) {
       {"validity", validityLine("01032024", "31032024"), "0103202431032024"},
       {"buyer", buyerLine("COMPRAS01", "MARIA SOUZA"), "COMPRAS01   MARIA SOUZA"},
       {"buyer, empty code", buyerLine("", "MARIA"), blanks(12) + "MARIA"},
-      {"supplier", supplierLine("000123", "FORNECEDORA EXEMPLO LTDA"), "000123" + blanks(15) + "FORNECEDORA EXEMPLO LTDA"},
+      {"supplier", supplierLine("000123", "FORNECEDORA EXEMPLO LTDA"),
+       "000123" + blanks(15) + "FORNECEDORA EXEMPLO LTDA"},
       {"supplier, code of 22", supplierLine(std::string(22, '9'), "F"), std::string(22, '9') + "F"},
       {"separator", separatorLine(), blanks(10)},
       {"payment form", paymentFormLine("01", "BOLETO"), "FP01BOLETO"},
@@ -111,8 +112,8 @@ TEST(QuotationLayout, HeaderAndTermsLines) {
 }
 
 TEST(QuotationLayout, ItemLine) {
-  const ItemFields item{"1001234", "PARAFUSO SEXTAVADO 1/4", "00012", "FIXAFORTE",
-                        "1,000",   "01/03/2024",             "31/03/2024", "12,50000"};
+  const ItemFields item{"1001234", "PARAFUSO SEXTAVADO 1/4", "00012", "FIXAFORTE", "1,000", "01/03/2024", "31/03/2024",
+                        "12,50000"};
   const std::string line = itemLine(item);
   ASSERT_EQ(line.size(), 156u);
   // Columns from 1, as the format document counts them.
@@ -151,9 +152,8 @@ TEST(QuotationLayout, TermsBlockByPaymentKind) {
     TermsBlock block;
   };
   const Case cases[] = {
-      {"F", TermsBlock::FixedDay}, {"V", TermsBlock::Variable}, {"f", TermsBlock::None},
-      {"v", TermsBlock::None},     {"", TermsBlock::None},      {"FV", TermsBlock::None},
-      {"F ", TermsBlock::None},    {"X", TermsBlock::None},
+      {"F", TermsBlock::FixedDay}, {"V", TermsBlock::Variable}, {"f", TermsBlock::None},  {"v", TermsBlock::None},
+      {"", TermsBlock::None},      {"FV", TermsBlock::None},    {"F ", TermsBlock::None}, {"X", TermsBlock::None},
   };
   for (const auto& c : cases) EXPECT_EQ(termsBlockFor(c.kind), c.block) << "'" << c.kind << "'";
 }

@@ -1,13 +1,12 @@
-#include "conversion/layout/QuotationReader.h"
-
-#include "conversion/layout/QuotationLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "conversion/layout/QuotationLayout.h"
+#include "conversion/layout/QuotationReader.h"
 
 using namespace quotation;
 
@@ -137,7 +136,13 @@ TEST(QuotationReader, TermsBlocks) {
       {"kind F, values of three", {"DFXF", "DFF105100U", blankTerm}, "F", true, "105", "100", "U", {{}}},
       {"kind F, day 15", {"DFXF", "DFF 1512 C", blankTerm}, "F", true, "15", "12", "C", {{}}},
       {"kind V, no term row", {"DFXV", "DFF", blankTerm}, "V", false, "", "", "", {{}}},
-      {"kind V, terms", {"DFXV", "DFF", "DFV7  100,00         ", "DFV12033,33          "}, "V", false, "", "", "",
+      {"kind V, terms",
+       {"DFXV", "DFF", "DFV7  100,00         ", "DFV12033,33          "},
+       "V",
+       false,
+       "",
+       "",
+       "",
        {{"7", "100,00"}, {"120", "33,33"}}},
       {"other kind", {"DFXX"}, "X", false, "", "", "", {}},
       {"lower-case kind", {"DFXv"}, "v", false, "", "", "", {}},
@@ -188,8 +193,8 @@ TEST(QuotationReader, ItemLinesFromTheirShape) {
        "01-03-2024", "31-03-2024", "1,00000"},
       {"price of 16 and more", item("ARRUELA", "1,000", "01/03/2024", "31/03/2024", "12.345.678,12345"), "ARRUELA",
        "1,000", "01/03/2024", "31/03/2024", "12.345.678,12345"},
-      {"empty name", item("", "1,000", "01/03/2024", "31/03/2024", "1,00000"), "", "1,000", "01/03/2024",
-       "31/03/2024", "1,00000"},
+      {"empty name", item("", "1,000", "01/03/2024", "31/03/2024", "1,00000"), "", "1,000", "01/03/2024", "31/03/2024",
+       "1,00000"},
   };
   for (const auto& c : cases) {
     Quotation q;
@@ -220,8 +225,8 @@ TEST(QuotationReader, SaysWhichLineIsWrongAndWhy) {
   const std::string item = lines[kFirstItem];
   std::string shortItem = item;
   shortItem.erase(30, 30);  // the dates now start at column 91
-  std::string longBrand = itemLine({"1001234", "ARRUELA", "00012", std::string(24, 'B'), "1,000", "01/03/2024",
-                                    "31/03/2024", "1,00000"});
+  std::string longBrand =
+      itemLine({"1001234", "ARRUELA", "00012", std::string(24, 'B'), "1,000", "01/03/2024", "31/03/2024", "1,00000"});
   struct Case {
     const char* name;
     std::string text;
@@ -277,11 +282,20 @@ TEST(QuotationReader, NumbersOfTheFile) {
     double value;
   };
   const Case good[] = {
-      {"1,000", 0, 1},           {"1.000", 0, 1},           {"1,000", 3, 1},
-      {"12,50000", 5, 12.5},     {"0,35000", 0, 0.35},      {"1.234,50000", 5, 1234.5},
-      {"1,234.50000", 5, 1234.5}, {"-1.234,50", 2, -1234.5}, {" 33,33  ", 2, 33.33},
-      {"1.234.567,001", 3, 1234567.001}, {"1,234,567.00", 2, 1234567}, {"1 234,00", 2, 1234},
-      {"1234567,00", 2, 1234567}, {"0,00000", 5, 0},
+      {"1,000", 0, 1},
+      {"1.000", 0, 1},
+      {"1,000", 3, 1},
+      {"12,50000", 5, 12.5},
+      {"0,35000", 0, 0.35},
+      {"1.234,50000", 5, 1234.5},
+      {"1,234.50000", 5, 1234.5},
+      {"-1.234,50", 2, -1234.5},
+      {" 33,33  ", 2, 33.33},
+      {"1.234.567,001", 3, 1234567.001},
+      {"1,234,567.00", 2, 1234567},
+      {"1 234,00", 2, 1234},
+      {"1234567,00", 2, 1234567},
+      {"0,00000", 5, 0},
   };
   for (const auto& c : good) {
     double value = -1;
@@ -289,10 +303,9 @@ TEST(QuotationReader, NumbersOfTheFile) {
     EXPECT_DOUBLE_EQ(value, c.value) << c.text;
   }
   const std::pair<const char*, int> bad[] = {
-      {"", 0},          {"abc", 0},         {"1234", 0},       {"1,5", 0},        {"1,2345", 0},
-      {"12,50", 5},     {"1.234.5,00", 0},  {"12.34,00", 0},   {"1,234,567,00", 0}, {"1.234,567,00", 0},
-      {",00", 0},       {"-,00", 0},        {"--1,00", 0},     {"1.234;567,00", 0}, {"1,5e0", 0},
-      {"1.234,", 0},    {"1 234 ,00", 0},
+      {"", 0},           {"abc", 0},          {"1234", 0},         {"1,5", 0},          {"1,2345", 0},    {"12,50", 5},
+      {"1.234.5,00", 0}, {"12.34,00", 0},     {"1,234,567,00", 0}, {"1.234,567,00", 0}, {",00", 0},       {"-,00", 0},
+      {"--1,00", 0},     {"1.234;567,00", 0}, {"1,5e0", 0},        {"1.234,", 0},       {"1 234 ,00", 0},
   };
   for (const auto& [text, decimals] : bad) {
     EXPECT_THROW(parseNumber(text, decimals), Error) << text;
@@ -305,11 +318,21 @@ TEST(QuotationReader, DatesOfTheFile) {
     Date date;  // year 0: not a date
   };
   const Case cases[] = {
-      {"01032024", {2024, 3, 1}},   {"31/03/2024", {2024, 3, 31}}, {"29-02-2024", {2024, 2, 29}},
-      {"29022023", {}},             {"31042024", {}},              {"00012024", {}},
-      {"01132024", {}},             {"01/03-2024", {}},            {"01/03/24", {}},
-      {"1/3/2024", {}},             {"0103202A", {}},              {"01030000", {}},
-      {"29/02/2000", {2000, 2, 29}}, {"29/02/1900", {}},            {"", {}},
+      {"01032024", {2024, 3, 1}},
+      {"31/03/2024", {2024, 3, 31}},
+      {"29-02-2024", {2024, 2, 29}},
+      {"29022023", {}},
+      {"31042024", {}},
+      {"00012024", {}},
+      {"01132024", {}},
+      {"01/03-2024", {}},
+      {"01/03/24", {}},
+      {"1/3/2024", {}},
+      {"0103202A", {}},
+      {"01030000", {}},
+      {"29/02/2000", {2000, 2, 29}},
+      {"29/02/1900", {}},
+      {"", {}},
   };
   for (const auto& c : cases) {
     if (c.date.year != 0) {

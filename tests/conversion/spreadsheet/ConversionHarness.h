@@ -4,27 +4,26 @@
 // temporary folder, on a database of its own that holds the demo data (the supplier,
 // payment forms, terms, products and brands of the worked example).
 
-#include "platform/data/ReadBatches.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/data/DBGeral.h"
+#include "platform/data/ReadBatches.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/text/TextCodec.h"
-#include "platform/ui/Messages.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
 #include "tests/shell/ScreenHarness.h"
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tests/support/rpcserver/RpcServer.h"
 #include "tests/support/workbook/XlsxFixture.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <map>
-#include <string>
-#include <vector>
 
 namespace conversion_test {
 
@@ -109,9 +108,7 @@ class ConversionTest : public ::testing::Test {
     sup::messageSink().clearShown();
   }
 
-  void TearDown() override {
-    module.closeScreen();
-  }
+  void TearDown() override { module.closeScreen(); }
 
   QString path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
 

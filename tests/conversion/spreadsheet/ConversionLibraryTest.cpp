@@ -1,6 +1,20 @@
 // The spreadsheet conversion linked alone: workbooks built by the test, its look-ups answered
 // from rows in memory, its failed checks recorded by a reporter of the test. No screen, no
 // module and no database: what the conversion does with what it is handed, case by case.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "conversion/spreadsheet/ConversionLookUps.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "platform/core/Exceptions.h"
@@ -12,21 +26,6 @@
 #include "rules/GeneratedFiles.h"
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/workbook/XlsxFixture.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -52,8 +51,12 @@ class MemoryLookUps final : public sup03300::ConversionLookUps {
   std::vector<PaymentFormRow> forms{{QStringLiteral("01"), QStringLiteral("BOLETO")},
                                     {QStringLiteral("02"), QStringLiteral("DEPOSITO BANCARIO")},
                                     {QStringLiteral("3"), QStringLiteral("CARTEIRA")}};
-  SupplierTermsRow terms{QStringLiteral("C"), QStringLiteral("01"), QStringLiteral("BOLETO"),
-                         QStringLiteral("V"), QString(),           QString(),
+  SupplierTermsRow terms{QStringLiteral("C"),
+                         QStringLiteral("01"),
+                         QStringLiteral("BOLETO"),
+                         QStringLiteral("V"),
+                         QString(),
+                         QString(),
                          QString()};
   std::vector<TermDayRow> days{{QStringLiteral("30"), 50.0}, {QStringLiteral("60"), 50.0}};
   std::set<QString> products{QStringLiteral("1001234"), QStringLiteral("1001250")};
@@ -287,7 +290,9 @@ TEST_F(ConversionLibrary, TheSuppliersPaymentKindChoosesTheTermsBlock) {
   } cases[] = {
       {"fixed day", QStringLiteral("F"), {}, {QStringLiteral("DFF  52  I"), QStringLiteral("DFV")}},
       {"term days without rows", QStringLiteral("V"), {}, {QStringLiteral("DFF"), QStringLiteral("DFV")}},
-      {"term days", QStringLiteral("V"), {{QStringLiteral("30"), 100.0}},
+      {"term days",
+       QStringLiteral("V"),
+       {{QStringLiteral("30"), 100.0}},
        {QStringLiteral("DFF"), QStringLiteral("DFV30 100,00")}},
       {"another kind", QStringLiteral("A"), {}, {}},
   };

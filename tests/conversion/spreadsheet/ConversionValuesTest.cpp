@@ -1,8 +1,8 @@
 // What each cell and each database row becomes in the quotation file: keys, dates per row,
 // notes, prices, the terms block by payment kind, and the regional settings.
-#include "ConversionHarness.h"
-
 #include <functional>
+
+#include "ConversionHarness.h"
 
 namespace conversion_test {
 namespace {
@@ -49,7 +49,8 @@ TEST_F(ConversionTest, CellsBecomeItemAndNoteLines) {
        },
        {first, second, note}},
       {"the product key follows the cell's first character, 20 at most",
-       [](auto& rows, auto&) { rows[0]["PRODUTO"] = "Z1001234"; }, {first, second, note}},
+       [](auto& rows, auto&) { rows[0]["PRODUTO"] = "Z1001234"; },
+       {first, second, note}},
       {"each product row has its own dates",
        [](auto& rows, auto&) {
          rows[1]["VALIDADE_INI"] = Date{2024, 4, 2};
@@ -76,7 +77,8 @@ TEST_F(ConversionTest, CellsBecomeItemAndNoteLines) {
        {first, second, note, QStringLiteral("OBSSEM PRODUTO"), QStringLiteral("OBSSEGUNDA"),
         QStringLiteral("OBSULTIMA")}},
       {"an empty row between the rows is passed over",
-       [](auto& rows, auto&) { rows.insert(rows.begin() + 1, Values{}); }, {first, second, note}},
+       [](auto& rows, auto&) { rows.insert(rows.begin() + 1, Values{}); },
+       {first, second, note}},
       {"no product rows: the notes follow the terms block",
        [](auto& rows, auto&) {
          rows.pop_back();
@@ -94,7 +96,8 @@ TEST_F(ConversionTest, CellsBecomeItemAndNoteLines) {
        [](auto& rows, auto&) { rows[1]["NOME_PROD"] = std::string(55, 'A') + "ÇÃ→"; },
        {first, itemLine("1001250", (std::string(55, 'A') + "ÇÃ?").c_str(), kMarch, kMarchEnd, "0,35000"), note}},
       {"the brand name column is read only for a brand that is not registered",
-       [](auto&, auto& columns) { std::erase(columns, std::string("NOME_MARCA")); }, {first, second, note}},
+       [](auto&, auto& columns) { std::erase(columns, std::string("NOME_MARCA")); },
+       {first, second, note}},
   };
   for (const ValuesCase& c : cases) {
     std::vector<Values> rows = workedExample();
@@ -134,30 +137,35 @@ TEST_F(ConversionTest, TermsBlockByPaymentKind) {
   const QString blankTerm = QStringLiteral("DFV") + QString(18, u' ');
   struct Case {
     const char* what;
-    const char* registration;  // the FORNECEDOR cell
+    const char* registration;     // the FORNECEDOR cell
     QStringList supplierToItems;  // from the supplier line to the line before the first item
   } cases[] = {
-      {"V with two terms", "J12345678000199",
+      {"V with two terms",
+       "J12345678000199",
        {QStringLiteral("000123               FORNECEDORA EXEMPLO LTDA"), QString(10, u' '),
         QStringLiteral("FP01BOLETO"), QStringLiteral("FP02DEPOSITO BANCARIO"), QStringLiteral("FP3 CARTEIRA"),
         QStringLiteral("DPE"), QStringLiteral("DFRC"), QStringLiteral("DFP01BOLETO"), QStringLiteral("DFXV"),
         QStringLiteral("DFF"), QStringLiteral("DFV30 50,00          "), QStringLiteral("DFV60 50,00          ")}},
-      {"F: fixed day 5, two instalments, no day indicator; a one-character payment form", "J98765432000198",
+      {"F: fixed day 5, two instalments, no day indicator; a one-character payment form",
+       "J98765432000198",
        {QStringLiteral("000124               PAULISTA FERRAGENS E FIXADORES LTDA"), QString(10, u' '),
         QStringLiteral("FP01BOLETO"), QStringLiteral("FP02DEPOSITO BANCARIO"), QStringLiteral("FP3 CARTEIRA"),
         QStringLiteral("DPE"), QStringLiteral("DFRF"), QStringLiteral("DFP3 CARTEIRA"), QStringLiteral("DFXF"),
         QStringLiteral("DFF  52  I"), blankTerm}},
-      {"F: day 15, one instalment, working days", "J33222111000100",
+      {"F: day 15, one instalment, working days",
+       "J33222111000100",
        {QStringLiteral("000127               VEDACAO TECNICA INDUSTRIA E COMERCIO SA"), QString(10, u' '),
         QStringLiteral("FP01BOLETO"), QStringLiteral("FP02DEPOSITO BANCARIO"), QStringLiteral("FP3 CARTEIRA"),
-        QStringLiteral("DPE"), QStringLiteral("DFRC"), QStringLiteral("DFP02DEPOSITO BANCARIO"),
-        QStringLiteral("DFXF"), QStringLiteral("DFF 151  U"), blankTerm}},
-      {"V without terms", "J11222333000181",
+        QStringLiteral("DPE"), QStringLiteral("DFRC"), QStringLiteral("DFP02DEPOSITO BANCARIO"), QStringLiteral("DFXF"),
+        QStringLiteral("DFF 151  U"), blankTerm}},
+      {"V without terms",
+       "J11222333000181",
        {QStringLiteral("000125               COMERCIAL SANTISTA DE MATERIAIS LTDA"), QString(10, u' '),
         QStringLiteral("FP01BOLETO"), QStringLiteral("FP02DEPOSITO BANCARIO"), QStringLiteral("FP3 CARTEIRA"),
-        QStringLiteral("DPE"), QStringLiteral("DFRC"), QStringLiteral("DFP02DEPOSITO BANCARIO"),
-        QStringLiteral("DFXV"), QStringLiteral("DFF"), blankTerm}},
-      {"another kind, no payment form: null columns read as empty text", "J44555666000181",
+        QStringLiteral("DPE"), QStringLiteral("DFRC"), QStringLiteral("DFP02DEPOSITO BANCARIO"), QStringLiteral("DFXV"),
+        QStringLiteral("DFF"), blankTerm}},
+      {"another kind, no payment form: null columns read as empty text",
+       "J44555666000181",
        {QStringLiteral("000126               ATACADO CURITIBA FERRAMENTAS EIRELI"), QString(10, u' '),
         QStringLiteral("FP01BOLETO"), QStringLiteral("FP02DEPOSITO BANCARIO"), QStringLiteral("FP3 CARTEIRA"),
         QStringLiteral("DPE"), QStringLiteral("DFRF"), QStringLiteral("DFP"), QStringLiteral("DFXA")}},
@@ -197,7 +205,7 @@ TEST_F(ConversionTest, PointDecimalWorkstation) {
   sup::setFormatSettings(sup::FormatSettings::enUS());
   std::vector<Values> rows = workedExample();
   rows[0]["VRUN"] = 1234.5;
-  rows[1]["VRUN"] = "1,234.5";  // a text price read with the workstation's separators
+  rows[1]["VRUN"] = "1,234.5";            // a text price read with the workstation's separators
   rows[1]["VALIDADE_FIN"] = "4/30/2024";  // and a text date with its short date
   const QStringList out = lines(convert(workbook(QStringLiteral("cot01.xlsx"), rows)));
   ASSERT_GT(out.size(), 18);

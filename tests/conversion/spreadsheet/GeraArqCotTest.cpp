@@ -1,10 +1,9 @@
 // GeraArq_Cot end to end: the worked example, provider and output name by extension, the
 // earlier output file, and every check with its message and error text.
-#include "ConversionHarness.h"
-
 #include <QFileInfo>
-
 #include <functional>
+
+#include "ConversionHarness.h"
 
 namespace conversion_test {
 namespace {
@@ -50,9 +49,9 @@ TEST_F(ConversionTest, ProviderAndOutputNameByTheEndOfThePath) {
     const char* output;
     const QString& connection;
   } cases[] = {
-      {"cot01.xlsx", false, "cot01.Cot", kAce}, {"cot01.XLSX", false, "cot01.Cot", kAce},
-      {"cot01.xLsX", false, "cot01.Cot", kAce}, {"cot01.xls", true, "cot01.Cot", kJet},
-      {"cot01.XLS", true, "cot01.Cot", kJet},   {"cot01.xlsm", false, "cot01.xCot", kJet},
+      {"cot01.xlsx", false, "cot01.Cot", kAce},  {"cot01.XLSX", false, "cot01.Cot", kAce},
+      {"cot01.xLsX", false, "cot01.Cot", kAce},  {"cot01.xls", true, "cot01.Cot", kJet},
+      {"cot01.XLS", true, "cot01.Cot", kJet},    {"cot01.xlsm", false, "cot01.xCot", kJet},
       {"cot01.XLSM", false, "cot01.XCot", kJet},
   };
   for (const Case& c : cases) {
@@ -139,7 +138,8 @@ struct Check {
   bool shown;           // shown through MensErro
 };
 
-std::function<void(std::vector<Values>&, std::vector<std::string>&)> set(std::size_t row, const char* column, Cell value) {
+std::function<void(std::vector<Values>&, std::vector<std::string>&)> set(std::size_t row, const char* column,
+                                                                         Cell value) {
   return [=](std::vector<Values>& rows, std::vector<std::string>&) { rows[row][column] = value; };
 }
 
@@ -158,14 +158,15 @@ TEST_F(ConversionTest, EveryCheckShowsItsMessageAndLeavesNoFile) {
       {"validity end missing", without("VALIDADE_FIN"), "Data final não é uma data válida.", true},
       {"buyer not registered: the cell as typed", set(0, "COMPRADOR", " 7"), "Comprador  7 MARIA SOUZA não cadastrado.",
        true},
-      {"supplier not registered", set(0, "FORNECEDOR", "J99999999000199"),
-       "Fornecedor 99999999000199 não cadastrado.", true},
+      {"supplier not registered", set(0, "FORNECEDOR", "J99999999000199"), "Fornecedor 99999999000199 não cadastrado.",
+       true},
       {"supplier cell without its first letter", set(0, "FORNECEDOR", "12345678000199"),
        "Fornecedor 2345678000199 não cadastrado.", true},
       {"product not registered", set(0, "PRODUTO", "X9999999"), "Produto 9999999 não cadastrado.", true},
       {"product as a number", set(0, "PRODUTO", 1001234), "Produto 001234 não cadastrado.", true},
       {"product of the second row", set(1, "PRODUTO", "X1001299"), "Produto 1001299 não cadastrado.", true},
-      {"brand not registered", [](auto& rows, auto&) {
+      {"brand not registered",
+       [](auto& rows, auto&) {
          rows[1]["MARCA"] = "77";
          rows[1]["NOME_MARCA"] = "ACME";
        },
@@ -215,9 +216,10 @@ TEST_F(ConversionTest, AWorkbookThatDoesNotOpen) {
   const QString xlsGarbage = path(QStringLiteral("garbage.xls"));
   ASSERT_TRUE(QFile::copy(garbage, xlsGarbage));
   const QString plan1 = path(QStringLiteral("plan1.xlsx"));
-  sup::test::xlsx::writeXlsx(plan1.toStdString(), {supplierSheet(workedExample(), kColumns, "Plan1"),
-                                                   sup::test::xlsx::Sheet{"Plan2", {}}});
-  const QString noSheet1 = QStringLiteral("A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: ");
+  sup::test::xlsx::writeXlsx(plan1.toStdString(),
+                             {supplierSheet(workedExample(), kColumns, "Plan1"), sup::test::xlsx::Sheet{"Plan2", {}}});
+  const QString noSheet1 =
+      QStringLiteral("A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: ");
   struct Case {
     const char* what;
     QString book;
@@ -230,8 +232,8 @@ TEST_F(ConversionTest, AWorkbookThatDoesNotOpen) {
       {".xlsx that is no workbook", garbage,
        QStringLiteral("Arquivo não é uma pasta de trabalho .xlsx válida (não é um arquivo zip)."), false},
       {".xlsx that is not there", path(QStringLiteral("none.xlsx")), QStringLiteral("Arquivo não encontrado."), false},
-      {".xls without Sheet1", copied("other-sheet.xls", QStringLiteral("plan1.xls")), noSheet1 + QStringLiteral("Plan1."),
-       false},
+      {".xls without Sheet1", copied("other-sheet.xls", QStringLiteral("plan1.xls")),
+       noSheet1 + QStringLiteral("Plan1."), false},
       {".xls that is no workbook", xlsGarbage, QStringLiteral("Arquivo não é uma pasta de trabalho .xls válida."),
        false},
   };
@@ -255,7 +257,8 @@ TEST_F(ConversionTest, FailuresOutsideTheWorkbookEndInTheErrorTextToo) {
   // The output name is taken by a folder: the file cannot be created, the folder stays.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cot01.Cot")));
   const QString result = convert(book);
-  EXPECT_TRUE(result.startsWith(book + QStringLiteral(", com erro: \"Não foi possível criar o arquivo "))) << result.toStdString();
+  EXPECT_TRUE(result.startsWith(book + QStringLiteral(", com erro: \"Não foi possível criar o arquivo ")))
+      << result.toStdString();
   EXPECT_TRUE(QFileInfo(path(QStringLiteral("cot01.Cot"))).isDir());
   EXPECT_TRUE(shown().isEmpty());
   EXPECT_FALSE(sheetQuery()->Active());

@@ -1,11 +1,11 @@
 // The conversion's look-ups run in short read transactions on SQLite: the application
 // server, which writes to the same file, must find it free whenever a message box waits
 // for the user, and once the conversion has ended.
-#include "ConversionHarness.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include "ConversionHarness.h"
 
 namespace conversion_test {
 namespace {
@@ -20,7 +20,8 @@ bool writerGetsIn(const QString& databasePath) {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (db.open()) {
       QSqlQuery query(db);
-      written = query.exec(QStringLiteral("UPDATE FORNECEDOR SET NMRAZSOCFORN = NMRAZSOCFORN WHERE CDFORNECED = '000123'"));
+      written =
+          query.exec(QStringLiteral("UPDATE FORNECEDOR SET NMRAZSOCFORN = NMRAZSOCFORN WHERE CDFORNECED = '000123'"));
     }
     db.close();
   }

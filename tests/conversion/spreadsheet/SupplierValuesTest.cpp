@@ -2,11 +2,10 @@
 // blanks around them, decomposed accents, a workbook without "Sheet1", and folder and file
 // names of every kind. Each must give the right value or a clear message, never another
 // value in silence.
-#include "ConversionHarness.h"
-
-#include "tests/platform/workbook/xls/BiffBuilder.h"
-
 #include <QDate>
+
+#include "ConversionHarness.h"
+#include "tests/platform/workbook/xls/BiffBuilder.h"
 
 namespace conversion_test {
 namespace {
@@ -77,15 +76,9 @@ TEST_F(SupplierValues, TextPricesThatCouldBeMisreadAreRefusedOnBothRegionalSetti
   };
   const Case cases[] = {
       {"0.350", nullptr, "0.35000"},  // not 350,00000 on a comma workstation
-      {"0.001", nullptr, "0.00100"},
-      {"12.500", nullptr, "12.50000"},
-      {"12,500", "12,50000", nullptr},
-      {"1.2.3", nullptr, nullptr},
-      {"1.234,56", "1.234,56000", nullptr},
-      {"1,234.56", nullptr, "1,234.56000"},
-      {"-1,5", "-1,50000", nullptr},
-      {" 12,50 ", "12,50000", nullptr},
-      {"12,5 R$", nullptr, nullptr},
+      {"0.001", nullptr, "0.00100"}, {"12.500", nullptr, "12.50000"},      {"12,500", "12,50000", nullptr},
+      {"1.2.3", nullptr, nullptr},   {"1.234,56", "1.234,56000", nullptr}, {"1,234.56", nullptr, "1,234.56000"},
+      {"-1,5", "-1,50000", nullptr}, {" 12,50 ", "12,50000", nullptr},     {"12,5 R$", nullptr, nullptr},
       {"1e3", nullptr, nullptr},
   };
   const QString invalid = sup::FormatMsg(msg("Erro_VR"), {QStringLiteral("1001234")});
@@ -120,8 +113,9 @@ TEST_F(SupplierValues, NumberCellsTakenAsTextKeepEveryDigit) {
   rows[0]["OBS_FORNECEDOR"] = 0.1;
   for (const auto& [kind, out] : convertBoth(rows)) {
     ASSERT_GT(out.size(), 5) << kind << ": " << out.join(u'\n').toStdString();
-    EXPECT_TRUE(lineStarting(out, QStringLiteral("PR1001234")).startsWith(
-        QStringLiteral("PR") + pad(QStringLiteral("1001234"), 20) + pad(QStringLiteral("7891234567890"), 50)))
+    EXPECT_TRUE(lineStarting(out, QStringLiteral("PR1001234"))
+                    .startsWith(QStringLiteral("PR") + pad(QStringLiteral("1001234"), 20) +
+                                pad(QStringLiteral("7891234567890"), 50)))
         << kind;
     EXPECT_EQ(lineStarting(out, QStringLiteral("OBS")), QStringLiteral("OBS0,1")) << kind;
   }
@@ -162,7 +156,8 @@ TEST_F(SupplierValues, ADecomposedAccentKeepsItsLetter) {
   rows[0]["NOME_PROD"] = "PARAFUSO INOXIDA\u0301VEL";
   rows[0]["OBS_FORNECEDOR"] = "ENTREGA EM SA\u0303O PAULO \u2192 SP";
   for (const auto& [kind, out] : convertBoth(rows)) {
-    EXPECT_TRUE(lineStarting(out, QStringLiteral("PR1001234")).contains(QStringLiteral("PARAFUSO INOXIDÁVEL  "))) << kind;
+    EXPECT_TRUE(lineStarting(out, QStringLiteral("PR1001234")).contains(QStringLiteral("PARAFUSO INOXIDÁVEL  ")))
+        << kind;
     EXPECT_EQ(lineStarting(out, QStringLiteral("OBS")), QStringLiteral("OBSENTREGA EM SÃO PAULO ? SP")) << kind;
   }
 }

@@ -1,14 +1,14 @@
 // What the client's writer writes, the server's reader reads back: both workstation
 // settings, overflowing fields, characters the code page holds and lacks.
 
-#include "conversion/layout/QuotationReader.h"
-#include "conversion/writer/QuotationWriter.h"
-#include "platform/text/Cp1252.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "conversion/layout/QuotationReader.h"
+#include "conversion/writer/QuotationWriter.h"
+#include "platform/text/Cp1252.h"
 
 using sup::FormatSettings;
 using sup::QuotationWriter;
@@ -59,8 +59,14 @@ QByteArray write(const Sample& s, const FormatSettings& settings) {
 }
 
 QuotationWriter::Item item(QString code, QString name, QString brandCode, QString brandName, double price) {
-  return {std::move(code), std::move(name), std::move(brandCode), std::move(brandName), 1,
-          QDate(2024, 3, 1), QDate(2024, 3, 31), price};
+  return {std::move(code),
+          std::move(name),
+          std::move(brandCode),
+          std::move(brandName),
+          1,
+          QDate(2024, 3, 1),
+          QDate(2024, 3, 31),
+          price};
 }
 
 TEST(QuotationRoundTrip, WriterAndReaderAgree) {
@@ -75,14 +81,18 @@ TEST(QuotationRoundTrip, WriterAndReaderAgree) {
         item(QStringLiteral("1001250"), QString(70, u'N'), QStringLiteral("ABCDE"), QString(20, u'B'), -2.675)},
        {QStringLiteral("ENTREGA EM 10 DIAS\r\nFRETE CIF"), QStringLiteral("PAGAMENTO À VISTA")}},
       {QStringLiteral("V"), {}, {}, {}},
-      {QStringLiteral("F"), {}, {item(QStringLiteral("1001234"), QStringLiteral("ARRUELA"), QStringLiteral("00012"),
-                                      QStringLiteral("FIXAFORTE"), 12.5)},
+      {QStringLiteral("F"),
+       {},
+       {item(QStringLiteral("1001234"), QStringLiteral("ARRUELA"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE"),
+             12.5)},
        {QStringLiteral("SÓ UMA NOTA")}},
-      {QStringLiteral("X"), {}, {item(QStringLiteral("7"), QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("B"), 1)},
+      {QStringLiteral("X"),
+       {},
+       {item(QStringLiteral("7"), QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("B"), 1)},
        {}},
   };
   const std::pair<const char*, FormatSettings> workstations[] = {{"ptBR", FormatSettings::ptBR()},
-                                                                  {"enUS", FormatSettings::enUS()}};
+                                                                 {"enUS", FormatSettings::enUS()}};
   int sampleNo = 0;
   for (const auto& s : samples) {
     ++sampleNo;

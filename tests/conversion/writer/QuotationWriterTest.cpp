@@ -1,18 +1,16 @@
-#include "conversion/writer/QuotationWriter.h"
-
-#include "platform/core/Exceptions.h"
-#include "tests/conversion/writer/WorkedExample.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+
+#include "conversion/writer/QuotationWriter.h"
+#include "platform/core/Exceptions.h"
+#include "tests/conversion/writer/WorkedExample.h"
 
 using sup::FormatSettings;
 using sup::QuotationWriter;
@@ -77,9 +75,16 @@ TEST(QuotationWriter, LinesThroughTheRegionalSettings) {
     std::function<void(QuotationWriter&)> write;
     QByteArray expected;  // the lines, each followed by CR LF
   };
-  const QuotationWriter::Item item{QStringLiteral("1001234"), QStringLiteral("ARRUELA"), QStringLiteral("00012"),
-                                   QStringLiteral("FIXAFORTE"), 1, QDate(2024, 3, 1), QDate(2024, 3, 31), 1234.5};
-  const QByteArray itemHead = "PR1001234" + blanks(13) + "ARRUELA" + blanks(43) + blanks(10) + "00012FIXAFORTE" + blanks(11);
+  const QuotationWriter::Item item{QStringLiteral("1001234"),
+                                   QStringLiteral("ARRUELA"),
+                                   QStringLiteral("00012"),
+                                   QStringLiteral("FIXAFORTE"),
+                                   1,
+                                   QDate(2024, 3, 1),
+                                   QDate(2024, 3, 31),
+                                   1234.5};
+  const QByteArray itemHead =
+      "PR1001234" + blanks(13) + "ARRUELA" + blanks(43) + blanks(10) + "00012FIXAFORTE" + blanks(11);
   const Case cases[] = {
       {"term 7 days 100%", &ptBR, [](QuotationWriter& w) { w.term(QStringLiteral("7"), 100); },
        "DFV7  100,00" + blanks(9)},
@@ -103,8 +108,8 @@ TEST(QuotationWriter, LinesThroughTheRegionalSettings) {
        "DFP3 CARTEIRA"},
       {"DFP, empty code", &ptBR,
        [](QuotationWriter& w) { w.supplierPaymentForm(QString(), QStringLiteral("CARTEIRA")); }, "DFPCARTEIRA"},
-      {"validity, any workstation", &enUS, [](QuotationWriter& w) { w.validity(QDate(2024, 3, 15), QDate(2024, 12, 1)); },
-       "1503202401122024"},
+      {"validity, any workstation", &enUS,
+       [](QuotationWriter& w) { w.validity(QDate(2024, 3, 15), QDate(2024, 12, 1)); }, "1503202401122024"},
       {"item, Brazilian workstation", &ptBR, [&item](QuotationWriter& w) { w.item(item); },
        itemHead + "1,000" + blanks(8) + "01/03/202431/03/2024" + "1.234,50000" + blanks(5)},
       {"item, point-decimal workstation", &enUS, [&item](QuotationWriter& w) { w.item(item); },
@@ -134,8 +139,8 @@ TEST(QuotationWriter, OverflowingValuesAreWrittenWhole) {
   ASSERT_EQ(name60.size(), 60);
   w.item({QStringLiteral("1001234"), QStringLiteral("ARRUELA"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE"), 1,
           QDate(2024, 3, 1), QDate(2024, 3, 31), 12.5});
-  w.item({QStringLiteral("1001234"), name60, QStringLiteral("00012"), QStringLiteral("FIXAFORTE"), 1,
-          QDate(2024, 3, 1), QDate(2024, 3, 31), 12.5});
+  w.item({QStringLiteral("1001234"), name60, QStringLiteral("00012"), QStringLiteral("FIXAFORTE"), 1, QDate(2024, 3, 1),
+          QDate(2024, 3, 31), 12.5});
   w.region(QStringLiteral("0123"), QStringLiteral("X"));
   w.buyer(QStringLiteral("COMPRADOR-CHEFE"), QStringLiteral("ANA"));
   const auto lines = linesOf(bytes);
@@ -166,7 +171,8 @@ TEST(QuotationWriter, EncodesTextAndMendsLineBreaks) {
   EXPECT_EQ(lines[1], "C1" + blanks(10) + "MARIA SOUZA");
   EXPECT_EQ(lines[2], "7" + blanks(20) + "A B C");
   EXPECT_EQ(lines[3].size(), 156);
-  EXPECT_EQ(lines[3].mid(22, 14), QByteArray("A\xC7\xDA""CAR CRISTAL"));
+  EXPECT_EQ(lines[3].mid(22, 14), QByteArray("A\xC7\xDA"
+                                             "CAR CRISTAL"));
   EXPECT_EQ(lines[4], "OBSENTREGA EM 10 DIAS");
   EXPECT_EQ(lines[5], "OBSFRETE CIF");
   EXPECT_EQ(lines[6], "OBSVALIDADE 30 DIAS");
@@ -182,21 +188,43 @@ TEST(QuotationWriter, NoProductRows) {
   w.blankTerm();
   w.note(QStringLiteral("SEM ITENS"));
   w.trailer();
-  EXPECT_EQ(bytes.toStdString(), ("DFXV\r\nDFF\r\nDFV" + blanks(18) + "\r\nOBSSEM ITENS\r\nCNF1\r\nDSE\r\n").toStdString());
+  EXPECT_EQ(bytes.toStdString(),
+            ("DFXV\r\nDFF\r\nDFV" + blanks(18) + "\r\nOBSSEM ITENS\r\nCNF1\r\nDSE\r\n").toStdString());
 }
 
 TEST(QuotationWriter, ABadValueWritesNothingOfItsLine) {
-  const QuotationWriter::Item good{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), 1,
-                                   QDate(2024, 3, 1), QDate(2024, 3, 31), 1};
+  const QuotationWriter::Item good{QStringLiteral("1"),
+                                   QStringLiteral("A"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("B"),
+                                   1,
+                                   QDate(2024, 3, 1),
+                                   QDate(2024, 3, 31),
+                                   1};
   struct Case {
     const char* name;
     std::function<void(QuotationWriter&)> write;
   };
   const Case cases[] = {
       {"invalid validity end", [](QuotationWriter& w) { w.validity(QDate(2024, 3, 1), QDate()); }},
-      {"invalid item start", [&good](QuotationWriter& w) { auto i = good; i.validityStart = QDate(); w.item(i); }},
-      {"invalid item end", [&good](QuotationWriter& w) { auto i = good; i.validityEnd = QDate(); w.item(i); }},
-      {"price not a number", [&good](QuotationWriter& w) { auto i = good; i.unitPrice = std::nan(""); w.item(i); }},
+      {"invalid item start",
+       [&good](QuotationWriter& w) {
+         auto i = good;
+         i.validityStart = QDate();
+         w.item(i);
+       }},
+      {"invalid item end",
+       [&good](QuotationWriter& w) {
+         auto i = good;
+         i.validityEnd = QDate();
+         w.item(i);
+       }},
+      {"price not a number",
+       [&good](QuotationWriter& w) {
+         auto i = good;
+         i.unitPrice = std::nan("");
+         w.item(i);
+       }},
       {"infinite percentage", [](QuotationWriter& w) { w.term(QStringLiteral("30"), HUGE_VAL); }},
   };
   for (const auto& c : cases) {

@@ -3,12 +3,11 @@
 // the writer: a supplier with three payment forms in the catalogue, two products and one
 // note. Its kind "V" output is golden/worked-example.cot.
 
-#include "conversion/writer/QuotationWriter.h"
-
 #include <QFile>
 #include <QString>
-
 #include <string>
+
+#include "conversion/writer/QuotationWriter.h"
 
 namespace example {
 

@@ -1,9 +1,5 @@
 // The run's result without a screen: the counts and their text, the table a spreadsheet opens
 // (byte for byte against a golden file), the plain text, the journal's lines and the report.
-#include "import/result/ResultExport.h"
-#include "import/result/ResultTexts.h"
-#include "import/result/RunJournal.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +9,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include "import/result/ResultExport.h"
+#include "import/result/ResultTexts.h"
+#include "import/result/RunJournal.h"
 
 namespace sup03300 {
 namespace {
@@ -44,13 +44,15 @@ RunResult everyOutcome() {
   a.quotationSha256 = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
   FileResult b = file(QStringLiteral("fornecedor; filial \"sul\".xlsx"), FileOutcome::ImportedNotRenamed);
   b.reason = QStringLiteral("já existe um arquivo fornecedor; filial \"sul\".txk");
-  b.lines = QStringList{QStringLiteral("/dados/cotações/fornecedor; filial \"sul\".xlsx, com erro: \"importado, mas não renomeado\".")};
+  b.lines = QStringList{
+      QStringLiteral("/dados/cotações/fornecedor; filial \"sul\".xlsx, com erro: \"importado, mas não renomeado\".")};
   FileResult c = file(QStringLiteral("=HYPERLINK(1).xls"), FileOutcome::ConversionRefused);
   c.lines = QStringList{QStringLiteral("/dados/cotações/=HYPERLINK(1).xls, com erro: \"Região 99 não cadastrada.\".")};
   FileResult d = file(QStringLiteral("d.COT"), FileOutcome::ServiceRefused);
   d.serviceRows = 2;
-  d.lines = QStringList{QStringLiteral("/dados/cotações/d.COT, com erro: \"Produto 1001 com preço unitário zerado.\"."),
-                        QStringLiteral("/dados/cotações/d.COT, com erro: \"Fornecedor 123 não atende a região 001.\".")};
+  d.lines =
+      QStringList{QStringLiteral("/dados/cotações/d.COT, com erro: \"Produto 1001 com preço unitário zerado.\"."),
+                  QStringLiteral("/dados/cotações/d.COT, com erro: \"Fornecedor 123 não atende a região 001.\".")};
   FileResult e = file(QStringLiteral("-e.cot"), FileOutcome::NotProcessed);
   e.reason = QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: recusado");
   FileResult f = file(QStringLiteral("f.cot"), FileOutcome::NotProcessed);
@@ -114,12 +116,15 @@ TEST(RunResult, PlainTextHasTheCountsThenEachFile) {
   const QStringList lines = text.split(u'\n');
   ASSERT_GE(lines.size(), 4);
   EXPECT_EQ(str(lines[0]), "6 arquivos: 2 importados (1 sem o novo nome), 2 com erro, 2 não processados");
-  EXPECT_EQ(str(lines[1]), "A importação foi interrompida: Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: recusado");
+  EXPECT_EQ(str(lines[1]),
+            "A importação foi interrompida: Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: recusado");
   EXPECT_TRUE(text.contains(QStringLiteral("\na.cot: Importado; agora se chama a.cok.\n")));
-  EXPECT_TRUE(text.contains(QStringLiteral("\nd.COT: 2 linhas de erro do serviço; o arquivo manteve o nome.\n"
-                                           "    /dados/cotações/d.COT, com erro: \"Produto 1001 com preço unitário zerado.\".\n")))
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("\nd.COT: 2 linhas de erro do serviço; o arquivo manteve o nome.\n"
+                     "    /dados/cotações/d.COT, com erro: \"Produto 1001 com preço unitário zerado.\".\n")))
       << str(text);
-  EXPECT_TRUE(text.contains(QStringLiteral("\nf.cot: Não processado: a importação foi interrompida antes deste arquivo.\n")));
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("\nf.cot: Não processado: a importação foi interrompida antes deste arquivo.\n")));
   EXPECT_EQ(str(linesText({QStringLiteral("um"), QStringLiteral("dois")})), "um\ndois\n");
 }
 

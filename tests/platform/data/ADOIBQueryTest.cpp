@@ -1,13 +1,14 @@
 // The query component on real SQLite and PostgreSQL databases with the demo data.
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QSqlDriver>
+
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
-
-#include <QSqlDriver>
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace sup::test {
 namespace {
@@ -125,8 +126,8 @@ TEST_P(QueryTest, HostileValuesAreOnlyValues) {
   q.setDataModule(&db_->module());
   declareCentralBranchQuery(q);
   const char* const hostile[] = {
-      "0001' OR '1'='1", "'; DROP TABLE FILIAL; --", "0001;", "\"0001\"", "%", "0001\\", "0001' --",
-      "x'); DELETE FROM FILIAL; SELECT ('",
+      "0001' OR '1'='1", "'; DROP TABLE FILIAL; --",           "0001;", "\"0001\"", "%", "0001\\",
+      "0001' --",        "x'); DELETE FROM FILIAL; SELECT ('",
   };
   for (const char* value : hostile) {
     SCOPED_TRACE(value);
@@ -259,7 +260,8 @@ TEST_P(QueryTest, FieldsWithoutCurrentRowReadAsNull) {
   q_.Next();
   expectNull("past the last row");
 
-  openWith(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :A"), {{QStringLiteral("A"), QStringLiteral("x")}});
+  openWith(QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :A"),
+           {{QStringLiteral("A"), QStringLiteral("x")}});
   EXPECT_TRUE(q_.IsEmpty());
   EXPECT_TRUE(q_.Eof());
   expectNull("empty result");
@@ -328,8 +330,9 @@ TEST_P(QueryTest, ValuesReadAsTextNumberAndInteger) {
 }
 
 TEST_P(QueryTest, DeclaredStringFieldsReadAsTextAndWhole) {
-  q_.SQL = QStringList{QStringLiteral("SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN "
-                                      "WHERE (CDFORNECED = :P_CDFORNECED) ORDER BY NRDIASPGTOFO")};
+  q_.SQL =
+      QStringList{QStringLiteral("SELECT CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO FROM PRAZOPGTFORN "
+                                 "WHERE (CDFORNECED = :P_CDFORNECED) ORDER BY NRDIASPGTOFO")};
   q_.AddStringField(QStringLiteral("NRDIASPGTOFO"), 1);  // narrower than its values
   q_.ParamByName(QStringLiteral("P_CDFORNECED")).setAsString(QStringLiteral("000123"));
   q_.Open();
@@ -369,7 +372,8 @@ TEST_P(QueryTest, ConnectionComesFromTheProcessWideDataModule) {
 }
 
 TEST_P(QueryTest, ClosingTheConnectionClosesItsQueries) {
-  openWith(QStringLiteral("SELECT CDREGIAO FROM REGIAO WHERE CDREGIAO = :R"), {{QStringLiteral("R"), QStringLiteral("012")}});
+  openWith(QStringLiteral("SELECT CDREGIAO FROM REGIAO WHERE CDREGIAO = :R"),
+           {{QStringLiteral("R"), QStringLiteral("012")}});
   db_->module().close();
   EXPECT_FALSE(q_.Active());
   EXPECT_THROW(q_.Open(), EDatabaseError);
@@ -400,8 +404,8 @@ TEST(QueryText, DialectVariantRunsWhenItIsNotEmpty) {
 
 TEST(QueryText, DialectOfTheDriver) {
   const std::pair<const char*, SqlDialect> cases[] = {
-      {"QSQLITE", SqlDialect::Default}, {"QPSQL", SqlDialect::Default},  {"QOCI", SqlDialect::Oracle},
-      {"QODBC", SqlDialect::MSSQL},     {"QTDS", SqlDialect::MSSQL},      {"QIBASE", SqlDialect::InterBase},
+      {"QSQLITE", SqlDialect::Default}, {"QPSQL", SqlDialect::Default}, {"QOCI", SqlDialect::Oracle},
+      {"QODBC", SqlDialect::MSSQL},     {"QTDS", SqlDialect::MSSQL},    {"QIBASE", SqlDialect::InterBase},
       {"QMYSQL", SqlDialect::Default},  {"", SqlDialect::Default},
   };
   for (const auto& [driver, dialect] : cases) {
@@ -416,8 +420,7 @@ TEST(QueryText, ComponentNameAndOwner) {
   EXPECT_EQ(screen.findChild<TADOIBQuery*>(QStringLiteral("qryCentralCmp")), q);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         engineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineTestName);
 
 }  // namespace
 }  // namespace sup::test

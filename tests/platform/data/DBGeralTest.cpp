@@ -1,22 +1,22 @@
 // The data module: opening SQLite files and PostgreSQL databases; the demo database that only
 // the demo tool makes.
 
-#include "platform/core/Exceptions.h"
-#include "platform/data/DatabaseSchema.h"
-#include "platform/data/ADOIBQuery.h"
-#include "platform/data/DBGeral.h"
-#include "tests/support/QtCoreTestApp.h"
-#include "tests/support/data/TestDatabase.h"
-#include "tools/demo/DemoDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/ADOIBQuery.h"
+#include "platform/data/DBGeral.h"
+#include "platform/data/DatabaseSchema.h"
+#include "tests/support/QtCoreTestApp.h"
+#include "tests/support/data/TestDatabase.h"
+#include "tools/demo/DemoDatabase.h"
 
 namespace sup::test {
 namespace {
@@ -97,7 +97,8 @@ TEST(DataModuleSqlite, AMistypedPathIsAnErrorNamingItAndNothingIsCreated) {
     EXPECT_EQ(messageOf([&] { module.open(sqliteAt(c.path)); }), c.message);
     EXPECT_FALSE(module.isOpen());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
-        << "nothing created: " << QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+        << "nothing created: "
+        << QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
   }
 }
 
@@ -124,7 +125,8 @@ TEST(DataModuleSqlite, TheDemoToolsDatabaseOpensWithItsData) {
   q.Open();
   EXPECT_EQ(q.FieldByName(QStringLiteral("C")).AsString(), u"0001");
   QSqlQuery orphan(db);
-  EXPECT_FALSE(orphan.exec(QStringLiteral("INSERT INTO PRAZOPGTFORN (CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO) VALUES ('X', 1, 1)")));
+  EXPECT_FALSE(orphan.exec(
+      QStringLiteral("INSERT INTO PRAZOPGTFORN (CDFORNECED, NRDIASPGTOFO, VRPERCPGTOFO) VALUES ('X', 1, 1)")));
 }
 
 TEST(DataModuleSqlite, ExistingFileIsOpenedAsItIs) {
@@ -162,7 +164,8 @@ TEST(DataModuleSqlite, FilesThatAreNoDatabaseOfThisSystem) {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
       db.setDatabaseName(foreign);
       ASSERT_TRUE(db.open());
-      execSql(db, QStringLiteral("CREATE TABLE FILIAL (CDFILIAL VARCHAR(4), NMFILIAL VARCHAR(30), CDFILCENTCMP VARCHAR(4))"));
+      execSql(db, QStringLiteral(
+                      "CREATE TABLE FILIAL (CDFILIAL VARCHAR(4), NMFILIAL VARCHAR(30), CDFILCENTCMP VARCHAR(4))"));
       db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -250,7 +253,8 @@ TEST(DataModulePostgres, FailuresNameTheDatabaseButNeverThePassword) {
     TdtmDBGeral module;
     const QString message = messageOf([&] { module.open(c.settings); });
     EXPECT_TRUE(message.contains(c.settings.name)) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("%1:%2").arg(c.settings.host).arg(c.settings.port))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("%1:%2").arg(c.settings.host).arg(c.settings.port)))
+        << message.toStdString();
     EXPECT_FALSE(message.contains(QString::fromLatin1(secret))) << message.toStdString();
     EXPECT_FALSE(module.isOpen());
   }
@@ -260,7 +264,8 @@ TEST(DataModulePostgres, PasswordComesFromTheEnvironment) {
   const QString name = PgTestServer::createDatabase();
   const QString role = QStringLiteral("pw_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
   const QByteArray secret = "senha-" + QUuid::createUuid().toByteArray(QUuid::Id128);
-  PgTestServer::runAsSuperuser({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE pw_users").arg(role, QString::fromLatin1(secret))});
+  PgTestServer::runAsSuperuser(
+      {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE pw_users").arg(role, QString::fromLatin1(secret))});
 
   {
     ScopedEnv password(kDatabasePasswordVariable, "senha-errada");

@@ -1,8 +1,8 @@
 // Splitting SQL scripts into statements.
 
-#include "platform/data/SqlScript.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/data/SqlScript.h"
 
 namespace sup {
 namespace {

@@ -1,9 +1,9 @@
 // The client dataset: loading a packet into declared fields, moving through the rows, locating.
 
+#include <gtest/gtest.h>
+
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
-
-#include <gtest/gtest.h>
 
 using namespace sup;
 
@@ -38,10 +38,10 @@ class DeclaredDataSet : public ::testing::Test {
 
 TEST_F(DeclaredDataSet, LoadsDeclaredFieldsByNameInRowOrderAndIgnoresOthers) {
   // The packet has the fields in another order, in other letter case, and one more.
-  cds.setData(packet({"dserro", "EXTRA", "CdArvProd"},
-                     {{QStringLiteral("X1000"), QStringLiteral("a"), QStringLiteral("3")},
-                      {std::nullopt, QStringLiteral("b"), QStringLiteral("1")},
-                      {QStringLiteral("E"), std::nullopt, std::nullopt}}));
+  cds.setData(
+      packet({"dserro", "EXTRA", "CdArvProd"}, {{QStringLiteral("X1000"), QStringLiteral("a"), QStringLiteral("3")},
+                                                {std::nullopt, QStringLiteral("b"), QStringLiteral("1")},
+                                                {QStringLiteral("E"), std::nullopt, std::nullopt}}));
   EXPECT_TRUE(cds.Active());
   EXPECT_FALSE(cds.IsEmpty());
   EXPECT_EQ(cds.RecordCount(), 3);
@@ -61,8 +61,8 @@ TEST_F(DeclaredDataSet, APacketWithoutADeclaredFieldFailsAndKeepsThePreviousRows
   cds.setData(packet({"CDARVPROD", "DSERRO"}, {{QStringLiteral("1"), QStringLiteral("X1")}}));
   for (const char* missing : {"DSERRO", "CDARVPROD"}) {
     SCOPED_TRACE(missing);
-    const QString present = QString::fromUtf8(missing) == QStringLiteral("DSERRO") ? QStringLiteral("CDARVPROD")
-                                                                                   : QStringLiteral("DSERRO");
+    const QString present =
+        QString::fromUtf8(missing) == QStringLiteral("DSERRO") ? QStringLiteral("CDARVPROD") : QStringLiteral("DSERRO");
     try {
       cds.setData(packet({present, "OTHER"}, {{QStringLiteral("2"), QStringLiteral("3")}}));
       ADD_FAILURE() << "loaded a packet without " << missing;
@@ -75,7 +75,8 @@ TEST_F(DeclaredDataSet, APacketWithoutADeclaredFieldFailsAndKeepsThePreviousRows
 }
 
 TEST_F(DeclaredDataSet, ALoadReplacesTheRowsAndAnEmptyPacketLeavesNoRow) {
-  cds.setData(packet({"CDARVPROD", "DSERRO"}, {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("b")}}));
+  cds.setData(packet({"CDARVPROD", "DSERRO"},
+                     {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("b")}}));
   cds.Next();
   cds.setData(packet({"CDARVPROD", "DSERRO"}, {{QStringLiteral("9"), QStringLiteral("z")}}));
   EXPECT_EQ(cds.RecNo(), 1) << "a load moves to the first row";

@@ -1,25 +1,24 @@
 // Files on the buyer's disk: a new file appears whole or not at all and never over or through
 // anything, a full disk is told as such, a removal removes only the file that was created, a
 // read takes only a regular file and only within its bound.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
 #include "platform/core/Exceptions.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/NativeNames.h"
 #include "platform/files/NewFile.h"
 #include "platform/files/SafeFiles.h"
 #include "tests/support/files/SmallDisk.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -170,14 +169,14 @@ TEST(NativeNames, EveryNameGivesBackItsBytes) {
     QString readable;
   } cases[] = {
       {"a.cot", "a.cot"},
-      {"cota\xc3\xa7\xc3\xa3o.cot", "cotação.cot"},  // UTF-8
-      {"cota\xe7\xe3o.cot", "cotação.cot"},            // Windows-1252
-      {"\xf0\x9f\x98\x80.cot", "\U0001F600.cot"},     // four bytes
-      {"\xc0\xaf", "\u00c0\u00af"},                    // overlong "/"
-      {"\xed\xa0\x80", "\u00ed\u00a0\u20ac"},          // an encoded surrogate
-      {"\xe2\x82", "\u00e2\u201a"},                    // cut short
+      {"cota\xc3\xa7\xc3\xa3o.cot", "cotação.cot"},      // UTF-8
+      {"cota\xe7\xe3o.cot", "cotação.cot"},              // Windows-1252
+      {"\xf0\x9f\x98\x80.cot", "\U0001F600.cot"},        // four bytes
+      {"\xc0\xaf", "\u00c0\u00af"},                      // overlong "/"
+      {"\xed\xa0\x80", "\u00ed\u00a0\u20ac"},            // an encoded surrogate
+      {"\xe2\x82", "\u00e2\u201a"},                      // cut short
       {"\xf4\x90\x80\x80", "\u00f4\u0090\u20ac\u20ac"},  // past U+10FFFF
-      {"\x80\xff", "\u20ac\u00ff"},                    // stray bytes
+      {"\x80\xff", "\u20ac\u00ff"},                      // stray bytes
   };
   for (const auto& c : cases) {
     const QString name = sup::files::programName(c.native);

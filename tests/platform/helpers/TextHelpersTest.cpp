@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/helpers/StringList.h"
 #include "platform/helpers/TextHelpers.h"
-
-#include <QTemporaryDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,9 +14,18 @@ TEST(Ajusta, FitsCodesOfDigitsToTheKeyWidth) {
     int width;
     const char* expected;
   } cases[] = {
-      {"12", 3, "012"},          {"12", 5, "00012"},     {" 12 ", 3, "012"},   {"012", 3, "012"},
-      {"1234", 3, "1234"},       {"", 3, ""},            {"   ", 3, ""},        {"A1", 3, "A1"},
-      {"COMPRAS01", 12, "COMPRAS01"}, {"7", 12, "000000000007"}, {"1-2", 5, "1-2"}, {"１２", 3, "１２"},
+      {"12", 3, "012"},
+      {"12", 5, "00012"},
+      {" 12 ", 3, "012"},
+      {"012", 3, "012"},
+      {"1234", 3, "1234"},
+      {"", 3, ""},
+      {"   ", 3, ""},
+      {"A1", 3, "A1"},
+      {"COMPRAS01", 12, "COMPRAS01"},
+      {"7", 12, "000000000007"},
+      {"1-2", 5, "1-2"},
+      {"１２", 3, "１２"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sup::Ajusta(QString::fromUtf8(c.text), c.width).toStdString(), c.expected)

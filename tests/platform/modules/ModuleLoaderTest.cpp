@@ -1,12 +1,12 @@
 // The module loader as the host uses it, on a folder of tiny modules: what it finds, what it
 // loads, and the reason it gives for each module that does not load.
-#include "platform/modules/ModuleLoader.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/modules/ModuleLoader.h"
 
 namespace {
 
@@ -89,8 +89,10 @@ TEST_F(ModuleLoader, EachModuleThatDoesNotLoadSaysWhy) {
   } cases[] = {
       {QStringLiteral("SEMLIB"), Failure::MissingLibrary,
        QStringLiteral("O módulo SEMLIB não foi encontrado em %1.").arg(semlib)},
-      {QStringLiteral("SEMINI"), Failure::EntryMissing, QStringLiteral("O módulo SEMINI não tem o ponto de entrada IniProc.")},
-      {QStringLiteral("QUEBRADO"), Failure::LoadFailed, QStringLiteral("Não foi possível carregar o módulo QUEBRADO: ")},
+      {QStringLiteral("SEMINI"), Failure::EntryMissing,
+       QStringLiteral("O módulo SEMINI não tem o ponto de entrada IniProc.")},
+      {QStringLiteral("QUEBRADO"), Failure::LoadFailed,
+       QStringLiteral("Não foi possível carregar o módulo QUEBRADO: ")},
       {QStringLiteral("TEXTO"), Failure::LoadFailed, QStringLiteral("Não foi possível carregar o módulo TEXTO: ")},
   };
   for (const auto& c : cases) {

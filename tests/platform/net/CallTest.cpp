@@ -1,11 +1,11 @@
 // Calls on the server object: arguments, return values, failures, the time allowed, and the
 // quotation text's characters.
 
-#include "NetTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "NetTestSupport.h"
 
 using namespace sup;
 using namespace sup::nettest;
@@ -38,9 +38,10 @@ QString utf8(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TEST_F(Call, ImportarPedColSendsItsArgumentsAndGetsTheRowsAndTheFlag) {
-  server.answerNext(kImport, Reply::errorRows({{{"CDARVPROD", "1001234"}, {"DSERRO", "X1000"}},
-                                               {{"NRINSJURFORN", "12345678000190"}, {"DSERRO", "X0100"}, {"CDREGIAO", "001"}}})
-                                 .param(2, "N"));
+  server.answerNext(kImport,
+                    Reply::errorRows({{{"CDARVPROD", "1001234"}, {"DSERRO", "X1000"}},
+                                      {{"NRINSJURFORN", "12345678000190"}, {"DSERRO", "X0100"}, {"CDREGIAO", "001"}}})
+                        .param(2, "N"));
   QString flag = QStringLiteral("S");
   const QString text = QStringLiteral("001SÃO PAULO\r\nCNF1\r\nDSE\r\n");
   const TRemoteValue reply = importar(QStringLiteral("0001"), text, flag);
@@ -102,8 +103,9 @@ TEST_F(Call, ReturnValuesOfEveryKind) {
       {"integer", 42, TRemoteValue::Kind::Number},
       {"fraction", 1.5, TRemoteValue::Kind::Number},
       {"boolean", true, TRemoteValue::Kind::Boolean},
-      {"dataset", sup::test::datasetValue({{"N", 0, "integer"}, {"B", 0, "boolean"}, {"T", 5}},
-                                          {json::array({12, false, "abc"}), json::array({1.25, nullptr, nullptr})}),
+      {"dataset",
+       sup::test::datasetValue({{"N", 0, "integer"}, {"B", 0, "boolean"}, {"T", 5}},
+                               {json::array({12, false, "abc"}), json::array({1.25, nullptr, nullptr})}),
        TRemoteValue::Kind::DataPacket},
   };
   for (const auto& c : cases) {
@@ -112,9 +114,15 @@ TEST_F(Call, ReturnValuesOfEveryKind) {
     const TRemoteValue v = net->AppServer().Call("ImportarPedCol", {});
     ASSERT_EQ(v.kind(), c.kind);
     switch (c.kind) {
-      case TRemoteValue::Kind::Text: EXPECT_EQ(v.text(), utf8(c.value.get<std::string>())); break;
-      case TRemoteValue::Kind::Number: EXPECT_EQ(v.number(), c.value.get<double>()); break;
-      case TRemoteValue::Kind::Boolean: EXPECT_TRUE(v.boolean()); break;
+      case TRemoteValue::Kind::Text:
+        EXPECT_EQ(v.text(), utf8(c.value.get<std::string>()));
+        break;
+      case TRemoteValue::Kind::Number:
+        EXPECT_EQ(v.number(), c.value.get<double>());
+        break;
+      case TRemoteValue::Kind::Boolean:
+        EXPECT_TRUE(v.boolean());
+        break;
       case TRemoteValue::Kind::DataPacket: {
         // Cells of other types read as their written form.
         const auto& rows = v.dataPacket().rows;
@@ -123,7 +131,8 @@ TEST_F(Call, ReturnValuesOfEveryKind) {
         EXPECT_EQ(rows[1], (DataPacket::Row{QStringLiteral("1.25"), std::nullopt, std::nullopt}));
         break;
       }
-      case TRemoteValue::Kind::Null: break;
+      case TRemoteValue::Kind::Null:
+        break;
     }
   }
 }
@@ -139,7 +148,8 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
     bool serverError;  // EServerError; else ESocketConnectionError
     QString message;
   };
-  const json fieldsOfTwo = json::array({json{{"name", "A"}, {"type", "string"}}, json{{"name", "B"}, {"type", "string"}}});
+  const json fieldsOfTwo =
+      json::array({json{{"name", "A"}, {"type", "string"}}, json{{"name", "B"}, {"type", "string"}}});
   const Case cases[] = {
       {"service failure", Reply::error(-32000, "Filial central 0001 não cadastrada."), true,
        QStringLiteral("Filial central 0001 não cadastrada.")},
@@ -149,7 +159,9 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
        serverPrefix + QStringLiteral("não oferece o método ImportarPedCol do objeto Sup03300.rdmImportPedCol "
                                      "(erro -32601: Unknown method: ImportarPedCol).")},
       {"wrong arguments", Reply::error(-32602, "ImportarPedCol takes 3 arguments, got 2"), true,
-       serverPrefix + QStringLiteral("recusou a chamada de ImportarPedCol (erro -32602: ImportarPedCol takes 3 arguments, got 2).")},
+       serverPrefix +
+           QStringLiteral(
+               "recusou a chamada de ImportarPedCol (erro -32602: ImportarPedCol takes 3 arguments, got 2).")},
       {"invalid request", Reply::error(-32600, "Invalid Request"), true,
        serverPrefix + QStringLiteral("recusou a chamada de ImportarPedCol (erro -32600: Invalid Request).")},
       {"parse error with id null", Reply::error(-32700, "Parse error").id(nullptr), true,
@@ -157,8 +169,9 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
       {"body past the server's limit",
        Reply::http(413, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"too large"}})"), true,
        callPrefix + QStringLiteral("a requisição passa do tamanho que o servidor aceita.")},
-      {"token refused", Reply::http(401, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Unauthorized"}})"),
-       false, callPrefix + QStringLiteral("o servidor recusou o acesso (token ausente ou inválido).")},
+      {"token refused",
+       Reply::http(401, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Unauthorized"}})"), false,
+       callPrefix + QStringLiteral("o servidor recusou o acesso (token ausente ou inválido).")},
       {"proxy error", Reply::http(502, "Bad Gateway", "text/plain"), false,
        callPrefix + QStringLiteral("a resposta está fora do protocolo (HTTP 502).")},
       {"not JSON", Reply::http(200, "{\"jsonrpc\":\"2.0\",", "application/json"), false,
@@ -166,18 +179,27 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
       {"another call's id", Reply::errorRows({}).param(2, "N").id(12345), false,
        callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta é de outra chamada.")},
       {"params of another length", Reply::errorRows({}).params(json::array({nullptr, "N"})), false,
-       callPrefix + QStringLiteral("a resposta está fora do protocolo: o resultado não traz um valor final para cada argumento.")},
+       callPrefix + QStringLiteral(
+                        "a resposta está fora do protocolo: o resultado não traz um valor final para cada argumento.")},
       {"a final value that is not a text", Reply::errorRows({}).params(json::array({nullptr, nullptr, 1})), false,
        callPrefix + QStringLiteral("a resposta está fora do protocolo: o valor final de um argumento não é um texto.")},
       {"an array value", Reply::value(json::array({"a"})).param(2, "N"), false,
-       callPrefix + QStringLiteral("a resposta está fora do protocolo: o valor devolvido não é um valor do protocolo.")},
+       callPrefix +
+           QStringLiteral("a resposta está fora do protocolo: o valor devolvido não é um valor do protocolo.")},
       {"a row short of a cell",
-       Reply::value(json{{"dataset", {{"fields", fieldsOfTwo}, {"rows", json::array({json::array({"x"})})}}}}).param(2, "N"),
+       Reply::value(json{{"dataset", {{"fields", fieldsOfTwo}, {"rows", json::array({json::array({"x"})})}}}})
+           .param(2, "N"),
        false,
-       callPrefix + QStringLiteral("a resposta está fora do protocolo: uma linha da tabela de dados não tem uma célula por campo.")},
+       callPrefix +
+           QStringLiteral(
+               "a resposta está fora do protocolo: uma linha da tabela de dados não tem uma célula por campo.")},
       {"a field twice",
-       Reply::value(json{{"dataset", {{"fields", json::array({json{{"name", "A"}}, json{{"name", "a"}}})}, {"rows", json::array()}}}}),
-       false, callPrefix + QStringLiteral("a resposta está fora do protocolo: o campo a aparece duas vezes na tabela de dados.")},
+       Reply::value(
+           json{{"dataset",
+                 {{"fields", json::array({json{{"name", "A"}}, json{{"name", "a"}}})}, {"rows", json::array()}}}}),
+       false,
+       callPrefix +
+           QStringLiteral("a resposta está fora do protocolo: o campo a aparece duas vezes na tabela de dados.")},
       {"dropped connection", Reply::drop(), false,
        callPrefix + QStringLiteral("a conexão foi interrompida antes da resposta.")},
   };
@@ -214,7 +236,8 @@ TEST_F(Call, HostileAnswersAreRefusedOrReadWithinBounds) {
     bool serverError;  // EServerError; else ESocketConnectionError
     QString message;
   };
-  const json fieldsOfTwo = json::array({json{{"name", "A"}, {"type", "string"}}, json{{"name", "B"}, {"type", "string"}}});
+  const json fieldsOfTwo =
+      json::array({json{{"name", "A"}, {"type", "string"}}, json{{"name", "B"}, {"type", "string"}}});
   const Case cases[] = {
       {"nested 100,000 levels (a 200 KB body)", Reply::http(200, deeplyNestedAnswer(100'000)), false,
        callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento.")},
@@ -225,16 +248,22 @@ TEST_F(Call, HostileAnswersAreRefusedOrReadWithinBounds) {
       {"nested 200,000 levels in an error's data",
        Reply::http(200, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"x","data":)" +
                             std::string(200'000, '[') + std::string(200'000, ']') + "}}"),
-       false, callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento.")},
+       false,
+       callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento.")},
       {"a value of 100,000 numbers", Reply::value(json(std::vector<int>(100'000, 0))).param(2, "N"), false,
-       callPrefix + QStringLiteral("a resposta está fora do protocolo: o valor devolvido não é um valor do protocolo.")},
+       callPrefix +
+           QStringLiteral("a resposta está fora do protocolo: o valor devolvido não é um valor do protocolo.")},
       {"200,000 final values", Reply::errorRows({}).params(json(std::vector<std::nullptr_t>(200'000, nullptr))), false,
-       callPrefix + QStringLiteral("a resposta está fora do protocolo: o resultado não traz um valor final para cada argumento.")},
+       callPrefix + QStringLiteral(
+                        "a resposta está fora do protocolo: o resultado não traz um valor final para cada argumento.")},
       {"200,000 rows of the wrong width",
-       Reply::value(json{{"dataset", {{"fields", fieldsOfTwo}, {"rows", json(std::vector<json>(200'000, json::array()))}}}})
+       Reply::value(
+           json{{"dataset", {{"fields", fieldsOfTwo}, {"rows", json(std::vector<json>(200'000, json::array()))}}}})
            .param(2, "N"),
        false,
-       callPrefix + QStringLiteral("a resposta está fora do protocolo: uma linha da tabela de dados não tem uma célula por campo.")},
+       callPrefix +
+           QStringLiteral(
+               "a resposta está fora do protocolo: uma linha da tabela de dados não tem uma célula por campo.")},
       {"a service failure of 1 MB of text", Reply::error(-32000, std::string(1u << 20, 'x')), true,
        QString(1 << 20, QLatin1Char('x'))},
   };
@@ -291,10 +320,10 @@ TEST(TimeoutSetting, ComesFromTheProcessSettingsOrTheEnvironment) {
 // Every byte of a Windows-1252 file, decoded to the character that keeps it, arrives at the
 // server as that character and comes back unchanged.
 TEST_F(Call, AllTwoHundredFiftySixByteValuesOfAQuotationTravelIntact) {
-  static const char16_t high[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   QString text;
   for (int byte = 0; byte < 256; ++byte) {
     text += (byte >= 0x80 && byte <= 0x9F) ? QChar(high[byte - 0x80]) : QChar(static_cast<char16_t>(byte));
@@ -315,8 +344,7 @@ TEST_F(Call, AllTwoHundredFiftySixByteValuesOfAQuotationTravelIntact) {
   // And back: as the return value and as a by-reference argument.
   server.answerNext(kImport, Reply::value(received).param(1, received));
   QString sentBack = QStringLiteral("-");
-  const TRemoteValue value =
-      net->AppServer().Call("ImportarPedCol", {ByVal("0001"), ByRef(sentBack), ByRef(flag)});
+  const TRemoteValue value = net->AppServer().Call("ImportarPedCol", {ByVal("0001"), ByRef(sentBack), ByRef(flag)});
   ASSERT_EQ(value.kind(), TRemoteValue::Kind::Text);
   EXPECT_EQ(value.text(), text);
   EXPECT_EQ(sentBack, text);

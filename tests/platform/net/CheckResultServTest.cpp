@@ -1,11 +1,10 @@
 // From the service's reply to the error rows: CheckResultServ, then the client dataset.
 
-#include "platform/dataset/ClientDataSet.h"
-#include "platform/net/CheckResultServ.h"
+#include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/net/CheckResultServ.h"
 
 using namespace sup;
 using namespace sup::nettest;
@@ -40,8 +39,8 @@ TEST(CheckResultServ, GivesBackTheDataPacketOrRaisesTheServiceMessage) {
   };
   const Case cases[] = {
       {"data packet", TRemoteValue::fromDataPacket(twoRows()), 4, nullptr},
-      {"the service's message", TRemoteValue::fromText(QStringLiteral("Arquivo de cotação sem a linha do fornecedor.")), 4,
-       "Arquivo de cotação sem a linha do fornecedor."},
+      {"the service's message", TRemoteValue::fromText(QStringLiteral("Arquivo de cotação sem a linha do fornecedor.")),
+       4, "Arquivo de cotação sem a linha do fornecedor."},
       {"an empty text", TRemoteValue::fromText(QString()), 4,
        "O serviço respondeu com um texto vazio em vez de uma tabela de dados."},
       {"null", TRemoteValue(), 4, "O serviço respondeu com um valor nulo em vez de uma tabela de dados."},
@@ -99,7 +98,8 @@ TEST(ErrorRows, TheServiceReplyLoadsIntoTheDeclaredDataSet) {
   std::vector<nlohmann::json> rows;
   for (const char* mark : {"X0010", "e", "E1"}) {
     nlohmann::json row = nlohmann::json::array();
-    for (const auto& f : fields) row.push_back(f.name == "DSERRO" ? nlohmann::json(mark) : nlohmann::json(f.name + "-" + mark));
+    for (const auto& f : fields)
+      row.push_back(f.name == "DSERRO" ? nlohmann::json(mark) : nlohmann::json(f.name + "-" + mark));
     rows.push_back(row);
   }
   server.answerNext(kImport, Reply::dataset(fields, rows));
@@ -111,12 +111,14 @@ TEST(ErrorRows, TheServiceReplyLoadsIntoTheDeclaredDataSet) {
   EXPECT_EQ(cdsErro.RecNo(), 2);
   EXPECT_EQ(cdsErro.FieldByName(QStringLiteral("CDARVPROD")).AsString(), QStringLiteral("CDARVPROD-e"));
   QStringList order;
-  for (cdsErro.First(); !cdsErro.Eof(); cdsErro.Next()) order << cdsErro.FieldByName(QStringLiteral("DSERRO")).AsString();
+  for (cdsErro.First(); !cdsErro.Eof(); cdsErro.Next())
+    order << cdsErro.FieldByName(QStringLiteral("DSERRO")).AsString();
   EXPECT_EQ(order, (QStringList{"X0010", "e", "E1"}));
 
   // A reply without DSERRO fails to load and the previous rows stay.
   server.answerNext(kImport, Reply::dataset(sup::test::errorRowFieldsWithout("DSERRO"), {}));
-  EXPECT_EQ(messageOf<EServerError>(importar), QStringLiteral("Os dados recebidos para cdsErro não trazem o campo DSERRO."));
+  EXPECT_EQ(messageOf<EServerError>(importar),
+            QStringLiteral("Os dados recebidos para cdsErro não trazem o campo DSERRO."));
   EXPECT_EQ(cdsErro.RecordCount(), 3);
 
   // A reply without rows empties the dataset.

@@ -1,8 +1,8 @@
 // Opening and closing the connection to the application server.
 
-#include "NetTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "NetTestSupport.h"
 
 using namespace sup;
 using namespace sup::nettest;
@@ -60,8 +60,9 @@ TEST(NetConnection, ServerDownWithoutThrowExceptionFailsAtTheNextCall) {
   EXPECT_EQ(net->LastError(), expected);
 
   QString flag = QStringLiteral("S");
-  const QString message = messageOf<ESocketConnectionError>(
-      [&] { net->AppServer().Call("ImportarPedCol", {ByVal("0001"), ByVal("x"), ByRef(flag)}); });
+  const QString message = messageOf<ESocketConnectionError>([&] {
+    net->AppServer().Call("ImportarPedCol", {ByVal("0001"), ByVal("x"), ByRef(flag)});
+  });
   EXPECT_EQ(message, expected);
   EXPECT_EQ(target.beforeConnectRuns, 2) << "the call opens again, running BeforeConnect";
   EXPECT_EQ(flag, QStringLiteral("S"));
@@ -106,8 +107,7 @@ TEST(NetConnection, OpenFailsWhenTheServerDoesNotOfferTheObjectOrTheProtocol) {
   const Case cases[] = {
       {"object not listed", Reply::value(nlohmann::json::array({"Sup09999.rdmOutro"})),
        "o servidor não oferece o objeto Sup03300.rdmImportPedCol"},
-      {"no objects", Reply::value(nlohmann::json::array()),
-       "o servidor não oferece o objeto Sup03300.rdmImportPedCol"},
+      {"no objects", Reply::value(nlohmann::json::array()), "o servidor não oferece o objeto Sup03300.rdmImportPedCol"},
       {"error object", Reply::error(-32601, "Unknown method: system.objects"),
        "o servidor respondeu com o erro -32601: Unknown method: system.objects"},
       {"not a list", Reply::value("Sup03300.rdmImportPedCol"),
@@ -152,8 +152,8 @@ TEST(NetConnection, OpenNeedsAnAddress) {
     auto net = makeConnection(target);
     net->SetConnected(true);
     EXPECT_FALSE(net->Connected());
-    EXPECT_TRUE(net->LastError().endsWith(
-        QStringLiteral(": o endereço do servidor não está definido ou não é válido.")))
+    EXPECT_TRUE(
+        net->LastError().endsWith(QStringLiteral(": o endereço do servidor não está definido ou não é válido.")))
         << net->LastError().toStdString();
   }
 }
@@ -224,7 +224,7 @@ TEST(NetConnection, CallOnAServerThatStoppedAfterTheOpenRaises) {
     ASSERT_TRUE(net->Connected());
   }
   const QString message = messageOf<ESocketConnectionError>([&] { net->AppServer().Call("ImportarPedCol", {}); });
-  EXPECT_TRUE(message.startsWith(QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ")
-                                     .arg(endpoint(target.port))))
+  EXPECT_TRUE(message.startsWith(
+      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port))))
       << message.toStdString();
 }

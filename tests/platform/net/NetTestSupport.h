@@ -2,16 +2,15 @@
 // Shared pieces of the connection tests: a connection set up the way the import screen sets up
 // its own, pointed at a port through its before-connect handler.
 
-#include "platform/core/Exceptions.h"
-#include "platform/net/NetConnection.h"
-#include "tests/support/rpcserver/RpcServer.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
-
 #include <memory>
 #include <string>
+
+#include "platform/core/Exceptions.h"
+#include "platform/net/NetConnection.h"
+#include "tests/support/rpcserver/RpcServer.h"
 
 namespace sup::nettest {
 

@@ -1,15 +1,14 @@
 // The example messages of docs/protocol.md (kept in protocol/): the client sends exactly the
 // documented requests and reads the documented answers as documented.
 
-#include "platform/dataset/ClientDataSet.h"
-#include "platform/net/CheckResultServ.h"
-
-#include "NetTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "NetTestSupport.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/net/CheckResultServ.h"
 
 using namespace sup;
 using namespace sup::nettest;
@@ -53,8 +52,8 @@ TEST(ProtocolExamples, TheClientSendsAndReadsTheDocumentedMessages) {
   const json flagRequest = json::parse(example("importar-flag.request.json"));
   QString flag = param(rowsRequest, 2);
   auto importar = [&](const json& request) {
-    const TRemoteValue reply = net->AppServer().Call(
-        "ImportarPedCol", {ByVal(param(request, 0)), ByVal(param(request, 1)), ByRef(flag)});
+    const TRemoteValue reply =
+        net->AppServer().Call("ImportarPedCol", {ByVal(param(request, 0)), ByVal(param(request, 1)), ByRef(flag)});
     cdsErro.setData(CheckResultServ(reply, true, 4));
   };
 

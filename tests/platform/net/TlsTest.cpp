@@ -2,13 +2,13 @@
 // certificate and the host name are always verified, and each way they can fail is a clear
 // Portuguese error.
 
-#include "NetTestSupport.h"
-#include "tests/support/QtCoreTestApp.h"
-#include "tests/support/tls/TlsServer.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include "NetTestSupport.h"
+#include "tests/support/QtCoreTestApp.h"
+#include "tests/support/tls/TlsServer.h"
 
 using namespace sup;
 using namespace sup::nettest;
@@ -62,7 +62,8 @@ TEST_F(Https, ACertificateThatDoesNotVerifyIsAClearError) {
        "o certificado do servidor não vale para o endereço localhost; use nas configurações o nome que o certificado "
        "traz"},
       {"a CA file that is not there", "127.0.0.1", true, missingCa,
-       QStringLiteral("o arquivo de autoridades %1 ([server] caFile) não pôde ser lido ou não traz certificados").arg(missingCa)},
+       QStringLiteral("o arquivo de autoridades %1 ([server] caFile) não pôde ser lido ou não traz certificados")
+           .arg(missingCa)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +76,9 @@ TEST_F(Https, ACertificateThatDoesNotVerifyIsAClearError) {
     EXPECT_FALSE(net->Connected());
     const QString endpoint = QStringLiteral("%1:%2").arg(c.host).arg(server_->port());
     EXPECT_EQ(net->LastError().toStdString(),
-              QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: %2.").arg(endpoint, c.reason).toStdString());
+              QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: %2.")
+                  .arg(endpoint, c.reason)
+                  .toStdString());
   }
 }
 
@@ -98,11 +101,12 @@ TEST(HttpsToAPlainServer, IsTheSecureConnectionError) {
   net->SetTls(true, QString());
   net->SetConnected(true);
   EXPECT_FALSE(net->Connected());
-  EXPECT_EQ(net->LastError().toStdString(),
-            QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: não foi possível estabelecer "
-                           "a conexão segura (TLS) com o servidor; confira se o servidor usa TLS ([server] tls).")
-                .arg(plain.port())
-                .toStdString());
+  EXPECT_EQ(
+      net->LastError().toStdString(),
+      QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: não foi possível estabelecer "
+                     "a conexão segura (TLS) com o servidor; confira se o servidor usa TLS ([server] tls).")
+          .arg(plain.port())
+          .toStdString());
   EXPECT_TRUE(plain.requests().empty()) << "nothing was sent in clear";
 }
 

@@ -1,19 +1,18 @@
 // A call made on the user-interface thread: the window keeps repainting and timers keep firing
 // while the service works, and a click made meanwhile is dropped, never replayed after it.
 
-#include "NetTestSupport.h"
-#include "platform/net/WaitForWork.h"
-
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <qpa/qwindowsysteminterface.h>
-
 #include <chrono>
 #include <functional>
+
+#include "NetTestSupport.h"
+#include "platform/net/WaitForWork.h"
 
 using namespace sup;
 using namespace sup::nettest;

@@ -1,12 +1,12 @@
-#include "platform/net/NetConnection.h"
-#include "platform/settings/ClientSettings.h"
-#include "platform/text/RegionalSettings.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/net/NetConnection.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/text/RegionalSettings.h"
 
 namespace {
 
@@ -28,10 +28,11 @@ TEST(ClientSettings, MissingFileGivesTheDefaults) {
 
 TEST(ClientSettings, ReadsEveryGroupAndACommaAsASeparator) {
   QTemporaryDir dir;
-  const QString path = writeIni(dir, "[database]\ndriver=Postgres\nhost=db.local\nport=5433\nname=compras\nuser=leitor\n"
-                                     "[server]\nhost=10.0.0.5\nport=9000\ntimeout=30\n"
-                                     "[session]\nbranch=0005\n"
-                                     "[regional]\ndecimal=,\nthousands=.\ndateOrder=dmy\n");
+  const QString path = writeIni(dir,
+                                "[database]\ndriver=Postgres\nhost=db.local\nport=5433\nname=compras\nuser=leitor\n"
+                                "[server]\nhost=10.0.0.5\nport=9000\ntimeout=30\n"
+                                "[session]\nbranch=0005\n"
+                                "[regional]\ndecimal=,\nthousands=.\ndateOrder=dmy\n");
   const sup::ClientSettings s = sup::loadClientSettings(path);
   EXPECT_EQ(s.database.driver, QStringLiteral("postgres"));
   EXPECT_EQ(s.database.port, 5433);
@@ -94,7 +95,8 @@ TEST(ClientSettings, ATokenFileThatGivesNoTokenIsNamedByTheConnection) {
     };
     net.SetConnected(true);
     EXPECT_FALSE(net.Connected());
-    EXPECT_EQ(net.LastError(), QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: %1.").arg(c.problem));
+    EXPECT_EQ(net.LastError(),
+              QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:1: %1.").arg(c.problem));
   }
   sup::applyClientSettings(sup::ClientSettings{});
 }

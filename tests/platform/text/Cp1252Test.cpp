@@ -1,8 +1,8 @@
-#include "platform/text/Cp1252.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/text/Cp1252.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ TEST(Cp1252, DecodeGivesTheCodePageCharacters) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x41, "A"},          {0x80, "\u20AC"},     {0x81, "\xC2\x81"}, {0x8D, "\xC2\x8D"},
-      {0x8F, "\xC2\x8F"},   {0x90, "\xC2\x90"},   {0x9D, "\xC2\x9D"}, {0x8A, "\u0160"},
-      {0x93, "\u201C"},     {0x96, "\u2013"},     {0x99, "\u2122"},   {0x9F, "\u0178"},
-      {0xA0, "\u00A0"},     {0xC7, "\u00C7"},     {0xE3, "\u00E3"},   {0xFF, "\u00FF"},
+      {0x41, "A"},        {0x80, "\u20AC"},   {0x81, "\xC2\x81"}, {0x8D, "\xC2\x8D"},
+      {0x8F, "\xC2\x8F"}, {0x90, "\xC2\x90"}, {0x9D, "\xC2\x9D"}, {0x8A, "\u0160"},
+      {0x93, "\u201C"},   {0x96, "\u2013"},   {0x99, "\u2122"},   {0x9F, "\u0178"},
+      {0xA0, "\u00A0"},   {0xC7, "\u00C7"},   {0xE3, "\u00E3"},   {0xFF, "\u00FF"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cp1252::decode(std::string(1, static_cast<char>(c.byte))), c.utf8)

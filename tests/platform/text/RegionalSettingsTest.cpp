@@ -1,13 +1,12 @@
-#include "platform/text/RegionalSettings.h"
-
-#include "platform/core/Exceptions.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/RegionalSettings.h"
 
 using sup::DateOrder;
 using sup::FormatSettings;
@@ -151,10 +150,10 @@ TEST(StrToFloat, ReadsTheRegionalNumber) {
       {"12,", 12, no},
       {"1,5E3", 1500, no},
       {"1.5e-2", no, 0.015},
-      {"1.23", no, 1.23},        // grouping of two digits is no grouping
+      {"1.23", no, 1.23},  // grouping of two digits is no grouping
       {"1.2345", no, 1.2345},
-      {"1234.567,5", no, no},    // a first group of four
-      {".123", no, 0.123},       // thousands separator with no digit before it
+      {"1234.567,5", no, no},  // a first group of four
+      {".123", no, 0.123},     // thousands separator with no digit before it
       {"1..234", no, no},
       {"1.234.", no, no},
       {"", no, no},
@@ -194,20 +193,20 @@ TEST(StrToFloatStrict, ReadsATextPriceOnlyWhereItCannotBeMisread) {
   };
   const std::nullopt_t no = std::nullopt;
   const Case cases[] = {
-      {"0.350", no, 0.35},        // on a comma workstation it would have been 350
+      {"0.350", no, 0.35},  // on a comma workstation it would have been 350
       {"0,350", 0.35, no},
       {"0.001", no, 0.001},
       {"0,001", 0.001, no},
-      {"12.500", no, 12.5},       // 12500 or 12,5? refused where the point groups
+      {"12.500", no, 12.5},  // 12500 or 12,5? refused where the point groups
       {"12,500", 12.5, no},
       {"1.2.3", no, no},
       {"1,2,3", no, no},
       {"1.234,56", 1234.56, no},
       {"1,234.56", no, 1234.56},
       {"12.345.678,9", 12345678.9, no},
-      {"1.234.567", no, no},      // grouped without decimals
-      {"1.23,5", no, no},         // a group of two
-      {"1234.567,5", no, no},     // a first group of four
+      {"1.234.567", no, no},   // grouped without decimals
+      {"1.23,5", no, no},      // a group of two
+      {"1234.567,5", no, no},  // a first group of four
       {"-1,5", -1.5, no},
       {"-1.5", no, -1.5},
       {"+2", 2, 2},
@@ -256,8 +255,8 @@ TEST(StrToFloat, MessageNamesTheText) {
 }
 
 TEST(StrToDate, ReadsTheRegionalShortDate) {
-  FormatSettings ymd = ptBR.overridden({{QStringLiteral("dateOrder"), QStringLiteral("YMD")},
-                                        {QStringLiteral("dateSeparator"), QStringLiteral("-")}});
+  FormatSettings ymd = ptBR.overridden(
+      {{QStringLiteral("dateOrder"), QStringLiteral("YMD")}, {QStringLiteral("dateSeparator"), QStringLiteral("-")}});
   struct Case {
     const char* text;
     const FormatSettings* settings;

@@ -1,8 +1,7 @@
-#include "platform/text/TextCodec.h"
+#include <gtest/gtest.h>
 
 #include "platform/text/Cp1252.h"
-
-#include <gtest/gtest.h>
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -22,7 +21,9 @@ TEST(TextCodec, CharactersOutsideTheCodePage) {
     QByteArray bytes;
   };
   const Case cases[] = {
-      {"portuguese", QStringLiteral("Açúcar € 1/4"), QByteArray("A\xE7\xFA""car \x80 1/4")},
+      {"portuguese", QStringLiteral("Açúcar € 1/4"),
+       QByteArray("A\xE7\xFA"
+                  "car \x80 1/4")},
       {"cyrillic", QStringLiteral("Д"), QByteArray("?")},
       {"surrogate pair", QString::fromUtf8("x\U0001F600y"), QByteArray("x?y")},
       {"lone high surrogate", QString(QChar(0xD800)) + u'a', QByteArray("?a")},

@@ -1,15 +1,14 @@
-#include "platform/text/FileErrorText.h"
-#include "platform/text/UserTexts.h"
+#include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cerrno>
+
+#include "platform/text/FileErrorText.h"
+#include "platform/text/UserTexts.h"
 
 namespace {
 
@@ -44,7 +43,8 @@ TEST(UserTexts, EveryKeyNamedInTheCodeIsInTheTable) {
       const QString source = QString::fromUtf8(file.readAll());
       for (const auto& m : named.globalMatch(source)) {
         ++found;
-        EXPECT_TRUE(known.contains(m.captured(1))) << m.captured(1).toStdString() << " in " << file.fileName().toStdString();
+        EXPECT_TRUE(known.contains(m.captured(1)))
+            << m.captured(1).toStdString() << " in " << file.fileName().toStdString();
       }
     }
   }
@@ -94,7 +94,8 @@ TEST(FileErrorText, RealFailuresOfFilesAreTranslated) {
     QFile file(missing);
     ASSERT_FALSE(file.open(QIODevice::WriteOnly));
     const QString text = sup::fileFailureText(FileAction::Create, missing, file);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Não foi possível criar o arquivo ") + missing + ": o arquivo ou a pasta não existe"))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Não foi possível criar o arquivo ") + missing +
+                                ": o arquivo ou a pasta não existe"))
         << text.toStdString();
     expectNoSystemEnglish(text);
   }
@@ -110,7 +111,8 @@ TEST(FileErrorText, RealFailuresOfFilesAreTranslated) {
     ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     EXPECT_EQ(full.write("x", 1), -1);
     const QString text = sup::fileFailureText(FileAction::Write, full.fileName(), full);
-    EXPECT_EQ(text, QStringLiteral("Não foi possível gravar o arquivo /dev/full: disco cheio na pasta /dev; libere espaço no disco e tente de novo"));
+    EXPECT_EQ(text, QStringLiteral("Não foi possível gravar o arquivo /dev/full: disco cheio na pasta /dev; libere "
+                                   "espaço no disco e tente de novo"));
   }
 }
 

@@ -1,10 +1,10 @@
-#include "platform/core/Exceptions.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Messages.h"
+#include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
-#include "platform/files/NativeNames.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BusyIndicator.h"
-#include "platform/ui/DirectoryListBox.h"
-#include "platform/ui/FileListBox.h"
-#include "platform/ui/RotiGeral.h"
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -15,13 +13,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/files/NativeNames.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BusyIndicator.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
+#include "platform/ui/RotiGeral.h"
 
 namespace {
 

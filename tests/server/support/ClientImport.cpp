@@ -7,7 +7,7 @@
 namespace appserver::test {
 
 namespace {
-const char* const kFields[] = {"CDARVPROD", "NMPRODUTO",  "CDMARCA", "NMMARCA",
+const char* const kFields[] = {"CDARVPROD",    "NMPRODUTO",  "CDMARCA", "NMMARCA",
                                "NRINSJURFORN", "NMFANTFORN", "DSERRO",  "CDREGIAO"};
 const int kSizes[] = {20, 50, 5, 20, 20, 40, 20, 3};
 }  // namespace

@@ -3,11 +3,9 @@
 // library: TNetConnection to "Sup03300.rdmImportPedCol", the flag by reference, the reply
 // through CheckResultServ(reply, true, 4) into a TClientDataSet with the eight error fields.
 
-#include <nlohmann/json.hpp>
-
 #include <QString>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,9 @@ class TNetConnection;
 namespace appserver::test {
 
 struct ClientReply {
-  std::vector<std::string> marks;  // DSERRO of each row, in order
+  std::vector<std::string> marks;                 // DSERRO of each row, in order
   nlohmann::json rows = nlohmann::json::array();  // each row's eight fields, null for a null
-  std::string flag;                // the caller's flag after the call
+  std::string flag;                               // the caller's flag after the call
 };
 
 class ClientImport {

@@ -9,10 +9,10 @@
 //   1001250   0,35000 ->  0,3448 (tie)  0,36000 -> 0,3600          0,34825 ->  0,3448 (tie)
 //   1001300   -                       -                          0,80000 ->  0,7921 (best)
 
+#include <vector>
+
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
-
-#include <vector>
 
 namespace appserver::test {
 

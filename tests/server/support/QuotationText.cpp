@@ -1,10 +1,10 @@
 #include "tests/server/support/QuotationText.h"
 
-#include "conversion/layout/QuotationLayout.h"
-#include "platform/text/Cp1252.h"
-
 #include <chrono>
 #include <cstdio>
+
+#include "conversion/layout/QuotationLayout.h"
+#include "platform/text/Cp1252.h"
 
 namespace appserver::test {
 

@@ -1,20 +1,16 @@
 #include "tests/server/support/TestServer.h"
 
-#include "server/Schema.h"
-#include "tests/support/postgres/PgTestServer.h"
-
-#include <curl/curl.h>
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QUuid>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +18,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "server/Schema.h"
+#include "tests/support/postgres/PgTestServer.h"
 
 extern char** environ;
 
@@ -94,12 +93,14 @@ void TestDatabase::loadRegister(int generatedProducts) const {
   insertRows(*c, "REGIAO", {{"012", "GRANDE SAO PAULO"}, {"013", "CAMPINAS"}, {"014", "SANTOS"}});
   insertRows(*c, "OPERADOR", {{"COMPRAS01", "MARIA SOUZA"}});
   insertRows(*c, "FORMPGTO", {{"01", "BOLETO"}, {"02", "DEPOSITO BANCARIO"}});
-  c->query("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
-           "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'C', 'V', '01')",
-           {"000123", "FORNECEDORA EXEMPLO LTDA", "EXEMPLO", "12345678000199"});
-  c->query("INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
-           "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'F', 'A', '02')",
-           {"000124", "OUTRA FORNECEDORA SA", "OUTRA", "98765432000110"});
+  c->query(
+      "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
+      "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'C', 'V', '01')",
+      {"000123", "FORNECEDORA EXEMPLO LTDA", "EXEMPLO", "12345678000199"});
+  c->query(
+      "INSERT INTO FORNECEDOR (CDFORNECED, NMRAZSOCFORN, NMFANTFORN, NRINSJURFORN, IDTPFRETFORN, "
+      "IDTPFORPGTFO, CDFORMPGTO) VALUES (?, ?, ?, ?, 'F', 'A', '02')",
+      {"000124", "OUTRA FORNECEDORA SA", "OUTRA", "98765432000110"});
   insertRows(*c, "REGIAOFORN", {{"000123", "012"}, {"000123", "013"}, {"000124", "012"}});
   insertRows(*c, "PRODUTO",
              {{"1001234", "PARAFUSO SEXTAVADO 1/4"}, {"1001250", "ARRUELA LISA 1/4"}, {"1001300", "PORCA 1/4"}});
@@ -253,7 +254,8 @@ RawAnswer rawExchange(uint16_t port, const std::string& bytes, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   char buffer[65536];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd watched{fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);

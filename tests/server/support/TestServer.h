@@ -4,15 +4,14 @@
 // small purchasing register; the server in-process or as its own process on a free port
 // of 127.0.0.1; and a JSON-RPC client over libcurl.
 
-#include "server/AppServer.h"
-
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "server/AppServer.h"
 
 namespace appserver::test {
 
@@ -140,8 +139,8 @@ class RpcClient {
 /// An HTTP exchange over a plain socket, for what no HTTP client sends: the bytes go as they
 /// are, the answer is read until the server closes the connection (or `timeoutMs` passes).
 struct RawAnswer {
-  int status = 0;      // 0: no answer
-  std::string head;    // status line and headers
+  int status = 0;    // 0: no answer
+  std::string head;  // status line and headers
   std::string body;
 };
 RawAnswer rawExchange(uint16_t port, const std::string& bytes, int timeoutMs = 10000);

@@ -9,10 +9,7 @@
 // QCoreApplication must exist (tests/support/QtCoreTestApp.h). The demo data comes from the
 // demo database of tools/demo: a binary that uses this header links sup_demo_database.
 
-#include "platform/data/DatabaseSchema.h"
-#include "platform/data/DBGeral.h"
-#include "tests/support/postgres/PgTestServer.h"
-#include "tools/demo/DemoDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -20,28 +17,26 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
-
-#include <gtest/gtest.h>
-
 #include <memory>
-#include <string>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+
+#include "platform/data/DBGeral.h"
+#include "platform/data/DatabaseSchema.h"
+#include "tests/support/postgres/PgTestServer.h"
+#include "tools/demo/DemoDatabase.h"
 
 namespace sup::test {
 
 enum class Engine { SQLite, PostgreSQL };
 
-inline const char* engineName(Engine engine) {
-  return engine == Engine::SQLite ? "SQLite" : "PostgreSQL";
-}
+inline const char* engineName(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
 inline std::ostream& operator<<(std::ostream& os, Engine engine) { return os << engineName(engine); }
 
 /// Names the cases of a suite instantiated over engines: INSTANTIATE_TEST_SUITE_P(
 /// Engines, Suite, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineTestName).
-inline std::string engineTestName(const ::testing::TestParamInfo<Engine>& param) {
-  return engineName(param.param);
-}
+inline std::string engineTestName(const ::testing::TestParamInfo<Engine>& param) { return engineName(param.param); }
 
 /// Runs one statement, throwing std::runtime_error with the database's message.
 inline void execSql(QSqlDatabase db, const QString& statement) {

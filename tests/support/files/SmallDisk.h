@@ -3,17 +3,17 @@
 // which a test can fill up or make read-only. Mounting needs the right to mount (the
 // superuser); without it mounted() is false and the test skips.
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <cerrno>
 #include <cstddef>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace sup::test {
 
@@ -49,8 +49,8 @@ class SmallDisk {
 
   /// Makes the disk read-only; its files stay readable.
   bool makeReadOnly() const {
-    return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                   options_.constData()) == 0;
+    return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, options_.constData()) == 0;
   }
 
  private:

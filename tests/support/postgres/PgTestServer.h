@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QUuid>
-
 #include <stdexcept>
 
 namespace sup::test {
@@ -37,8 +36,8 @@ struct PgTestServer {
   static int port() {
     QFile file(portFile());
     if (!file.open(QIODevice::ReadOnly)) {
-      throw std::runtime_error(("the PostgreSQL test server is not running (no " +
-                                portFile() + "): run the test through ctest, which starts it")
+      throw std::runtime_error(("the PostgreSQL test server is not running (no " + portFile() +
+                                "): run the test through ctest, which starts it")
                                    .toStdString());
     }
     bool ok = false;
@@ -49,10 +48,7 @@ struct PgTestServer {
 
   /// A libpq connection string for the database.
   static QString connectionString(const QString& database) {
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-        .arg(host())
-        .arg(port())
-        .arg(superuser(), database);
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(host()).arg(port()).arg(superuser(), database);
   }
 
   /// Runs statements as the superuser in the database "postgres" (roles, databases).
@@ -87,8 +83,7 @@ struct PgTestServer {
   /// Creates a new, empty database with a name of its own and returns the name. The
   /// server and all its databases go away when the test run ends.
   static QString createDatabase(const QString& prefix = QStringLiteral("t")) {
-    const QString name =
-        prefix.toLower() + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    const QString name = prefix.toLower() + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(16);
     runAsSuperuser({QStringLiteral("CREATE DATABASE \"%1\"").arg(name)});
     return name;
   }

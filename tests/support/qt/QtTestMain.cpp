@@ -2,18 +2,19 @@
 // names (offscreen in CTest), every message box recorded instead of shown, and an
 // application object with a main window, as the desktop host has.
 
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStandardPaths>
 
-#include <gtest/gtest.h>
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageSink.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

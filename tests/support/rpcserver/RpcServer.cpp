@@ -1,8 +1,7 @@
 #include "tests/support/rpcserver/RpcServer.h"
 
-#include <microhttpd.h>
-
 #include <arpa/inet.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +19,7 @@ namespace sup::test {
 using nlohmann::json;
 
 std::vector<Field> errorRowFields() {
-  return {{"CDARVPROD", 20}, {"NMPRODUTO", 50}, {"CDMARCA", 5},  {"NMMARCA", 20},
+  return {{"CDARVPROD", 20},    {"NMPRODUTO", 50},  {"CDMARCA", 5}, {"NMMARCA", 20},
           {"NRINSJURFORN", 20}, {"NMFANTFORN", 40}, {"DSERRO", 20}, {"CDREGIAO", 3}};
 }
 
@@ -129,10 +128,9 @@ MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
   return MHD_YES;
 }
 
-MHD_Result send(MHD_Connection* connection, unsigned status, const std::string& body,
-                const std::string& contentType) {
-  MHD_Response* response = MHD_create_response_from_buffer(
-      body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+MHD_Result send(MHD_Connection* connection, unsigned status, const std::string& body, const std::string& contentType) {
+  MHD_Response* response =
+      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
   if (!contentType.empty()) MHD_add_response_header(response, "Content-Type", contentType.c_str());
   const MHD_Result queued = MHD_queue_response(connection, status, response);
@@ -188,7 +186,8 @@ struct RpcServer::State {
       case Reply::Kind::Http:
         return send(connection, static_cast<unsigned>(reply.status_), reply.body_, reply.contentType_);
       case Reply::Kind::Error:
-        return send(connection, MHD_HTTP_OK, errorBody(reply.id_ ? *reply.id_ : request.id, reply.code_, reply.message_), kJson);
+        return send(connection, MHD_HTTP_OK,
+                    errorBody(reply.id_ ? *reply.id_ : request.id, reply.code_, reply.message_), kJson);
       case Reply::Kind::Result:
         break;
     }
@@ -205,8 +204,8 @@ struct RpcServer::State {
 
 namespace {
 
-MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                  const char*, const char* uploadData, size_t* uploadSize, void** context) {
+MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                  const char* uploadData, size_t* uploadSize, void** context) {
   auto* state = static_cast<RpcServer::State*>(cls);
   if (!*context) {
     *context = new Upload;
@@ -278,13 +277,9 @@ RpcServer::RpcServer(Options options) : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
   sockaddr_in address = loopback(0);
   state_->daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0,
-      nullptr, nullptr, &answer, state_.get(),
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-      MHD_OPTION_NOTIFY_COMPLETED, &completed, nullptr,
-      MHD_OPTION_NOTIFY_CONNECTION, &connectionEvent, state_.get(),
-      MHD_OPTION_CONNECTION_TIMEOUT, 30u,
-      MHD_OPTION_END);
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr, nullptr, &answer, state_.get(),
+      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address), MHD_OPTION_NOTIFY_COMPLETED, &completed, nullptr,
+      MHD_OPTION_NOTIFY_CONNECTION, &connectionEvent, state_.get(), MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
   if (!state_->daemon) throw std::runtime_error("the scripted RPC server could not start");
 }
 

@@ -22,12 +22,11 @@
 // Options::token set, requests without "Authorization: Bearer <token>" get HTTP 401 and are
 // still recorded. The destructor stops the server; replies still waiting out a delay end then.
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,8 +96,8 @@ struct Request {
   std::string path;                            // "/rpc"
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
-  std::string method;                          // JSON-RPC method; empty when unreadable
-  nlohmann::json params;                       // JSON-RPC params; null when unreadable
+  std::string method;     // JSON-RPC method; empty when unreadable
+  nlohmann::json params;  // JSON-RPC params; null when unreadable
   nlohmann::json id;
 
   /// A header's value by lower-case name; empty when absent.

@@ -8,13 +8,13 @@
 //
 // otherCaFile() is an authority that did not sign the server's certificate.
 
-#include "tools/demo/DemoDatabase.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "tools/demo/DemoDatabase.h"
 
 namespace sup::test {
 
@@ -24,8 +24,8 @@ class TlsServer {
     if (!makeAuthority("ca") || !makeAuthority("other") || !makeServerCertificate()) return;
     demo::createDemoDatabase(path("compras.sqlite"));
     server_.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-appserver"));
-    server_.setArguments({"--database", "sqlite:" + path("compras.sqlite"), "--port", "0", "--port-file",
-                          path("port"), "--tls-certificate", path("server.pem"), "--tls-key", path("server.key")});
+    server_.setArguments({"--database", "sqlite:" + path("compras.sqlite"), "--port", "0", "--port-file", path("port"),
+                          "--tls-certificate", path("server.pem"), "--tls-key", path("server.key")});
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.start();
     for (int i = 0; i < 300 && port_ == 0; ++i) {

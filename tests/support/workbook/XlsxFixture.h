@@ -68,8 +68,8 @@ inline void writeXlsx(const std::string& path, const std::vector<Sheet>& sheets)
         } else if (const auto* number = std::get_if<double>(&v)) {
           worksheet_write_number(ws, row, col, *number, nullptr);
         } else if (const auto* date = std::get_if<Date>(&v)) {
-          lxw_datetime dt{date->year, date->month, date->day, date->hour, date->minute,
-                          static_cast<double>(date->second)};
+          lxw_datetime dt{date->year, date->month,  date->day,
+                          date->hour, date->minute, static_cast<double>(date->second)};
           const bool timed = date->hour != 0 || date->minute != 0 || date->second != 0;
           worksheet_write_datetime(ws, row, col, &dt, timed ? dateTimeFormat : dateFormat);
         } else if (const auto* b = std::get_if<bool>(&v)) {

@@ -1,12 +1,12 @@
 // The programs of the system as a user starts them: each answers --help with its usage and
 // makes nothing; the demo script never deletes a folder that it did not make.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 

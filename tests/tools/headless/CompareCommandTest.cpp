@@ -1,14 +1,14 @@
 // sup-headless compare, run as a program against the real server and a SQLite database with
 // the three quotations of region 012: what it prints, what it writes and its exit code.
-#include "tests/server/support/MapQuotations.h"
-#include "tests/support/QtCoreTestApp.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "tests/server/support/MapQuotations.h"
+#include "tests/support/QtCoreTestApp.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST_F(HeadlessCompare, PrintsTheMapAndExportsIt) {
   EXPECT_EQ(o.out[3].simplified(),
             "1001250 ARRUELA LISA 1/4 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
   EXPECT_EQ(o.out[5], "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
-  EXPECT_EQ(o.err, (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
+  EXPECT_EQ(o.err,
+            (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
   EXPECT_EQ(readAll(csv), readAll(QStringLiteral(SUP_SOURCE_DIR "/tests/map/golden/map-012.csv")));
   EXPECT_TRUE(readAll(xlsx).startsWith("PK"));
 }
@@ -106,17 +107,29 @@ TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {
     QString lastLine;  // of standard output, or of the front end's messages for an error
   };
   const std::vector<Case> cases{
-      {"the screen's date: the latest validity start", {"--region", "012"}, 0,
+      {"the screen's date: the latest validity start",
+       {"--region", "012"},
+       0,
        "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
-      {"the date in the workstation's form", {"--region", "012", "--date", "31/03/2024"}, 0,
+      {"the date in the workstation's form",
+       {"--region", "012", "--date", "31/03/2024"},
+       0,
        "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
-      {"one buyer", {"--region", "012", "--buyer", "COMPRAS01", "--date", "2024-03-15"}, 0,
+      {"one buyer",
+       {"--region", "012", "--buyer", "COMPRAS01", "--date", "2024-03-15"},
+       0,
        "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
-      {"a buyer without quotations", {"--region", "012", "--buyer", "COMPRAS02", "--date", "2024-03-15"}, 1,
+      {"a buyer without quotations",
+       {"--region", "012", "--buyer", "COMPRAS02", "--date", "2024-03-15"},
+       1,
        "Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 15/03/2024."},
-      {"a region without quotations", {"--region", "013", "--date", "2024-03-15"}, 1,
+      {"a region without quotations",
+       {"--region", "013", "--date", "2024-03-15"},
+       1,
        "Nenhuma cotação da região 013 - CAMPINAS válida em 15/03/2024."},
-      {"a date out of validity", {"--region", "012", "--date", "2024-04-01"}, 1,
+      {"a date out of validity",
+       {"--region", "012", "--date", "2024-04-01"},
+       1,
        "Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 01/04/2024."},
       {"an unknown region", {"--region", "099"}, 2, "error: Região 099 não cadastrada."},
       {"an unknown buyer", {"--region", "012", "--buyer", "NINGUEM"}, 2, "error: Comprador NINGUEM não cadastrado."},

@@ -1,9 +1,9 @@
+#include <QProcess>
+#include <QSettings>
+
 #include "tests/conversion/spreadsheet/ConversionHarness.h"  // the worked example's rows and file
 #include "tests/support/QtCoreTestApp.h"
 #include "tools/demo/DemoDatabase.h"
-
-#include <QProcess>
-#include <QSettings>
 
 namespace {
 
@@ -58,7 +58,8 @@ class ConvertCommand : public ::testing::Test {
 TEST_F(ConvertCommand, PrintsThePathOfTheQuotationFileAndKeepsIt) {
   workbook(QStringLiteral("cot01.xlsx"), conversion_test::workedExample());
   // A path relative to the working folder is made full.
-  const Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, QStringLiteral("cot01.xlsx")});
+  const Outcome r =
+      run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, QStringLiteral("cot01.xlsx")});
   const QString output = dir.filePath(QStringLiteral("cot01.Cot"));
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, output + u'\n');
@@ -110,8 +111,9 @@ TEST_F(ConvertCommand, SuppliersValuesReadRightOnXlsxAndXls) {
   EXPECT_EQ(r.out, misread + QStringLiteral(", com erro: \"Produto 1001250 com preço unitário inválido.\".\n"));
 
   const QString plan1 = dir.filePath(QStringLiteral("plan1.xlsx"));
-  sup::test::xlsx::writeXlsx(plan1.toStdString(), {conversion_test::supplierSheet(rows, conversion_test::kColumns, "Plan1"),
-                                                   sup::test::xlsx::Sheet{"Plan2", {}}});
+  sup::test::xlsx::writeXlsx(
+      plan1.toStdString(),
+      {conversion_test::supplierSheet(rows, conversion_test::kColumns, "Plan1"), sup::test::xlsx::Sheet{"Plan2", {}}});
   r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, plan1});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, plan1 + QStringLiteral(", com erro: \"A pasta de trabalho não pode ser lida: não há a planilha "
@@ -122,7 +124,8 @@ TEST_F(ConvertCommand, WithoutAWorkbookItShowsHowToCallIt) {
   const Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile});
   EXPECT_EQ(r.exitCode, 64);
   EXPECT_TRUE(r.out.isEmpty());
-  EXPECT_TRUE(r.err.contains(QStringLiteral("usage: sup-headless convert [--settings FILE] WORKBOOK"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("usage: sup-headless convert [--settings FILE] WORKBOOK")))
+      << r.err.toStdString();
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 // sup-headless import, run as a program: what it prints and its exit code.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/rpcserver/RpcServer.h"
 #include "tests/support/tls/TlsServer.h"
 #include "tools/demo/DemoDatabase.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,17 +43,18 @@ class HeadlessImport : public ::testing::Test {
                      int port = 0) {
     QFile ini(work.filePath("client.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QString text = QStringLiteral(
-                             "[database]\ndriver=sqlite\npath=%1\n"
-                             "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n%5"
-                             "[session]\nbranch=0002\n"
-                             "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
-                             "[host]\nmodules=%4\n"
-                             "[journal]\npath=%6\n")
-                             .arg(database.isEmpty() ? work.filePath("compras.sqlite") : database)
-                             .arg(port ? port : server.port())
-                             .arg(timeoutSeconds)
-                             .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("historico/importacoes.jsonl"));
+    const QString text =
+        QStringLiteral(
+            "[database]\ndriver=sqlite\npath=%1\n"
+            "[server]\nhost=127.0.0.1\nport=%2\ntimeout=%3\n%5"
+            "[session]\nbranch=0002\n"
+            "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
+            "[host]\nmodules=%4\n"
+            "[journal]\npath=%6\n")
+            .arg(database.isEmpty() ? work.filePath("compras.sqlite") : database)
+            .arg(port ? port : server.port())
+            .arg(timeoutSeconds)
+            .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), serverLines, work.filePath("historico/importacoes.jsonl"));
     ini.write(text.toUtf8());
   }
 
@@ -159,7 +160,8 @@ TEST_F(HeadlessImport, WhatKeepsAFileFromBeingImportedOrRenamedIsALineAndExitOne
   const QString a = write("a.cot");
   write("a.cok", "IMPORTADA ANTES\r\n");
   const QString workbook = QDir(folder).filePath("c.xls");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.xls"), workbook));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.xls"), workbook));
   const QString theirs = write("c.Cot", "A COTACAO DO FORNECEDOR\r\n");
   const QString large = write("d.cot", QByteArray(2048, 'x'));
   write("e.cot");
@@ -171,13 +173,14 @@ TEST_F(HeadlessImport, WhatKeepsAFileFromBeingImportedOrRenamedIsALineAndExitOne
   EXPECT_EQ(o.exitCode, 1) << describe(o);
   const QString text = o.out.join(QString());
   EXPECT_TRUE(text.startsWith(a + ", com erro: \"A cotação foi importada, mas o arquivo não pôde ser renomeado para " +
-                              QDir(folder).filePath("a.cok") + ": já existe um arquivo " + QDir(folder).filePath("a.cok") +
-                              "; remova-o ou renomeie-o e tente de novo.\"."))
+                              QDir(folder).filePath("a.cok") + ": já existe um arquivo " +
+                              QDir(folder).filePath("a.cok") + "; remova-o ou renomeie-o e tente de novo.\"."))
       << describe(o);
   EXPECT_TRUE(text.contains(workbook + ", com erro: \"Não foi possível criar o arquivo ")) << describe(o);
   EXPECT_TRUE(text.contains("já existe o arquivo " + theirs)) << describe(o);
-  EXPECT_TRUE(text.endsWith(large + ", com erro: \"O arquivo não foi enviado: passa do limite de 1024 bytes que o servidor "
-                                    "de aplicação aceita.\"."))
+  EXPECT_TRUE(text.endsWith(large +
+                            ", com erro: \"O arquivo não foi enviado: passa do limite de 1024 bytes que o servidor "
+                            "de aplicação aceita.\"."))
       << describe(o);
   EXPECT_FALSE(o.err.contains("information: A importação foi realizada com sucesso.")) << describe(o);
   EXPECT_EQ(server.requests(kImportar).size(), 2u) << "a.cot and e.cot";
@@ -188,7 +191,8 @@ TEST_F(HeadlessImport, AWorkbookThatDoesNotConvertIsPrintedAndTheRunGoesOn) {
   // A workbook without the sheet "Sheet1": its error text is an error line, nothing is sent
   // for it, and the quotation file after it is imported.
   const QString workbook = QDir(folder).filePath("b.xls");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/other-sheet.xls"), workbook));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/other-sheet.xls"), workbook));
   write("c.cot");
   const Outcome o = run({folder});
   EXPECT_EQ(o.exitCode, 1) << describe(o);
@@ -284,11 +288,12 @@ TEST_F(HeadlessImport, SpeaksHttpsAndRefusesACertificateItCannotVerify) {
   writeSettings(5, QString(), "tls=true\ncaFile=" + tls.otherCaFile() + "\n", tls.port());
   o = run({folder});
   EXPECT_EQ(o.exitCode, 2) << describe(o);
-  EXPECT_EQ(o.err, QStringList{QStringLiteral("error: Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: o "
-                                              "certificado do servidor não foi aceito: não foi emitido por uma "
-                                              "autoridade confiável; confira o arquivo de autoridades ([server] caFile) "
-                                              "das configurações.")
-                                   .arg(tls.port())})
+  EXPECT_EQ(o.err,
+            QStringList{QStringLiteral("error: Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: o "
+                                       "certificado do servidor não foi aceito: não foi emitido por uma "
+                                       "autoridade confiável; confira o arquivo de autoridades ([server] caFile) "
+                                       "das configurações.")
+                            .arg(tls.port())})
       << describe(o);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.cot"});
 }
@@ -304,12 +309,15 @@ TEST_F(HeadlessImport, MistakesOfTheSettingsAreNamedAndNothingIsImported) {
     QString serverLines;
     QString message;
   } cases[] = {
-      {"a mistyped database file", missingDatabase, {},
-       "error: O banco de dados " + missingDatabase + " não existe."},
-      {"a missing database folder", missingFolder, {},
+      {"a mistyped database file", missingDatabase, {}, "error: O banco de dados " + missingDatabase + " não existe."},
+      {"a missing database folder",
+       missingFolder,
+       {},
        "error: A pasta " + work.filePath("dados") + " do banco de dados não existe (banco de dados " + missingFolder +
            ")."},
-      {"a missing token file", {}, "tokenFile=" + missingToken + "\n",
+      {"a missing token file",
+       {},
+       "tokenFile=" + missingToken + "\n",
        QStringLiteral("error: Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1: o arquivo do token %2 "
                       "não existe.")
            .arg(server.port())
@@ -335,8 +343,8 @@ TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
   write("c.xlsbak");  // of neither kind: not sent
   write("d.cot");     // imported, its new name taken
   write("d.cok", "JA IMPORTADO\r\n");
-  write("e.cot");     // the service fails: the run breaks off
-  write("f.cot");     // never reached
+  write("e.cot");  // the service fails: the run breaks off
+  write("f.cot");  // never reached
   server.answerNext(kImportar, Reply::errorRows({}));
   server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD", "7"}, {"DSERRO", "X1"}}}));
   server.answerNext(kImportar, Reply::errorRows({}));
@@ -355,7 +363,8 @@ TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
   EXPECT_TRUE(report["brokenOff"].toBool());
   EXPECT_EQ(report["branch"].toString(), "0002");
   QStringList outcomes;
-  for (const QJsonValue& f : report["files"].toArray()) outcomes << f["file"].toString() + "=" + f["outcome"].toString();
+  for (const QJsonValue& f : report["files"].toArray())
+    outcomes << f["file"].toString() + "=" + f["outcome"].toString();
   EXPECT_EQ(outcomes, (QStringList{"a.cot=imported", "b.cot=service-refused", "c.xlsbak=conversion-refused",
                                    "d.cot=imported-not-renamed", "e.cot=not-processed", "f.cot=not-processed"}));
   const QJsonArray files = report["files"].toArray();

@@ -1,16 +1,16 @@
 // sup-headless request as a program: the workbook written from the workstation's demo
 // database, a request that cannot be made, wrong arguments.
 
-#include "roundtrip/SheetTable.h"
-#include "tests/support/QtCoreTestApp.h"
-#include "tests/support/rpcserver/RpcServer.h"
-#include "tools/demo/DemoDatabase.h"
+#include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "roundtrip/SheetTable.h"
+#include "tests/support/QtCoreTestApp.h"
+#include "tests/support/rpcserver/RpcServer.h"
+#include "tools/demo/DemoDatabase.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ class RequestCommand : public ::testing::Test {
   Outcome run(const QStringList& arguments) {
     QProcess process;
     process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(QStringList{QStringLiteral("request"), QStringLiteral("--settings"), settingsFile} + arguments);
+    process.setArguments(QStringList{QStringLiteral("request"), QStringLiteral("--settings"), settingsFile} +
+                         arguments);
     process.setWorkingDirectory(dir.path());
     process.start();
     EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
@@ -45,9 +46,12 @@ class RequestCommand : public ::testing::Test {
   }
 
   QStringList request(const char* region, const char* to = "31/03/2024") {
-    return {QStringLiteral("--supplier"), QStringLiteral("000123"), QStringLiteral("--region"), QLatin1String(region),
-            QStringLiteral("--buyer"),    QStringLiteral("COMPRAS01"), QStringLiteral("--from"), QStringLiteral("01/03/2024"),
-            QStringLiteral("--to"),       QLatin1String(to),           QStringLiteral("pedido.xlsx")};
+    return {QStringLiteral("--supplier"), QStringLiteral("000123"),
+            QStringLiteral("--region"),   QLatin1String(region),
+            QStringLiteral("--buyer"),    QStringLiteral("COMPRAS01"),
+            QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+            QStringLiteral("--to"),       QLatin1String(to),
+            QStringLiteral("pedido.xlsx")};
   }
 
   QTemporaryDir dir;
@@ -65,8 +69,9 @@ TEST_F(RequestCommand, WritesTheWorkbookAndSaysWhere) {
 TEST_F(RequestCommand, ARequestThatCannotBeMadeOrWrongArguments) {
   Outcome r = run(request("013"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(r.err.contains(QStringLiteral("error: O fornecedor FORNECEDORA EXEMPLO LTDA não atende a região 013 "
-                                            "BAIXADA SANTISTA.\n")))
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("error: O fornecedor FORNECEDORA EXEMPLO LTDA não atende a região 013 "
+                                    "BAIXADA SANTISTA.\n")))
       << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pedido.xlsx"))));
 

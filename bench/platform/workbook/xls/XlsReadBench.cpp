@@ -4,9 +4,6 @@
 // format, a price. read_peak_kb is how far the process's peak memory rose above what it held
 // before the runs (Linux: the peak is reset once the file is written).
 
-#include "platform/workbook/WorkbookReader.h"
-#include "tests/platform/workbook/xls/BiffBuilder.h"
-
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -14,15 +11,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/workbook/WorkbookReader.h"
+#include "tests/platform/workbook/xls/BiffBuilder.h"
+
 using namespace xlstest;
 
 namespace {
 
 std::string supplierWorkbook(std::uint16_t rows) {
-  std::vector<std::u16string> strings{u"REGIAO", u"NOME_REGIAO", u"VALIDADE_INI", u"VALIDADE_FIN", u"COMPRADOR",
-                                      u"NOME_COMPRADOR", u"FORNECEDOR", u"PRODUTO", u"NOME_PROD", u"MARCA",
-                                      u"NOME_MARCA", u"VRUN", u"OBS_FORNECEDOR", u"012", u"GRANDE SÃO PAULO",
-                                      u"COMP01", u"José da Conceição", u"J12345678000199", u"União Ltda"};
+  std::vector<std::u16string> strings{
+      u"REGIAO",         u"NOME_REGIAO", u"VALIDADE_INI",     u"VALIDADE_FIN", u"COMPRADOR",         u"NOME_COMPRADOR",
+      u"FORNECEDOR",     u"PRODUTO",     u"NOME_PROD",        u"MARCA",        u"NOME_MARCA",        u"VRUN",
+      u"OBS_FORNECEDOR", u"012",         u"GRANDE SÃO PAULO", u"COMP01",       u"José da Conceição", u"J12345678000199",
+      u"União Ltda"};
   std::string cells;
   for (std::uint16_t c = 0; c < 13; ++c) cells += labelSst(0, c, c);
   for (std::uint16_t r = 1; r < rows; ++r) {

@@ -1,8 +1,8 @@
-#include "platform/workbook/common/DateFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <string_view>
+
+#include "platform/workbook/common/DateFormat.h"
 
 namespace {
 
@@ -14,15 +14,13 @@ struct FormatCase {
 
 TEST(DateFormat, BuiltInIdsWithoutCode) {
   const FormatCase cases[] = {
-      {0, "", false},  {1, "", false},  {2, "", false},  {9, "", false},  {10, "", false},
-      {11, "", false}, {12, "", false}, {13, "", false}, {14, "", true},  {15, "", true},
-      {17, "", true},  {18, "", true},  {20, "", true},  {22, "", true},  {23, "", false},
-      {26, "", false}, {27, "", true},  {31, "", true},  {36, "", true},  {37, "", false},
-      {44, "", false}, {45, "", true},  {46, "", true},  {47, "", true},  {48, "", false},
-      {49, "", false}, {50, "", true},  {58, "", true},  {59, "", false}, {164, "", false},
+      {0, "", false},  {1, "", false},  {2, "", false},  {9, "", false},  {10, "", false}, {11, "", false},
+      {12, "", false}, {13, "", false}, {14, "", true},  {15, "", true},  {17, "", true},  {18, "", true},
+      {20, "", true},  {22, "", true},  {23, "", false}, {26, "", false}, {27, "", true},  {31, "", true},
+      {36, "", true},  {37, "", false}, {44, "", false}, {45, "", true},  {46, "", true},  {47, "", true},
+      {48, "", false}, {49, "", false}, {50, "", true},  {58, "", true},  {59, "", false}, {164, "", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(workbook::isDateFormat(c.id, c.code), c.date) << "id " << c.id;
+  for (const auto& c : cases) EXPECT_EQ(workbook::isDateFormat(c.id, c.code), c.date) << "id " << c.id;
 }
 
 TEST(DateFormat, CustomCodes) {
@@ -61,7 +59,7 @@ TEST(DateFormat, CustomCodes) {
       {164, "0.00_h", false},
       {164, "*m0", false},
       {164, "#,##0_);[Red](#,##0);\"dd\"", false},
-      {164, "0;dd/mm/yyyy", false},   // date only in a later section
+      {164, "0;dd/mm/yyyy", false},  // date only in a later section
       {164, "[Blue]General", false},
       {164, "\"unterminated", false},
       {164, "[unterminated", false},
@@ -70,8 +68,7 @@ TEST(DateFormat, CustomCodes) {
       {0, "dd/mm/yyyy", true},
       {14, "", true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(workbook::isDateFormat(c.id, c.code), c.date) << "code " << c.code;
+  for (const auto& c : cases) EXPECT_EQ(workbook::isDateFormat(c.id, c.code), c.date) << "code " << c.code;
 }
 
 }  // namespace

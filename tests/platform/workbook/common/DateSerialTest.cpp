@@ -1,10 +1,10 @@
-#include "platform/workbook/common/DateSerial.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#include "platform/workbook/common/DateSerial.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ struct DayCase {
 
 // Serial days as Excel shows them.
 const DayCase kDays[] = {
-    {1, false, {1900, 1, 1}},     {31, false, {1900, 1, 31}},  {59, false, {1900, 2, 28}},
-    {60, false, {1900, 2, 29}},   {61, false, {1900, 3, 1}},   {367, false, {1901, 1, 1}},
-    {36526, false, {2000, 1, 1}}, {44197, false, {2021, 1, 1}}, {2958465, false, {9999, 12, 31}},
-    {0, true, {1904, 1, 1}},      {1, true, {1904, 1, 2}},     {42735, true, {2021, 1, 1}},
+    {1, false, {1900, 1, 1}},        {31, false, {1900, 1, 31}},   {59, false, {1900, 2, 28}},
+    {60, false, {1900, 2, 29}},      {61, false, {1900, 3, 1}},    {367, false, {1901, 1, 1}},
+    {36526, false, {2000, 1, 1}},    {44197, false, {2021, 1, 1}}, {2958465, false, {9999, 12, 31}},
+    {0, true, {1904, 1, 1}},         {1, true, {1904, 1, 2}},      {42735, true, {2021, 1, 1}},
     {2957003, true, {9999, 12, 31}},
 };
 
@@ -43,8 +43,8 @@ TEST(DateSerial, OutOfRange) {
   EXPECT_FALSE(workbook::civilFromSerialDay(2957004, true));
   EXPECT_EQ(workbook::civilFromSerialDay(0, false), (CivilDate{1899, 12, 31}));
 
-  const CivilDate notDates[] = {{1899, 12, 31}, {2021, 2, 29}, {2021, 13, 1}, {2021, 4, 31},
-                                {2021, 1, 0},   {10000, 1, 1}};
+  const CivilDate notDates[] = {{1899, 12, 31}, {2021, 2, 29}, {2021, 13, 1},
+                                {2021, 4, 31},  {2021, 1, 0},  {10000, 1, 1}};
   for (const auto& d : notDates)
     EXPECT_FALSE(workbook::serialDayFromCivil(d, false)) << d.year << "-" << d.month << "-" << d.day;
   EXPECT_FALSE(workbook::serialDayFromCivil({1900, 2, 29}, true));

@@ -1,10 +1,10 @@
-#include "platform/workbook/common/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#include "platform/workbook/common/NumberText.h"
 
 namespace {
 

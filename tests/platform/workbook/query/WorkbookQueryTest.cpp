@@ -1,18 +1,17 @@
-#include "platform/core/Exceptions.h"
-#include "platform/text/RegionalSettings.h"
-#include "platform/workbook/WorkbookQuery.h"
-#include "tests/support/ClientContextGuard.h"
-#include "tests/platform/workbook/xls/BiffBuilder.h"
-#include "tests/support/workbook/XlsxFixture.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <optional>
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/RegionalSettings.h"
+#include "platform/workbook/WorkbookQuery.h"
+#include "tests/platform/workbook/xls/BiffBuilder.h"
+#include "tests/support/ClientContextGuard.h"
+#include "tests/support/workbook/XlsxFixture.h"
 
 namespace {
 
@@ -25,7 +24,8 @@ const QString kAce = QStringLiteral(
     "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Extended Properties=Excel 12.0;Persist Security Info=False");
 const QString kJet = QStringLiteral(
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=Excel 8.0;Persist Security Info=False");
-const QString kWorkedExampleXls = QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.xls");
+const QString kWorkedExampleXls =
+    QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.xls");
 const QString kData = QStringLiteral(SUP_SOURCE_DIR "/tests/platform/workbook/query/data/");
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -124,7 +124,8 @@ TEST_F(WorkbookQueryTest, WhatCannotBeOpenedSaysWhyAndLeavesTheQueryClosed) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is no workbook at all");
   }
-  const QString otherSheet = xlsx({Sheet{"Plan1", {{"REGIAO"}, {"012"}}}, Sheet{"Plan2", {}}}, QStringLiteral("plan1.xlsx"));
+  const QString otherSheet =
+      xlsx({Sheet{"Plan1", {{"REGIAO"}, {"012"}}}, Sheet{"Plan2", {}}}, QStringLiteral("plan1.xlsx"));
   const QString good = xlsxRows({{"A"}, {"1"}});
   struct Case {
     const char* what;
@@ -135,7 +136,8 @@ TEST_F(WorkbookQueryTest, WhatCannotBeOpenedSaysWhyAndLeavesTheQueryClosed) {
       {"garbage, Jet", kJet.arg(garbage), "Arquivo não é uma pasta de trabalho .xls válida."},
       {"no Sheet1 (.xlsx)", kAce.arg(otherSheet),
        "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1, Plan2."},
-      {"no Sheet1 (.xls)", kJet.arg(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/other-sheet.xls")),
+      {"no Sheet1 (.xls)",
+       kJet.arg(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/other-sheet.xls")),
        "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1."},
       {"no file", kAce.arg(dir.filePath(QStringLiteral("none.xlsx"))), "Arquivo não encontrado."},
       {"unknown provider", QStringLiteral("Provider=SQLOLEDB;Data Source=") + garbage,
@@ -164,21 +166,22 @@ TEST_F(WorkbookQueryTest, WhatCannotBeOpenedSaysWhyAndLeavesTheQueryClosed) {
 
 struct Expected {
   const char* text;
-  std::optional<double> number;        // nullopt: AsFloat raises
-  std::optional<QDateTime> dateTime;   // nullopt: AsDateTime raises
+  std::optional<double> number;       // nullopt: AsFloat raises
+  std::optional<QDateTime> dateTime;  // nullopt: AsDateTime raises
 };
 
 QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
   return QDateTime(QDate(y, m, d), QTime(h, mi, s), Qt::UTC);
 }
 
-void expectValues(sup::TWorkbookQuery& query, const std::vector<std::pair<Cell, Expected>>& cases, const char* settings) {
+void expectValues(sup::TWorkbookQuery& query, const std::vector<std::pair<Cell, Expected>>& cases,
+                  const char* settings) {
   query.First();
   for (const auto& [cell, expected] : cases) {
     ASSERT_FALSE(query.Eof());
     const sup::TWorkbookField field = query.FieldByName(QStringLiteral("V"));
-    const std::string where = std::string(settings) + ", row " + std::to_string(query.SheetRow()) + " (\"" +
-                              expected.text + "\")";
+    const std::string where =
+        std::string(settings) + ", row " + std::to_string(query.SheetRow()) + " (\"" + expected.text + "\")";
     EXPECT_EQ(utf8(field.AsString()), expected.text) << where;
     EXPECT_EQ(field.IsNull(), cell.empty()) << where;
     if (expected.number) {
@@ -256,8 +259,8 @@ TEST_F(WorkbookQueryTest, NumberCellsTakenAsTextKeepTheirDigitsOnXlsxAndXls) {
     const char* enUS;
   };
   const Case cases[] = {
-      {7891234567890, "7891234567890", "7891234567890"},      // EAN-13
-      {12345678000199, "12345678000199", "12345678000199"},   // registration number
+      {7891234567890, "7891234567890", "7891234567890"},     // EAN-13
+      {12345678000199, "12345678000199", "12345678000199"},  // registration number
       {1001234, "1001234", "1001234"},
       {0.1, "0,1", "0.1"},
       {1.0 / 3, "0,333333333333333", "0.333333333333333"},
@@ -363,9 +366,7 @@ TEST_F(WorkbookQueryTest, ColumnsByNameIgnoringCase) {
 TEST_F(WorkbookQueryTest, EverySheetRowBelowTheNamesIsADataRowUpToTheLastValue) {
   // Names on sheet row 3; rows 5 and 7-8 hold nothing; a row's texts stay right when the
   // rows around it are gaps.
-  Sheet sheet{"Sheet1",
-              {{"A", "B"}, {"r4", 4}, {}, {"r6", 6}, {}, {}, {Cell(), 9}},
-              2};
+  Sheet sheet{"Sheet1", {{"A", "B"}, {"r4", 4}, {}, {"r6", 6}, {}, {}, {Cell(), 9}}, 2};
   open(xlsx({sheet}));
   struct Step {
     int sheetRow;
@@ -376,8 +377,10 @@ TEST_F(WorkbookQueryTest, EverySheetRowBelowTheNamesIsADataRowUpToTheLastValue) 
     for (const Step& s : steps) {
       ASSERT_FALSE(query.Eof()) << "pass " << pass << ", row " << s.sheetRow;
       EXPECT_EQ(query.SheetRow(), s.sheetRow) << "pass " << pass;
-      EXPECT_EQ(utf8(query.FieldByName(QStringLiteral("A")).AsString()), s.a) << "pass " << pass << ", row " << s.sheetRow;
-      EXPECT_EQ(utf8(query.FieldByName(QStringLiteral("B")).AsString()), s.b) << "pass " << pass << ", row " << s.sheetRow;
+      EXPECT_EQ(utf8(query.FieldByName(QStringLiteral("A")).AsString()), s.a)
+          << "pass " << pass << ", row " << s.sheetRow;
+      EXPECT_EQ(utf8(query.FieldByName(QStringLiteral("B")).AsString()), s.b)
+          << "pass " << pass << ", row " << s.sheetRow;
       EXPECT_EQ(query.FieldByName(QStringLiteral("A")).IsNull(), *s.a == '\0') << "row " << s.sheetRow;
       query.Next();
     }
@@ -442,8 +445,9 @@ namespace {
 
 // The checking reads give a value exactly where the raising ones do not raise, and the same one.
 TEST_F(WorkbookQueryTest, CheckingReadsAgreeWithTheRaisingOnes) {
-  const std::vector<Cell> cells = {Cell(12.5), Cell::boolean(true), Cell("12,5"), Cell("12.500"), Cell("doze"), Cell(Date{2024, 3, 1}),
-                                   Cell("01/03/2024"), Cell("31/02/2024"), Cell(-1e9)};
+  const std::vector<Cell> cells = {Cell(12.5),         Cell::boolean(true), Cell("12,5"),
+                                   Cell("12.500"),     Cell("doze"),        Cell(Date{2024, 3, 1}),
+                                   Cell("01/03/2024"), Cell("31/02/2024"),  Cell(-1e9)};
   std::vector<sup::test::xlsx::Row> rows{{"VALOR"}};
   for (const Cell& c : cells) rows.push_back({c});
   open(xlsxRows(rows));

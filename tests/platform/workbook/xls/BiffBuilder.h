@@ -51,11 +51,10 @@ inline std::string byteString(const std::string& bytes, bool sixteenBitLength = 
   return (sixteenBitLength ? u16(std::uint16_t(bytes.size())) : u8(std::uint8_t(bytes.size()))) + bytes;
 }
 
-constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kFilePass = 0x002F,
-                        kCodePage = 0x0042, kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0,
-                        kBoundSheet = 0x0085, kSst = 0x00FC, kNumber = 0x0203, kRk = 0x027E,
-                        kMulRk = 0x00BD, kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6,
-                        kBoolErr = 0x0205, kFormula = 0x0006, kString = 0x0207, kBlank = 0x0201,
+constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kFilePass = 0x002F, kCodePage = 0x0042,
+                        kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0, kBoundSheet = 0x0085, kSst = 0x00FC,
+                        kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kLabelSst = 0x00FD, kLabel = 0x0204,
+                        kRString = 0x00D6, kBoolErr = 0x0205, kFormula = 0x0006, kString = 0x0207, kBlank = 0x0201,
                         kMulBlank = 0x00BE, kShrFmla = 0x04BC, kRow = 0x0208, kDimensions = 0x0200;
 
 inline std::string bof(std::uint16_t version, std::uint16_t kind) {
@@ -95,11 +94,13 @@ inline std::string formulaNumber(double v) { return f64(v); }
 inline std::string formulaOther(std::uint8_t kind, std::uint8_t value = 0) {
   return u8(kind) + u8(0) + u8(value) + u8(0) + u8(0) + u8(0) + u16(0xFFFF);
 }
-inline std::string xfRecord(std::uint16_t formatId) {
-  return rec(kXf, u16(0) + u16(formatId) + std::string(16, '\0'));
+inline std::string xfRecord(std::uint16_t formatId) { return rec(kXf, u16(0) + u16(formatId) + std::string(16, '\0')); }
+inline std::string format8(std::uint16_t id, const std::u16string& code) {
+  return rec(kFormat, u16(id) + xlString(code));
 }
-inline std::string format8(std::uint16_t id, const std::u16string& code) { return rec(kFormat, u16(id) + xlString(code)); }
-inline std::string format5(std::uint16_t id, const std::string& code) { return rec(kFormat, u16(id) + byteString(code, false)); }
+inline std::string format5(std::uint16_t id, const std::string& code) {
+  return rec(kFormat, u16(id) + byteString(code, false));
+}
 
 /// The SST record with every string in one record.
 inline std::string sst(const std::vector<std::u16string>& strings) {
@@ -127,9 +128,9 @@ inline std::string sstInRecords(const std::vector<std::u16string>& strings, std:
 }
 
 struct SheetParts {
-  std::string name;         // BIFF8: Latin-1 bytes; BIFF5: bytes in the code page
-  std::string records;      // between the sheet's BOF and EOF
-  std::uint8_t type = 0;    // 0 worksheet, 2 chart, 6 module
+  std::string name;       // BIFF8: Latin-1 bytes; BIFF5: bytes in the code page
+  std::string records;    // between the sheet's BOF and EOF
+  std::uint8_t type = 0;  // 0 worksheet, 2 chart, 6 module
   std::uint16_t bofKind = 0x0010;
   bool withEof = true;
 };
@@ -175,11 +176,11 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSector = 0xFFFFFFFF, kFat
                         kDifatSector = 0xFFFFFFFC;
 
 /// A compound file of 512-byte sectors: FAT sectors first, then DIFAT sectors when there are
-/// more than 109 FAT sectors, then the directory, then each stream in its own run of sectors. Streams are padded to 4,096 bytes so that none lives in
-/// the mini stream.
+/// more than 109 FAT sectors, then the directory, then each stream in its own run of sectors. Streams are padded to
+/// 4,096 bytes so that none lives in the mini stream.
 struct CompoundLayout {
   std::vector<std::pair<std::string, std::string>> streams;  // name (ASCII), data
-  std::map<std::uint32_t, std::uint32_t> fatPatch;          // sector -> next sector
+  std::map<std::uint32_t, std::uint32_t> fatPatch;           // sector -> next sector
   std::optional<std::uint32_t> directoryStart;
   std::optional<std::uint32_t> firstStreamSize;
   std::optional<std::uint32_t> fatSectorCount;
@@ -240,7 +241,8 @@ struct CompoundLayout {
 
     std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0');
     header += u16(0x3E) + u16(3) + u16(0xFFFE) + u16(9) + u16(6) + std::string(6, '\0');
-    header += u32(0) + u32(fatSectorCount.value_or(fatSectors)) + u32(directoryStart.value_or(directorySector)) + u32(0);
+    header +=
+        u32(0) + u32(fatSectorCount.value_or(fatSectors)) + u32(directoryStart.value_or(directorySector)) + u32(0);
     header += u32(4096) + u32(kEndOfChain) + u32(0);
     header += u32(difatSectors > 0 ? fatSectors : kEndOfChain) + u32(difatSectors);
     for (std::uint32_t i = 0; i < 109; ++i) header += u32(i < fatSectors ? i : kFreeSector);
@@ -254,7 +256,8 @@ struct CompoundLayout {
       }
       out += u32(d + 1 < difatSectors ? fatSectors + d + 1 : kEndOfChain);
     }
-    std::string dir = entry("Root Entry", 5, kEndOfChain, 0, kFreeSector, kFreeSector, streams.empty() ? kFreeSector : 1);
+    std::string dir =
+        entry("Root Entry", 5, kEndOfChain, 0, kFreeSector, kFreeSector, streams.empty() ? kFreeSector : 1);
     for (std::size_t i = 0; i < streams.size(); ++i) {
       const auto size = i == 0 && firstStreamSize ? *firstStreamSize : std::uint32_t(data[i].size());
       const std::uint32_t right = i + 1 < streams.size() ? std::uint32_t(i + 2) : kFreeSector;

@@ -1,16 +1,15 @@
 // The compound-file container: what is not one, what is encrypted, and hostile sector
 // chains and directories built from bytes.
 
-#include "tests/platform/workbook/xls/BiffBuilder.h"
-#include "tests/platform/workbook/xls/ReadHelpers.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
-#include <unistd.h>
+#include "tests/platform/workbook/xls/BiffBuilder.h"
+#include "tests/platform/workbook/xls/ReadHelpers.h"
 
 using namespace xlstest;
 
@@ -75,31 +74,52 @@ TEST(XlsContainer, HostileSectorChainsAndDirectories) {
     std::string bytes;
     std::string expected;
   } cases[] = {
-      {"stream chain loops back",
-       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0] + 5] = s.streamStart[0] + 2; }), kChain},
-      {"stream chain points at itself",
-       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0]] = s.streamStart[0]; }), kChain},
-      {"stream chain leaves the file",
-       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0] + 3] = 100000; }), kChain},
-      {"stream chain ends before the stream does",
-       damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.streamStart[0] + 3] = kEndOfChain; }), kChain},
-      {"stream longer than the file", damagedFile([](CompoundLayout& s) { s.firstStreamSize = 0x7FFFFFF0; }), kTruncated},
-      {"directory chain loops", damagedFile([](CompoundLayout& s) { s.build(); s.fatPatch[s.directorySector] = s.directorySector; }),
+      {"stream chain loops back", damagedFile([](CompoundLayout& s) {
+         s.build();
+         s.fatPatch[s.streamStart[0] + 5] = s.streamStart[0] + 2;
+       }),
+       kChain},
+      {"stream chain points at itself", damagedFile([](CompoundLayout& s) {
+         s.build();
+         s.fatPatch[s.streamStart[0]] = s.streamStart[0];
+       }),
+       kChain},
+      {"stream chain leaves the file", damagedFile([](CompoundLayout& s) {
+         s.build();
+         s.fatPatch[s.streamStart[0] + 3] = 100000;
+       }),
+       kChain},
+      {"stream chain ends before the stream does", damagedFile([](CompoundLayout& s) {
+         s.build();
+         s.fatPatch[s.streamStart[0] + 3] = kEndOfChain;
+       }),
+       kChain},
+      {"stream longer than the file", damagedFile([](CompoundLayout& s) { s.firstStreamSize = 0x7FFFFFF0; }),
+       kTruncated},
+      {"directory chain loops", damagedFile([](CompoundLayout& s) {
+         s.build();
+         s.fatPatch[s.directorySector] = s.directorySector;
+       }),
        kChain},
       {"directory starts past the file", damagedFile([](CompoundLayout& s) { s.directoryStart = 50000; }), kChain},
-      {"more FAT sectors than the file has", damagedFile([](CompoundLayout& s) { s.fatSectorCount = 0x10000000; }), kChain},
+      {"more FAT sectors than the file has", damagedFile([](CompoundLayout& s) { s.fatSectorCount = 0x10000000; }),
+       kChain},
       {"an entry is its own sibling",
-       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 72, 1); }),
+       damagedFile([](CompoundLayout&) {},
+                   [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 72, 1); }),
        kDirectory},
       {"an entry links back to the root",
-       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 76, 0); }),
+       damagedFile([](CompoundLayout&) {},
+                   [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 1) + 76, 0); }),
        kDirectory},
       {"the root has a sibling",
-       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 0) + 68, 2); }),
+       damagedFile([](CompoundLayout&) {},
+                   [](const CompoundLayout& s, std::string& b) { putU32(b, directoryEntryOffset(s, 0) + 68, 2); }),
        kDirectory},
       {"directory nested deeper than any writer makes it", deepDirectory(1100), kDirectory},
       {"file cut in the middle of the stream",
-       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout&, std::string& b) { b.resize(b.size() / 2); }), kTruncated},
+       damagedFile([](CompoundLayout&) {}, [](const CompoundLayout&, std::string& b) { b.resize(b.size() / 2); }),
+       kTruncated},
       {"file cut inside the directory",
        damagedFile([](CompoundLayout&) {}, [](const CompoundLayout&, std::string& b) { b.resize(1100); }), kTruncated},
   };

@@ -1,12 +1,12 @@
 #pragma once
 // Opening a workbook from bytes and reading it whole, for tables of cases.
 
+#include <string>
+#include <vector>
+
 #include "platform/workbook/WorkbookReader.h"
 #include "tests/platform/workbook/xls/BiffBuilder.h"
 #include "tests/platform/workbook/xls/SheetDump.h"
-
-#include <string>
-#include <vector>
 
 namespace xlstest {
 

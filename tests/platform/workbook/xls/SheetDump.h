@@ -4,11 +4,11 @@
 // n number, d number in a date format, t text, b boolean, e error; rows and columns as the
 // reader gives them (row 1 of the sheet is "1").
 
-#include "platform/workbook/WorkbookReader.h"
-
 #include <charconv>
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
 
 namespace xlstest {
 
@@ -27,11 +27,16 @@ inline std::string numberText(double v) {
 inline std::string cellText(const workbook::Cell& c) {
   using Kind = workbook::Cell::Kind;
   switch (c.kind) {
-    case Kind::Empty: return {};
-    case Kind::Number: return (c.dateFormat ? "d:" : "n:") + numberText(c.number);
-    case Kind::Text: return "t:" + std::string(c.text);
-    case Kind::Boolean: return "b:" + numberText(c.number);
-    case Kind::Error: return "e:" + std::string(c.text);
+    case Kind::Empty:
+      return {};
+    case Kind::Number:
+      return (c.dateFormat ? "d:" : "n:") + numberText(c.number);
+    case Kind::Text:
+      return "t:" + std::string(c.text);
+    case Kind::Boolean:
+      return "b:" + numberText(c.number);
+    case Kind::Error:
+      return "e:" + std::string(c.text);
   }
   return {};
 }

@@ -2,13 +2,13 @@
 // that an independent reader gives (openpyxl, written down once by
 // data/expected_from_openpyxl.py) or, where it fails, to what the file's cells hold.
 
-#include "platform/workbook/WorkbookReader.h"
-#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
 
 namespace {
 
@@ -25,25 +25,37 @@ const CorpusCase kCases[] = {
     // LibreOffice; custom formats yyyy\-mm\-dd (date), [hh]:mm:ss (elapsed time) and a
     // format 164 "General". openpyxl gives 10.632060185185185 for A3 through a time
     // value; the cell holds 10.6320601851852.
-    {"calamine__date.xlsx", "Sheet1", false,
+    {"calamine__date.xlsx",
+     "Sheet1",
+     false,
      {"0: D 44197 | N 15", "1: D 44198 | N 16", "2: D 10.6320601851852 | N 17"}},
-    {"calamine__date_1904.xlsx", "Sheet1", true,
+    {"calamine__date_1904.xlsx",
+     "Sheet1",
+     true,
      {"0: D 42735 | N 15", "1: D 42736 | N 16", "2: D 10.6320601851852 | N 17"}},
     // Inline rich strings with a redundant <v>; C1 has a format and no value.
-    {"calamine__inlineStr_with_value.xlsx", "Requirements", false,
+    {"calamine__inlineStr_with_value.xlsx",
+     "Requirements",
+     false,
      {"0: T NN | T Hierarchy |  | T Outline Number | T ID | T Name | T Type | T Description",
       "1: N 1 | T + |  | T 1. | T RQ11610 | T requirement | T Textual Requirement | T test"}},
     // The shared-strings part is named xl/SharedStrings.xml (openpyxl refuses the file).
     {"calamine__issue_419.xlsx", "Sheet1", false, {"0: T Hello"}},
-    {"calamine__merge_cells.xlsx", "Sheet1", false,
+    {"calamine__merge_cells.xlsx",
+     "Sheet1",
+     false,
      {"0: T Row Merge |  | T Not Merged", "1: T Column Merge | T Chunk Merged"}},
     // No dimension element; M/d/yyyy and M/d/yyyy H:mm:ss are dates, currency and
     // percentages are not.
-    {"sheetjs__DataTypesFormats.xlsx", "Sheet1", false,
+    {"sheetjs__DataTypesFormats.xlsx",
+     "Sheet1",
+     false,
      {"0: T Date | D 44035", "1: T Date Time | D 44035.375", "2: T Currency | N 123", "3: T Percentage | N 0.9876",
       "4: T Fixed Decimal | N 456", "5: T Thousands Separator | N 7890"}},
     // Error cells, booleans and formulas with cached results of every type.
-    {"sheetjs__ErrorTypes.xlsx", "RawErrors", false,
+    {"sheetjs__ErrorTypes.xlsx",
+     "RawErrors",
+     false,
      {"0: T Error | T Bang | T Que | T Non | T Val | T ErrType | T Type | T ISERR | T ISNA | T ErrTypeIsErr",
       "1: E #NULL! | E #NULL! | T #NULL? | T #NULL | N 1 | N 1 | N 16 | B 1 | B 0 | B 0",
       "2: E #DIV/0! | E #DIV/0! | T #DIV/0? | T #DIV/0 | N 2 | N 2 | N 16 | B 1 | B 0 | B 0",
@@ -59,11 +71,13 @@ const CorpusCase kCases[] = {
       "12: B 1 | T TRUE! | T TRUE? | B 1 | B 1 | E #N/A | N 4 | B 0 | B 0 | B 0",
       "13: T array | T array! | T array? | T array | T array | E #N/A | N 64 | B 0 | B 0 | B 0"}},
     // Shared strings made of rich-text runs.
-    {"sheetjs__rich_text_stress.xlsx", "Sheet1", false,
+    {"sheetjs__rich_text_stress.xlsx",
+     "Sheet1",
+     false,
      {"0: T normal | T this text is normal, sure enough", "1: T bold | T this text is bold, sure enough",
-      "2: T italic | T this text is italicized sure enough",
-      "3: T underline | T this text is underlined, sure enough", "4: T sz10 | T this text is sz10, sure enough",
-      "5: T strike | T this text is stricken sure enough", "6: T subscript | T this text is subscripted sure enough",
+      "2: T italic | T this text is italicized sure enough", "3: T underline | T this text is underlined, sure enough",
+      "4: T sz10 | T this text is sz10, sure enough", "5: T strike | T this text is stricken sure enough",
+      "6: T subscript | T this text is subscripted sure enough",
       "7: T superscript | T this text is superscripted sure enough",
       "8: T outline | T this text is outlined sure enough", "9: T shadow | T this text is shadowed sure enough",
       "10: T 2underline | T this text is double underlined sure enough",
@@ -72,14 +86,15 @@ const CorpusCase kCases[] = {
       "14: T BIU | T lets try all combinations of BIU in cell"}},
     // A streaming writer: t="d" ISO date, inline strings, numFmt 0 redefined as "",
     // single-quoted r attributes (openpyxl refuses the file).
-    {"sheetjs__xlsx-stream-d-date-cell.xlsx", "Sheet1", false,
+    {"sheetjs__xlsx-stream-d-date-cell.xlsx",
+     "Sheet1",
+     false,
      {"0: T String | T てすと | T &'\";<> | T &amp;", "1: T Integer | N 1 | N 2 | N -3",
-      "2: T Float | N 1.5 | N 0.3 | N 1.23456789e+22", "3: T Boolean | B 1 | B 0",
-      "4: T Date | D 41684.35264774306", "5: T 2 Decimals Built-in format #2 | N 1.5",
-      "6: T Time Built-in format #18 | D 1.5", "7: T Percentage Built-in format #9 | N 0.5",
-      "8: T Percentage Custom format | N 0.5", "9: T Duration 36 hours format #46 | D 1.5",
-      "10: T Formula | T String1", "11: T A simple comment | T cell with comment",
-      "12: T A full comment | T cell with comment"}},
+      "2: T Float | N 1.5 | N 0.3 | N 1.23456789e+22", "3: T Boolean | B 1 | B 0", "4: T Date | D 41684.35264774306",
+      "5: T 2 Decimals Built-in format #2 | N 1.5", "6: T Time Built-in format #18 | D 1.5",
+      "7: T Percentage Built-in format #9 | N 0.5", "8: T Percentage Custom format | N 0.5",
+      "9: T Duration 36 hours format #46 | D 1.5", "10: T Formula | T String1",
+      "11: T A simple comment | T cell with comment", "12: T A full comment | T cell with comment"}},
 };
 
 TEST(XlsxCorpus, ReadsRealWorkbooksToTheIndependentValues) {

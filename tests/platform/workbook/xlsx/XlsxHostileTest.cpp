@@ -1,20 +1,19 @@
 // Files that are damaged, encrypted or built to hurt a reader: each gives a clear
 // workbook::Error, never a crash, a hang or memory sized from what the file claims.
 
-#include "platform/workbook/WorkbookReader.h"
-#include "platform/workbook/xlsx/Limits.h"
-#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
-
+#include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/xlsx/Limits.h"
+#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
 
 namespace {
 
@@ -42,8 +41,9 @@ std::string sheet(const std::string& sheetData, const std::string& sharedStrings
 
 // A package with one part's text put in place of what packageParts gives.
 std::string withPart(const std::string& name, const std::string& data, bool deflate = true) {
-  std::vector<Part> parts = xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
-                                                           "<si><t>a</t></si>", "<cellXfs><xf numFmtId=\"0\"/></cellXfs>"});
+  std::vector<Part> parts =
+      xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>a</t></si>",
+                                     "<cellXfs><xf numFmtId=\"0\"/></cellXfs>"});
   for (Part& part : parts)
     if (part.name == name) {
       part.data = data;
@@ -106,11 +106,11 @@ std::string handZip(const std::vector<RawEntry>& entries) {
     const std::string common = le16(20) + le16(0) + le16(e.deflated ? 8 : 0) + le16(0) + le16(0x21) + le32(e.crc) +
                                le32(static_cast<std::uint32_t>(e.data.size())) + le32(e.size) +
                                le16(static_cast<std::uint32_t>(entry.name.size())) + le16(0);
-    const auto offset = entry.overlaps < 0 ? static_cast<std::uint32_t>(out.size())
-                                           : offsets[static_cast<std::size_t>(entry.overlaps)];
+    const auto offset =
+        entry.overlaps < 0 ? static_cast<std::uint32_t>(out.size()) : offsets[static_cast<std::size_t>(entry.overlaps)];
     offsets.push_back(offset);
-    directory += le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) + le32(offset) +
-                 entry.name;
+    directory +=
+        le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le32(0) + le32(offset) + entry.name;
     if (entry.overlaps < 0) out += le32(0x04034b50) + common + entry.name + e.data;
   }
   const auto count = static_cast<std::uint32_t>(entries.size());
@@ -174,10 +174,12 @@ std::string gigabyteBomb(bool overlapping = false) {
   }
   // The entries that overlap the sheet come after it in the archive's directory.
   std::vector<RawEntry> ordered;
-  for (const RawEntry& e : entries) if (e.name != "xl/sharedStrings.xml") ordered.push_back(e);
+  for (const RawEntry& e : entries)
+    if (e.name != "xl/sharedStrings.xml") ordered.push_back(e);
   for (RawEntry& e : entries) {
     if (e.name == "xl/sharedStrings.xml" && overlapping) {
-      for (std::size_t i = 0; i < ordered.size(); ++i) if (ordered[i].name == kSheet) e.overlaps = static_cast<int>(i);
+      for (std::size_t i = 0; i < ordered.size(); ++i)
+        if (ordered[i].name == kSheet) e.overlaps = static_cast<int>(i);
       ordered.push_back(e);
     }
   }
@@ -208,38 +210,49 @@ std::vector<HostileCase> hostileCases() {
        "A pasta de trabalho está protegida por senha."},
       {"a .xls workbook under a .xlsx name", [] { return compoundFile(false); },
        "Arquivo não é uma pasta de trabalho .xlsx válida (está no formato .xls do Excel 97-2003)."},
-      {"binary workbook", [] {
-         return xlsxtest::zipBytes({{"_rels/.rels",
-                                     "<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                                     "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.bin\"/>"
-                                     "</Relationships>"},
-                                    {"xl/workbook.bin", "\x83\x01"}});
+      {"binary workbook",
+       [] {
+         return xlsxtest::zipBytes(
+             {{"_rels/.rels",
+               "<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+               "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.bin\"/>"
+               "</Relationships>"},
+              {"xl/workbook.bin", "\x83\x01"}});
        },
        "Pastas de trabalho binárias (.xlsb) não são suportadas."},
-      {"zip without a workbook part", [] { return xlsxtest::zipBytes({{"docProps/app.xml", "<Properties/>"}}); },
+      {"zip without a workbook part",
+       [] {
+         return xlsxtest::zipBytes({{"docProps/app.xml", "<Properties/>"}});
+       },
        "Arquivo .xlsx danificado: a parte \"xl/workbook.xml\" não foi encontrada."},
-      {"sheet part missing", [] {
+      {"sheet part missing",
+       [] {
          std::vector<Part> parts = xlsxtest::packageParts(Package{"<row/>"});
          std::erase_if(parts, [](const Part& p) { return p.name == kSheet; });
          return xlsxtest::zipBytes(parts);
        },
        "Arquivo .xlsx danificado: a parte \"xl/worksheets/sheet1.xml\" não foi encontrada."},
       // Truncated and damaged containers.
-      {"truncated to its first half", [] {
+      {"truncated to its first half",
+       [] {
          const std::string whole = sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
          return whole.substr(0, whole.size() / 2);
        },
        truncated},
-      {"checksum of a stored part does not match", [] {
-         std::string bytes = xlsxtest::zipBytes(xlsxtest::packageParts(
-             Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "", "", false, false}));
+      {"checksum of a stored part does not match",
+       [] {
+         std::string bytes = xlsxtest::zipBytes(
+             xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "", "", false, false}));
          bytes[bytes.find("<v>1</v>") + 3] = '7';
          return bytes;
        },
        partDamaged(kSheet, "está corrompida")},
-      {"deflated data damaged", [] {
+      {"deflated data damaged",
+       [] {
          std::string rows;
-         for (int i = 1; i <= 300; ++i) rows += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7919) + "</v></c></row>";
+         for (int i = 1; i <= 300; ++i)
+           rows += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\"><v>" +
+                   std::to_string(i * 7919) + "</v></c></row>";
          std::vector<Part> parts = xlsxtest::packageParts(Package{rows});
          std::string bytes = xlsxtest::zipBytes({parts[0], parts[1], parts[2], parts[3], parts[4]});
          // The sheet is the last entry: damage the middle of its data.
@@ -248,7 +261,8 @@ std::vector<HostileCase> hostileCases() {
          return bytes;
        },
        partDamaged(kSheet, "está corrompida")},
-      {"compression method not supported", [] {
+      {"compression method not supported",
+       [] {
          std::vector<Part> parts = xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"});
          for (Part& p : parts)
            if (p.name == kSheet) p.method = zip_compression_method_supported(ZIP_CM_BZIP2, 1) ? ZIP_CM_BZIP2 : -1;
@@ -257,7 +271,8 @@ std::vector<HostileCase> hostileCases() {
        zip_compression_method_supported(ZIP_CM_BZIP2, 1)
            ? partDamaged(kSheet, "usa um método de compressão não suportado")
            : std::string()},
-      {"zip entries encrypted with a password", [] {
+      {"zip entries encrypted with a password",
+       [] {
          std::vector<Part> parts = xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"});
          const bool canEncrypt = zip_encryption_method_supported(ZIP_EM_AES_256, 1);
          for (Part& p : parts)
@@ -268,12 +283,14 @@ std::vector<HostileCase> hostileCases() {
       // Zip bombs and size caps.
       // Streamed parts are bounded by what they inflate to without giving data, not by
       // their compression ratio.
-      {"zip bomb in the sheet", [] {
+      {"zip bomb in the sheet",
+       [] {
          const std::string markup = markupWithoutData(40U << 20);
          return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + markup);
        },
        partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
-      {"zip bomb in the shared strings", [] {
+      {"zip bomb in the shared strings",
+       [] {
          const std::string markup = markupWithoutData(40U << 20);
          return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>a</t></si>" + markup);
        },
@@ -282,72 +299,90 @@ std::vector<HostileCase> hostileCases() {
        partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
       {"zip bomb: two entries overlapping on the same 1 GiB", [] { return gigabyteBomb(true); },
        partRefused("xl/sharedStrings.xml", "se expande em marcação sem dados (possível bomba zip)")},
-      {"8 MiB of blanks in a sheet, deflated far below 1 %, is no bomb", [] {
-         return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + std::string(8 << 20, ' '));
-       },
-       ""},
+      {"8 MiB of blanks in a sheet, deflated far below 1 %, is no bomb",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + std::string(8 << 20, ' ')); }, ""},
       {"a streamed sheet of repeated text, deflated below 1 %, is read", [] { return sheet(repeatedTextSheet(2000)); },
        ""},
-      {"the ratio rule holds for the parts held in memory", [] {
-         return withPart("xl/styles.xml", "<styleSheet>" + std::string(8 << 20, ' ') + "</styleSheet>");
-       },
+      {"the ratio rule holds for the parts held in memory",
+       [] { return withPart("xl/styles.xml", "<styleSheet>" + std::string(8 << 20, ' ') + "</styleSheet>"); },
        partRefused("xl/styles.xml", "tem compressão suspeita (possível bomba zip)")},
-      {"1001 entries", [] {
+      {"1001 entries",
+       [] {
          std::vector<Part> parts = xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"});
-         while (parts.size() < 1001) parts.push_back({"docProps/extra" + std::to_string(parts.size()) + ".xml", "<x/>"});
+         while (parts.size() < 1001)
+           parts.push_back({"docProps/extra" + std::to_string(parts.size()) + ".xml", "<x/>"});
          return xlsxtest::zipBytes(parts);
        },
        "Arquivo .xlsx recusado: contém mais de 1000 partes."},
-      {"1000 entries are fine", [] {
+      {"1000 entries are fine",
+       [] {
          std::vector<Part> parts = xlsxtest::packageParts(Package{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"});
-         while (parts.size() < 1000) parts.push_back({"docProps/extra" + std::to_string(parts.size()) + ".xml", "<x/>"});
+         while (parts.size() < 1000)
+           parts.push_back({"docProps/extra" + std::to_string(parts.size()) + ".xml", "<x/>"});
          return xlsxtest::zipBytes(parts);
        },
        ""},
       // DOCTYPE in any part is refused before anything in it is read.
-      {"billion laughs in the sheet", [] { return withPart(kSheet, kLaughs); }, partRefused(kSheet, "contém uma declaração DOCTYPE")},
-      {"DOCTYPE in the shared strings", [] { return withPart("xl/sharedStrings.xml", "<!DOCTYPE sst SYSTEM \"file:///etc/passwd\"><sst/>"); },
+      {"billion laughs in the sheet", [] { return withPart(kSheet, kLaughs); },
+       partRefused(kSheet, "contém uma declaração DOCTYPE")},
+      {"DOCTYPE in the shared strings",
+       [] { return withPart("xl/sharedStrings.xml", "<!DOCTYPE sst SYSTEM \"file:///etc/passwd\"><sst/>"); },
        partRefused("xl/sharedStrings.xml", "contém uma declaração DOCTYPE")},
       {"DOCTYPE in the workbook part", [] { return withPart("xl/workbook.xml", "<!doctype workbook><workbook/>"); },
        partRefused("xl/workbook.xml", "contém uma declaração DOCTYPE")},
-      {"DOCTYPE in the root relationships", [] { return withPart("_rels/.rels", "<!DOCTYPE r [<!ENTITY x \"y\">]><Relationships/>"); },
+      {"DOCTYPE in the root relationships",
+       [] { return withPart("_rels/.rels", "<!DOCTYPE r [<!ENTITY x \"y\">]><Relationships/>"); },
        partRefused("_rels/.rels", "contém uma declaração DOCTYPE")},
-      {"DOCTYPE in the workbook relationships", [] { return withPart("xl/_rels/workbook.xml.rels", "<!DOCTYPE r><Relationships/>"); },
+      {"DOCTYPE in the workbook relationships",
+       [] { return withPart("xl/_rels/workbook.xml.rels", "<!DOCTYPE r><Relationships/>"); },
        partRefused("xl/_rels/workbook.xml.rels", "contém uma declaração DOCTYPE")},
-      {"DOCTYPE in the styles", [] { return withPart("xl/styles.xml", "<?xml version=\"1.0\"?><!DOCTYPE s><styleSheet/>"); },
+      {"DOCTYPE in the styles",
+       [] { return withPart("xl/styles.xml", "<?xml version=\"1.0\"?><!DOCTYPE s><styleSheet/>"); },
        partRefused("xl/styles.xml", "contém uma declaração DOCTYPE")},
       // Entities and character references.
-      {"an entity that no DTD declares", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol;</t></is></c></row>"); },
+      {"an entity that no DTD declares",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol;</t></is></c></row>"); },
        badXml(kSheet, "entidade desconhecida")},
-      {"an unterminated entity", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp b</t></is></c></row>"); },
+      {"an unterminated entity",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp b</t></is></c></row>"); },
        badXml(kSheet, "entidade inválida")},
-      {"a reference to character 0", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c></row>"); },
+      {"a reference to character 0",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c></row>"); },
        badXml(kSheet, "referência de caractere inválida")},
-      {"a reference to a surrogate", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#xD800;</t></is></c></row>"); },
+      {"a reference to a surrogate",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#xD800;</t></is></c></row>"); },
        badXml(kSheet, "referência de caractere inválida")},
-      {"a reference past Unicode", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>&#x110000;</t></si>"); },
+      {"a reference past Unicode",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>&#x110000;</t></si>"); },
        badXml("xl/sharedStrings.xml", "referência de caractere inválida")},
-      {"a reference of many digits", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>&#0000000000065;</t></si>"); },
+      {"a reference of many digits",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>&#0000000000065;</t></si>"); },
        badXml("xl/sharedStrings.xml", "entidade inválida")},
-      {"a reference without digits", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#x;</t></is></c></row>"); },
+      {"a reference without digits",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#x;</t></is></c></row>"); },
        badXml(kSheet, "referência de caractere inválida")},
       // Broken XML.
       {"the sheet ends inside a tag", [] { return withPart(kSheet, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\""); },
        badXml(kSheet, "fim inesperado")},
-      {"the sheet ends inside the sheet data", [] { return withPart(kSheet, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); },
+      {"the sheet ends inside the sheet data",
+       [] { return withPart(kSheet, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); },
        badXml(kSheet, "fim inesperado")},
       {"an attribute without quotes", [] { return sheet("<row r=1><c r=\"A1\"><v>1</v></c></row>"); },
        badXml(kSheet, "atributo sem aspas")},
       {"a part in UTF-16", [] { return withPart(kSheet, std::string("\xFF\xFE<\0w\0>\0", 8)); },
        partDamaged(kSheet, "usa uma codificação de caracteres não suportada")},
-      {"a part in another encoding", [] { return withPart(kSheet, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet/>"); },
+      {"a part in another encoding",
+       [] { return withPart(kSheet, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet/>"); },
        partDamaged(kSheet, "usa uma codificação de caracteres não suportada")},
       // References past the sheet's limits and bad cell data.
       {"column past XFD", [] { return sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); },
        cellDamaged("XFE1", "está fora dos limites da planilha")},
       {"cell row past 1048576", [] { return sheet("<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>"); },
        cellDamaged("A1048577", "está fora dos limites da planilha")},
-      {"a very long reference", [] { return sheet("<row r=\"1\"><c r=\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1\"><v>1</v></c></row>"); },
+      {"a very long reference",
+       [] {
+         return sheet("<row r=\"1\"><c r=\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1\"><v>1</v></c></row>");
+       },
        cellDamaged("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...", "está fora dos limites da planilha")},
       {"row past 1048576", [] { return sheet("<row r=\"1048577\"><c><v>1</v></c></row>"); },
        "Arquivo .xlsx danificado: a linha \"1048577\" está fora dos limites da planilha."},
@@ -357,15 +392,20 @@ std::vector<HostileCase> hostileCases() {
        "Arquivo .xlsx danificado: a linha \"1a\" tem número inválido."},
       {"row counter past the last row", [] { return sheet("<row r=\"1048576\"/><row><c><v>1</v></c></row>"); },
        "Arquivo .xlsx danificado: a linha \"1048577\" está fora dos limites da planilha."},
-      {"column counter past the last column", [] { return sheet("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); },
+      {"column counter past the last column",
+       [] { return sheet("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); },
        cellDamaged("XFE1", "está fora dos limites da planilha")},
       {"a malformed reference", [] { return sheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"); },
        cellDamaged("1A", "tem referência inválida")},
-      {"shared-string index out of range", [] { return sheet("<row r=\"1\"><c r=\"B1\" t=\"s\"><v>2</v></c></row>", "<si><t>a</t></si><si><t>b</t></si>"); },
+      {"shared-string index out of range",
+       [] {
+         return sheet("<row r=\"1\"><c r=\"B1\" t=\"s\"><v>2</v></c></row>", "<si><t>a</t></si><si><t>b</t></si>");
+       },
        cellDamaged("B1", "aponta para um texto compartilhado inexistente")},
       {"shared string without a table", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"); },
        cellDamaged("A1", "aponta para um texto compartilhado inexistente")},
-      {"negative shared-string index", [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", "<si><t>a</t></si>"); },
+      {"negative shared-string index",
+       [] { return sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", "<si><t>a</t></si>"); },
        cellDamaged("A1", "tem um número inválido")},
       {"a number that is no number", [] { return sheet("<row r=\"1\"><c><v>12,5</v></c></row>"); },
        cellDamaged("A1", "tem um número inválido")},
@@ -408,14 +448,16 @@ TEST(XlsxHostile, ARealBombIsRefusedSoon) {
 }
 
 TEST(XlsxHostile, MissingSheetIsNamed) {
-  auto book = workbook::openXlsxMemory(
-      withPart("xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Plan1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
+  auto book = workbook::openXlsxMemory(withPart(
+      "xl/workbook.xml",
+      "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Plan1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
   EXPECT_EQ(book->sheetNames(), std::vector<std::string>{"Plan1"});
   try {
     book->openSheet("Sheet1");
     FAIL() << "opened";
   } catch (const workbook::Error& e) {
-    EXPECT_STREQ(e.what(), "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1.");
+    EXPECT_STREQ(e.what(),
+                 "A pasta de trabalho não pode ser lida: não há a planilha \"Sheet1\"; o arquivo tem: Plan1.");
   }
 }
 
@@ -454,18 +496,21 @@ TEST(XlsxHostile, SizeCapsHoldAgainstWhatIsRead) {
        sheet("<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"),
        "Arquivo .xlsx recusado: a linha 7 tem texto além do tamanho permitido."},
       {"repeated cells of one row past the row's cap", limits([](Limits& l) { l.maxRowTextBytes = 4000; }),
-       sheet("<row r=\"1\">" + [] {
-         std::string cells;
-         for (int i = 0; i < 100; ++i) cells += "<c r=\"A1\" t=\"str\"><v>" + std::string(100, 'y') + "</v></c>";
-         return cells;
-       }() + "</row>"),
+       sheet("<row r=\"1\">" +
+             [] {
+               std::string cells;
+               for (int i = 0; i < 100; ++i) cells += "<c r=\"A1\" t=\"str\"><v>" + std::string(100, 'y') + "</v></c>";
+               return cells;
+             }() +
+             "</row>"),
        "Arquivo .xlsx recusado: a linha 1 tem texto além do tamanho permitido."},
       {"markup without data past its cap", limits([](Limits& l) { l.maxBytesWithoutData = 4096; }),
-       sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + [] {
-         std::string markup;
-         for (int i = 0; i < 3000; ++i) markup += "<x/>";
-         return markup;
-       }()),
+       sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" +
+             [] {
+               std::string markup;
+               for (int i = 0; i < 3000; ++i) markup += "<x/>";
+               return markup;
+             }()),
        partRefused(kSheet, "se expande em marcação sem dados (possível bomba zip)")},
       {"cells of one pass past their count", limits([](Limits& l) { l.maxCellsPerPass = 3; }),
        sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c/><c/></row>"),
@@ -475,8 +520,8 @@ TEST(XlsxHostile, SizeCapsHoldAgainstWhatIsRead) {
        partDamaged(kSheet, "tem um texto ou marca longo demais")},
       {"a tag past its cap", limits([](Limits& l) { l.maxXmlToken = 1024; }),
        sheet("<row r=\"1\" x=\"" + longText + "\"/>"), partDamaged(kSheet, "tem um texto ou marca longo demais")},
-      {"a comment past its cap", limits([](Limits& l) { l.maxXmlToken = 1024; }),
-       sheet("<!--" + longText + "-->"), partDamaged(kSheet, "tem um texto ou marca longo demais")},
+      {"a comment past its cap", limits([](Limits& l) { l.maxXmlToken = 1024; }), sheet("<!--" + longText + "-->"),
+       partDamaged(kSheet, "tem um texto ou marca longo demais")},
       {"the same workbook within the caps", Limits{},
        sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"), ""},
   };
@@ -491,7 +536,8 @@ TEST(XlsxHostile, DeclaredSizeSmallerThanTheDataIsDamage) {
   std::string bytes = sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
   std::size_t at = 0;
   while ((at = bytes.find("PK\x01\x02", at)) != std::string::npos) {
-    const auto nameLength = static_cast<unsigned char>(bytes[at + 28]) | (static_cast<unsigned char>(bytes[at + 29]) << 8);
+    const auto nameLength =
+        static_cast<unsigned char>(bytes[at + 28]) | (static_cast<unsigned char>(bytes[at + 29]) << 8);
     if (bytes.compare(at + 46, static_cast<std::size_t>(nameLength), kSheet) == 0) {
       bytes[at + 24] = 10;
       bytes[at + 25] = bytes[at + 26] = bytes[at + 27] = 0;
@@ -506,12 +552,13 @@ TEST(XlsxHostile, EveryCutAndEveryDamagedByteEndsInAnErrorOrInData) {
   // byte changed, either reads or gives an Error.
   std::string rows;
   for (int i = 1; i <= 40; ++i)
-    rows += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>" + std::to_string(i % 3) +
-            "</v></c><c r=\"B" + std::to_string(i) + "\" s=\"1\"><v>" + std::to_string(44000 + i) + "</v></c></row>";
+    rows += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>" +
+            std::to_string(i % 3) + "</v></c><c r=\"B" + std::to_string(i) + "\" s=\"1\"><v>" +
+            std::to_string(44000 + i) + "</v></c></row>";
   for (bool deflate : {true, false}) {
-    const std::string whole = xlsxtest::packageBytes(Package{
-        rows, "<si><t>a</t></si><si><r><t>b</t></r></si><si><t>c</t></si>", "<cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs>",
-        false, deflate});
+    const std::string whole =
+        xlsxtest::packageBytes(Package{rows, "<si><t>a</t></si><si><r><t>b</t></r></si><si><t>c</t></si>",
+                                       "<cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs>", false, deflate});
     ASSERT_EQ(xlsxtest::errorOf(whole), "");
     for (std::size_t cut = 0; cut < whole.size(); cut += 11) {
       SCOPED_TRACE("cut at " + std::to_string(cut));

@@ -1,12 +1,12 @@
 // Workbooks of shapes that writers other than Excel produce, built in the test.
 
-#include "platform/workbook/WorkbookReader.h"
-#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
 
 namespace {
 
@@ -68,24 +68,30 @@ std::vector<ShapeCase> shapeCases() {
        {"2: N 1"}},
       {"cells out of order and repeated: the last one counts",
        {"<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"A1\"><v>1</v></c>"
-        "<c r=\"B1\" t=\"inlineStr\"><is><t>first</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>second</t></is></c></row>"},
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>first</t></is></c><c r=\"B1\" "
+        "t=\"inlineStr\"><is><t>second</t></is></c></row>"},
        {"0: N 1 | T second | N 3"}},
       {"each cell by its own type, whatever the other rows of its column hold",
-       {"<row r=\"1\"><c r=\"A1\"><v>1001234</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>X1001234</t></is></c></row>"
+       {"<row r=\"1\"><c r=\"A1\"><v>1001234</v></c></row><row r=\"2\"><c r=\"A2\" "
+        "t=\"inlineStr\"><is><t>X1001234</t></is></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v></c></row><row r=\"4\"><c r=\"A4\" t=\"str\"><v>1001234</v></c></row>"
         "<row r=\"5\"><c r=\"A5\" t=\"d\"><v>2021-01-01</v></c></row>"},
        {"0: N 1001234", "1: T X1001234", "2: B 1", "3: T 1001234", "4: D 44197"}},
       {"t=\"d\" cells in the 1900 system; text that is no date is kept",
-       {"<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2021-01-01T12:00:00</v></c><c r=\"B1\" t=\"d\"><v>2021-01-01T06:00:00Z</v></c>"
-        "<c r=\"C1\" t=\"d\"><v>12:00:00</v></c><c r=\"D1\" t=\"d\"><v>não é data</v></c><c r=\"E1\" t=\"d\"><v>1899-12-31</v></c></row>"},
+       {"<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2021-01-01T12:00:00</v></c><c r=\"B1\" "
+        "t=\"d\"><v>2021-01-01T06:00:00Z</v></c>"
+        "<c r=\"C1\" t=\"d\"><v>12:00:00</v></c><c r=\"D1\" t=\"d\"><v>não é data</v></c><c r=\"E1\" "
+        "t=\"d\"><v>1899-12-31</v></c></row>"},
        {"0: D 44197.5 | D 44197.25 | D 0.5 | T não é data | T 1899-12-31"}},
       {"t=\"d\" cells in the 1904 system",
-       {"<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2021-01-01</v></c><c r=\"B1\" t=\"d\"><v>1904-01-01</v></c></row>", "", "", true},
+       {"<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2021-01-01</v></c><c r=\"B1\" t=\"d\"><v>1904-01-01</v></c></row>", "", "",
+        true},
        {"0: D 42735 | D 0"}},
       {"date formats by cell format: built-in ids, custom codes, codes given for built-in ids",
        {"<row r=\"1\"><c r=\"A1\" s=\"0\"><v>1</v></c><c r=\"B1\" s=\"1\"><v>2</v></c><c r=\"C1\" s=\"2\"><v>3</v></c>"
         "<c r=\"D1\" s=\"3\"><v>4</v></c><c r=\"E1\" s=\"4\"><v>5</v></c><c r=\"F1\" s=\"5\"><v>6</v></c>"
-        "<c r=\"G1\" s=\"99\"><v>7</v></c><c r=\"H1\" s=\"x\"><v>8</v></c><c r=\"I1\" s=\"2\" t=\"inlineStr\"><is><t>t</t></is></c></row>",
+        "<c r=\"G1\" s=\"99\"><v>7</v></c><c r=\"H1\" s=\"x\"><v>8</v></c><c r=\"I1\" s=\"2\" "
+        "t=\"inlineStr\"><is><t>t</t></is></c></row>",
         "", kStyles},
        {"0: N 1 | D 2 | D 3 | N 4 | N 5 | D 6 | N 7 | N 8 | T t"}},
       {"a lying dimension sizes nothing",
@@ -97,11 +103,10 @@ std::vector<ShapeCase> shapeCases() {
         "<is><t>um\r\ndois\rtrês</t></is></c>\r\n    <c\r\n r='C1'\tt = \"b\" ><v>1</v></c>\r\n  </row>\r\n"},
        {"0: T <a&b> | T um\ndois\ntrês | B 1"}},
       {"namespace prefixes on elements",
-       {"<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>pref</x:t></x:is></x:c><x:c r=\"B1\"><x:v>2</x:v></x:c></x:row>"},
+       {"<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>pref</x:t></x:is></x:c><x:c "
+        "r=\"B1\"><x:v>2</x:v></x:c></x:row>"},
        {"0: T pref | N 2"}},
-      {"the last cell of the sheet",
-       {"<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"},
-       {lastCellRow()}},
+      {"the last cell of the sheet", {"<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"}, {lastCellRow()}},
       {"stored (not deflated) parts",
        {"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>guardado</t></si>", "", false, false},
        {"0: T guardado"}},
@@ -125,7 +130,8 @@ TEST(XlsxOddShapes, RewindStartsAgainFromAnyPoint) {
   std::string rows;
   for (int i = 1; i <= 2000; ++i)
     rows += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"inlineStr\"><is><t>linha " +
-            std::to_string(i) + "</t></is></c><c r=\"B" + std::to_string(i) + "\"><v>" + std::to_string(i) + "</v></c></row>";
+            std::to_string(i) + "</t></is></c><c r=\"B" + std::to_string(i) + "\"><v>" + std::to_string(i) +
+            "</v></c></row>";
   auto book = workbook::openXlsxMemory(xlsxtest::packageBytes({rows}));
   auto sheet = book->openSheet("Sheet1");
   const auto all = xlsxtest::dump(*sheet);
@@ -161,18 +167,29 @@ TEST(XlsxOddShapes, SheetsAndPartsAreFoundAsExcelFindsThem) {
   // relationship, a name with an entity.
   const std::vector<xlsxtest::Part> parts = {
       {"xl/workbook.xml",
-       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>"
-       "<sheet name=\"Capa\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Gráfico\" sheetId=\"2\" r:id=\"rId2\"/>"
-       "<sheet name=\"Sheet1\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"Dados &amp; mais\" sheetId=\"4\" r:id=\"rId4\"/>"
-       "<sheet name=\"Perdida\" sheetId=\"5\" r:id=\"rId9\"/></sheets></workbook>"},
+       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+           "\"><sheets>"
+           "<sheet name=\"Capa\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Gráfico\" sheetId=\"2\" r:id=\"rId2\"/>"
+           "<sheet name=\"Sheet1\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"Dados &amp; mais\" sheetId=\"4\" "
+           "r:id=\"rId4\"/>"
+           "<sheet name=\"Perdida\" sheetId=\"5\" r:id=\"rId9\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"Worksheets/Sheet1.XML\"/>"
-       "<Relationship Id=\"rId2\" Type=\"" + rel + "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
-       "<Relationship Id=\"rId3\" Type=\"" + rel + "/worksheet\" Target=\"/xl/worksheets/../worksheets/sheet%32.xml\"/>"
-       "<Relationship Id=\"rId4\" Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet\" Target=\"./worksheets/sheet3.xml\"/>"
-       "<Relationship Id=\"rId5\" Type=\"" + rel + "/hyperlink\" Target=\"http://example.invalid/\" TargetMode=\"External\"/>"
-       "</Relationships>"},
+       "<Relationship Id=\"rId1\" Type=\"" +
+           rel +
+           "/worksheet\" Target=\"Worksheets/Sheet1.XML\"/>"
+           "<Relationship Id=\"rId2\" Type=\"" +
+           rel +
+           "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+           "<Relationship Id=\"rId3\" Type=\"" +
+           rel +
+           "/worksheet\" Target=\"/xl/worksheets/../worksheets/sheet%32.xml\"/>"
+           "<Relationship Id=\"rId4\" Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet\" "
+           "Target=\"./worksheets/sheet3.xml\"/>"
+           "<Relationship Id=\"rId5\" Type=\"" +
+           rel +
+           "/hyperlink\" Target=\"http://example.invalid/\" TargetMode=\"External\"/>"
+           "</Relationships>"},
       {"xl/worksheets/sheet1.xml", sheetPart("capa")},
       {"xl/worksheets/sheet2.xml", sheetPart("dados")},
       {"xl/worksheets/sheet3.xml", sheetPart("mais")},
@@ -188,8 +205,8 @@ TEST(XlsxOddShapes, SheetsAndPartsAreFoundAsExcelFindsThem) {
       book->openSheet(missing);
       ADD_FAILURE() << missing << " opened";
     } catch (const workbook::Error& e) {
-      EXPECT_EQ(std::string(e.what()), "A pasta de trabalho não pode ser lida: não há a planilha \"" + std::string(missing) +
-                                          "\"; o arquivo tem: Capa, Sheet1, Dados & mais.");
+      EXPECT_EQ(std::string(e.what()), "A pasta de trabalho não pode ser lida: não há a planilha \"" +
+                                           std::string(missing) + "\"; o arquivo tem: Capa, Sheet1, Dados & mais.");
     }
   }
 }

@@ -1,7 +1,5 @@
 #include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
 
-#include "platform/workbook/xlsx/XlsxWorkbook.h"
-
 #include <zip.h>
 
 #include <charconv>
@@ -9,6 +7,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/workbook/xlsx/XlsxWorkbook.h"
 
 namespace xlsxtest {
 
@@ -115,10 +115,12 @@ std::vector<Part> packageParts(const Package& p) {
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::string workbookRels = declaration +
                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                             "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+                             "<Relationship Id=\"rId1\" Type=\"" +
+                             rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
   if (!p.sharedStrings.empty())
     workbookRels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-  if (!p.styles.empty()) workbookRels += "<Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
+  if (!p.styles.empty())
+    workbookRels += "<Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
   workbookRels += "</Relationships>";
 
   std::vector<Part> parts = {
@@ -127,9 +129,12 @@ std::vector<Part> packageParts(const Package& p) {
                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>",
        p.deflate},
       {"_rels/.rels",
-       declaration + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                     "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                     "</Relationships>",
+       declaration +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"" +
+           rel +
+           "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+           "</Relationships>",
        p.deflate},
       {"xl/workbook.xml",
        declaration + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">" +
@@ -138,13 +143,16 @@ std::vector<Part> packageParts(const Package& p) {
        p.deflate},
       {"xl/_rels/workbook.xml.rels", workbookRels, p.deflate},
       {"xl/worksheets/sheet1.xml",
-       declaration + "<worksheet xmlns=\"" + main + "\">" + p.beforeSheetData + "<sheetData>" + p.sheetData + "</sheetData></worksheet>",
+       declaration + "<worksheet xmlns=\"" + main + "\">" + p.beforeSheetData + "<sheetData>" + p.sheetData +
+           "</sheetData></worksheet>",
        p.deflate},
   };
   if (!p.sharedStrings.empty())
-    parts.push_back({"xl/sharedStrings.xml", declaration + "<sst xmlns=\"" + main + "\">" + p.sharedStrings + "</sst>", p.deflate});
+    parts.push_back(
+        {"xl/sharedStrings.xml", declaration + "<sst xmlns=\"" + main + "\">" + p.sharedStrings + "</sst>", p.deflate});
   if (!p.styles.empty())
-    parts.push_back({"xl/styles.xml", declaration + "<styleSheet xmlns=\"" + main + "\">" + p.styles + "</styleSheet>", p.deflate});
+    parts.push_back(
+        {"xl/styles.xml", declaration + "<styleSheet xmlns=\"" + main + "\">" + p.styles + "</styleSheet>", p.deflate});
   return parts;
 }
 
@@ -182,9 +190,7 @@ std::vector<std::string> dump(workbook::SheetReader& sheet) {
   return rows;
 }
 
-std::vector<std::string> dump(workbook::Workbook& book, std::string_view sheet) {
-  return dump(*book.openSheet(sheet));
-}
+std::vector<std::string> dump(workbook::Workbook& book, std::string_view sheet) { return dump(*book.openSheet(sheet)); }
 
 std::string errorOf(const std::string& bytes) { return errorOf(bytes, workbook::xlsx::Limits{}); }
 

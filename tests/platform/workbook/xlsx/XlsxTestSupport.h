@@ -2,14 +2,14 @@
 // Helpers of the .xlsx reader's tests: zip packages built in the test with libzip, a
 // temporary folder, and a text form of a sheet's rows that a table can state.
 
-#include "platform/workbook/WorkbookReader.h"
-#include "platform/workbook/xlsx/Limits.h"
-
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/xlsx/Limits.h"
 
 namespace xlsxtest {
 

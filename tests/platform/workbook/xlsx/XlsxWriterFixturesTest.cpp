@@ -1,15 +1,14 @@
 // Workbooks written in the test by libxlsxwriter, in its normal and its constant-memory
 // mode (which writes inline strings instead of shared ones).
 
-#include "platform/workbook/WorkbookReader.h"
-#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
-
-#include <xlsxwriter.h>
-
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/workbook/WorkbookReader.h"
+#include "tests/platform/workbook/xlsx/XlsxTestSupport.h"
 
 namespace {
 
@@ -35,8 +34,9 @@ void writeQuotation(const std::string& path, bool constantMemory) {
   lxw_format* bold = workbook_add_format(book);
   format_set_bold(bold);
 
-  const char* names[] = {"REGIAO", "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR",
-                         "FORNECEDOR", "PRODUTO", "NOME_PROD", "MARCA", "NOME_MARCA", "VRUN", "OBS_FORNECEDOR"};
+  const char* names[] = {"REGIAO",         "NOME_REGIAO", "VALIDADE_INI",  "VALIDADE_FIN", "COMPRADOR",
+                         "NOME_COMPRADOR", "FORNECEDOR",  "PRODUTO",       "NOME_PROD",    "MARCA",
+                         "NOME_MARCA",     "VRUN",        "OBS_FORNECEDOR"};
   for (lxw_col_t c = 0; c < 13; ++c) worksheet_write_string(first, 0, c, names[c], bold);
 
   lxw_datetime start = {2024, 3, 1, 0, 0, 0};

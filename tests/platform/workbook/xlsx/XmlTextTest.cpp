@@ -1,8 +1,8 @@
-#include "platform/workbook/xlsx/XmlScanner.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/workbook/xlsx/XmlScanner.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ TEST(XmlText, XstringEscapesAreUndone) {
       {"_x00e9_ _x00E9_", "é é"},
       {"_x005F_x000D_", "_x000D_"},  // an escaped underscore keeps the rest literal
       {"_xD83D__xDE00_", "😀"},
-      {"_xD83D_ só", "\xEF\xBF\xBD só"},   // a high surrogate alone
-      {"_xDE00_", "\xEF\xBF\xBD"},          // a low surrogate alone
+      {"_xD83D_ só", "\xEF\xBF\xBD só"},                                   // a high surrogate alone
+      {"_xDE00_", "\xEF\xBF\xBD"},                                         // a low surrogate alone
       {"_x00D_ _x00GG_ _X000D_ _x000D", "_x00D_ _x00GG_ _X000D_ _x000D"},  // not escapes
       {"__x0041__", "_A_"},
       {"", ""},
