@@ -1,5 +1,6 @@
 #include "roundtrip/RemoteCheck.h"
 
+#include "import/ImportComponents.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -8,13 +9,6 @@
 #include "platform/settings/ClientSettings.h"
 
 namespace roundtrip {
-namespace {
-
-const char* const kFields[] = {"CDARVPROD",    "NMPRODUTO",  "CDMARCA", "NMMARCA",
-                               "NRINSJURFORN", "NMFANTFORN", "DSERRO",  "CDREGIAO"};
-const int kSizes[] = {20, 50, 5, 20, 20, 40, 20, 3};
-
-}  // namespace
 
 RemoteQuotationCheck::RemoteQuotationCheck(sup::TdtmDBGeral& module, QString host, int port)
     : module_(module), host_(std::move(host)), port_(port), net_(std::make_unique<sup::TNetConnection>()) {
@@ -31,23 +25,14 @@ RemoteQuotationCheck::RemoteQuotationCheck(sup::TdtmDBGeral& module, QString hos
 RemoteQuotationCheck::~RemoteQuotationCheck() = default;
 
 QString RemoteQuotationCheck::centralBranch() {
-  // The import's central purchasing branch query (its default text; SQLite and PostgreSQL
-  // run that one).
-  sup::TADOIBQuery query;
-  query.setDataModule(&module_);
-  query.SQL = {QStringLiteral("SELECT"),
-               QStringLiteral("  CAST(NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) AS VARCHAR(4)) AS CDFILIAL,"),
-               QStringLiteral("  FIL.NMFILIAL        AS NMFILIAL_CENTRAL"),
-               QStringLiteral("FROM"),
-               QStringLiteral("  FILIAL FIL,"),
-               QStringLiteral("  FILIAL"),
-               QStringLiteral("WHERE"),
-               QStringLiteral("  FILIAL.CDFILIAL = :P_CDFILIAL      AND"),
-               QStringLiteral("  NVLSTR(FILIAL.CDFILCENTCMP, FILIAL.CDFILIAL) = FIL.CDFILIAL ")};
-  query.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
-  query.Open();
-  const QString code = query.IsEmpty() ? QString() : query.FieldByName(QStringLiteral("CDFILIAL")).AsString();
-  query.Close();
+  // The import's own central purchasing branch query, on the check's database.
+  QObject owner;
+  sup::TADOIBQuery* query = sup03300::createCentralBranchQuery(&owner);
+  query->setDataModule(&module_);
+  query->ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(sup::FiliProc());
+  query->Open();
+  const QString code = query->IsEmpty() ? QString() : query->FieldByName(QStringLiteral("CDFILIAL")).AsString();
+  query->Close();
   return code;
 }
 
@@ -58,8 +43,9 @@ std::vector<ServiceRow> RemoteQuotationCheck::check(const QString& quotationText
   const sup::TRemoteValue reply =
       net_->AppServer().Call(QStringLiteral("VerificarPedCol"),
                              {sup::ByVal(branch), sup::ByVal(quotationText), sup::ByVal(QStringLiteral("S"))});
-  sup::TClientDataSet rows;
-  for (size_t i = 0; i < std::size(kFields); ++i) rows.AddStringField(QLatin1String(kFields[i]), kSizes[i]);
+  // The same error rows as the import's, so that both read one reply the same way.
+  QObject owner;
+  sup::TClientDataSet& rows = *sup03300::createErrorRows(&owner);
   rows.setData(sup::CheckResultServ(reply, true, 4));
   std::vector<ServiceRow> found;
   auto field = [&rows](const char* name) { return rows.FieldByName(QLatin1String(name)).AsString(); };
