@@ -126,9 +126,17 @@ QString FormatFloat(QStringView pattern, double value, const FormatSettings& set
 
 QString FormatFloat(QStringView pattern, double value) { return FormatFloat(pattern, value, formatSettings()); }
 
-double StrToFloat(const QString& text, const FormatSettings& settings) {
+namespace {
+
+// What a number typed as text may hold beyond a sign, digits and the decimal separator.
+struct NumberTextRules {
+  bool exponent;            // "1e3", "2,5E-2"
+  bool groupsNeedDecimals;  // "1.234" refused, "1.234,56" read: a lone group is ambiguous
+};
+
+double parseNumberText(const QString& text, const FormatSettings& settings, NumberTextRules rules) {
   const auto fail = [&text]() { return EConvertError(QStringLiteral("'%1' não é um número válido.").arg(text)); };
-  const QString s = text.trimmed();
+  const QString s = text.trimmed();  // QChar::isSpace: blanks, tabs and the no-break space
   const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
 
   std::string ascii;  // the number rewritten for std::from_chars
@@ -158,9 +166,9 @@ double StrToFloat(const QString& text, const FormatSettings& settings) {
     }
     ++i;
   }
-  if (grouped && groupLength != 3) throw fail();
-
-  if (i < s.size() && s[i] == settings.decimalSeparator) {
+  const bool decimals = i < s.size() && s[i] == settings.decimalSeparator;
+  if (grouped && (groupLength != 3 || (rules.groupsNeedDecimals && !decimals))) throw fail();
+  if (decimals) {
     ascii.push_back('.');
     ++i;
     while (i < s.size() && isDigit(s[i])) {
@@ -171,7 +179,7 @@ double StrToFloat(const QString& text, const FormatSettings& settings) {
   }
   if (digitsSeen == 0) throw fail();
 
-  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+  if (rules.exponent && i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
     ascii.push_back('e');
     ++i;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
@@ -194,54 +202,16 @@ double StrToFloat(const QString& text, const FormatSettings& settings) {
   return value;
 }
 
+}  // namespace
+
+double StrToFloat(const QString& text, const FormatSettings& settings) {
+  return parseNumberText(text, settings, {.exponent = true, .groupsNeedDecimals = false});
+}
+
 double StrToFloat(const QString& text) { return StrToFloat(text, formatSettings()); }
 
 double StrToFloatStrict(const QString& text, const FormatSettings& settings) {
-  const auto fail = [&text]() { return EConvertError(QStringLiteral("'%1' não é um número válido.").arg(text)); };
-  const QString s = text.trimmed();  // QChar::isSpace: blanks, tabs and the no-break space
-  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-
-  std::string ascii;  // the number rewritten for std::from_chars
-  qsizetype i = 0;
-  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-    if (s[i] == u'-') ascii.push_back('-');
-    ++i;
-  }
-  int digitsSeen = 0;
-  int groupLength = 0;
-  bool grouped = false;
-  while (i < s.size()) {
-    const QChar c = s[i];
-    if (isDigit(c)) {
-      ascii.push_back(static_cast<char>(c.unicode()));
-      ++groupLength;
-      ++digitsSeen;
-    } else if (!settings.thousandSeparator.isNull() && c == settings.thousandSeparator) {
-      if (groupLength == 0 || (grouped ? groupLength != 3 : groupLength > 3)) throw fail();
-      grouped = true;
-      groupLength = 0;
-    } else {
-      break;
-    }
-    ++i;
-  }
-  const bool decimals = i < s.size() && s[i] == settings.decimalSeparator;
-  if (grouped && (groupLength != 3 || !decimals)) throw fail();
-  if (decimals) {
-    ascii.push_back('.');
-    ++i;
-    while (i < s.size() && isDigit(s[i])) {
-      ascii.push_back(static_cast<char>(s[i].unicode()));
-      ++digitsSeen;
-      ++i;
-    }
-  }
-  if (digitsSeen == 0 || i != s.size()) throw fail();
-
-  double value = 0;
-  const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size() || !std::isfinite(value)) throw fail();
-  return value;
+  return parseNumberText(text, settings, {.exponent = false, .groupsNeedDecimals = true});
 }
 
 double StrToFloatStrict(const QString& text) { return StrToFloatStrict(text, formatSettings()); }
