@@ -11,11 +11,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/DatabaseSchema.h"
 #include "platform/data/SqlScript.h"
+#include "platform/settings/ClientContext.h"
 #include "platform/text/UserTexts.h"
 
 namespace sup {
 
-TdtmDBGeral* dtmDBGeral = nullptr;
+TdtmDBGeral*& dtmDBGeral = clientContext().database;
 
 namespace {
 

@@ -69,8 +69,9 @@ inline constexpr const char* kDatabasePasswordVariable = "SUP_DB_PASSWORD";
 /// The database as messages name it: the SQLite file, or "name em host:port (usuário user)".
 QString describeDatabase(const DatabaseSettings& settings);
 
-/// The process-wide data module, set by the host (null until then).
-extern TdtmDBGeral* dtmDBGeral;
+/// The process-wide data module, set by the host (null until then); it names the client
+/// context's data module (ClientContext::database).
+extern TdtmDBGeral*& dtmDBGeral;
 
 /// Where the embedded database lives by default: compras.sqlite in the user's
 /// application data folder (QStandardPaths::AppDataLocation).

@@ -6,16 +6,14 @@
 #include <QStandardPaths>
 
 #include "platform/net/NetConnection.h"
+#include "platform/settings/ClientContext.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
 
-ClientSettings& current() {
-  static ClientSettings settings;
-  return settings;
-}
+ClientSettings& current() { return clientContext().settings; }
 
 // The token, or why its file gave none.
 void readToken(const QString& tokenFile, ClientSettings& s) {

@@ -63,7 +63,8 @@ QString defaultSettingsPath();
 /// cannot be read leaves the token empty and says why in serverTokenProblem).
 ClientSettings loadClientSettings(const QString& iniPath);
 
-/// The settings in force for this process (the host sets them at start).
+/// The settings in force for this process, kept by the client context (the host sets them
+/// at start).
 const ClientSettings& clientSettings();
 void setClientSettings(ClientSettings settings);
 

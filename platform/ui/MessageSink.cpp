@@ -4,13 +4,12 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "platform/settings/ClientContext.h"
+
 namespace sup {
 namespace {
 
-std::unique_ptr<MessageSink>& installed() {
-  static std::unique_ptr<MessageSink> sink;
-  return sink;
-}
+std::shared_ptr<MessageSink>& installed() { return clientContext().messages; }
 
 bool hasDisplay() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

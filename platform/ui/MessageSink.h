@@ -66,8 +66,8 @@ class HeadlessMessageSink final : public MessageSink {
   bool print_;
 };
 
-/// The sink in use. Unless one was installed, it is chosen on first use: headless on the
-/// offscreen and minimal platforms or without a GUI application, dialogs otherwise.
+/// The sink in use (the client context's, see ClientContext). Unless one was installed, it is chosen on first use:
+/// headless on the offscreen and minimal platforms or without a GUI application, dialogs otherwise.
 MessageSink& messageSink();
 void setMessageSink(std::unique_ptr<MessageSink> sink);
 
