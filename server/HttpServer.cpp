@@ -166,7 +166,12 @@ HttpServer::~HttpServer() { stop(std::chrono::milliseconds(0)); }
 void HttpServer::start() {
   if (daemon_) return;
   sockaddr_storage address{};
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+  // poll(), not epoll: libmicrohttpd 0.9.75 takes the listening socket out of an epoll set
+  // both in MHD_quiesce_daemon and in its I/O threads, without a lock, and aborts the
+  // process when it loses that race (seen at stop). Its poll() side signals the I/O threads
+  // through the inter-thread channel instead.
+  unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
   if (inet_pton(AF_INET, options_.address.c_str(), &v4->sin_addr) == 1) {
