@@ -161,11 +161,11 @@ TEST(HostileClients, ABurstOfLargeBodiesWaitsWithinTheBodyBudget) {
   for (auto& c : clients) c.join();
   // Each request waits for its turn and is answered.
   EXPECT_EQ(ok, kClients) << busy << " busy, " << other << " other";
-  // Far more than the budget of 8 MiB and what two requests at once cost beside it, far
-  // less than the 100 MB of bodies sent at once (and the 220 MB the server took for them
-  // without a budget).
+  // Measured under the sanitizers: about 150 MiB with the budget of 8 MiB (the two requests
+  // being worked on cost most of it), about 220 MiB for the same burst without a budget. The
+  // bound sits half-way, so that neither the machine's noise nor a lost budget goes unseen.
   const long peak = statusField(server.pid(), "VmHWM");
-  EXPECT_LT(peak - atRest, 150 * 1024) << "at rest " << atRest << " kB, peak " << peak << " kB";
+  EXPECT_LT(peak - atRest, 190 * 1024) << "at rest " << atRest << " kB, peak " << peak << " kB";
   EXPECT_TRUE(RpcClient(url).call("system.objects", json::array()).contains("result"));
 }
 
