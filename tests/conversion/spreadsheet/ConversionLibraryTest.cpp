@@ -24,13 +24,12 @@
 #include "platform/workbook/WorkbookQuery.h"
 #include "rules/ErrorText.h"
 #include "rules/GeneratedFiles.h"
+#include "tests/conversion/spreadsheet/SupplierSheet.h"
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/workbook/XlsxFixture.h"
 
 namespace {
 
-using sup::test::xlsx::Cell;
-using sup::test::xlsx::Date;
 using sup03300::PaymentFormRow;
 using sup03300::SupplierRow;
 using sup03300::SupplierTermsRow;
@@ -107,36 +106,8 @@ class RecordingReporter final : public sup03300::ConversionReporter {
   std::vector<std::string>& events_;
 };
 
-using Values = std::map<std::string, Cell>;
-
-const std::vector<std::string> kColumns = {
-    "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",
-    "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",      "OBS_FORNECEDOR"};
-
-std::vector<Values> workedExample() {
-  return {
-      {{"REGIAO", "012"},
-       {"NOME_REGIAO", "GRANDE SAO PAULO"},
-       {"VALIDADE_INI", Date{2024, 3, 1}},
-       {"VALIDADE_FIN", Date{2024, 3, 31}},
-       {"COMPRADOR", "COMPRAS01"},
-       {"NOME_COMPRADOR", "MARIA SOUZA"},
-       {"FORNECEDOR", "J12345678000199"},
-       {"PRODUTO", "X1001234"},
-       {"NOME_PROD", "PARAFUSO SEXTAVADO 1/4"},
-       {"MARCA", "12"},
-       {"NOME_MARCA", "FIXAFORTE"},
-       {"VRUN", 12.5},
-       {"OBS_FORNECEDOR", "PRAZO DE ENTREGA 10 DIAS"}},
-      {{"VALIDADE_INI", Date{2024, 3, 1}},
-       {"VALIDADE_FIN", Date{2024, 3, 31}},
-       {"PRODUTO", "X1001250"},
-       {"NOME_PROD", "ARRUELA LISA 1/4"},
-       {"MARCA", "12"},
-       {"NOME_MARCA", "FIXAFORTE"},
-       {"VRUN", 0.35}},
-  };
-}
+using conversion_test::Values;
+using conversion_test::workedExample;
 
 QByteArray fileBytes(const QString& path) {
   QFile file(path);
@@ -174,19 +145,7 @@ class ConversionLibrary : public ::testing::Test {
 
   Outcome convert(const QString& workbookPath, const std::vector<Values>& rows,
                   const std::function<void(MemoryLookUps&)>& setUp = {}) {
-    sup::test::xlsx::Sheet sheet{"Sheet1", {}};
-    sup::test::xlsx::Row names;
-    for (const std::string& c : kColumns) names.emplace_back(c);
-    sheet.rows.push_back(names);
-    for (const Values& values : rows) {
-      sup::test::xlsx::Row row;
-      for (const std::string& c : kColumns) {
-        const auto found = values.find(c);
-        row.push_back(found == values.end() ? Cell() : found->second);
-      }
-      sheet.rows.push_back(row);
-    }
-    sup::test::xlsx::writeXlsx(workbookPath.toStdString(), {sheet});
+    sup::test::xlsx::writeXlsx(workbookPath.toStdString(), {conversion_test::supplierSheet(rows)});
 
     Outcome outcome;
     MemoryLookUps lookUps(outcome.events);
@@ -215,8 +174,7 @@ TEST_F(ConversionLibrary, TheWorkedExampleOnRowsInMemoryIsByteExact) {
   EXPECT_EQ(str(outcome.result), str(path(QStringLiteral("cot01.Cot"))));
   EXPECT_FALSE(sup03300::isErrorText(outcome.result, book));
   EXPECT_TRUE(outcome.shown.isEmpty());
-  EXPECT_EQ(fileBytes(outcome.result),
-            fileBytes(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/writer/golden/worked-example.cot")));
+  EXPECT_EQ(fileBytes(outcome.result), conversion_test::golden());
   EXPECT_TRUE(generated.contains(outcome.result)) << "the run knows the file as its own";
   // Two look-ups per product row, then the product look-ups end.
   const std::vector<std::string> tail(outcome.events.end() - 5, outcome.events.end());
