@@ -753,11 +753,16 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     std::unique_lock lock(core.mutex);
     core.idle.wait_for(lock, std::chrono::seconds(1), [&core] { return core.underWay == 0 && core.running == 0; });
   }
+  // Taken out under the lock and let go outside it: the last hold of a session ends it, and
+  // its end takes the lock.
+  std::vector<std::shared_ptr<Session>> open;
   {
     std::lock_guard lock(core.sessionsMutex);
     for (Session* session : core.sessions)
-      if (auto alive = session->weak_from_this().lock()) asio::post(alive->executor(), [alive] { alive->close(); });
+      if (auto alive = session->weak_from_this().lock()) open.push_back(std::move(alive));
   }
+  for (auto& session : open) asio::post(session->executor(), [session] { session->close(); });
+  open.clear();
   // What the connections still had to do ends here; the sockets close with the core.
   core.keepRunning.reset();
   core.io.stop();
@@ -768,6 +773,14 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
   }
   core.queued.notify_all();
   for (std::thread& worker : core.workers) worker.join();
+  // The sessions end while the core is whole.
+  std::deque<Core::Waiting> waiting;
+  {
+    std::lock_guard lock(core.waitingMutex);
+    waiting.swap(core.waiting);
+  }
+  waiting.clear();
+  core.queue.clear();
   core_.reset();
 }
 
