@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -301,6 +303,23 @@ void writeSelfSignedCertificate(const std::string& certificateFile, const std::s
   EVP_PKEY_free(key);
 }
 
+// Sends `bytes` over TLS (the certificate is not checked) and reads until the server closes.
+std::string tlsExchange(uint16_t port, const std::string& bytes) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL* tls = SSL_new(context);
+  const int socket = openSocket(port);
+  std::string answer;
+  SSL_set_fd(tls, socket);
+  if (SSL_connect(tls) == 1 && SSL_write(tls, bytes.data(), static_cast<int>(bytes.size())) > 0) {
+    char buffer[4096];
+    for (int n; (n = SSL_read(tls, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  }
+  SSL_free(tls);
+  SSL_CTX_free(context);
+  ::close(socket);
+  return answer;
+}
+
 TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   TestDatabase database(Engine::Sqlite);
   TempFolder folder;
@@ -316,6 +335,16 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   client.setCertificateAuthority(certificate);
   EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"],
             (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+  // A request that does not read gets the same answer through TLS as in the clear.
+  for (const auto& [bytes, status] : std::vector<std::pair<std::string, std::string>>{
+           {"GET /rpc\r\n", "400"}, {"POST /rpc HTTP/2.0\r\nHost: x\r\n\r\n", "505"}}) {
+    SCOPED_TRACE(bytes);
+    const std::string answer = tlsExchange(server.port(), bytes);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + status) << answer;
+    const size_t body = answer.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << answer;
+    EXPECT_EQ(json::parse(answer.substr(body + 4))["error"]["code"], -32600) << answer;
+  }
   RpcClient plain(server.url());
   plain.setTimeoutSeconds(5);
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);
