@@ -223,6 +223,7 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   EXPECT_EQ(database_->number("SELECT CAST(VRUNITARIO AS INTEGER) FROM ITCOTACAOFORN"), 9);
   EXPECT_NE(*database_->connect()->query("SELECT DSHASHTEXTO FROM COTACAOFORN")[0][0], firstHash);
   EXPECT_EQ(database_->number("SELECT NRITENS FROM COTACAOFORN"), 1);
+  EXPECT_EQ(database_->strayRows(), 0);
 
   // A replacement with a problem changes nothing: the stored one stays as it was.
   q.items[0].price = "0,00000";
@@ -237,6 +238,7 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   other.region = "013";
   ASSERT_TRUE(marks("0002", other.wire(), "N").empty());
   EXPECT_EQ(stored(), 4);
+  EXPECT_EQ(database_->strayRows(), 0);
 }
 
 TEST_P(ImportRules, PricesQuantitiesAndPercentagesAreStoredWithEveryDigit) {
