@@ -315,7 +315,8 @@ class Store {
                   [&](size_t i, std::vector<std::string>& values) {
                     values[0] = number;
                     values[1] = std::to_string(i + 1);
-                    values[2] = q_.notes[i];
+                    values[2].clear();
+                    cp1252::appendDecoded(values[2], q_.notes[i]);
                   });
   }
 
@@ -335,7 +336,8 @@ ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, co
   if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
   ImportOutcome outcome;
   outcome.flag = flag;
-  const QuotationReading reading = readQuotation(cp1252::encode(text));
+  const std::string bytes = cp1252::encode(text);
+  const QuotationReading reading = readQuotation(bytes);
   if (!reading.quotation) {
     outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
     return outcome;
