@@ -192,8 +192,18 @@ void benchLargeRequests(Engine engine, bool floorOnly) {
     }
     RpcClient client(server.url());
     client.setTimeoutSeconds(600);
+    // The request's JSON is made before the clock starts, as the floor's text is: what is
+    // timed is the service's part (HTTP, its reading of the JSON, the import), not the
+    // encoding of this test client (some 0.1 s for 16 MB).
+    const std::string body = nlohmann::json{{"jsonrpc", "2.0"},
+                                            {"id", 1},
+                                            {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+                                            {"params", {"0001", httpText, "N"}}}
+                                 .dump();
     begun = Clock::now();
-    const bool httpClean = marksOf(client.importQuotation("0001", httpText, "N")).empty();
+    const HttpAnswer answer = client.post(body);
+    const nlohmann::json reply = answer.status == 200 ? answer.json() : nlohmann::json::object();
+    const bool httpClean = reply.contains("result") && marksOf(reply["result"]).empty();
     const double httpMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     std::printf("%-10s 16 MB of %-5s (%7zu lines)  floor %8.0f ms  http %8.0f ms  (%.2f)%s\n", engineName(engine),
                 shapeName(shape), lines, floorMs, httpMs, httpMs / floorMs,
