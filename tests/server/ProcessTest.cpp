@@ -177,6 +177,7 @@ TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {
   EXPECT_GE(stored, acknowledged);
   EXPECT_LE(stored, acknowledged + 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), stored * kItems);
+  EXPECT_EQ(database.strayRows(), 0);
 
   // A server starts again on the same database and takes the rest of the batch.
   server = std::make_unique<ServerProcess>(std::vector<std::string>{"--database", database.location()});
@@ -185,6 +186,7 @@ TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {
     EXPECT_TRUE(marksOf(client.importQuotation("0001", generatedQuotation(kItems, j).wire())).empty()) << j;
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), acknowledged + 2);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), (acknowledged + 2) * kItems);
+  EXPECT_EQ(database.strayRows(), 0);
   server->signal(SIGTERM);
   EXPECT_EQ(server->wait(), 0);
 }
