@@ -58,12 +58,13 @@ std::string placeholders(size_t count) {
   return text;
 }
 
-// Runs `work` over `values` in slices of 100, 10 and 1, so that a connection keeps at most
-// three prepared shapes of each statement whatever the quotation's size.
+// Runs `work` over `values` in slices of 1000, 100, 10 and 1, so that a connection keeps at
+// most four prepared shapes of each statement whatever the quotation's size (and a quotation
+// of 10,000 products asks ten queries, not a hundred).
 template <typename T, typename Work>
 void inSlices(const std::vector<T>& values, Work work) {
   size_t at = 0;
-  for (size_t slice : {size_t{100}, size_t{10}, size_t{1}}) {
+  for (size_t slice : {size_t{1000}, size_t{100}, size_t{10}, size_t{1}}) {
     while (values.size() - at >= slice) {
       work(at, slice);
       at += slice;
@@ -314,7 +315,8 @@ class Store {
                   [&](size_t i, std::vector<std::string>& values) {
                     values[0] = number;
                     values[1] = std::to_string(i + 1);
-                    values[2] = q_.notes[i];
+                    values[2].clear();
+                    cp1252::appendDecoded(values[2], q_.notes[i]);
                   });
   }
 
@@ -334,18 +336,15 @@ ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, co
   if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
   ImportOutcome outcome;
   outcome.flag = flag;
-  const QuotationReading reading = readQuotation(cp1252::encode(text));
-  try {
-    auto connection = pool_.acquire();
-    if (!reading.quotation) {
-      outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
-    } else {
-      outcome.rows = Checker(*connection, centralBranch, *reading.quotation).rows();
-    }
+  const std::string bytes = cp1252::encode(text);
+  const QuotationReading reading = readQuotation(bytes);
+  if (!reading.quotation) {
+    outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
     return outcome;
-  } catch (const db::Error& error) {
-    throw ServiceError(kDatabaseFailure, error.what());
   }
+  onConnection(
+      [&](Connection& connection) { outcome.rows = Checker(connection, centralBranch, *reading.quotation).rows(); });
+  return outcome;
 }
 
 ImportOutcome ImportService::importQuotation(const std::string& centralBranch, const std::string& text,
@@ -362,11 +361,21 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, c
     return outcome;
   }
   try {
+    onConnection(
+        [&](Connection& connection) { check(connection, centralBranch, *reading.quotation, flag, bytes, outcome); });
+    return outcome;
+  } catch (const Abandoned&) {
+    throw ServiceError(kAbandoned, "the client closed its connection before the commit: nothing was stored");
+  }
+}
+
+void ImportService::onConnection(const std::function<void(db::Connection&)>& work) {
+  try {
     auto connection = pool_.acquire();
     for (bool renewed = false;; renewed = true) {
       try {
-        check(*connection, centralBranch, *reading.quotation, flag, bytes, outcome);
-        return outcome;
+        work(*connection);
+        return;
       } catch (const db::Error& error) {
         // The connection broke on the way (a restarted database server, a lost network):
         // once more from the start on a new one. A commit lost on the way is then found as
@@ -378,8 +387,6 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, c
   } catch (const db::Error& error) {
     throw ServiceError(error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown : kDatabaseFailure,
                        error.what());
-  } catch (const Abandoned&) {
-    throw ServiceError(kAbandoned, "the client closed its connection before the commit: nothing was stored");
   }
 }
 

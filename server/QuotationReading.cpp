@@ -47,7 +47,7 @@ Decimal exactDecimal(std::string_view text, int decimals) {
 // A byte below 0x20 other than the line ends: the layout has no place for one, and a
 // database would keep it whole or cut the field there, depending on the engine. The line it
 // stands on, for the log; 0 when there is none.
-size_t lineWithControlCharacter(const std::string& bytes) {
+size_t lineWithControlCharacter(std::string_view bytes) {
   size_t line = 1;
   for (char c : bytes) {
     if (c == '\n')
@@ -58,7 +58,7 @@ size_t lineWithControlCharacter(const std::string& bytes) {
   return 0;
 }
 
-bool isWholeNumber(const std::string& text) {
+bool isWholeNumber(std::string_view text) {
   if (text.empty() || text.size() > 9) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
@@ -67,20 +67,20 @@ bool isWholeNumber(const std::string& text) {
 
 // Values the database keeps in fields of a fixed size: a longer one cannot be a
 // registered code, and the text is then no quotation this database can hold.
-void requireFits(const std::string& value, size_t size, const char* what) {
+void requireFits(std::string_view value, size_t size, const char* what) {
   if (value.size() > size) throw quotation::Error(0, std::string(what) + " is longer than " + std::to_string(size));
 }
 
 }  // namespace
 
-QuotationReading readQuotation(const std::string& bytes) {
+QuotationReading readQuotation(std::string_view bytes) {
   QuotationReading reading;
   if (const size_t line = lineWithControlCharacter(bytes)) {
     reading.problem = reading.refusal = "line " + std::to_string(line) + ": a control character inside a field";
     return reading;
   }
   try {
-    const quotation::Quotation file = quotation::parse(bytes);
+    quotation::QuotationView file = quotation::parseView(bytes);
     Quotation q;
     q.region = cp1252::decode(file.regionCode);
     q.regionName = cp1252::decode(file.regionName);
@@ -105,15 +105,16 @@ QuotationReading readQuotation(const std::string& bytes) {
       if (!q.instalments.empty() && !isWholeNumber(q.instalments))
         throw quotation::Error(0, "the number of instalments is no number");
     }
-    for (const quotation::Term& term : file.terms) {
+    for (const quotation::BasicTerm<std::string_view>& term : file.terms) {
       if (term.blank()) continue;
       if (!isWholeNumber(term.days)) throw quotation::Error(0, "the days of a term are no number");
       const Decimal percentage = exactDecimal(term.percentage, 2);
       if (percentage.integerDigits > kPercentageIntegerDigits)
         throw quotation::Error(0, "a percentage of the terms is too large for the database");
-      q.terms.push_back({term.days, percentage.text});
+      q.terms.push_back({std::string(term.days), percentage.text});
     }
-    for (const quotation::Item& line : file.items) {
+    q.items.reserve(file.items.size());
+    for (const quotation::BasicItem<std::string_view>& line : file.items) {
       QuotationItem item;
       item.product = cp1252::decode(line.productCode);
       item.productName = cp1252::decode(line.productName);
@@ -129,7 +130,7 @@ QuotationReading readQuotation(const std::string& bytes) {
       item.fits = price.integerDigits <= kPriceIntegerDigits && quantity.integerDigits <= kQuantityIntegerDigits;
       q.items.push_back(std::move(item));
     }
-    for (const std::string& note : file.notes) q.notes.push_back(cp1252::decode(note));
+    q.notes = std::move(file.notes);
     reading.quotation = std::move(q);
   } catch (const quotation::Error& error) {
     reading.problem = error.line() ? "line " + std::to_string(error.line()) + ": " + error.what() : error.what();

@@ -1,10 +1,12 @@
 #pragma once
 // What the import service takes from a quotation text, read through the project's one
-// quotation layout (conversion/layout). Values are UTF-8, without their fill blanks.
+// quotation layout (conversion/layout). Values are UTF-8, without their fill blanks, except
+// the notes: those are millions of lines in a large text, and stay views into it.
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace appserver {
@@ -44,7 +46,7 @@ struct Quotation {
   std::string fixedDay, instalments, dayIndicator;  // DFF of kind F
   std::vector<QuotationTerm> terms;                 // DFV lines that carry days
   std::vector<QuotationItem> items;
-  std::vector<std::string> notes;
+  std::vector<std::string_view> notes;  // Windows-1252 as the text holds them (cp1252::appendDecoded)
 };
 
 /// The quotation in the bytes of a quotation file, or the reason it is not one (for the
@@ -55,6 +57,7 @@ struct QuotationReading {
   std::string refusal;  // set when the text is refused for what it holds, in the server's words
 };
 
-QuotationReading readQuotation(const std::string& bytes);
+/// The quotation's notes are views into `bytes`, which must outlive it.
+QuotationReading readQuotation(std::string_view bytes);
 
 }  // namespace appserver

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "server/Database.h"
@@ -129,32 +130,37 @@ class SqliteConnection final : public Connection {
     }
   }
 
+  // Rows go in statements of kRowsAStatement rows each (the rest one by one): each statement
+  // costs its own start and end, which for one row would be most of the time of a row.
   void insertRows(const std::string& table, const std::vector<std::string>& columns, size_t rowCount,
                   const RowWriter& row) override {
-    std::string sql = "INSERT INTO " + table + " (";
-    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
-    sql += ") VALUES (";
-    for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
-    sql += ")";
-    sqlite3_stmt* statement = prepared(sql);
-    std::vector<std::string> values(columns.size());
-    for (size_t r = 0; r < rowCount; ++r) {
-      row(r, values);
-      sqlite3_reset(statement);
-      // The values stay put until the step: bound without a copy.
-      for (size_t i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
-                          SQLITE_STATIC);
-      const int rc = sqlite3_step(statement);
-      if (rc != SQLITE_DONE) {
-        Error error = failure(rc, sqlite3_errmsg(db_));
+    const auto parameters = static_cast<size_t>(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    const size_t many = std::max(size_t{1}, std::min(kRowsAStatement, parameters / columns.size()));
+    std::vector<std::vector<std::string>> values(many, std::vector<std::string>(columns.size()));
+    size_t at = 0;
+    for (size_t batch : {many, size_t{1}}) {
+      if (rowCount - at < batch) continue;
+      sqlite3_stmt* statement = prepared(insertStatement(table, columns, batch));
+      for (; rowCount - at >= batch; at += batch) {
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        throw error;
+        int index = 1;
+        for (size_t r = 0; r < batch; ++r) {
+          row(at + r, values[r]);
+          // The values stay put until the step: bound without a copy.
+          for (const std::string& value : values[r])
+            sqlite3_bind_text(statement, index++, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        }
+        const int rc = sqlite3_step(statement);
+        if (rc != SQLITE_DONE) {
+          Error error = failure(rc, sqlite3_errmsg(db_));
+          sqlite3_reset(statement);
+          sqlite3_clear_bindings(statement);
+          throw error;
+        }
       }
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
     }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
   }
 
   bool healthy() const override { return db_ != nullptr; }
@@ -162,6 +168,21 @@ class SqliteConnection final : public Connection {
   void beginWrite() override { script("BEGIN IMMEDIATE"); }
 
  private:
+  static constexpr size_t kRowsAStatement = 256;
+
+  // "INSERT INTO table (a, b) VALUES (?, ?), (?, ?)" for `rows` rows.
+  static std::string insertStatement(const std::string& table, const std::vector<std::string>& columns, size_t rows) {
+    std::string sql = "INSERT INTO " + table + " (";
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+    sql += ") VALUES ";
+    for (size_t r = 0; r < rows; ++r) {
+      sql += r ? ", (" : "(";
+      for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
+      sql += ")";
+    }
+    return sql;
+  }
+
   sqlite3_stmt* prepared(const std::string& sql) {
     if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
     sqlite3_stmt* statement = nullptr;

@@ -6,8 +6,10 @@
 // terms, notes), and the server's memory (bin/sup-appserver as a process of its own) at
 // rest, at the peak of a burst of 16 MB requests and after it.
 //
-//   build/release/bin/appserver_bench [--quick | --large | --burst]   (--large: the 16 MB requests and the
-//   burst only; --burst: the burst only)
+//   build/release/bin/appserver_bench [--quick | --large | --large-floor | --burst]   (--large: the 16 MB
+//   requests and the burst only; --large-floor [sqlite|postgresql]: the 16 MB requests in-process only, e.g.
+//   under perf;
+//   --burst: the burst only)
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
@@ -168,7 +170,7 @@ std::string largeQuotation(Shape shape, size_t bodyBytes, int offset, size_t& li
   return cp1252Wire(bytes);
 }
 
-void benchLargeRequests(Engine engine) {
+void benchLargeRequests(Engine engine, bool floorOnly) {
   TestDatabase database(engine, 10000);
   Settings settings = testSettings(database.location(), 4);
   InProcessServer server(settings);
@@ -182,10 +184,26 @@ void benchLargeRequests(Engine engine) {
     auto begun = Clock::now();
     const bool floorClean = service.importQuotation("0001", floorText, "N").rows.empty();
     const double floorMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    if (floorOnly) {
+      std::printf("%-10s 16 MB of %-5s (%7zu lines)  floor %8.0f ms%s\n", engineName(engine), shapeName(shape), lines,
+                  floorMs, floorClean ? "" : "  NOT STORED");
+      std::fflush(stdout);
+      continue;
+    }
     RpcClient client(server.url());
     client.setTimeoutSeconds(600);
+    // The request's JSON is made before the clock starts, as the floor's text is: what is
+    // timed is the service's part (HTTP, its reading of the JSON, the import), not the
+    // encoding of this test client (some 0.1 s for 16 MB).
+    const std::string body = nlohmann::json{{"jsonrpc", "2.0"},
+                                            {"id", 1},
+                                            {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+                                            {"params", {"0001", httpText, "N"}}}
+                                 .dump();
     begun = Clock::now();
-    const bool httpClean = marksOf(client.importQuotation("0001", httpText, "N")).empty();
+    const HttpAnswer answer = client.post(body);
+    const nlohmann::json reply = answer.status == 200 ? answer.json() : nlohmann::json::object();
+    const bool httpClean = reply.contains("result") && marksOf(reply["result"]).empty();
     const double httpMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     std::printf("%-10s 16 MB of %-5s (%7zu lines)  floor %8.0f ms  http %8.0f ms  (%.2f)%s\n", engineName(engine),
                 shapeName(shape), lines, floorMs, httpMs, httpMs / floorMs,
@@ -262,6 +280,14 @@ int main(int argc, char** argv) {
 
   std::printf("%-10s %6s %7s  %-5s %5s %10s %10s %12s\n", "engine", "items", "clients", "path", "calls", "median ms",
               "p99 ms", "quotations/s");
+  if (argc > 1 && std::string(argv[1]) == "--large-floor") {
+    const std::string only = argc > 2 ? argv[2] : "";  // "sqlite" or "postgresql": that engine only
+    for (Engine engine : {Engine::Sqlite, Engine::Postgres})
+      if (only.empty() || only == (engine == Engine::Sqlite ? "sqlite" : "postgresql"))
+        benchLargeRequests(engine, true);
+    std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--burst") {
     for (int clients : {15, 64}) benchBurst(clients);
     std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
@@ -276,7 +302,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("\nRequests of about 16 MB, one at a time (http against floor in brackets; goal: 2 s, 1.5):\n");
-  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine);
+  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine, false);
   std::printf("\nMemory of bin/sup-appserver in a burst (body budget 64 MiB by default):\n");
   for (int clients : {15, 64}) benchBurst(clients);
   std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());

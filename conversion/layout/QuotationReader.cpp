@@ -44,19 +44,6 @@ std::string_view columns(std::string_view line, std::size_t from, std::size_t co
   return line.substr(from, count);
 }
 
-std::vector<std::string_view> splitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-    lines.push_back(bytes.substr(start, i - start));
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));  // last line without its end
-  return lines;
-}
-
 /// The known tag a line starts with, or an empty view.
 std::string_view tagOf(std::string_view line) {
   static constexpr std::array kTags = {kConfirmTag,     kDpeTag,         kFreightTag, kSupplierPaymentFormTag,
@@ -82,19 +69,21 @@ bool datesAt(std::string_view line, std::size_t pos) {
   return true;
 }
 
+/// The lines of a text, read one at a time (CR LF, LF alone and CR alone each end a line;
+/// the last line may lack its end), without a list of them all.
 class Lines {
  public:
-  explicit Lines(std::string_view bytes) : lines_(splitLines(bytes)) {}
+  explicit Lines(std::string_view bytes) : bytes_(bytes) { advance(); }
 
-  bool atEnd() const { return next_ >= lines_.size(); }
+  bool atEnd() const { return !hasNext_; }
   /// The number of the next line, counted from 1.
-  std::size_t number() const { return next_ + 1; }
-  std::string_view peek() const { return lines_[next_]; }
+  std::size_t number() const { return taken_ + 1; }
+  std::string_view peek() const { return next_; }
 
   /// The next line, which must exist and not be empty; `what` names it for the message.
   std::string_view take(const std::string& what) {
     if (atEnd()) throw Error(number(), "falta " + what + "; o arquivo termina antes");
-    const std::string_view line = lines_[next_++];
+    const std::string_view line = skip();
     if (line.empty()) throw Error(number() - 1, "linha vazia onde se esperava " + what);
     return line;
   }
@@ -111,7 +100,7 @@ class Lines {
   void takeBare(std::string_view tag) {
     if (!trimBlanksRight(takeTagged(tag)).empty()) {
       throw Error(number() - 1,
-                  "a linha " + std::string(tag) + " deve trazer só o identificador, e não " + quoted(peekBack()));
+                  "a linha " + std::string(tag) + " deve trazer só o identificador, e não " + quoted(previous_));
     }
   }
 
@@ -126,30 +115,54 @@ class Lines {
 
   /// After the last line: only empty lines may follow.
   void expectOnlyEmptyLines() {
-    for (; !atEnd(); ++next_) {
-      if (!lines_[next_].empty()) throw Error(number(), "texto depois da linha DSE: " + quoted(lines_[next_]));
+    for (; !atEnd(); skip()) {
+      if (!next_.empty()) throw Error(number(), "texto depois da linha DSE: " + quoted(next_));
     }
   }
 
  private:
-  std::string_view peekBack() const { return lines_[next_ - 1]; }
+  std::string_view skip() {
+    previous_ = next_;
+    ++taken_;
+    advance();
+    return previous_;
+  }
 
-  std::vector<std::string_view> lines_;
-  std::size_t next_ = 0;
+  void advance() {
+    hasNext_ = at_ < bytes_.size();
+    if (!hasNext_) {
+      next_ = {};
+      return;
+    }
+    std::size_t end = at_;
+    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+    next_ = bytes_.substr(at_, end - at_);
+    if (end < bytes_.size() && bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n') ++end;
+    at_ = end + 1;
+  }
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;  // where the line after next_ starts
+  std::string_view next_, previous_;
+  bool hasNext_ = false;
+  std::size_t taken_ = 0;
 };
 
 /// A code of `width` columns filled with blanks after it, then a text to the end.
-void codeAndName(std::string_view line, std::size_t width, std::string& code, std::string& name) {
+template <typename Text>
+void codeAndName(std::string_view line, std::size_t width, Text& code, Text& name) {
   code = trimBlanksRight(columns(line, 0, width));
   name = columns(line, width);
 }
 
-Term readTerm(std::string_view afterTag) {
+template <typename Text>
+BasicTerm<Text> readTerm(std::string_view afterTag) {
   if (allBlanks(afterTag)) return {};
-  return {std::string(trimBlanksRight(columns(afterTag, 0, 3))), std::string(trimBlanksRight(columns(afterTag, 3)))};
+  return {Text(trimBlanksRight(columns(afterTag, 0, 3))), Text(trimBlanksRight(columns(afterTag, 3)))};
 }
 
-Item readItem(std::string_view line, std::size_t number) {
+template <typename Text>
+BasicItem<Text> readItem(std::string_view line, std::size_t number) {
   // Columns counted from 0. Before the dates: ten blanks, brand code 5, brand name 20,
   // quantity 13, in all 48 columns; before those the tag, the code and the name: 72.
   constexpr std::size_t kTail = 10 + 5 + 20 + 13;
@@ -171,7 +184,7 @@ Item readItem(std::string_view line, std::size_t number) {
                             std::to_string(blanksAt + 10) +
                             " (o código da marca, o nome da marca ou a quantidade excede a sua largura)");
   }
-  Item item;
+  BasicItem<Text> item;
   item.productCode = trimBlanksRight(line.substr(2, 20));
   item.productName = trimBlanksRight(line.substr(22, blanksAt - 22));
   item.brandCode = trimBlanksRight(line.substr(pos - 38, 5));
@@ -183,7 +196,8 @@ Item readItem(std::string_view line, std::size_t number) {
   return item;
 }
 
-void readHeader(Lines& lines, Quotation& q) {
+template <typename Text>
+void readHeader(Lines& lines, BasicQuotation<Text>& q) {
   codeAndName(lines.take("a linha da região"), 3, q.regionCode, q.regionName);
 
   const std::string_view validity = lines.take("a linha de validade");
@@ -205,9 +219,10 @@ void readHeader(Lines& lines, Quotation& q) {
   }
 }
 
-void readSupplierTerms(Lines& lines, Quotation& q) {
+template <typename Text>
+void readSupplierTerms(Lines& lines, BasicQuotation<Text>& q) {
   while (!lines.atEnd() && lines.peek().starts_with(kPaymentFormTag)) {
-    PaymentForm form;
+    BasicPaymentForm<Text> form;
     codeAndName(lines.take("uma linha FP").substr(kPaymentFormTag.size()), 2, form.code, form.name);
     q.paymentForms.push_back(std::move(form));
   }
@@ -221,8 +236,8 @@ void readSupplierTerms(Lines& lines, Quotation& q) {
       const std::size_t number = lines.number();
       const std::string_view rest = lines.takeTagged(kFixedDayTag);
       if (allBlanks(rest)) throw Error(number, "a linha DFF do tipo de pagamento F deve trazer o dia fixo");
-      q.fixedDay = FixedDay{std::string(trimBlanks(columns(rest, 0, 3))),
-                            std::string(trimBlanksRight(columns(rest, 3, 3))), std::string(columns(rest, 6))};
+      q.fixedDay = BasicFixedDay<Text>{Text(trimBlanks(columns(rest, 0, 3))),
+                                       Text(trimBlanksRight(columns(rest, 3, 3))), Text(columns(rest, 6))};
       break;
     }
     case TermsBlock::Variable:
@@ -235,11 +250,13 @@ void readSupplierTerms(Lines& lines, Quotation& q) {
       }
       return;
   }
-  q.terms.push_back(readTerm(lines.takeTagged(kTermTag)));
-  while (!lines.atEnd() && lines.peek().starts_with(kTermTag)) q.terms.push_back(readTerm(lines.takeTagged(kTermTag)));
+  q.terms.push_back(readTerm<Text>(lines.takeTagged(kTermTag)));
+  while (!lines.atEnd() && lines.peek().starts_with(kTermTag))
+    q.terms.push_back(readTerm<Text>(lines.takeTagged(kTermTag)));
 }
 
-void readBody(Lines& lines, Quotation& q) {
+template <typename Text>
+void readBody(Lines& lines, BasicQuotation<Text>& q) {
   while (!lines.atEnd()) {
     const std::size_t number = lines.number();
     const std::string_view line = lines.peek();
@@ -248,7 +265,7 @@ void readBody(Lines& lines, Quotation& q) {
     if (tag == kConfirmTag) break;
     if (tag == kItemTag) {
       if (!q.notes.empty()) throw Error(number, "linha PR depois das linhas OBS");
-      q.items.push_back(readItem(lines.take("uma linha PR"), number));
+      q.items.push_back(readItem<Text>(lines.take("uma linha PR"), number));
     } else if (tag == kNoteTag) {
       q.notes.emplace_back(lines.take("uma linha OBS").substr(kNoteTag.size()));
     } else {
@@ -262,20 +279,25 @@ void readBody(Lines& lines, Quotation& q) {
   q.trailer = true;
 }
 
-}  // namespace
-
-Error::Error(std::size_t line, const std::string& problem)
-    : std::runtime_error(composeMessage(line, problem)), line_(line) {}
-
-Quotation parse(std::string_view bytes) {
+template <typename Text>
+BasicQuotation<Text> read(std::string_view bytes) {
   if (bytes.empty()) throw Error(1, "o arquivo está vazio");
   Lines lines(bytes);
-  Quotation q;
+  BasicQuotation<Text> q;
   readHeader(lines, q);
   readSupplierTerms(lines, q);
   readBody(lines, q);
   return q;
 }
+
+}  // namespace
+
+Error::Error(std::size_t line, const std::string& problem)
+    : std::runtime_error(composeMessage(line, problem)), line_(line) {}
+
+Quotation parse(std::string_view bytes) { return read<std::string>(bytes); }
+
+QuotationView parseView(std::string_view bytes) { return read<std::string_view>(bytes); }
 
 double parseNumber(std::string_view text, int decimals) {
   const auto fail = [text]() { return Error(0, quoted(text) + " não é um número do arquivo de cotação"); };

@@ -33,18 +33,25 @@ class Error : public std::runtime_error {
   std::size_t line_;
 };
 
-struct PaymentForm {
-  std::string code, name;
+// Each record comes in two forms: with texts of its own (std::string) and with views into
+// the file's bytes (std::string_view), for a reader that must not copy a text of millions of
+// lines line by line.
+
+template <typename Text>
+struct BasicPaymentForm {
+  Text code, name;
 };
 
 /// The fixed-day line of payment kind "F".
-struct FixedDay {
-  std::string day, instalments, dayIndicator;
+template <typename Text>
+struct BasicFixedDay {
+  Text day, instalments, dayIndicator;
 };
 
 /// A term line; both texts empty for the blank term line.
-struct Term {
-  std::string days, percentage;
+template <typename Text>
+struct BasicTerm {
+  Text days, percentage;
   bool blank() const { return days.empty() && percentage.empty(); }
 };
 
@@ -54,29 +61,37 @@ struct Term {
 /// the unit price is what follows them; the quantity, brand name and brand code are the
 /// 13, 20 and 5 columns before them, preceded by ten blanks; the product code is columns
 /// 3-22 and the product name runs from column 23 to those ten blanks.
-struct Item {
-  std::string productCode, productName, brandCode, brandName;
-  std::string quantity;                    // "#,##0.000"
-  std::string validityStart, validityEnd;  // "dd/mm/yyyy"
-  std::string unitPrice;                   // "#,##0.00000"
+template <typename Text>
+struct BasicItem {
+  Text productCode, productName, brandCode, brandName;
+  Text quantity;                    // "#,##0.000"
+  Text validityStart, validityEnd;  // "dd/mm/yyyy"
+  Text unitPrice;                   // "#,##0.00000"
 };
 
-struct Quotation {
-  std::string regionCode, regionName;
-  std::string validityStart, validityEnd;  // "ddmmyyyy"
-  std::string buyerCode, buyerName;
-  std::string supplierCode, supplierName;
-  std::vector<PaymentForm> paymentForms;
-  std::string freightType;                       // DFR
-  std::string paymentFormCode, paymentFormName;  // DFP
-  std::string paymentKind;                       // DFX
-  std::optional<FixedDay> fixedDay;              // kind "F" only
-  std::vector<Term> terms;                       // DFV lines, blank ones included
-  std::vector<Item> items;
-  std::vector<std::string> notes;
+template <typename Text>
+struct BasicQuotation {
+  Text regionCode, regionName;
+  Text validityStart, validityEnd;  // "ddmmyyyy"
+  Text buyerCode, buyerName;
+  Text supplierCode, supplierName;
+  std::vector<BasicPaymentForm<Text>> paymentForms;
+  Text freightType;                             // DFR
+  Text paymentFormCode, paymentFormName;        // DFP
+  Text paymentKind;                             // DFX
+  std::optional<BasicFixedDay<Text>> fixedDay;  // kind "F" only
+  std::vector<BasicTerm<Text>> terms;           // DFV lines, blank ones included
+  std::vector<BasicItem<Text>> items;
+  std::vector<Text> notes;
   /// The trailer (CNF1, DSE) was read; always so in what parse returns.
   bool trailer = false;
 };
+
+using PaymentForm = BasicPaymentForm<std::string>;
+using Term = BasicTerm<std::string>;
+using Item = BasicItem<std::string>;
+using Quotation = BasicQuotation<std::string>;
+using QuotationView = BasicQuotation<std::string_view>;
 
 /// Splits the text into lines (CR LF, LF alone and CR alone each end a line) and reads
 /// them. Throws Error for: a missing header line or one out of order, a line of unknown
@@ -84,6 +99,8 @@ struct Quotation {
 /// terms block that does not match the payment kind, a missing trailer, and anything
 /// after the last line "DSE" other than empty lines.
 Quotation parse(std::string_view bytes);
+/// The same reading, its texts views into `bytes`, which must outlive what it returns.
+QuotationView parseView(std::string_view bytes);
 
 /// The number of a number field ("#,##0.00", "#,##0.000", "#,##0.00000" in the writer's
 /// regional settings). The decimal separator is told from the pattern: it is the last

@@ -28,6 +28,13 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The number of bytes below 0x80 at the start of `text`.
+std::size_t asciiRun(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 char32_t toUnicode(unsigned char byte) noexcept {
@@ -51,8 +58,9 @@ std::string encode(std::string_view utf8) {
   while (i < n) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
+      const std::size_t run = asciiRun(utf8.substr(i));  // the same bytes in both
+      out.append(utf8.data() + i, run);
+      i += run;
       continue;
     }
     // Continuation bytes needed, the lead's payload, and the allowed range of the first
@@ -111,8 +119,17 @@ std::string encode(std::string_view utf8) {
 std::string decode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  for (char c : bytes) appendUtf8(out, toUnicode(static_cast<unsigned char>(c)));
+  appendDecoded(out, bytes);
   return out;
+}
+
+void appendDecoded(std::string& out, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t run = asciiRun(bytes.substr(i));
+    out.append(bytes.data() + i, run);
+    i += run;
+    if (i < bytes.size()) appendUtf8(out, toUnicode(static_cast<unsigned char>(bytes[i++])));
+  }
 }
 
 }  // namespace cp1252

@@ -30,5 +30,7 @@ std::string encode(std::string_view utf8);
 
 /// Windows-1252 to UTF-8; never fails.
 std::string decode(std::string_view bytes);
+/// The same, appended to `out` (a buffer used again costs no allocation).
+void appendDecoded(std::string& out, std::string_view bytes);
 
 }  // namespace cp1252

@@ -196,6 +196,7 @@ TEST(HostileClients, ARequestWhoseClientGaveUpIsNotCommitted) {
   EXPECT_TRUE(marksOf(RpcClient(server.url()).importQuotation("0001", other.wire())).empty());
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN WHERE DTFINVALCOT = '2024-03-30'"), 1);
+  EXPECT_EQ(database.strayRows(), 0);
 }
 
 }  // namespace

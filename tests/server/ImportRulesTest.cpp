@@ -189,6 +189,33 @@ TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
   EXPECT_EQ(notes, (db::Rows{{"PREÇO À VISTA “ENTREGA”"}}));
 }
 
+// More rows than one statement (SQLite) or more bytes than one piece of a COPY (PostgreSQL)
+// takes, and a few left over:
+// every row in its place, with its characters.
+TEST_P(ImportRules, ManyNotesAndTermsAreStoredInTheirOrder) {
+  constexpr int kNotes = 1000, kTerms = 300;
+  TestQuotation q;
+  q.notes.clear();
+  for (int i = 1; i <= kNotes; ++i)
+    q.notes.push_back("NOTA " + std::to_string(i) + (i % 2 ? " PRE\xc7O \\ \x80" : std::string(2500, 'x')));
+  q.terms.clear();
+  for (int i = 1; i <= kTerms; ++i) q.terms.push_back({std::to_string(i), "0,33"});
+  ASSERT_TRUE(marks("0001", q.wire(), "N").empty());
+
+  const db::Rows notes = database_->connect()->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO ORDER BY NRSEQ");
+  ASSERT_EQ(notes.size(), static_cast<size_t>(kNotes));
+  for (int i = 1; i <= kNotes; ++i) {
+    const std::string expected = "NOTA " + std::to_string(i) + (i % 2 ? " PREÇO \\ €" : std::string(2500, 'x'));
+    ASSERT_EQ(notes[static_cast<size_t>(i - 1)], (db::Row{std::to_string(i), expected})) << i;
+  }
+  const db::Rows terms =
+      database_->connect()->query("SELECT NRSEQ, NRDIASPGTO, VRPERCPGTO FROM PRAZOCOTACAO ORDER BY NRSEQ");
+  ASSERT_EQ(terms.size(), static_cast<size_t>(kTerms));
+  for (int i = 1; i <= kTerms; ++i)
+    ASSERT_EQ(terms[static_cast<size_t>(i - 1)], (db::Row{std::to_string(i), std::to_string(i), "0.33"})) << i;
+  EXPECT_EQ(database_->strayRows(), 0);
+}
+
 TEST_P(ImportRules, FlagComesBackUnchanged) {
   for (const std::string flag : {"S", "N"}) {
     SCOPED_TRACE(flag);
@@ -223,6 +250,7 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   EXPECT_EQ(database_->number("SELECT CAST(VRUNITARIO AS INTEGER) FROM ITCOTACAOFORN"), 9);
   EXPECT_NE(*database_->connect()->query("SELECT DSHASHTEXTO FROM COTACAOFORN")[0][0], firstHash);
   EXPECT_EQ(database_->number("SELECT NRITENS FROM COTACAOFORN"), 1);
+  EXPECT_EQ(database_->strayRows(), 0);
 
   // A replacement with a problem changes nothing: the stored one stays as it was.
   q.items[0].price = "0,00000";
@@ -237,6 +265,7 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   other.region = "013";
   ASSERT_TRUE(marks("0002", other.wire(), "N").empty());
   EXPECT_EQ(stored(), 4);
+  EXPECT_EQ(database_->strayRows(), 0);
 }
 
 TEST_P(ImportRules, PricesQuantitiesAndPercentagesAreStoredWithEveryDigit) {

@@ -58,9 +58,7 @@ void expectEachCleanQuotationStoredOnce(const TestDatabase& database, const Batc
   const long clean = 8L * kPerClient * 9 / 10;
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), clean);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), clean * kItems);
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN C WHERE NRITENS <> (SELECT COUNT(*) FROM "
-                            "ITCOTACAOFORN I WHERE I.NRCOTACAO = C.NRCOTACAO)"),
-            0);
+  EXPECT_EQ(database.strayRows(), 0);
   EXPECT_EQ(database.number("SELECT COUNT(DISTINCT DTINIVALCOT) FROM COTACAOFORN"), clean);
 }
 

@@ -37,9 +37,9 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   ASSERT_EQ(schema::currentVersion(*c), 1);
 
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 3);
-  EXPECT_EQ(schema::requiredVersion(), 3);
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 3);
+  EXPECT_EQ(schema::currentVersion(*c), 4);
+  EXPECT_EQ(schema::requiredVersion(), 4);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 4);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
   for (const char* table :
@@ -49,7 +49,7 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   }
 
   schema::upgrade(*c);  // at the newest version already: nothing to do
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 3);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 4);
 
   // A server started on the upgraded database runs the service.
   database.loadRegister(0);
@@ -59,8 +59,9 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
 }
 
 // Version 3 keeps the values as exact decimals; the rows stored under version 2 come
-// through with their column's decimals.
-TEST_P(Schema, VersionThreeKeepsTheQuotationsOfVersionTwo) {
+// through with their column's decimals, and version 4 (no foreign keys on a quotation's rows)
+// keeps them and the tables' primary keys.
+TEST_P(Schema, VersionsThreeAndFourKeepTheQuotationsOfVersionTwo) {
   TestDatabase database(GetParam(), 0, false);
   makeVersionOne(database);
   auto c = database.connect();
@@ -75,16 +76,20 @@ TEST_P(Schema, VersionThreeKeepsTheQuotationsOfVersionTwo) {
       "DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, DTIMPORTACAO, NRITENS) VALUES (1, '0077', 'F1', '077', 'C1', "
       "'2024-01-01', '2024-01-31', 'N', 'h', '2024-01-01T00:00:00Z', 1);"
       "INSERT INTO ITCOTACAOFORN VALUES (1, 1, 'P1', 'M1', 2.5, '2024-01-01', '2024-01-31', 12.5);"
-      "INSERT INTO PRAZOCOTACAO VALUES (1, 1, 30, 50);");
+      "INSERT INTO PRAZOCOTACAO VALUES (1, 1, 30, 50);"
+      "INSERT INTO OBSCOTACAO VALUES (1, 1, 'NOTA');");
   ASSERT_EQ(schema::currentVersion(*c), 2);
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 3);
-  EXPECT_EQ(c->query("SELECT QTITEM, VRUNITARIO FROM ITCOTACAOFORN"), (db::Rows{{"2.500", "12.50000"}}));
-  EXPECT_EQ(c->query("SELECT VRPERCPGTO FROM PRAZOCOTACAO"), (db::Rows{{"50.00"}}));
-  // The tables keep their keys.
+  EXPECT_EQ(schema::currentVersion(*c), 4);
+  EXPECT_EQ(c->query("SELECT NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, QTITEM, VRUNITARIO FROM ITCOTACAOFORN"),
+            (db::Rows{{"1", "1", "P1", "M1", "2.500", "12.50000"}}));
+  EXPECT_EQ(c->query("SELECT NRDIASPGTO, VRPERCPGTO FROM PRAZOCOTACAO"), (db::Rows{{"30", "50.00"}}));
+  EXPECT_EQ(c->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO"), (db::Rows{{"1", "NOTA"}}));
+  // The tables keep their primary keys.
   EXPECT_THROW(c->script("INSERT INTO PRAZOCOTACAO VALUES (1, 1, 60, '50.00')"), db::Error);
-  EXPECT_THROW(c->script("INSERT INTO ITCOTACAOFORN VALUES (9, 1, 'P1', 'M1', '1.000', 'a', 'b', '1.00000')"),
+  EXPECT_THROW(c->script("INSERT INTO ITCOTACAOFORN VALUES (1, 1, 'P1', 'M1', '1.000', 'a', 'b', '1.00000')"),
                db::Error);
+  EXPECT_THROW(c->script("INSERT INTO OBSCOTACAO VALUES (1, 1, 'OUTRA')"), db::Error);
 }
 
 TEST_P(Schema, ServersStartingTogetherUpgradeOnce) {

@@ -121,6 +121,71 @@ TEST(QuotationReader, AcceptsEveryLineEnd) {
   }
 }
 
+// The reading as views into the text gives the very texts of the reading with texts of its
+// own, every one of them inside the text read.
+TEST(QuotationReader, ViewsReadTheSameTexts) {
+  const auto lines = goldenLines();
+  std::string mixed;
+  for (std::size_t i = 0; i < lines.size(); ++i) mixed += lines[i] + (i % 2 == 0 ? "\r" : "\n");
+  const std::string withFixedDay = replaced(kDfx, kSecondTerm, {"DFXF", "DFF  52  I", "DFV"});
+  for (const std::string& text : {golden(), mixed, withFixedDay}) {
+    const Quotation q = parse(text);
+    const QuotationView v = parseView(text);
+    auto same = [&](const std::string& owned, std::string_view view) {
+      EXPECT_EQ(owned, view);
+      if (!view.empty()) {
+        EXPECT_GE(view.data(), text.data());
+        EXPECT_LE(view.data() + view.size(), text.data() + text.size());
+      }
+    };
+    for (auto [owned, view] : {std::pair{&q.regionCode, v.regionCode},
+                               {&q.regionName, v.regionName},
+                               {&q.validityStart, v.validityStart},
+                               {&q.validityEnd, v.validityEnd},
+                               {&q.buyerCode, v.buyerCode},
+                               {&q.buyerName, v.buyerName},
+                               {&q.supplierCode, v.supplierCode},
+                               {&q.supplierName, v.supplierName},
+                               {&q.freightType, v.freightType},
+                               {&q.paymentFormCode, v.paymentFormCode},
+                               {&q.paymentFormName, v.paymentFormName},
+                               {&q.paymentKind, v.paymentKind}})
+      same(*owned, view);
+    ASSERT_EQ(q.fixedDay.has_value(), v.fixedDay.has_value());
+    if (q.fixedDay) {
+      same(q.fixedDay->day, v.fixedDay->day);
+      same(q.fixedDay->instalments, v.fixedDay->instalments);
+      same(q.fixedDay->dayIndicator, v.fixedDay->dayIndicator);
+    }
+    ASSERT_EQ(q.paymentForms.size(), v.paymentForms.size());
+    for (std::size_t i = 0; i < q.paymentForms.size(); ++i) {
+      same(q.paymentForms[i].code, v.paymentForms[i].code);
+      same(q.paymentForms[i].name, v.paymentForms[i].name);
+    }
+    ASSERT_EQ(q.terms.size(), v.terms.size());
+    for (std::size_t i = 0; i < q.terms.size(); ++i) {
+      same(q.terms[i].days, v.terms[i].days);
+      same(q.terms[i].percentage, v.terms[i].percentage);
+    }
+    ASSERT_EQ(q.items.size(), v.items.size());
+    for (std::size_t i = 0; i < q.items.size(); ++i) {
+      const Item& a = q.items[i];
+      const auto& b = v.items[i];
+      same(a.productCode, b.productCode);
+      same(a.productName, b.productName);
+      same(a.brandCode, b.brandCode);
+      same(a.brandName, b.brandName);
+      same(a.quantity, b.quantity);
+      same(a.validityStart, b.validityStart);
+      same(a.validityEnd, b.validityEnd);
+      same(a.unitPrice, b.unitPrice);
+    }
+    ASSERT_EQ(q.notes.size(), v.notes.size());
+    for (std::size_t i = 0; i < q.notes.size(); ++i) same(q.notes[i], v.notes[i]);
+    EXPECT_TRUE(v.trailer);
+  }
+}
+
 TEST(QuotationReader, TermsBlocks) {
   const std::string blankTerm = "DFV" + std::string(18, ' ');
   struct Case {

@@ -130,6 +130,16 @@ long TestDatabase::number(const std::string& sql, const std::vector<db::Value>& 
   return std::stol(*rows[0][0]);
 }
 
+long TestDatabase::strayRows() const {
+  long stray = 0;
+  for (const char* table : {"ITCOTACAOFORN", "PRAZOCOTACAO", "OBSCOTACAO"})
+    stray += number(std::string("SELECT COUNT(*) FROM ") + table +
+                    " r WHERE NOT EXISTS (SELECT 1 FROM COTACAOFORN q WHERE q.NRCOTACAO = r.NRCOTACAO)");
+  return stray + number(
+                     "SELECT COUNT(*) FROM COTACAOFORN q WHERE NRITENS <> (SELECT COUNT(*) FROM ITCOTACAOFORN i "
+                     "WHERE i.NRCOTACAO = q.NRCOTACAO)");
+}
+
 Settings testSettings(const std::string& database, unsigned workers) {
   Settings settings;
   settings.port = 0;

@@ -51,6 +51,9 @@ class TestDatabase {
   std::unique_ptr<db::Connection> connect() const;
   /// The single number a query gives.
   long number(const std::string& sql, const std::vector<db::Value>& params = {}) const;
+  /// Items, terms and notes of no stored quotation, and stored quotations without NRITENS
+  /// items: what the service must never leave (a quotation's rows keep no foreign key).
+  long strayRows() const;
   void loadRegister(int generatedProducts) const;
 
  private:
