@@ -145,7 +145,8 @@ HttpReply Dispatcher::handle(const std::string& body) const {
     CallResult result = entry->second.body(arguments);
     summary.outcome = "ok";
     summary.rows = result.rows;
-    if (!result.valueJson.empty()) return answerWritten(id, result.params, std::move(result.valueJson), std::move(summary));
+    if (!result.valueJson.empty())
+      return answerWritten(id, result.params, std::move(result.valueJson), std::move(summary));
     json packet = {{"value", std::move(result.value)}, {"params", std::move(result.params)}};
     return answer(id, std::move(packet), std::move(summary));
   } catch (const Failure& failure) {

@@ -122,8 +122,8 @@ class PostgresConnection final : public Connection {
             if (PQgetisnull(result, r, column))
               values[c] = std::nullopt;
             else
-              values[c] = std::string_view(PQgetvalue(result, r, column),
-                                           static_cast<size_t>(PQgetlength(result, r, column)));
+              values[c] =
+                  std::string_view(PQgetvalue(result, r, column), static_cast<size_t>(PQgetlength(result, r, column)));
           }
           reader(values);
         }

@@ -4,8 +4,8 @@
 
 #include <QSet>
 #include <charconv>
-#include <unordered_map>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 namespace sup::jsonrpc {
 
@@ -172,8 +172,7 @@ DataPacket toDataPacket(element dataset) {
     field.name = fromUtf8(name);
     std::string_view type;
     if (declared["type"].get(type) == simdjson::SUCCESS) field.type = fromUtf8(type);
-    if (auto size = member(declared, "size"); size && isInteger(*size))
-      field.size = static_cast<int>(integerOf(*size));
+    if (auto size = member(declared, "size"); size && isInteger(*size)) field.size = static_cast<int>(integerOf(*size));
     if (seen.contains(field.name.toUpper()))
       violation(QStringLiteral("o campo %1 aparece duas vezes na tabela de dados").arg(field.name));
     seen.insert(field.name.toUpper());
