@@ -1,50 +1,49 @@
 #include "server/HttpServer.h"
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <microhttpd.h>
-#include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <array>
+#include <atomic>
+#include <cctype>
 #include <cstring>
+#include <utility>  // before Asio, whose awaitable.hpp uses std::exchange without it
+//
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <stdexcept>
-#include <utility>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace appserver {
 
-struct HttpServer::Request {
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  std::string body;
-  bool begun = false;  // the access handler has seen its headers
-  bool answered = false;
-  bool dispatched = false;         // handed to a worker; its connection is suspended meanwhile
-  bool done = false;               // the worker has left its reply
-  size_t reserved = 0;             // bytes of the body budget it holds
-  unsigned refusal = 0;            // the status its body was refused with while it arrived
-  std::optional<size_t> declared;  // its Content-Length
-  int socket = -1;
-  HttpReply reply;
-  RequestSummary summary;
-};
-
-// One TCP connection and the deadline of the request that is arriving on it.
-struct HttpServer::Peer {
-  int socket = -1;
-  bool running = false;  // a worker has its request: no deadline
-  bool cut = false;      // closed by its deadline
-  std::chrono::steady_clock::time_point headersBy, requestBy;
-  bool headersDone = false;
-};
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Room for a request line and headers: far more than any client of the protocol sends.
+constexpr size_t kHeaderLimit = 32u << 10;
+// How long a connection closed after a refusal keeps reading what its client still sends,
+// so that the client reads the answer instead of a reset.
+constexpr auto kLingering = std::chrono::seconds(2);
 
 thread_local int tlsRequestSocket = -1;
 
@@ -55,198 +54,666 @@ std::string sha256(std::string_view bytes) {
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-HttpServer::Peer* peerOf(MHD_Connection* connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-  return info ? static_cast<HttpServer::Peer*>(info->socket_context) : nullptr;
-}
-
-// What a request's headers must be, beyond what libmicrohttpd checks: no control character
-// in a name or value (a NUL would cut a value short for one reader and not another), one
-// Content-Length, and Host on HTTP/1.1.
-struct HeaderCheck {
-  std::string problem;
-  std::optional<std::string_view> contentLength;
-  bool host = false;
-  std::vector<std::pair<const char*, const char*>> spans;  // each header's name start and value end
+// The answer to a request that the parser could not read.
+struct Unreadable {
+  int status;
+  std::string reason;
 };
 
-// libmicrohttpd reads the header block in place and ends every value at its first NUL, so
-// that a value with a NUL reads as its part before the NUL. Between a value's end and the
-// next header's name (or the block's end) stand only the line end and blanks; anything else
-// is the rest of a value cut short.
-bool hidesCutValue(const HeaderCheck& check, const char* blockStart, size_t blockSize) {
-  for (size_t i = 0; i < check.spans.size(); ++i) {
-    const char* from = check.spans[i].second;
-    const char* to = i + 1 < check.spans.size() ? check.spans[i + 1].first : blockStart + blockSize;
-    if (to < from || to - from > 4096) continue;  // not laid out as read: nothing to tell
-    for (const char* c = from; c < to; ++c)
-      if (*c != '\0' && *c != '\r' && *c != '\n' && *c != ' ' && *c != '\t') return true;
+Unreadable unreadable(const beast::error_code& error) {
+  switch (static_cast<http::error>(error.value())) {
+    case http::error::header_limit:
+      return {431, "the request line and headers are longer than " + std::to_string(kHeaderLimit) + " bytes"};
+    case http::error::bad_method:
+    case http::error::bad_target:
+    case http::error::bad_version:
+      return {400, "a malformed request line"};
+    case http::error::bad_field:
+      return {400, "a malformed header name (a control character, for one)"};
+    case http::error::bad_value:
+    case http::error::bad_obs_fold:
+      return {400, "a malformed header value (a control character or a NUL, for one)"};
+    case http::error::bad_content_length:
+      return {400, "two different Content-Length headers, or one that is not a number"};
+    case http::error::bad_transfer_encoding:
+      return {400, "Transfer-Encoding together with Content-Length, or twice"};
+    case http::error::bad_chunk:
+    case http::error::bad_chunk_extension:
+      return {400, "a malformed chunk of the body"};
+    case http::error::body_limit:
+      return {413, ""};
+    default:
+      return {400, "a request that does not read"};
   }
-  return false;
 }
 
-MHD_Result checkHeader(void* state, MHD_ValueKind /*kind*/, const char* key, size_t keySize, const char* value,
-                       size_t valueSize) {
-  auto& check = *static_cast<HeaderCheck*>(state);
-  const std::string_view name(key, keySize), text(value ? value : "", value ? valueSize : 0);
-  for (char c : name)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) check.problem = "a control character in a header name";
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
-      check.problem = "a control character in a header value";
-  if (name.size() == 4 && strncasecmp(name.data(), MHD_HTTP_HEADER_HOST, name.size()) == 0) check.host = true;
-  if (name.size() == 14 && strncasecmp(name.data(), MHD_HTTP_HEADER_CONTENT_LENGTH, name.size()) == 0) {
-    if (check.contentLength && *check.contentLength != text) check.problem = "two different Content-Length headers";
-    check.contentLength = text;
-  }
-  check.spans.emplace_back(key, text.data() + text.size());
-  return check.problem.empty() ? MHD_YES : MHD_NO;
+// The HTTP version of a line (with its line end) that has the form of a request line, a
+// method, a target and a version one space apart, as 10 * major + minor; -1 for any other
+// line. The parser judges the rest.
+int requestLineVersion(std::string_view line) {
+  const auto token = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+  };
+  size_t at = 0;
+  while (at < line.size() && line[at] != '\0' && token(line[at])) ++at;
+  if (at == 0 || at >= line.size() || line[at] != ' ') return -1;
+  const size_t target = ++at;
+  while (at < line.size() && static_cast<unsigned char>(line[at]) > 0x20 && line[at] != 0x7f) ++at;
+  if (at == target || at >= line.size() || line[at] != ' ') return -1;
+  std::string_view version = line.substr(at + 1);
+  if (version.size() >= 2 && version.substr(version.size() - 2) == "\r\n")
+    version.remove_suffix(2);
+  else if (!version.empty() && version.back() == '\n')
+    version.remove_suffix(1);
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || !digit(version[5]) || version[6] != '.' ||
+      !digit(version[7]))
+    return -1;
+  return 10 * (version[5] - '0') + (version[7] - '0');
+}
+
+bool isParseError(const beast::error_code& error) {
+  return error.category() == http::make_error_code(http::error::bad_method).category() &&
+         error != http::error::end_of_stream && error != http::error::partial_message &&
+         error != http::error::need_more && error != http::error::short_read;
+}
+
+std::string addressOf(const tcp::socket& socket) {
+  beast::error_code error;
+  const tcp::endpoint peer = socket.remote_endpoint(error);
+  return error ? std::string() : peer.address().to_string();
 }
 
 }  // namespace
 
-struct HttpCallbacks {
-  static MHD_Result access(void* self, MHD_Connection* connection, const char* url, const char* method,
-                           const char* version, const char* upload, size_t* uploadSize, void** state) {
-    auto*& request = *reinterpret_cast<HttpServer::Request**>(state);
-    return static_cast<HttpServer*>(self)->access(connection, url, method, version, upload, uploadSize, request)
-               ? MHD_YES
-               : MHD_NO;
-  }
+class Session;
 
-  // Called once a request line is read: the request exists from here on, so that the
-  // answers libmicrohttpd gives by itself (a header too large, an HTTP version it does not
-  // speak) are logged like any other.
-  static void* requestLine(void* self, const char* /*uri*/, MHD_Connection* /*connection*/) {
-    auto* request = new HttpServer::Request;
-    auto* server = static_cast<HttpServer*>(self);
-    std::lock_guard lock(server->mutex_);
-    ++server->underWay_;
-    return request;
-  }
+// Everything that lives from start() to stop(): the listener, the I/O threads, the workers,
+// the counters and the budget.
+struct HttpServer::Core {
+  Core(const HttpOptions& given, const Handler& run, const HttpRejections& bodies, const Logger& log)
+      : options(given), handler(run), rejections(bodies), logger(log) {}
 
-  static void completed(void* self, MHD_Connection* connection, void** state, MHD_RequestTerminationCode /*reason*/) {
-    static_cast<HttpServer*>(self)->completed(connection, static_cast<HttpServer::Request*>(*state));
-    *state = nullptr;
-  }
+  const HttpOptions& options;
+  const Handler& handler;
+  const HttpRejections& rejections;
+  const Logger& logger;
+  std::string tokenDigest;  // SHA-256 of the token, compared with the presented one's
+  std::unique_ptr<asio::ssl::context> tls;
 
-  static void connection(void* self, MHD_Connection* connection, void** socketState,
-                         MHD_ConnectionNotificationCode code) {
-    auto* server = static_cast<HttpServer*>(self);
-    auto*& peer = *reinterpret_cast<HttpServer::Peer**>(socketState);
-    if (code == MHD_CONNECTION_NOTIFY_STARTED)
-      server->connectionStarted(connection, peer);
-    else
-      server->connectionClosed(peer), peer = nullptr;
-  }
+  std::atomic<bool> draining{false};  // no new connection; each answer closes its connection
+  std::atomic<bool> stopping{false};  // requests still waiting for their turn are refused
 
-  // libmicrohttpd's own messages, printf-style with its formats.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  static void log(void* /*self*/, const char* format, va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-#pragma GCC diagnostic pop
-    std::string line(text);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fprintf(stderr, "http: %s\n", line.c_str());
-  }
+  std::mutex mutex;
+  std::condition_variable idle;
+  long underWay = 0;  // requests from their headers to their last byte sent
+  long running = 0;   // requests handed to the workers and not yet answered
+
+  // The body budget.
+  std::atomic<size_t> bodiesInFlight{0};
+  std::atomic<size_t> bodiesPeak{0};  // the most held at once since memory was last given back
+  struct Waiting {
+    std::shared_ptr<Session> session;
+    size_t bytes;
+  };
+  std::mutex waitingMutex;
+  std::deque<Waiting> waiting;  // requests whose bodies wait for room in the budget
+
+  // Open connections, by client address.
+  std::mutex sessionsMutex;
+  std::unordered_set<Session*> sessions;
+  std::map<std::string, unsigned> perAddress;
+
+  // Complete requests for the workers.
+  std::mutex queueMutex;
+  std::condition_variable queued;
+  std::deque<std::shared_ptr<Session>> queue;
+  bool workersStop = false;
+  std::vector<std::thread> workers;
+
+  // Declared last, destroyed first: the handlers it still holds end their sessions while
+  // the rest of the core is there.
+  asio::io_context io;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptPause;
+  std::vector<std::thread> ioThreads;
+
+  bool authorized(const http::request_header<>& header) const;
+  bool reserve(size_t& reserved, size_t bytes);
+  void release(size_t& reserved);
+  void wait(std::shared_ptr<Session> session, size_t bytes);
+  void admitWaiting();
+  void begun();
+  void ended(bool dispatched);
+  void accept();
+  void accepted(tcp::socket socket);
+  void work();
 };
+
+// One connection: its requests one after the other, each through its headers, its body, the
+// worker and the answer. Its handlers run on its strand.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(HttpServer::Core& core, tcp::socket socket, std::string address)
+      : core_(core), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)) {
+    const auto now = Clock::now();
+    headersBy_ = now + std::chrono::seconds(core_.options.headerTimeoutSeconds);
+    requestBy_ = now + std::chrono::seconds(core_.options.requestTimeoutSeconds);
+    started_ = now;
+    if (core_.tls) tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *core_.tls);
+  }
+  ~Session() {
+    std::lock_guard lock(core_.sessionsMutex);
+    core_.sessions.erase(this);
+    auto count = core_.perAddress.find(address_);
+    if (count != core_.perAddress.end() && --count->second == 0) core_.perAddress.erase(count);
+  }
+
+  void open() {
+    if (!tls_) return nextRequest();
+    armTimer(headersBy_);
+    tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](beast::error_code error) {
+      if (error) return self->close();
+      self->nextRequest();
+    });
+  }
+
+  void close() {
+    timer_.cancel();
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+  }
+
+  /// From the budget: the request's turn has come, with `bytes` of the budget held for its
+  /// body (or the server stops).
+  void admitted(size_t bytes) {
+    reserved_ += bytes;
+    if (core_.stopping) return refuse(503, core_.rejections.busy());
+    requestBy_ = Clock::now() + std::chrono::seconds(core_.options.requestTimeoutSeconds);
+    readBody();
+  }
+
+  /// On a worker: runs the handler and sends its reply.
+  void run() {
+    tlsRequestSocket = fd_;
+    reply_ = core_.handler(parser_->get().body());
+    tlsRequestSocket = -1;
+    std::string().swap(parser_->get().body());
+    core_.release(reserved_);
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      self->summary_ = std::move(self->reply_.summary);
+      self->respond(self->reply_.status, std::move(self->reply_.body));
+    });
+  }
+
+  asio::any_io_executor executor() { return socket_.get_executor(); }
+
+ private:
+  // Runs an operation on the connection's stream, the TLS one or the plain socket.
+  template <class Operation>
+  void withStream(Operation operation) {
+    if (tls_)
+      operation(*tls_);
+    else
+      operation(socket_);
+  }
+
+  void armTimer(Clock::time_point deadline) {
+    const unsigned generation = ++timerGeneration_;
+    timer_.expires_at(deadline);
+    timer_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
+      if (error || generation != self->timerGeneration_) return;
+      self->timedOut_ = true;
+      self->close();
+    });
+  }
+  void disarmTimer() {
+    ++timerGeneration_;
+    timer_.cancel();
+  }
+
+  // A request begins with its first byte; empty lines before a request line are skipped.
+  void nextRequest() {
+    if (!first_ && core_.draining) return close();
+    if (first_)
+      armTimer(std::min(headersBy_, requestBy_));
+    else
+      armTimer(Clock::now() + std::chrono::seconds(core_.options.idleTimeoutSeconds));
+    awaitRequest();
+  }
+
+  void awaitRequest() {
+    while (buffer_.size() > 0) {
+      const char c = *static_cast<const char*>(buffer_.data().data());
+      if (c != '\r' && c != '\n') break;
+      buffer_.consume(1);
+    }
+    if (buffer_.size() > 0) return beginRequest();
+    readMore([](Session& self) { self.awaitRequest(); });
+  }
+
+  // Reads what has come into the buffer and goes on with `next`.
+  template <class Next>
+  void readMore(Next next) {
+    withStream([this, next](auto& stream) {
+      stream.async_read_some(buffer_.prepare(4096),
+                             [self = shared_from_this(), next](beast::error_code error, size_t bytes) {
+                               self->buffer_.commit(bytes);
+                               if (error) return self->gone();
+                               next(*self);
+                             });
+    });
+  }
+
+  void beginRequest() {
+    const auto now = Clock::now();
+    started_ = now;
+    if (!first_) {
+      headersBy_ = now + std::chrono::seconds(core_.options.headerTimeoutSeconds);
+      requestBy_ = now + std::chrono::seconds(core_.options.requestTimeoutSeconds);
+    }
+    first_ = false;
+    begun_ = true;
+    summary_ = {};
+    dispatched_ = counted_ = false;
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    // Set once the headers are read and checked (boost::none here would refuse every declared
+    // length: this Beast compares the length with the empty limit).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    armTimer(std::min(headersBy_, requestBy_));
+    readRequestLine();
+  }
+
+  // The parser reads the request line only with the headers after it: a line that cannot
+  // start a request is answered as soon as it has come, not when the header deadline has
+  // passed (an HTTP/0.9 client sends nothing after it).
+  void readRequestLine() {
+    const std::string_view received(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    const size_t end = received.find('\n');
+    if (end == std::string_view::npos) {
+      if (received.size() >= kHeaderLimit)
+        return refuse(
+            414, core_.rejections.badRequest("a request line longer than " + std::to_string(kHeaderLimit) + " bytes"));
+      return readMore([](Session& self) { self.readRequestLine(); });
+    }
+    const int version = requestLineVersion(received.substr(0, end + 1));
+    if (version < 0) return refuse(400, core_.rejections.badRequest("a malformed request line"));
+    if (version != 10 && version != 11)
+      return refuse(505, core_.rejections.badRequest("an HTTP version other than 1.0 and 1.1"));
+    readHeaders();
+  }
+
+  void readHeaders() {
+    withStream([this](auto& stream) {
+      http::async_read_header(stream, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
+        self->headersRead(error);
+      });
+    });
+  }
+
+  // The client went away, or ran out of time: no answer, and a line in the log for the
+  // request it had begun.
+  void gone() {
+    if (begun_) {
+      summary_.outcome = timedOut_ ? "timed out" : "broken off";
+      log();
+      begun_ = false;
+    }
+    if (counted_) core_.ended(false), counted_ = false;
+    close();
+  }
+
+  // Whether the body's bytes, read or unread, stand between this request and the next.
+  bool hasBody() const { return parser_->chunked() || parser_->content_length().value_or(0) > 0; }
+
+  void headersRead(const beast::error_code& error) {
+    if (error) return unreadOrGone(error);
+    counted_ = true;
+    core_.begun();
+    const auto& header = parser_->get();
+    fd_ = socket_.native_handle();
+    if (header.version() == 11 && header.find(http::field::host) == header.end())
+      return refuse(400, core_.rejections.badRequest("no Host header"));
+    const beast::string_view target = header.target();
+    if (target.substr(0, target.find('?')) != "/rpc") return refuse(404, "");
+    if (header.method() != http::verb::post) return refuse(405, "");
+    if (!core_.authorized(header)) return refuse(401, core_.rejections.unauthorized());
+    parser_->body_limit(core_.options.maxBodyBytes);
+    if (const auto declared = parser_->content_length()) {
+      if (*declared > core_.options.maxBodyBytes) return refuse(413, core_.rejections.tooLarge());
+      // The declared body is held against the budget before a byte of it is read; past the
+      // budget the request waits, unread, until the bodies before it are gone.
+      if (!core_.reserve(reserved_, static_cast<size_t>(*declared))) {
+        disarmTimer();  // no deadline while it waits for its turn
+        return core_.wait(shared_from_this(), static_cast<size_t>(*declared));
+      }
+    }
+    readBody();
+  }
+
+  // A request the parser could not read gets its answer.
+  void unreadOrGone(const beast::error_code& error) {
+    if (timedOut_ || !isParseError(error)) return gone();
+    const Unreadable answer = unreadable(error);
+    refuse(answer.status,
+           answer.status == 413 ? core_.rejections.tooLarge() : core_.rejections.badRequest(answer.reason));
+  }
+
+  void readBody() {
+    armTimer(requestBy_);
+    const auto& header = parser_->get();
+    const auto expect = header.find(http::field::expect);
+    if (header.version() == 11 && expect != header.end() && beast::iequals(expect->value(), "100-continue")) {
+      // The client waits for this before it sends its body.
+      auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+      return withStream([this, interim](auto& stream) {
+        http::async_write(stream, *interim, [self = shared_from_this(), interim](beast::error_code error, size_t) {
+          if (error) return self->unreadOrGone(error);
+          self->readBodyPart();
+        });
+      });
+    }
+    readBodyPart();
+  }
+
+  // The body in parts, so that one sent in chunks is held against the budget as it grows.
+  void readBodyPart() {
+    if (parser_->is_done()) return dispatch();
+    withStream([this](auto& stream) {
+      http::async_read_some(stream, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
+        if (error) return self->unreadOrGone(error);
+        if (!self->parser_->content_length()) {
+          const size_t held = self->parser_->get().body().size();
+          if (held > self->reserved_ && !self->core_.reserve(self->reserved_, held - self->reserved_)) {
+            std::string().swap(self->parser_->get().body());
+            self->core_.release(self->reserved_);
+            return self->refuse(503, self->core_.rejections.busy());
+          }
+        }
+        self->readBodyPart();
+      });
+    });
+  }
+
+  void dispatch() {
+    disarmTimer();  // a request that is running is never cut
+    dispatched_ = true;
+    {
+      std::lock_guard lock(core_.mutex);
+      ++core_.running;
+    }
+    {
+      std::lock_guard lock(core_.queueMutex);
+      core_.queue.push_back(shared_from_this());
+    }
+    core_.queued.notify_one();
+  }
+
+  // An answer the HTTP side gives by itself, before or instead of the handler's.
+  void refuse(int status, std::string body) {
+    summary_.outcome = "http " + std::to_string(status);
+    std::string().swap(parser_->get().body());
+    core_.release(reserved_);
+    // A body left unread (or a request that did not read) cannot be told from the next
+    // request: the connection ends with this answer.
+    const bool bodyRead = parser_->is_header_done() && (parser_->is_done() || !hasBody());
+    if (!bodyRead || status == 400 || status == 503 || status == 413) closeAfter_ = true;
+    respond(status, std::move(body));
+  }
+
+  void respond(int status, std::string body) {
+    const bool keepAlive =
+        !closeAfter_ && !core_.draining && parser_->is_header_done() && parser_->is_done() && parser_->keep_alive();
+    auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+    if (!body.empty()) response->set(http::field::content_type, "application/json; charset=utf-8");
+    if (status == 401) response->set(http::field::www_authenticate, "Bearer");
+    if (status == 405) response->set(http::field::allow, "POST");
+    if (status == 503) response->set(http::field::retry_after, "1");
+    response->body() = std::move(body);
+    if (status != 204) response->content_length(response->body().size());
+    response->keep_alive(keepAlive);
+    if (keepAlive && parser_->get().version() == 10) response->set(http::field::connection, "keep-alive");
+    // A client that does not read its answer is cut like one that does not send its request.
+    armTimer(Clock::now() + std::chrono::seconds(std::max(core_.options.idleTimeoutSeconds, 1u)));
+    withStream([this, response, keepAlive](auto& stream) {
+      http::async_write(stream, *response,
+                        [self = shared_from_this(), response, keepAlive](beast::error_code error, size_t) {
+                          self->answered(error, keepAlive);
+                        });
+    });
+  }
+
+  void answered(const beast::error_code& error, bool keepAlive) {
+    if (error) summary_.outcome = timedOut_ ? "timed out" : "broken off";
+    log();
+    begun_ = false;
+    core_.release(reserved_);
+    parser_.reset();
+    if (counted_) core_.ended(dispatched_), counted_ = false;
+    dispatched_ = false;
+    if (error) return close();
+    if (keepAlive) return nextRequest();
+    lingerAndClose();
+  }
+
+  // Closes the sending side and reads (and drops) what the client still sends for a while,
+  // so that the answer reaches it before the connection ends.
+  void lingerAndClose() {
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    armTimer(Clock::now() + kLingering);
+    drain();
+  }
+  void drain() {
+    socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
+      if (error) return self->close();
+      self->drain();
+    });
+  }
+
+  void log() {
+    if (core_.logger) core_.logger(summary_, Clock::now() - started_);
+  }
+
+  HttpServer::Core& core_;
+  tcp::socket socket_;
+  std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls_;
+  asio::steady_timer timer_;
+  unsigned timerGeneration_ = 0;
+  bool timedOut_ = false;
+  std::string address_;
+  int fd_ = -1;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  bool first_ = true;        // the connection's first request is still to come
+  bool begun_ = false;       // a request's first byte has come, its log line not yet written
+  bool counted_ = false;     // counted among the requests under way
+  bool dispatched_ = false;  // handed to a worker
+  bool closeAfter_ = false;
+  size_t reserved_ = 0;  // bytes of the body budget it holds
+  Clock::time_point started_, headersBy_, requestBy_;
+  RequestSummary summary_;
+  HttpReply reply_;
+  std::array<char, 4096> scratch_;
+};
+
+bool HttpServer::Core::authorized(const http::request_header<>& header) const {
+  if (!options.token) return true;
+  const auto field = header.find(http::field::authorization);
+  if (field == header.end()) return false;
+  // The whole value counts. The scheme's name is case-insensitive (RFC 7235).
+  std::string_view value(field->value().data(), field->value().size());
+  constexpr std::string_view scheme = "Bearer ";
+  if (value.size() <= scheme.size() || strncasecmp(value.data(), scheme.data(), scheme.size()) != 0) return false;
+  value.remove_prefix(scheme.size());
+  // The digests are compared in constant time: the answer's timing tells nothing of the
+  // token, its length included.
+  const std::string presented = sha256(value);
+  return presented.size() == tokenDigest.size() &&
+         CRYPTO_memcmp(presented.data(), tokenDigest.data(), tokenDigest.size()) == 0;
+}
+
+bool HttpServer::Core::reserve(size_t& reserved, size_t bytes) {
+  size_t held = bodiesInFlight.load();
+  do {
+    if (held + bytes > options.bodyBudgetBytes) return false;
+  } while (!bodiesInFlight.compare_exchange_weak(held, held + bytes));
+  for (size_t peak = bodiesPeak.load(); peak < held + bytes && !bodiesPeak.compare_exchange_weak(peak, held + bytes);) {
+  }
+  reserved += bytes;
+  return true;
+}
+
+void HttpServer::Core::release(size_t& reserved) {
+  if (reserved == 0) return;
+  const size_t left = bodiesInFlight.fetch_sub(reserved) - reserved;
+  reserved = 0;
+  admitWaiting();
+  if (left != 0) return;
+  // The last body of a burst is gone: give the freed memory back to the system, so that
+  // the arenas a burst grew do not stay at their peak. Small requests alone grow nothing
+  // worth the walk through the arenas.
+  constexpr size_t kWorthTrimming = 8u << 20;
+  if (bodiesPeak.exchange(0) >= kWorthTrimming) malloc_trim(0);
+}
+
+void HttpServer::Core::wait(std::shared_ptr<Session> session, size_t bytes) {
+  {
+    std::lock_guard lock(waitingMutex);
+    waiting.push_back({std::move(session), bytes});
+  }
+  admitWaiting();  // the bodies it waited for may have gone meanwhile
+}
+
+void HttpServer::Core::admitWaiting() {
+  std::vector<Waiting> admitted;
+  {
+    std::lock_guard lock(waitingMutex);
+    while (!waiting.empty()) {
+      size_t held = 0;
+      if (!stopping && !reserve(held, waiting.front().bytes)) break;
+      admitted.push_back({std::move(waiting.front().session), held});
+      waiting.pop_front();
+    }
+  }
+  for (Waiting& turn : admitted) asio::post(turn.session->executor(), [turn] { turn.session->admitted(turn.bytes); });
+}
+
+void HttpServer::Core::begun() {
+  std::lock_guard lock(mutex);
+  ++underWay;
+}
+
+void HttpServer::Core::ended(bool dispatched) {
+  std::lock_guard lock(mutex);
+  if (dispatched) --running;
+  --underWay;
+  idle.notify_all();
+}
+
+void HttpServer::Core::accept() {
+  acceptor->async_accept(asio::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted || !acceptor->is_open()) return;
+    if (error) {
+      // Out of descriptors, for one: try again shortly rather than spin.
+      acceptPause->expires_after(std::chrono::milliseconds(100));
+      acceptPause->async_wait([this](beast::error_code pauseError) {
+        if (!pauseError && acceptor->is_open()) accept();
+      });
+      return;
+    }
+    accepted(std::move(socket));
+    accept();
+  });
+}
+
+void HttpServer::Core::accepted(tcp::socket socket) {
+  if (draining) return;
+  std::string address = addressOf(socket);
+  std::shared_ptr<Session> session;
+  {
+    std::lock_guard lock(sessionsMutex);
+    // Past a limit a connection is closed at once.
+    if (options.connectionLimit && sessions.size() >= options.connectionLimit) return;
+    unsigned& ofAddress = perAddress[address];
+    if (options.connectionsPerAddress && ofAddress >= options.connectionsPerAddress) {
+      if (ofAddress == 0) perAddress.erase(address);
+      return;
+    }
+    ++ofAddress;
+    session = std::make_shared<Session>(*this, std::move(socket), address);
+    sessions.insert(session.get());
+  }
+  asio::dispatch(session->executor(), [session] { session->open(); });
+}
+
+void HttpServer::Core::work() {
+  for (;;) {
+    std::shared_ptr<Session> session;
+    {
+      std::unique_lock lock(queueMutex);
+      queued.wait(lock, [this] { return workersStop || !queue.empty(); });
+      if (queue.empty()) return;
+      session = std::move(queue.front());
+      queue.pop_front();
+    }
+    session->run();
+  }
+}
 
 HttpServer::HttpServer(HttpOptions options, Handler handler, HttpRejections rejections, Logger logger)
     : options_(std::move(options)),
       handler_(std::move(handler)),
       rejections_(std::move(rejections)),
-      logger_(std::move(logger)) {
-  if (options_.token) tokenDigest_ = sha256(*options_.token);
-}
+      logger_(std::move(logger)) {}
 
 HttpServer::~HttpServer() { stop(std::chrono::milliseconds(0)); }
 
 void HttpServer::start() {
-  if (daemon_) return;
-  sockaddr_storage address{};
-  // poll(), not epoll: libmicrohttpd 0.9.75 takes the listening socket out of an epoll set
-  // both in MHD_quiesce_daemon and in its I/O threads, without a lock, and aborts the
-  // process when it loses that race (seen at stop). Its poll() side signals the I/O threads
-  // through the inter-thread channel instead.
-  unsigned flags =
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-  if (inet_pton(AF_INET, options_.address.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(options_.port);
-  } else if (inet_pton(AF_INET6, options_.address.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(options_.port);
-    flags |= MHD_USE_IPv6;
-  } else {
-    throw std::runtime_error("the listen address is not an IP address: " + options_.address);
-  }
+  if (core_) return;
+  beast::error_code error;
+  const asio::ip::address address = asio::ip::make_address(options_.address, error);
+  if (error) throw std::runtime_error("the listen address is not an IP address: " + options_.address);
+  auto core = std::make_unique<Core>(options_, handler_, rejections_, logger_);
+  if (options_.token) core->tokenDigest = sha256(*options_.token);
+
   const bool tls = !options_.tlsCertificatePem.empty() || !options_.tlsKeyPem.empty();
   if (tls) {
     if (options_.tlsCertificatePem.empty() || options_.tlsKeyPem.empty())
       throw std::runtime_error("TLS needs both a certificate and a key");
-    if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
-      throw std::runtime_error("this libmicrohttpd is built without TLS");
-    flags |= MHD_USE_TLS;
+    core->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    core->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                           asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+    core->tls->use_certificate_chain(asio::buffer(options_.tlsCertificatePem), error);
+    if (!error) core->tls->use_private_key(asio::buffer(options_.tlsKeyPem), asio::ssl::context::pem, error);
+    if (error)
+      throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
+                               " (check the TLS certificate and key)");
   }
 
-  std::vector<MHD_OptionItem> items{
-      {MHD_OPTION_SOCK_ADDR, 0, &address},
-      {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(options_.ioThreads == 0 ? 1 : options_.ioThreads), nullptr},
-      {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options_.backlog), nullptr},
-      {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(options_.connectionLimit), nullptr},
-      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(options_.connectionsPerAddress), nullptr},
-      {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options_.idleTimeoutSeconds), nullptr},
-      {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&HttpCallbacks::requestLine), this},
-      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::completed), this},
-      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&HttpCallbacks::connection), this},
-  };
-  if (tls) {
-    items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options_.tlsKeyPem.c_str())});
-    items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options_.tlsCertificatePem.c_str())});
-  }
-  items.push_back({MHD_OPTION_END, 0, nullptr});
-
-  // The logger comes first, so that libmicrohttpd reports even the other options' faults
-  // through it.
-  daemon_ =
-      MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpCallbacks::access, this, MHD_OPTION_EXTERNAL_LOGGER,
-                       &HttpCallbacks::log, this, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
-  if (!daemon_)
-    throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
-                             (tls ? " (check the TLS certificate and key)" : ""));
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-  port_ = info ? info->port : options_.port;
-  stopping_ = false;
-  draining_ = false;
-  for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { work(); });
-  watching_ = true;
-  deadlineWatch_ = std::thread([this] { enforceDeadlines(); });
-}
-
-void HttpServer::work() {
-  for (;;) {
-    Task task{};
-    {
-      std::unique_lock lock(queueMutex_);
-      queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      task = queue_.front();
-      queue_.pop_front();
-    }
-    tlsRequestSocket = task.request->socket;
-    task.request->reply = handler_(task.request->body);
-    tlsRequestSocket = -1;
-    std::string().swap(task.request->body);
-    release(*task.request);
-    task.request->done = true;
-    // libmicrohttpd calls the access handler again, which sends the reply; the request
-    // counts as running until it has ended (completed), so a stop cannot come in between.
-    MHD_resume_connection(task.connection);
-  }
+  const tcp::endpoint endpoint(address, options_.port);
+  tcp::acceptor& acceptor = core->acceptor.emplace(asio::make_strand(core->io));
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+  if (!error && address.is_v6()) acceptor.set_option(asio::ip::v6_only(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(static_cast<int>(options_.backlog), error);
+  if (error)
+    throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) + ": " +
+                             error.message());
+  port_ = acceptor.local_endpoint().port();
+  core->acceptPause.emplace(acceptor.get_executor());
+  core->keepRunning.emplace(core->io.get_executor());
+  asio::dispatch(acceptor.get_executor(), [c = core.get()] { c->accept(); });
+  for (unsigned i = 0; i < std::max(1u, options_.ioThreads); ++i)
+    core->ioThreads.emplace_back([c = core.get()] { c->io.run(); });
+  for (unsigned i = 0; i < std::max(1u, options_.workers); ++i)
+    core->workers.emplace_back([c = core.get()] { c->work(); });
+  core_ = std::move(core);
 }
 
 bool HttpServer::requestStillConnected() {
@@ -260,316 +727,61 @@ bool HttpServer::requestStillConnected() {
 }
 
 void HttpServer::stop(std::chrono::milliseconds grace) {
-  if (!daemon_) return;
-  draining_ = true;
-  const MHD_socket listener = MHD_quiesce_daemon(daemon_);
+  if (!core_) return;
+  Core& core = *core_;
+  core.draining = true;
+  // No connection is taken from here on.
+  std::promise<void> closed;
+  asio::dispatch(core.acceptor->get_executor(), [&core, &closed] {
+    beast::error_code ignored;
+    core.acceptor->close(ignored);
+    core.acceptPause->cancel();
+    closed.set_value();
+  });
+  closed.get_future().wait();
   {
-    std::unique_lock lock(mutex_);
-    idle_.wait_for(lock, grace, [this] { return underWay_ == 0; });
+    std::unique_lock lock(core.mutex);
+    core.idle.wait_for(lock, grace, [&core] { return core.underWay == 0; });
     // A request handed to a worker runs to its end, however long the grace was, and its
-    // reply is sent before libmicrohttpd stops.
-    idle_.wait(lock, [this] { return running_ == 0; });
+    // reply is sent.
+    core.idle.wait(lock, [&core] { return core.running == 0; });
   }
-  // Requests still waiting for their turn are refused (503) before libmicrohttpd stops.
-  stopping_ = true;
-  admitWaiting();
-  MHD_stop_daemon(daemon_);
-  daemon_ = nullptr;
-  if (listener != MHD_INVALID_SOCKET) close(listener);
-  { std::lock_guard lock(queueMutex_); }
-  queued_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  // Requests still waiting for their turn are refused (503), and given a moment to be sent.
+  core.stopping = true;
+  core.admitWaiting();
   {
-    std::lock_guard lock(peersMutex_);
-    watching_ = false;
+    std::unique_lock lock(core.mutex);
+    core.idle.wait_for(lock, std::chrono::seconds(1), [&core] { return core.underWay == 0 && core.running == 0; });
   }
-  peersChanged_.notify_all();
-  if (deadlineWatch_.joinable()) deadlineWatch_.join();
-}
-
-bool HttpServer::authorized(MHD_Connection* connection) const {
-  if (!options_.token) return true;
-  const char* header = nullptr;
-  size_t size = 0;
-  if (MHD_lookup_connection_value_n(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION,
-                                    std::strlen(MHD_HTTP_HEADER_AUTHORIZATION), &header, &size) != MHD_YES ||
-      !header)
-    return false;
-  // The whole value counts, a NUL and what follows it included. The scheme's name is
-  // case-insensitive (RFC 7235).
-  std::string_view value(header, size);
-  constexpr std::string_view scheme = "Bearer ";
-  if (value.size() <= scheme.size() || strncasecmp(value.data(), scheme.data(), scheme.size()) != 0) return false;
-  value.remove_prefix(scheme.size());
-  // The digests are compared in constant time: the answer's timing tells nothing of the
-  // token, its length included.
-  const std::string presented = sha256(value);
-  return presented.size() == tokenDigest_.size() &&
-         CRYPTO_memcmp(presented.data(), tokenDigest_.data(), tokenDigest_.size()) == 0;
-}
-
-bool HttpServer::reserve(Request& request, size_t bytes) {
-  size_t held = bodiesInFlight_.load();
-  do {
-    if (held + bytes > options_.bodyBudgetBytes) return false;
-  } while (!bodiesInFlight_.compare_exchange_weak(held, held + bytes));
-  for (size_t peak = bodiesPeak_.load();
-       peak < held + bytes && !bodiesPeak_.compare_exchange_weak(peak, held + bytes);) {
-  }
-  request.reserved += bytes;
-  return true;
-}
-
-void HttpServer::admitWaiting() {
-  std::vector<Waiting> admitted;
+  // Taken out under the lock and let go outside it: the last hold of a session ends it, and
+  // its end takes the lock.
+  std::vector<std::shared_ptr<Session>> open;
   {
-    std::lock_guard lock(waitingMutex_);
-    while (!waiting_.empty() && (stopping_ || reserve(*waiting_.front().request, waiting_.front().bytes))) {
-      admitted.push_back(waiting_.front());
-      waiting_.pop_front();
-    }
+    std::lock_guard lock(core.sessionsMutex);
+    for (Session* session : core.sessions)
+      if (auto alive = session->weak_from_this().lock()) open.push_back(std::move(alive));
   }
-  const auto now = std::chrono::steady_clock::now();
-  for (const Waiting& turn : admitted) {
-    if (stopping_) turn.request->refusal = MHD_HTTP_SERVICE_UNAVAILABLE;
-    turn.request->body.reserve(turn.bytes);
-    if (Peer* peer = peerOf(turn.connection)) {
-      std::lock_guard lock(peersMutex_);
-      peer->running = false;
-      peer->requestBy = now + std::chrono::seconds(options_.requestTimeoutSeconds);
-    }
-    MHD_resume_connection(turn.connection);
-  }
-}
-
-void HttpServer::release(Request& request) {
-  if (request.reserved == 0) return;
-  const size_t left = bodiesInFlight_.fetch_sub(request.reserved) - request.reserved;
-  request.reserved = 0;
-  admitWaiting();
-  if (left != 0) return;
-  // The last body of a burst is gone: give the freed memory back to the system, so that
-  // the arenas a burst grew do not stay at their peak. Small requests alone grow nothing
-  // worth the walk through the arenas.
-  constexpr size_t kWorthTrimming = 8u << 20;
-  if (bodiesPeak_.exchange(0) >= kWorthTrimming) malloc_trim(0);
-}
-
-int HttpServer::begin(MHD_Connection* connection, const char* url, const char* method, const char* version,
-                      Request& request) {
-  request.begun = true;
-  if (Peer* peer = peerOf(connection)) {
-    request.socket = peer->socket;
-    std::lock_guard lock(peersMutex_);
-    peer->headersDone = true;
-  }
-  HeaderCheck check;
-  MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &checkHeader, &check);
-  const MHD_ConnectionInfo* headerSize = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-  if (check.problem.empty() && headerSize && hidesCutValue(check, method, headerSize->header_size))
-    check.problem = "a NUL in a header";
-  if (check.problem.empty() && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 && !check.host)
-    check.problem = "no Host header";
-  if (!check.problem.empty()) {
-    request.summary.outcome = "http 400";
-    return respond(connection, request, MHD_HTTP_BAD_REQUEST, rejections_.badRequest(check.problem));
-  }
-  if (std::strcmp(url, "/rpc") != 0) {
-    request.summary.outcome = "http 404";
-    return respond(connection, request, MHD_HTTP_NOT_FOUND, "");
-  }
-  if (std::strcmp(method, MHD_HTTP_METHOD_POST) != 0) {
-    request.summary.outcome = "http 405";
-    return respond(connection, request, MHD_HTTP_METHOD_NOT_ALLOWED, "");
-  }
-  if (!authorized(connection)) {
-    request.summary.outcome = "http 401";
-    return respond(connection, request, MHD_HTTP_UNAUTHORIZED, rejections_.unauthorized());
-  }
-  if (check.contentLength) {
-    const std::string length(*check.contentLength);
-    char* end = nullptr;
-    const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
-    if (end != length.c_str()) request.declared = static_cast<size_t>(declared);
-    if (end != length.c_str() && declared > options_.maxBodyBytes) {
-      request.summary.outcome = "http 413";
-      return respond(connection, request, MHD_HTTP_CONTENT_TOO_LARGE, rejections_.tooLarge());
-    }
-    // The declared body is held against the budget before a byte of it is read; past the
-    // budget the request waits, its connection suspended, until the bodies before it are
-    // gone.
-    if (!reserve(request, declared)) {
-      if (Peer* peer = peerOf(connection)) {
-        std::lock_guard lock(peersMutex_);
-        peer->running = true;  // no deadline while it waits for its turn
-      }
-      MHD_suspend_connection(connection);
-      {
-        std::lock_guard lock(waitingMutex_);
-        waiting_.push_back({connection, &request, static_cast<size_t>(declared)});
-      }
-      admitWaiting();  // the bodies it waited for may have gone meanwhile
-      return 1;
-    }
-    request.body.reserve(declared);
-  }
-  return 1;
-}
-
-int HttpServer::access(MHD_Connection* connection, const char* url, const char* method, const char* version,
-                       const char* upload, size_t* uploadSize, Request*& request) {
-  if (!request) request = static_cast<Request*>(HttpCallbacks::requestLine(this, url, connection));
-  if (!request->begun) return begin(connection, url, method, version, *request);
-  if (*uploadSize > 0) {
-    const size_t size = *uploadSize;
-    *uploadSize = 0;
-    if (request->answered || request->refusal) return 1;  // the rest of a body already refused
-    // A body without a declared length (chunked) is refused as it grows past the limit or
-    // the budget. libmicrohttpd takes an answer only once the body has ended: until then
-    // the rest is read and dropped (the request deadline bounds how long).
-    if (request->body.size() + size > options_.maxBodyBytes) {
-      std::string().swap(request->body);
-      release(*request);
-      request->refusal = MHD_HTTP_CONTENT_TOO_LARGE;
-      return 1;
-    }
-    const size_t needed = request->body.size() + size;
-    if (needed > request->reserved && !reserve(*request, needed - request->reserved)) {
-      std::string().swap(request->body);
-      release(*request);
-      request->refusal = MHD_HTTP_SERVICE_UNAVAILABLE;
-      return 1;
-    }
-    request->body.append(upload, size);
-    return 1;
-  }
-  if (request->answered) return 1;
-  // libmicrohttpd calls once more without data when a connection that waited for its turn
-  // is resumed: the body is whole only when all the declared bytes are there.
-  if (!request->dispatched && !request->refusal && request->declared && request->body.size() < *request->declared)
-    return 1;
-  if (request->refusal == MHD_HTTP_CONTENT_TOO_LARGE) {
-    request->summary.outcome = "http 413";
-    return respond(connection, *request, MHD_HTTP_CONTENT_TOO_LARGE, rejections_.tooLarge());
-  }
-  if (request->refusal == MHD_HTTP_SERVICE_UNAVAILABLE) {
-    request->summary.outcome = "http 503";
-    return respond(connection, *request, MHD_HTTP_SERVICE_UNAVAILABLE, rejections_.busy());
-  }
-  if (!request->dispatched) {
-    request->dispatched = true;
-    {
-      std::lock_guard lock(mutex_);
-      ++running_;
-    }
-    if (Peer* peer = peerOf(connection)) {
-      std::lock_guard lock(peersMutex_);
-      peer->running = true;
-    }
-    MHD_suspend_connection(connection);
-    {
-      std::lock_guard lock(queueMutex_);
-      queue_.push_back({connection, request});
-    }
-    queued_.notify_one();
-    return 1;
-  }
-  if (!request->done) return 1;
-  request->summary = std::move(request->reply.summary);
-  return respond(connection, *request, request->reply.status, request->reply.body);
-}
-
-int HttpServer::respond(MHD_Connection* connection, Request& request, int status, const std::string& body) {
-  request.answered = true;
-  MHD_Response* response =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
-  if (!response) return 0;
-  if (!body.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json; charset=utf-8");
-  if (status == MHD_HTTP_UNAUTHORIZED) MHD_add_response_header(response, MHD_HTTP_HEADER_WWW_AUTHENTICATE, "Bearer");
-  if (status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "POST");
-  if (status == MHD_HTTP_SERVICE_UNAVAILABLE) MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, "1");
-  // A request refused before its body was read leaves that body unread: the connection
-  // cannot carry another request.
-  if (draining_ || status == MHD_HTTP_BAD_REQUEST || status == MHD_HTTP_SERVICE_UNAVAILABLE ||
-      status == MHD_HTTP_CONTENT_TOO_LARGE)
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
-  MHD_destroy_response(response);
-  return queued == MHD_YES ? 1 : 0;
-}
-
-void HttpServer::completed(MHD_Connection* connection, Request* request) {
-  if (!request) return;
-  Peer* peer = peerOf(connection);
-  if (request->summary.outcome.empty()) {
-    // An answer libmicrohttpd gave by itself, or a request that never got one.
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_HTTP_STATUS);
-    const unsigned status = info ? info->http_status : 0;
-    bool cut = false;
-    if (peer) {
-      std::lock_guard lock(peersMutex_);
-      cut = peer->cut;
-    }
-    request->summary.outcome = cut ? "timed out" : status ? "http " + std::to_string(status) : "broken off";
-  }
-  release(*request);
-  if (logger_) logger_(request->summary, std::chrono::steady_clock::now() - request->started);
-  const bool dispatched = request->dispatched;
-  delete request;
-  if (peer) {
-    // The connection's next request has its deadlines counted from here, once the idle
-    // time that any client may take between two requests has passed.
-    const auto now = std::chrono::steady_clock::now();
-    const auto idle = std::chrono::seconds(options_.idleTimeoutSeconds);
-    std::lock_guard lock(peersMutex_);
-    peer->running = false;
-    peer->headersDone = false;
-    peer->headersBy = now + idle + std::chrono::seconds(options_.headerTimeoutSeconds);
-    peer->requestBy = now + idle + std::chrono::seconds(options_.requestTimeoutSeconds);
-  }
-  std::lock_guard lock(mutex_);
-  if (dispatched) --running_;
-  --underWay_;
-  idle_.notify_all();
-}
-
-void HttpServer::connectionStarted(MHD_Connection* connection, Peer*& peer) {
-  peer = new Peer;
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-  peer->socket = info ? info->connect_fd : -1;
-  const auto now = std::chrono::steady_clock::now();
-  peer->headersBy = now + std::chrono::seconds(options_.headerTimeoutSeconds);
-  peer->requestBy = now + std::chrono::seconds(options_.requestTimeoutSeconds);
-  std::lock_guard lock(peersMutex_);
-  peers_.push_back(peer);
-}
-
-void HttpServer::connectionClosed(Peer* peer) {
-  if (!peer) return;
+  for (auto& session : open) asio::post(session->executor(), [session] { session->close(); });
+  open.clear();
+  // What the connections still had to do ends here; the sockets close with the core.
+  core.keepRunning.reset();
+  core.io.stop();
+  for (std::thread& thread : core.ioThreads) thread.join();
   {
-    // Removed before libmicrohttpd closes the socket, so that the watch never shuts a
-    // socket number that a new connection has taken over.
-    std::lock_guard lock(peersMutex_);
-    peers_.erase(std::remove(peers_.begin(), peers_.end(), peer), peers_.end());
+    std::lock_guard lock(core.queueMutex);
+    core.workersStop = true;
   }
-  delete peer;
-}
-
-void HttpServer::enforceDeadlines() {
-  std::unique_lock lock(peersMutex_);
-  while (watching_) {
-    peersChanged_.wait_for(lock, std::chrono::milliseconds(200));
-    const auto now = std::chrono::steady_clock::now();
-    for (Peer* peer : peers_) {
-      if (peer->running || peer->cut || peer->socket < 0) continue;
-      if (now > peer->requestBy || (!peer->headersDone && now > peer->headersBy)) {
-        // libmicrohttpd sees the end of the stream and closes the connection itself.
-        peer->cut = true;
-        ::shutdown(peer->socket, SHUT_RDWR);
-      }
-    }
+  core.queued.notify_all();
+  for (std::thread& worker : core.workers) worker.join();
+  // The sessions end while the core is whole.
+  std::deque<Core::Waiting> waiting;
+  {
+    std::lock_guard lock(core.waitingMutex);
+    waiting.swap(core.waiting);
   }
+  waiting.clear();
+  core.queue.clear();
+  core_.reset();
 }
 
 }  // namespace appserver

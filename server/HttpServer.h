@@ -1,12 +1,14 @@
 #pragma once
-// The HTTP side of the application server, on libmicrohttpd: a few threads that read and
-// write the connections (libmicrohttpd's thread pool), a listen backlog, a connection
-// limit and an idle timeout; request bodies up to a limit (413 past it); an optional bearer
-// token (401 without it); optional TLS. It knows one route, POST /rpc.
+// The HTTP side of the application server, on Boost.Beast and Boost.Asio: a few threads that
+// read and write the connections, a listen backlog, a connection limit and an idle timeout;
+// request bodies up to a limit (413 past it); an optional bearer token (401 without it);
+// optional TLS. It knows one route, POST /rpc. Every answer is its own, a request that does
+// not read included (400, 431, 505), so that each carries the protocol's JSON error and a
+// line in the request log.
 //
 // A complete request body goes to a pool of worker threads that run the handler, while its
-// connection is suspended: a slow import never holds up the other connections that the
-// same I/O thread serves, and the workers bound how many requests run at once.
+// connection waits: a slow import never holds up the other connections that the same I/O
+// thread serves, and the workers bound how many requests run at once.
 //
 // Hostile or broken clients are bounded: a deadline for a request's headers and one for the
 // whole request (a client that sends a byte now and then holds no connection for long), a
@@ -14,21 +16,13 @@
 // (past it a request with a declared length waits for its turn; a chunked one that grows
 // past it gets 503 with Retry-After).
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
-
-struct MHD_Daemon;
-struct MHD_Connection;
 
 namespace appserver {
 
@@ -46,8 +40,8 @@ struct HttpReply {
   RequestSummary summary;
 };
 
-/// Bodies of the answers the HTTP side gives by itself (400, 401, 413, 503, and those that
-/// libmicrohttpd gives), in the protocol's form.
+/// Bodies of the answers the HTTP side gives by itself (400, 401, 413, 431, 503, 505), in the
+/// protocol's form.
 struct HttpRejections {
   std::function<std::string()> tooLarge;
   std::function<std::string()> unauthorized;
@@ -95,64 +89,15 @@ class HttpServer {
   /// holds its connection open (false once the client has closed or reset it).
   static bool requestStillConnected();
 
-  struct Request;
-  struct Peer;
+  struct Core;
 
  private:
-  friend struct HttpCallbacks;
-  int access(MHD_Connection* connection, const char* url, const char* method, const char* version, const char* upload,
-             size_t* uploadSize, Request*& request);
-  int begin(MHD_Connection* connection, const char* url, const char* method, const char* version, Request& request);
-  void completed(MHD_Connection* connection, Request* request);
-  int respond(MHD_Connection* connection, Request& request, int status, const std::string& body);
-  bool authorized(MHD_Connection* connection) const;
-  bool reserve(Request& request, size_t bytes);
-  void release(Request& request);
-  void admitWaiting();
-  void connectionStarted(MHD_Connection* connection, Peer*& peer);
-  void connectionClosed(Peer* peer);
-  void enforceDeadlines();
-  void work();
-
   HttpOptions options_;
   Handler handler_;
   HttpRejections rejections_;
   Logger logger_;
-  MHD_Daemon* daemon_ = nullptr;
+  std::unique_ptr<Core> core_;  // while started
   uint16_t port_ = 0;
-  std::atomic<bool> draining_{false};
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  long underWay_ = 0;        // requests from their request line to their last byte sent
-  long running_ = 0;         // requests handed to the workers and not yet ended
-  std::string tokenDigest_;  // SHA-256 of the token, compared with the presented one's
-
-  std::atomic<size_t> bodiesInFlight_{0};
-  struct Waiting {
-    MHD_Connection* connection;
-    Request* request;
-    size_t bytes;
-  };
-  std::mutex waitingMutex_;
-  std::deque<Waiting> waiting_;        // requests whose bodies wait for room in the budget
-  std::atomic<size_t> bodiesPeak_{0};  // the most held at once since memory was last given back
-
-  // Open connections and their deadlines, watched by one thread.
-  std::mutex peersMutex_;
-  std::condition_variable peersChanged_;
-  std::vector<Peer*> peers_;
-  bool watching_ = false;
-  std::thread deadlineWatch_;
-
-  struct Task {
-    MHD_Connection* connection;
-    Request* request;
-  };
-  std::mutex queueMutex_;
-  std::condition_variable queued_;
-  std::deque<Task> queue_;
-  std::atomic<bool> stopping_{false};
-  std::vector<std::thread> workers_;
 };
 
 }  // namespace appserver

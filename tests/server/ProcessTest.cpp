@@ -54,6 +54,30 @@ TEST(Process, LogsOneLinePerRequestWithoutTextOrToken) {
   }
 }
 
+// Requests that do not read are answered by the server itself, each with its line in the log.
+TEST(Process, LogsTheAnswersToRequestsThatDoNotRead) {
+  TestDatabase database(Engine::Sqlite);
+  ServerProcess server({"--database", database.location()});
+  struct Case {
+    std::string bytes;
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"POST /rpc\r\nHost: x\r\n\r\n", 400},
+      {"GET /rpc\r\n", 400},
+      {"POST /rpc HTTP/2.0\r\nHost: x\r\n\r\n", 505},
+      {"POST /rpc HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(70000, 'a') + "\r\n\r\n", 431},
+      {"POST /" + std::string(70000, 'r') + " HTTP/1.1\r\n\r\n", 414}};
+  for (const Case& c : cases) EXPECT_EQ(rawExchange(server.port(), c.bytes).status, c.status);
+  server.signal(SIGTERM);
+  ASSERT_EQ(server.wait(), 0);
+  const std::string log = server.errorOutput();
+  for (const Case& c : cases) {
+    const std::string line = R"(Z id=- method=- outcome=http )" + std::to_string(c.status) + R"( rows=- ms=\d+\.\d\n)";
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << c.status << "\n" << log;
+  }
+}
+
 // Sends a request in two parts over a plain socket, so that the test knows the server has
 // begun it before the stop and is still waiting for its body when the stop comes.
 class SplitRequest {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -153,23 +155,35 @@ TEST_F(ProtocolTest, StrictHttp) {
       {"a chunked body", post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body, 7), 200, std::nullopt},
       {"a NUL in the last header", post + length + "Host: x" + std::string(1, '\0') + "y\r\n\r\n" + body, 400, -32600},
       {"a NUL in a header name", post + "Host: x\r\nX-" + std::string(1, '\0') + "A: b\r\n" + length + "\r\n" + body,
-       400, std::nullopt},
-      {"a request line without a version", "POST /rpc\r\nHost: x\r\n\r\n", 400, std::nullopt},
-      {"a request line of garbage", "\x01\x02 \x03\r\n\r\n", 400, std::nullopt},
+       400, -32600},
+      {"a request line without a version", "POST /rpc\r\nHost: x\r\n\r\n", 400, -32600},
+      {"a request line of HTTP/0.9", "GET /rpc\r\n", 400, -32600},
+      {"a request line of garbage", "\x01\x02 \x03\r\n\r\n", 400, -32600},
+      {"a request line with a NUL", "POST /r" + std::string(1, '\0') + "pc HTTP/1.1\r\nHost: x\r\n\r\n", 400, -32600},
       {"an HTTP version the server does not speak", "POST /rpc HTTP/2.0\r\nHost: x\r\n" + length + "\r\n" + body, 505,
-       std::nullopt},
+       -32600},
+      {"an HTTP version before 1.0", "POST /rpc HTTP/0.9\r\n" + length + "\r\n" + body, 505, -32600},
       {"headers past the memory of a connection", post + "Host: x\r\nX-Big: " + std::string(70000, 'a') + "\r\n\r\n",
-       431, std::nullopt},
+       431, -32600},
+      {"a request line past the memory of a connection", "POST /" + std::string(70000, 'r') + " HTTP/1.1\r\n\r\n", 414,
+       -32600},
+      {"empty lines before the request line", "\r\n\r\n" + post + "Host: x\r\n" + length + "\r\n" + body, 200,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RawAnswer answer = rawExchange(server_->port(), c.bytes);
-    EXPECT_EQ(answer.status, c.status) << answer.head;
+    EXPECT_EQ(answer.status, c.status) << answer.head << "\n\n" << answer.body;
     if (c.status == 200) {
       EXPECT_EQ(json::parse(answer.body)["result"]["value"][0], "Sup03300.rdmImportPedCol") << answer.body;
     }
     if (c.code) {
-      EXPECT_EQ(json::parse(answer.body)["error"]["code"], *c.code) << answer.body;
+      EXPECT_NE(answer.head.find("\r\nContent-Type: application/json"), std::string::npos) << answer.head;
+      const json error = json::parse(answer.body, nullptr, false);
+      EXPECT_EQ(error["jsonrpc"], "2.0") << answer.body;
+      EXPECT_EQ(error["id"], nullptr) << answer.body;
+      EXPECT_EQ(error["error"]["code"], *c.code) << answer.body;
+      EXPECT_TRUE(error["error"]["message"].is_string()) << answer.body;
     }
   }
   // Still there.
@@ -289,6 +303,23 @@ void writeSelfSignedCertificate(const std::string& certificateFile, const std::s
   EVP_PKEY_free(key);
 }
 
+// Sends `bytes` over TLS (the certificate is not checked) and reads until the server closes.
+std::string tlsExchange(uint16_t port, const std::string& bytes) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL* tls = SSL_new(context);
+  const int socket = openSocket(port);
+  std::string answer;
+  SSL_set_fd(tls, socket);
+  if (SSL_connect(tls) == 1 && SSL_write(tls, bytes.data(), static_cast<int>(bytes.size())) > 0) {
+    char buffer[4096];
+    for (int n; (n = SSL_read(tls, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  }
+  SSL_free(tls);
+  SSL_CTX_free(context);
+  ::close(socket);
+  return answer;
+}
+
 TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   TestDatabase database(Engine::Sqlite);
   TempFolder folder;
@@ -304,6 +335,16 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   client.setCertificateAuthority(certificate);
   EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"],
             (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+  // A request that does not read gets the same answer through TLS as in the clear.
+  for (const auto& [bytes, status] : std::vector<std::pair<std::string, std::string>>{
+           {"GET /rpc\r\n", "400"}, {"POST /rpc HTTP/2.0\r\nHost: x\r\n\r\n", "505"}}) {
+    SCOPED_TRACE(bytes);
+    const std::string answer = tlsExchange(server.port(), bytes);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + status) << answer;
+    const size_t body = answer.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << answer;
+    EXPECT_EQ(json::parse(answer.substr(body + 4))["error"]["code"], -32600) << answer;
+  }
   RpcClient plain(server.url());
   plain.setTimeoutSeconds(5);
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);
