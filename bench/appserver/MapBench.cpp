@@ -144,7 +144,8 @@ void benchEngine(Engine engine, bool quick) {
     const auto start = Clock::now();
     sup::DataPacket packets[2];
     for (int k = 0; k < 2; ++k)
-      packets[k] = sup::jsonrpc::toRemoteValue(sup::jsonrpc::decodeAnswer(bodies[k], 1, 3)).dataPacket();
+      packets[k] =
+          sup::CheckResultServ(sup::jsonrpc::toRemoteValue(sup::jsonrpc::decodeAnswer(bodies[k], 1, 3)), true, 4);
     const quotationmap::QuotationMap map = quotationmap::buildMap(packets[0], packets[1], QDate(2024, 3, 15), 1.0);
     building.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }

@@ -64,12 +64,16 @@ double decimal(const sup::DataPacket::Row& row, int field) { return decimalOf(te
 
 QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
 
+// Whether two texts are equal; texts that share their characters (a packet's repeated cells do)
+// are told equal without reading them.
+bool same(const QString& a, const QString& b) { return a.constData() == b.constData() ? a.size() == b.size() : a == b; }
+
 // The items of a map share a handful of validity dates, mostly one after the other: each is
 // read once.
 class DateCache {
  public:
   QDate operator()(const QString& text) {
-    if (text == last_) return lastDate_;
+    if (same(text, last_)) return lastDate_;
     auto found = dates_.constFind(text);
     lastDate_ = found != dates_.constEnd() ? *found : *dates_.insert(text, isoDate(text));
     last_ = text;
@@ -85,7 +89,7 @@ class DateCache {
 // A row's key: its product and brand.
 struct RowKey {
   QString product, brand;
-  bool operator==(const RowKey&) const = default;
+  bool operator==(const RowKey& other) const { return same(product, other.product) && same(brand, other.brand); }
 };
 
 struct RowKeyHash {
@@ -246,7 +250,7 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
   auto lastColumn = columnOf.end();
   for (const auto& row : itemPacket.rows) {
     const QString& quotation = text(row, itemQuotation);
-    if (!lastQuotation || quotation != *lastQuotation) {
+    if (!lastQuotation || !same(quotation, *lastQuotation)) {
       lastColumn = columnOf.find(quotation.toLongLong());
       lastQuotation = quotation;
     }
