@@ -23,9 +23,14 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Room past the end of a body, which a JSON reader may use instead of copying the body.
+constexpr std::size_t kSpareBytes = 64;
+
 struct Sink {
+  CURL* handle = nullptr;
   std::string body;
   bool tooLarge = false;
+  bool sized = false;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
@@ -34,6 +39,15 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   if (sink->body.size() + n > kMaxAnswerBytes) {
     sink->tooLarge = true;
     return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  if (!sink->sized) {
+    // A large answer is held once, not grown piece by piece: its declared length (within the
+    // limit) is reserved when its first bytes arrive.
+    sink->sized = true;
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0 &&
+        static_cast<std::size_t>(declared) <= kMaxAnswerBytes)
+      sink->body.reserve(static_cast<std::size_t>(declared) + kSpareBytes);
   }
   sink->body.append(data, n);
   return n;
@@ -126,6 +140,7 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body, c
 
   Source source{body};
   Sink sink;
+  sink.handle = handle_;
   char error[CURL_ERROR_SIZE] = {};
   const long totalMs = static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, timeout.count()));
   const long connectMs = std::min(totalMs, static_cast<long>(kMaxConnectTime.count()));
