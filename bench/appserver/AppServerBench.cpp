@@ -6,10 +6,10 @@
 // terms, notes), and the server's memory (bin/sup-appserver as a process of its own) at
 // rest, at the peak of a burst of 16 MB requests and after it.
 //
-//   build/release/bin/appserver_bench [--quick | --large | --large-floor | --burst]   (--large: the 16 MB
-//   requests and the burst only; --large-floor [sqlite|postgresql]: the 16 MB requests in-process only, e.g.
-//   under perf;
-//   --burst: the burst only)
+//   build/release/bin/appserver_bench [--quick | --large | --large-only | --large-floor | --burst]
+//   (--large: the 16 MB requests and the burst only; --large-only [sqlite|postgresql]: the 16 MB
+//   requests only; --large-floor [sqlite|postgresql]: their floor only, e.g. under perf; --burst:
+//   the burst only). BENCH_LOG=FILE keeps the in-process server's request log there.
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
@@ -177,6 +177,10 @@ void benchLargeRequests(Engine engine, bool floorOnly) {
   db::Target target = db::parseTarget(database.location());
   db::ConnectionPool pool([target] { return db::connect(target); }, 1);
   ImportService service(pool);
+  // One small quotation on each path first, so that neither figure holds the opening of its
+  // database connection and the preparing of its statements.
+  service.importQuotation("0001", generatedQuotation(100, nextOffset++).wire(), "N");
+  RpcClient(server.url()).importQuotation("0001", generatedQuotation(100, nextOffset++).wire(), "N");
   for (Shape shape : {Shape::Items, Shape::Terms, Shape::Notes}) {
     size_t lines = 0;
     const std::string floorText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
@@ -275,16 +279,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "appserver_bench: cannot start the PostgreSQL server\n");
     return 1;
   }
-  // The server's request log would be most of the output; the figures go to standard output.
-  if (!std::freopen("/dev/null", "w", stderr)) return 1;
+  // The server's request log would be most of the output (BENCH_LOG names a file for it); the
+  // figures go to standard output.
+  if (!std::freopen(std::getenv("BENCH_LOG") ? std::getenv("BENCH_LOG") : "/dev/null", "w", stderr)) return 1;
 
   std::printf("%-10s %6s %7s  %-5s %5s %10s %10s %12s\n", "engine", "items", "clients", "path", "calls", "median ms",
               "p99 ms", "quotations/s");
-  if (argc > 1 && std::string(argv[1]) == "--large-floor") {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if ((mode == "--large-floor" || mode == "--large-only") && argc > 1) {
     const std::string only = argc > 2 ? argv[2] : "";  // "sqlite" or "postgresql": that engine only
     for (Engine engine : {Engine::Sqlite, Engine::Postgres})
       if (only.empty() || only == (engine == Engine::Sqlite ? "sqlite" : "postgresql"))
-        benchLargeRequests(engine, true);
+        benchLargeRequests(engine, mode == "--large-floor");
     std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
     return 0;
   }
