@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ class Error : public std::runtime_error {
 using Value = std::optional<std::string>;
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
+/// One value of a row as it streams by: a view of its text that holds until the reader returns,
+/// or std::nullopt for SQL NULL.
+using ValueView = std::optional<std::string_view>;
+/// Takes one row of a result, its values in the order of the columns.
+using RowReader = std::function<void(std::span<const ValueView> values)>;
 
 class Connection {
  public:
@@ -44,6 +50,10 @@ class Connection {
   /// Runs one statement with its parameters; gives the rows it returns (none for most
   /// statements that change data). Prepared once per connection and kept.
   virtual Rows query(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+  /// Runs one statement with its parameters and hands its rows to `reader` one at a time, as
+  /// the database gives them: a large result is never held whole. What the reader throws ends
+  /// the statement and passes through; the connection stays usable.
+  virtual void readRows(const std::string& sql, const std::vector<Value>& params, const RowReader& reader) = 0;
   /// Whether the connection is still usable; a pool drops it when it is not.
   virtual bool healthy() const = 0;
   /// Checked before an idle connection is leased again: false when the database server has

@@ -2,7 +2,8 @@
 // JSON-RPC 2.0 as docs/protocol.md writes it down: one request per body, an integer id,
 // "<server object>.<method>" with positional text arguments, and an answer that carries
 // the method's value and the final value of every argument. Requests are read with
-// simdjson (fast on large bodies), answers written with nlohmann-json.
+// simdjson (fast on large bodies), answers written with nlohmann-json, or around a value
+// that the method wrote as JSON text itself.
 
 #include <functional>
 #include <map>
@@ -36,6 +37,9 @@ class Failure : public std::runtime_error {
 
 struct CallResult {
   nlohmann::json value;
+  /// The value already written as JSON text (a large data packet, see PacketWriter); when not
+  /// empty it is sent as it stands instead of `value`.
+  std::string valueJson;
   nlohmann::json params = nlohmann::json::array();  // one entry per argument, null when left alone
   long rows = -1;                                   // for the log line
 };

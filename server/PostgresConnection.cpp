@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "server/Database.h"
@@ -90,6 +91,47 @@ class PostgresConnection final : public Connection {
       rows.push_back(std::move(row));
     }
     return rows;
+  }
+
+  // Single-row mode: libpq hands over each row as it arrives instead of the whole result.
+  void readRows(const std::string& sql, const std::vector<Value>& params, const RowReader& reader) override {
+    const std::string& name = prepared(sql, static_cast<int>(params.size()));
+    std::vector<const char*> texts;
+    texts.reserve(params.size());
+    for (const Value& v : params) {
+      if (v && v->find('\0') != std::string::npos) throw Error(Error::Kind::Other, "a value holds a NUL character");
+      texts.push_back(v ? v->c_str() : nullptr);
+    }
+    if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(texts.size()), texts.data(), nullptr, nullptr, 0))
+      check(nullptr);
+    PQsetSingleRowMode(conn_);  // when refused, the rows come in one result, read the same way
+    // Every result is taken, whatever fails on the way, so that the connection is ready for
+    // the next statement; the first failure is raised at the end.
+    std::exception_ptr failure;
+    std::vector<ValueView> values;
+    for (PGresult* result; (result = PQgetResult(conn_)) != nullptr;) {
+      ResultGuard guard{result};
+      if (failure) continue;
+      const ExecStatusType status = PQresultStatus(result);
+      try {
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) check(result);
+        values.resize(static_cast<size_t>(PQnfields(result)));
+        for (int r = 0, rows = PQntuples(result); r < rows; ++r) {
+          for (size_t c = 0; c < values.size(); ++c) {
+            const int column = static_cast<int>(c);
+            if (PQgetisnull(result, r, column))
+              values[c] = std::nullopt;
+            else
+              values[c] =
+                  std::string_view(PQgetvalue(result, r, column), static_cast<size_t>(PQgetlength(result, r, column)));
+          }
+          reader(values);
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
   }
 
   // COPY in its text form: a row a line, the values between tabs, with the backslash, tab and

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "server/ImportService.h"
+#include "server/PacketWriter.h"
 
 namespace appserver {
 namespace {
@@ -18,17 +19,11 @@ const char* const kValid =
     "WITH VALIDAS AS (SELECT * FROM COTACAOFORN WHERE CDREGIAO = ? AND (? = '' OR CDOPERADOR = ?) "
     "AND DTINIVALCOT <= ? AND DTFINVALCOT >= ?) ";
 
-struct Field {
-  const char* name;
-  const char* type;  // as the packet declares it
-  int size;          // width of a "string" field
-};
-
 // The quotations' packet: a row per quotation ("C"), note ("O") and payment term ("P").
 enum Kind { Quotation, Note, Term, kKinds };
 
 struct HeaderField {
-  Field field;
+  PacketField field;
   const char* sqlNull;         // the typed NULL a kind without this field selects
   const char* source[kKinds];  // what each kind selects; nullptr for NULL
 };
@@ -86,20 +81,23 @@ std::string quotationsStatement() {
 }
 
 // The items' packet: one row per item valid on the date, the names from the register.
-const Field kItemFields[] = {
+const PacketField kItemFields[] = {
     {"NRCOTACAO", "integer", 0},    {"NRITEM", "integer", 0},     {"CDARVPROD", "string", 20},
     {"NMPRODUTO", "string", 50},    {"CDMARCA", "string", 5},     {"NMMARCA", "string", 12},
     {"QTITEM", "string", 20},       {"VRUNITARIO", "string", 30}, {"DTINIVALITEM", "string", 10},
     {"DTFINVALITEM", "string", 10},
 };
 
+// Ordered by the quotation's number as the valid quotations give it: the plan then walks the
+// valid quotations and reads only their items, never the whole table's (older quotations
+// included) in the order of its key.
 std::string itemsStatement() {
   return std::string(kValid) +
          "SELECT i.NRCOTACAO, i.NRITEM, i.CDARVPROD, p.NMPRODUTO, i.CDMARCA, m.NMMARCA, "
          "CAST(i.QTITEM AS VARCHAR(40)), CAST(i.VRUNITARIO AS VARCHAR(40)), i.DTINIVALITEM, i.DTFINVALITEM "
          "FROM VALIDAS q JOIN ITCOTACAOFORN i ON i.NRCOTACAO = q.NRCOTACAO "
          "JOIN PRODUTO p ON p.CDARVPROD = i.CDARVPROD JOIN MARCA m ON m.CDMARCA = i.CDMARCA "
-         "WHERE i.DTINIVALITEM <= ? AND i.DTFINVALITEM >= ? ORDER BY i.NRCOTACAO, i.NRITEM";
+         "WHERE i.DTINIVALITEM <= ? AND i.DTFINVALITEM >= ? ORDER BY q.NRCOTACAO, i.NRITEM";
 }
 
 bool isIsoDate(const std::string& text) {
@@ -116,79 +114,55 @@ bool isIsoDate(const std::string& text) {
       .ok();
 }
 
-nlohmann::json cellOf(const Field& field, db::Value& value) {
-  if (!value) return nullptr;
-  if (field.type[0] == 'i') {
-    long long number = 0;
-    auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
-    if (error == std::errc() && end == value->data() + value->size()) return number;
-  }
-  return std::move(*value);
-}
-
 void check(const QuotationMapRequest& request) {
   if (request.region.empty()) throw ServiceError(kNoRegion, "map without a region");
   if (!isIsoDate(request.date)) throw ServiceError(kBadDate, "map date is not yyyy-mm-dd");
 }
 
-db::Rows run(db::ConnectionPool& pool, const std::string& sql, std::vector<db::Value> params) {
+// The statement's rows written into a packet of `fields` as they come.
+std::string packetOf(db::ConnectionPool& pool, const std::string& sql, const std::vector<db::Value>& params,
+                     std::span<const PacketField> fields, long* rowCount) {
+  PacketWriter packet(fields);
   try {
     auto connection = pool.acquire();
-    return connection->query(sql, params);
+    connection->readRows(sql, params, [&packet](std::span<const db::ValueView> values) { packet.addRow(values); });
   } catch (const db::Error& error) {
     throw ServiceError(kDatabaseFailure, error.what());
   }
+  if (rowCount) *rowCount = packet.rows();
+  return std::move(packet).finish();
 }
 
-// The rows as a packet of `fields`; each row's texts are moved out as they go in.
-template <typename FieldOf>
-nlohmann::json packet(db::Rows& rows, size_t fieldCount, FieldOf fieldOf, long* rowCount) {
-  nlohmann::json fields = nlohmann::json::array();
-  for (size_t f = 0; f < fieldCount; ++f) {
-    const Field& field = fieldOf(f);
-    nlohmann::json declared = {{"name", field.name}, {"type", field.type}};
-    if (field.type[0] == 's') declared["size"] = field.size;
-    fields.push_back(std::move(declared));
-  }
-  nlohmann::json cells = nlohmann::json::array();
-  auto& list = cells.get_ref<nlohmann::json::array_t&>();
-  list.reserve(rows.size());
-  for (db::Row& row : rows) {
-    nlohmann::json line = nlohmann::json::array();
-    auto& values = line.get_ref<nlohmann::json::array_t&>();
-    values.reserve(fieldCount);
-    for (size_t f = 0; f < fieldCount && f < row.size(); ++f) values.push_back(cellOf(fieldOf(f), row[f]));
-    list.push_back(std::move(line));
-    db::Row().swap(row);
-  }
-  if (rowCount) *rowCount = static_cast<long>(rows.size());
-  return {{"dataset", {{"fields", std::move(fields)}, {"rows", std::move(cells)}}}};
+// The fields of the quotations' packet, in the order of the statement's columns.
+const std::vector<PacketField>& headerFields() {
+  static const std::vector<PacketField> fields = [] {
+    std::vector<PacketField> declared;
+    for (const HeaderField& f : kHeaderFields) declared.push_back(f.field);
+    return declared;
+  }();
+  return fields;
 }
 
 }  // namespace
 
-nlohmann::json QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount) {
+std::string QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount) {
   check(request);
   static const std::string statement = quotationsStatement();
-  db::Rows rows = run(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date});
-  return packet(
-      rows, sizeof kHeaderFields / sizeof kHeaderFields[0],
-      [](size_t f) -> const Field& { return kHeaderFields[f].field; }, rowCount);
+  return packetOf(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date},
+                  headerFields(), rowCount);
 }
 
-nlohmann::json QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
+std::string QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
   check(request);
   static const std::string statement = itemsStatement();
-  db::Rows rows =
-      run(pool_, statement,
-          {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date});
-  return packet(
-      rows, sizeof kItemFields / sizeof kItemFields[0], [](size_t f) -> const Field& { return kItemFields[f]; },
-      rowCount);
+  return packetOf(
+      pool_, statement,
+      {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date},
+      kItemFields, rowCount);
 }
 
 void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, RequestLog& log) {
-  using Answer = nlohmann::json (QuotationMapService::*)(const QuotationMapRequest&, long*);
+  using Answer = std::string (QuotationMapService::*)(const QuotationMapRequest&, long*);
   for (const auto& [method, answer] :
        {std::pair<const char*, Answer>{"MapaCotacao", &QuotationMapService::quotations},
         std::pair<const char*, Answer>{"ItensMapaCotacao", &QuotationMapService::items}}) {
@@ -197,7 +171,7 @@ void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, 
                    [&service, &log, name, answer](const std::vector<std::string>& arguments) {
                      try {
                        rpc::CallResult result;
-                       result.value = (service.*answer)({arguments[0], arguments[1], arguments[2]}, &result.rows);
+                       result.valueJson = (service.*answer)({arguments[0], arguments[1], arguments[2]}, &result.rows);
                        result.params = {nullptr, nullptr, nullptr};
                        return result;
                      } catch (const ServiceError& failure) {

@@ -26,11 +26,12 @@ class QuotationMapService {
   explicit QuotationMapService(db::ConnectionPool& pool) : pool_(pool) {}
 
   /// The data packet ({"dataset": ...}) of the quotations valid on the request's date, with
-  /// their terms and notes. Throws ServiceError for a request it cannot answer (no region, a
-  /// malformed date) and when the database fails.
-  nlohmann::json quotations(const QuotationMapRequest& request, long* rowCount = nullptr);
-  /// The data packet of the items of those quotations valid on the date; throws as above.
-  nlohmann::json items(const QuotationMapRequest& request, long* rowCount = nullptr);
+  /// their terms and notes, as JSON text. Throws ServiceError for a request it cannot answer
+  /// (no region, a malformed date) and when the database fails.
+  std::string quotations(const QuotationMapRequest& request, long* rowCount = nullptr);
+  /// The data packet of the items of those quotations valid on the date, as JSON text, written
+  /// as the rows come from the database; throws as above.
+  std::string items(const QuotationMapRequest& request, long* rowCount = nullptr);
 
  private:
   db::ConnectionPool& pool_;

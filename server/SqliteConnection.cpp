@@ -96,6 +96,40 @@ class SqliteConnection final : public Connection {
     return rows;
   }
 
+  void readRows(const std::string& sql, const std::vector<Value>& params, const RowReader& reader) override {
+    sqlite3_stmt* statement = prepared(sql);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (size_t i = 0; i < params.size(); ++i) {
+      const int index = static_cast<int>(i + 1);
+      if (params[i])
+        sqlite3_bind_text(statement, index, params[i]->data(), static_cast<int>(params[i]->size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(statement, index);
+    }
+    // Reset however the reading ends, a reader that throws included: the statement is kept.
+    struct Reset {
+      sqlite3_stmt* statement;
+      ~Reset() { sqlite3_reset(statement); }
+    } reset{statement};
+    std::vector<ValueView> values(static_cast<size_t>(sqlite3_column_count(statement)));
+    for (;;) {
+      const int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) return;
+      if (rc != SQLITE_ROW) throw failure(rc, sqlite3_errmsg(db_));
+      for (size_t c = 0; c < values.size(); ++c) {
+        const int column = static_cast<int>(c);
+        if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+          values[c] = std::nullopt;
+        } else {
+          auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+          values[c] = std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        }
+      }
+      reader(values);
+    }
+  }
+
   // Rows go in statements of kRowsAStatement rows each (the rest one by one): each statement
   // costs its own start and end, which for one row would be most of the time of a row.
   void insertRows(const std::string& table, const std::vector<std::string>& columns, size_t rowCount,

@@ -1,7 +1,11 @@
-// quotation_map_bench: how long the quotation map's two calls take for 20 suppliers
-// x 10,000 products (200,000 offers), on SQLite and PostgreSQL: in-process (the service's
-// statement and packet) and over HTTP (the whole answer received), with as many older
-// quotations of the same suppliers stored beside them, which the map must not read.
+// quotation_map_bench: how long the quotation map takes for 20 suppliers x 10,000 products
+// (200,000 offers), on SQLite and PostgreSQL, with as many older quotations of the same
+// suppliers stored beside them, which the map must not read. Medians of:
+//   in-process  the service's two statements and packets, without HTTP
+//   http        both calls over HTTP, the answers received whole (not read)
+//   client      reading those two answers into data packets and building the map
+//   end to end  what the buyer waits for: both calls through the client's connection
+//               (TNetConnection: HTTP, reading the answers) and the map built from them
 //
 //   build/release/bin/quotation_map_bench [--quick]
 //
@@ -17,7 +21,9 @@
 #include <vector>
 
 #include "map/model/QuotationMap.h"
+#include "platform/net/CheckResultServ.h"
 #include "platform/net/JsonRpc.h"
+#include "platform/net/NetConnection.h"
 #include "server/ImportService.h"
 #include "server/QuotationMapService.h"
 #include "tests/server/support/QuotationText.h"
@@ -94,17 +100,20 @@ void benchEngine(Engine engine, bool quick) {
   const auto filling = Clock::now();
   fill(database, pool);
   const double fillSeconds = std::chrono::duration<double>(Clock::now() - filling).count();
+  // Statistics of the filled tables, and on PostgreSQL the new rows' visibility settled, so that
+  // no background maintenance runs beside the measures.
+  database.connect()->script(engine == Engine::Postgres ? "VACUUM ANALYZE" : "ANALYZE");
 
   QuotationMapService service(pool);
   const QuotationMapRequest request{"012", "", "2024-03-15"};
   const int runs = quick ? 3 : 9;
-  std::vector<double> floor, http;
-  size_t rows = 0, bytes = 0;
+  std::vector<double> floor, http, building, whole;
+  size_t rows = 0, bytes = 0, offers = 0;
   const long rssBefore = residentKb("VmRSS:");
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
     long count = 0;
-    const std::string body = service.quotations(request).dump() + service.items(request, &count).dump();
+    const std::string body = service.quotations(request) + service.items(request, &count);
     floor.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     rows = static_cast<size_t>(count);
     bytes = body.size();
@@ -112,44 +121,59 @@ void benchEngine(Engine engine, bool quick) {
   const long rssAfterFloor = residentKb("VmRSS:");
   InProcessServer server(testSettings(database.location(), 4));
   RpcClient client(server.url());
+  const char* const methods[] = {"MapaCotacao", "ItensMapaCotacao"};
+  // Both calls over HTTP, each answer's body received whole and left unread.
+  std::string bodies[2];
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    for (const char* method : {"MapaCotacao", "ItensMapaCotacao"}) {
-      const nlohmann::json answer =
-          client.call(std::string("Sup03310.rdmMapaCotacao.") + method, {"012", "", "2024-03-15"});
-      if (!answer.contains("result")) throw std::runtime_error("the map failed: " + answer.dump().substr(0, 200));
-    }
-    http.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  // The client's part: reading both answers into data packets and building the map from them
-  // (equivalent prices and marks included), as the screen does after the calls.
-  std::vector<double> building;
-  size_t offers = 0;
-  for (int i = 0; i < runs; ++i) {
-    std::string bodies[2];
-    int at = 0;
-    for (const char* method : {"MapaCotacao", "ItensMapaCotacao"}) {
+    for (int k = 0; k < 2; ++k) {
       const nlohmann::json call = {{"jsonrpc", "2.0"},
                                    {"id", 1},
-                                   {"method", std::string("Sup03310.rdmMapaCotacao.") + method},
+                                   {"method", std::string(kQuotationMapObject) + "." + methods[k]},
                                    {"params", {"012", "", "2024-03-15"}}};
-      bodies[at++] = client.post(call.dump()).body;
+      bodies[k] = client.post(call.dump()).body;
     }
+    http.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (bodies[1].find("\"result\"") == std::string::npos)
+      throw std::runtime_error("the map failed: " + bodies[1].substr(0, 200));
+  }
+  // The client's part on those bodies: reading both answers into data packets and building
+  // the map from them (equivalent prices and marks included), as the screen does after the
+  // calls.
+  for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
     sup::DataPacket packets[2];
     for (int k = 0; k < 2; ++k)
-      packets[k] = sup::jsonrpc::toRemoteValue(sup::jsonrpc::decodeAnswer(bodies[k], 1, 3).value).dataPacket();
+      packets[k] = sup::jsonrpc::toRemoteValue(sup::jsonrpc::decodeAnswer(bodies[k], 1, 3)).dataPacket();
     const quotationmap::QuotationMap map = quotationmap::buildMap(packets[0], packets[1], QDate(2024, 3, 15), 1.0);
     building.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  // What the buyer waits for: the screen's two calls through the client's connection and the
+  // map built from their packets.
+  sup::TNetConnection connection;
+  connection.SetServerName(QString::fromLatin1(kQuotationMapObject));
+  connection.SetHost(QStringLiteral("127.0.0.1"));
+  connection.SetPort(server.port());
+  connection.SetConnected(true);
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
+                                            sup::ByVal(QStringLiteral("2024-03-15"))};
+    const sup::DataPacket quotations =
+        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[0]), args), true, 4);
+    const sup::DataPacket items =
+        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[1]), args), true, 4);
+    const quotationmap::QuotationMap map = quotationmap::buildMap(quotations, items, QDate(2024, 3, 15), 1.0);
+    whole.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     offers = 0;
     for (const auto& row : map.rows)
       for (const auto& offer : row.offers) offers += offer.has_value();
   }
   std::printf(
       "%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
-      "client %.0f ms (%zu offers)  rss %+ld MB\n",
+      "client %.0f ms  end to end %.0f ms (%zu offers)  rss %+ld MB\n",
       engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
-      medianMs(building), offers, (rssAfterFloor - rssBefore) / 1024);
+      medianMs(building), medianMs(whole), offers, (rssAfterFloor - rssBefore) / 1024);
 }
 
 }  // namespace

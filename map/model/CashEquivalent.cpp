@@ -76,8 +76,12 @@ double presentValueFactor(const Schedule& schedule, double monthlyRatePercent) {
 }
 
 double equivalentCashPrice(double price, const Schedule& schedule, double monthlyRatePercent) {
+  return equivalentCashPrice(price, presentValueFactor(schedule, monthlyRatePercent));
+}
+
+double equivalentCashPrice(double price, double presentValueFactor) {
   const double scale = std::pow(10.0, kEquivalentDecimals);
-  return std::round(price * presentValueFactor(schedule, monthlyRatePercent) * scale) / scale;
+  return std::round(price * presentValueFactor * scale) / scale;
 }
 
 long long equivalentUnits(double equivalentPrice) {

@@ -62,6 +62,8 @@ inline constexpr int kEquivalentDecimals = 4;
 
 /// The equivalent cash price, rounded half away from zero to kEquivalentDecimals.
 double equivalentCashPrice(double price, const Schedule& schedule, double monthlyRatePercent);
+/// The same for a schedule's presentValueFactor already computed.
+double equivalentCashPrice(double price, double presentValueFactor);
 
 /// The equivalent price in units of the last decimal, for comparisons without rounding noise.
 long long equivalentUnits(double equivalentPrice);

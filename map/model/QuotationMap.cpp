@@ -2,7 +2,8 @@
 
 #include <QHash>
 #include <algorithm>
-#include <map>
+#include <charconv>
+#include <tuple>
 #include <unordered_map>
 
 #include "map/model/MapTexts.h"
@@ -25,8 +26,9 @@ class Fields {
   const sup::DataPacket& packet_;
 };
 
-QString text(const sup::DataPacket::Row& row, int field) {
-  return field < static_cast<int>(row.size()) && row[field] ? *row[field] : QString();
+const QString& text(const sup::DataPacket::Row& row, int field) {
+  static const QString none;
+  return field < static_cast<int>(row.size()) && row[field] ? *row[field] : none;
 }
 
 std::optional<int> integer(const sup::DataPacket::Row& row, int field) {
@@ -35,23 +37,59 @@ std::optional<int> integer(const sup::DataPacket::Row& row, int field) {
   return ok ? std::optional(value) : std::nullopt;
 }
 
-double decimal(const sup::DataPacket::Row& row, int field) { return text(row, field).toDouble(); }
+// A decimal text as the service writes it ("12.5", "0.34825") through std::from_chars, which
+// reads it exactly as QString::toDouble does and many times faster; any other text (a sign, an
+// exponent, blanks) goes to toDouble.
+double decimalOf(const QString& text) {
+  char ascii[40];
+  const qsizetype length = text.size();
+  if (length > 0 && length < qsizetype(sizeof ascii)) {
+    const QChar* units = text.constData();
+    bool plain = true;
+    for (qsizetype i = 0; i < length && plain; ++i) {
+      const char16_t unit = units[i].unicode();
+      plain = (unit >= u'0' && unit <= u'9') || unit == u'.' || (i == 0 && unit == u'-');
+      ascii[i] = static_cast<char>(unit);
+    }
+    double value = 0;
+    if (plain) {
+      const auto [end, error] = std::from_chars(ascii, ascii + length, value);
+      if (error == std::errc() && end == ascii + length) return value;
+    }
+  }
+  return text.toDouble();
+}
+
+double decimal(const sup::DataPacket::Row& row, int field) { return decimalOf(text(row, field)); }
 
 QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
 
-// The items of a map share a handful of validity dates: each is read once.
+// The items of a map share a handful of validity dates, mostly one after the other: each is
+// read once.
 class DateCache {
  public:
   QDate operator()(const QString& text) {
+    if (text == last_) return lastDate_;
     auto found = dates_.constFind(text);
-    if (found != dates_.constEnd()) return *found;
-    const QDate date = isoDate(text);
-    dates_.insert(text, date);
-    return date;
+    lastDate_ = found != dates_.constEnd() ? *found : *dates_.insert(text, isoDate(text));
+    last_ = text;
+    return lastDate_;
   }
 
  private:
   QHash<QString, QDate> dates_;
+  QString last_;
+  QDate lastDate_;
+};
+
+// A row's key: its product and brand.
+struct RowKey {
+  QString product, brand;
+  bool operator==(const RowKey&) const = default;
+};
+
+struct RowKeyHash {
+  size_t operator()(const RowKey& key) const { return qHashMulti(0, key.product, key.brand); }
 };
 
 void markBest(QuotationMap& map) {
@@ -201,38 +239,44 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
   const int itemQuotation = g["NRCOTACAO"], item = g["NRITEM"];
   const int product = g["CDARVPROD"], productName = g["NMPRODUTO"], brand = g["CDMARCA"], brandName = g["NMMARCA"];
   const int quantity = g["QTITEM"], price = g["VRUNITARIO"], itemFrom = g["DTINIVALITEM"], itemTo = g["DTFINVALITEM"];
-  std::map<std::pair<QString, QString>, size_t> rowOf;
+  // Items come quotation by quotation: the column of the last one is kept at hand.
+  std::unordered_map<RowKey, size_t, RowKeyHash> rowOf;
   DateCache itemDate;
+  std::optional<QString> lastQuotation;
+  auto lastColumn = columnOf.end();
   for (const auto& row : itemPacket.rows) {
-    const auto found = columnOf.find(text(row, itemQuotation).toLongLong());
-    if (found == columnOf.end()) continue;
-    const std::pair<QString, QString> key{text(row, product), text(row, brand)};
-    auto [at, added] = rowOf.emplace(key, map.rows.size());
+    const QString& quotation = text(row, itemQuotation);
+    if (!lastQuotation || quotation != *lastQuotation) {
+      lastColumn = columnOf.find(quotation.toLongLong());
+      lastQuotation = quotation;
+    }
+    if (lastColumn == columnOf.end()) continue;
+    auto [at, added] = rowOf.try_emplace(RowKey{text(row, product), text(row, brand)}, map.rows.size());
     if (added) {
       MapRow r;
-      r.product = key.first;
+      r.product = at->first.product;
       r.productName = text(row, productName);
-      r.brand = key.second;
+      r.brand = at->first.brand;
       r.brandName = text(row, brandName);
       r.offers.resize(map.columns.size());
       map.rows.push_back(std::move(r));
     }
-    auto& cell = map.rows[at->second].offers[found->second];
+    auto& cell = map.rows[at->second].offers[lastColumn->second];
     const int itemNumber = integer(row, item).value_or(0);
     if (cell && cell->item <= itemNumber) continue;
     Offer offer;
     offer.item = itemNumber;
     offer.priceText = text(row, price);
-    offer.price = offer.priceText.toDouble();
+    offer.price = decimalOf(offer.priceText);
     offer.quantity = decimal(row, quantity);
     offer.validFrom = itemDate(text(row, itemFrom));
     offer.validTo = itemDate(text(row, itemTo));
-    cell = offer;
+    cell = std::move(offer);
   }
-  std::vector<MapRow> rows;
-  rows.reserve(map.rows.size());
-  for (auto& [key, index] : rowOf) rows.push_back(std::move(map.rows[index]));
-  map.rows = std::move(rows);
+  // In product and brand order.
+  std::sort(map.rows.begin(), map.rows.end(), [](const MapRow& a, const MapRow& b) {
+    return std::tie(a.product, a.brand) < std::tie(b.product, b.brand);
+  });
 
   reprice(map, monthlyRatePercent);
   return map;
@@ -240,12 +284,14 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
 
 void reprice(QuotationMap& map, double monthlyRatePercent) {
   map.monthlyRatePercent = monthlyRatePercent;
-  for (QuotationColumn& column : map.columns) column.schedule = paymentSchedule(column.conditions, map.date);
+  std::vector<double> factors;  // a column's terms are worth the same for each of its offers
+  for (QuotationColumn& column : map.columns) {
+    column.schedule = paymentSchedule(column.conditions, map.date);
+    factors.push_back(presentValueFactor(column.schedule, monthlyRatePercent));
+  }
   for (MapRow& row : map.rows) {
     for (size_t c = 0; c < row.offers.size(); ++c) {
-      if (row.offers[c])
-        row.offers[c]->equivalent =
-            equivalentCashPrice(row.offers[c]->price, map.columns[c].schedule, monthlyRatePercent);
+      if (row.offers[c]) row.offers[c]->equivalent = equivalentCashPrice(row.offers[c]->price, factors[c]);
     }
   }
   markBest(map);

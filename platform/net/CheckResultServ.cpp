@@ -6,15 +6,16 @@
 
 namespace sup {
 
-DataPacket CheckResultServ(const TRemoteValue& reply, bool raiseOnFailure, int expectedKind) {
+namespace {
+
+// Whether reply is of the expected kind; raises or gives false as CheckResultServ says.
+bool expectedKindOf(const TRemoteValue& reply, bool raiseOnFailure, int expectedKind) {
   if (expectedKind < 0 || expectedKind > static_cast<int>(TRemoteValue::Kind::DataPacket)) {
     throw std::invalid_argument("CheckResultServ: unknown expected kind " + std::to_string(expectedKind));
   }
   const auto expected = static_cast<TRemoteValue::Kind>(expectedKind);
-  if (reply.kind() == expected) {
-    return expected == TRemoteValue::Kind::DataPacket ? reply.dataPacket() : DataPacket{};
-  }
-  if (!raiseOnFailure) return DataPacket{};
+  if (reply.kind() == expected) return true;
+  if (!raiseOnFailure) return false;
   if (reply.kind() == TRemoteValue::Kind::Text && !reply.text().trimmed().isEmpty()) {
     throw EServerError(reply.text());
   }
@@ -22,6 +23,20 @@ DataPacket CheckResultServ(const TRemoteValue& reply, bool raiseOnFailure, int e
       QStringLiteral("O serviço respondeu com %1 em vez de %2.")
           .arg(reply.kind() == TRemoteValue::Kind::Text ? QStringLiteral("um texto vazio") : describeKind(reply.kind()),
                describeKind(expected)));
+}
+
+}  // namespace
+
+DataPacket CheckResultServ(const TRemoteValue& reply, bool raiseOnFailure, int expectedKind) {
+  if (!expectedKindOf(reply, raiseOnFailure, expectedKind) || reply.kind() != TRemoteValue::Kind::DataPacket)
+    return DataPacket{};
+  return reply.dataPacket();
+}
+
+DataPacket CheckResultServ(TRemoteValue&& reply, bool raiseOnFailure, int expectedKind) {
+  if (!expectedKindOf(reply, raiseOnFailure, expectedKind) || reply.kind() != TRemoteValue::Kind::DataPacket)
+    return DataPacket{};
+  return reply.takeDataPacket();
 }
 
 }  // namespace sup

@@ -21,5 +21,8 @@ namespace sup {
 ///
 /// The import screen calls CheckResultServ(reply, true, 4).
 DataPacket CheckResultServ(const TRemoteValue& reply, bool raiseOnFailure, int expectedKind);
+/// The same for a reply handed over, as in CheckResultServ(net->AppServer().Call(...), true, 4):
+/// its data packet is moved out instead of copied.
+DataPacket CheckResultServ(TRemoteValue&& reply, bool raiseOnFailure, int expectedKind);
 
 }  // namespace sup

@@ -1,14 +1,27 @@
 #include "platform/net/JsonRpc.h"
 
+#include <simdjson.h>
+
 #include <QSet>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 namespace sup::jsonrpc {
 
-using nlohmann::json;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// The parsed body of an answer: simdjson's document, and where in it the result's value is.
+class ReadBody {
+ public:
+  simdjson::dom::parser parser;
+  element value;
+};
 
 namespace {
 
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string toUtf8(const QString& s) {
   const QByteArray bytes = s.toUtf8();
@@ -17,101 +30,185 @@ std::string toUtf8(const QString& s) {
 
 [[noreturn]] void violation(const QString& reason) { throw ProtocolViolation(reason); }
 
-// Parses a body with nesting bounded by kMaxAnswerDepth. The parser itself keeps its own stack,
-// so depth cannot exhaust the thread's; what is bounded is what the client would build and walk.
-// A value past the bound is not kept, and tooDeep says the body is no answer of the protocol.
-json parseBounded(const std::string& body, bool& tooDeep) {
-  tooDeep = false;
-  const json::parser_callback_t bound = [&tooDeep](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMaxAnswerDepth) {
-      tooDeep = true;
-    }
-    return !tooDeep;  // once past the bound nothing more is kept
-  };
-  return json::parse(body, bound, /*allow_exceptions=*/false);
-}
-
-DataPacket::Cell toCell(const json& cell) {
-  switch (cell.type()) {
-    case json::value_t::null:
-      return std::nullopt;
-    case json::value_t::string:
-      return fromUtf8(cell.get_ref<const std::string&>());
-    case json::value_t::boolean:
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return fromUtf8(cell.dump());
+// Parses a body into `parser`, with nesting bounded by kMaxAnswerDepth: simdjson keeps its own
+// stack, so depth cannot exhaust the thread's, and refuses a body nested deeper than the bound
+// as it reads it, before anything is built. Raises ProtocolViolation for what does not read.
+element parseBounded(simdjson::dom::parser& parser, const std::string& body) {
+  if (parser.allocate(body.size(), kMaxAnswerDepth) != simdjson::SUCCESS)
+    violation(QStringLiteral("a resposta passa do tamanho que o cliente aceita"));
+  element message;
+  switch (parser.parse(body).get(message)) {
+    case simdjson::SUCCESS:
+      return message;
+    case simdjson::DEPTH_ERROR:
+      violation(QStringLiteral("a resposta passa de %1 níveis de aninhamento").arg(kMaxAnswerDepth));
+    case simdjson::NUMBER_ERROR:
+    case simdjson::NUMBER_OUT_OF_RANGE:
+      violation(QStringLiteral("a resposta traz um número que não pode ser lido exatamente"));
     default:
-      violation(QStringLiteral("uma célula da tabela de dados não é um valor simples"));
+      violation(QStringLiteral("a resposta não é JSON"));
   }
 }
 
-DataPacket toDataPacket(const json& dataset) {
-  if (!dataset.is_object()) violation(QStringLiteral("a tabela de dados não é um objeto"));
-  const auto fields = dataset.find("fields");
-  const auto rows = dataset.find("rows");
-  if (fields == dataset.end() || !fields->is_array()) {
+// The member `key` of an object, if it has one.
+std::optional<element> member(simdjson::dom::object object, std::string_view key) {
+  element found;
+  if (object[key].get(found) != simdjson::SUCCESS) return std::nullopt;
+  return found;
+}
+
+std::string_view textOf(element e) { return e.get_string().value_unsafe(); }
+
+bool isInteger(element e) { return e.type() == element_type::INT64 || e.type() == element_type::UINT64; }
+
+// An integer as the client reads it: 64 bits, two's complement.
+std::int64_t integerOf(element e) {
+  return e.type() == element_type::INT64 ? e.get_int64().value_unsafe()
+                                         : static_cast<std::int64_t>(e.get_uint64().value_unsafe());
+}
+
+// A number as JSON writes it: integers as their digits, fractions in the shortest form that reads
+// back exactly (nlohmann-json's form, as the protocol's examples show: 1.5, 1e+20).
+QString numberText(element e) {
+  char digits[32];
+  std::to_chars_result written{};
+  switch (e.type()) {
+    case element_type::INT64:
+      written = std::to_chars(digits, digits + sizeof digits, e.get_int64().value_unsafe());
+      break;
+    case element_type::UINT64:
+      written = std::to_chars(digits, digits + sizeof digits, e.get_uint64().value_unsafe());
+      break;
+    default:
+      return QString::fromStdString(nlohmann::json(e.get_double().value_unsafe()).dump());
+  }
+  return QString::fromLatin1(digits, static_cast<qsizetype>(written.ptr - digits));
+}
+
+double numberOf(element e) {
+  switch (e.type()) {
+    case element_type::INT64:
+      return static_cast<double>(e.get_int64().value_unsafe());
+    case element_type::UINT64:
+      return static_cast<double>(e.get_uint64().value_unsafe());
+    default:
+      return e.get_double().value_unsafe();
+  }
+}
+
+// The cells of one column, identical texts sharing one QString (implicitly shared): a packet's
+// columns repeat a few values over many rows (codes, names, dates), and one allocation per
+// distinct text saves much of the time and the memory of a large packet. A column whose texts
+// hardly repeat (prices) is no longer looked up after its first rows.
+class ColumnCells {
+ public:
+  DataPacket::Cell read(element cell) {
+    switch (cell.type()) {
+      case element_type::NULL_VALUE:
+        return std::nullopt;
+      case element_type::STRING: {
+        const std::string_view text = textOf(cell);  // in the parser's buffer, which outlives this
+        if (!sharing_) return fromUtf8(text);
+        auto [at, added] = texts_.try_emplace(text);
+        if (added) at->second = fromUtf8(text);
+        QString shared = at->second;
+        counted(added);
+        return shared;
+      }
+      case element_type::INT64: {
+        if (!sharing_) return numberText(cell);
+        auto [at, added] = integers_.try_emplace(cell.get_int64().value_unsafe());
+        if (added) at->second = numberText(cell);
+        QString shared = at->second;
+        counted(added);
+        return shared;
+      }
+      case element_type::BOOL:
+        return cell.get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
+      case element_type::UINT64:
+      case element_type::DOUBLE:
+        return numberText(cell);
+      default:
+        violation(QStringLiteral("uma célula da tabela de dados não é um valor simples"));
+    }
+  }
+
+ private:
+  static constexpr long kTrial = 4096;  // cells after which a column that hardly repeats stops sharing
+
+  // May drop the tables: called after the cell is taken from them.
+  void counted(bool added) {
+    distinct_ += added;
+    if (++looked_ == kTrial && distinct_ * 2 > looked_) {
+      sharing_ = false;
+      texts_ = {};
+      integers_ = {};
+    }
+  }
+
+  bool sharing_ = true;
+  long looked_ = 0, distinct_ = 0;
+  std::unordered_map<std::string_view, QString> texts_;
+  std::unordered_map<std::int64_t, QString> integers_;
+};
+
+DataPacket toDataPacket(element dataset) {
+  simdjson::dom::object object;
+  if (dataset.get(object) != simdjson::SUCCESS) violation(QStringLiteral("a tabela de dados não é um objeto"));
+  simdjson::dom::array fields, rows;
+  if (object["fields"].get(fields) != simdjson::SUCCESS)
     violation(QStringLiteral("a tabela de dados não traz a lista de campos"));
-  }
-  if (rows == dataset.end() || !rows->is_array()) {
+  if (object["rows"].get(rows) != simdjson::SUCCESS)
     violation(QStringLiteral("a tabela de dados não traz a lista de linhas"));
-  }
 
   DataPacket packet;
   QSet<QString> seen;
-  for (const json& f : *fields) {
-    const auto name = f.is_object() ? f.find("name") : f.end();
-    if (!f.is_object() || name == f.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+  for (element f : fields) {
+    simdjson::dom::object declared;
+    std::string_view name;
+    if (f.get(declared) != simdjson::SUCCESS || declared["name"].get(name) != simdjson::SUCCESS || name.empty())
       violation(QStringLiteral("um campo da tabela de dados não tem nome"));
-    }
     DataPacket::Field field;
-    field.name = fromUtf8(name->get_ref<const std::string&>());
-    if (auto type = f.find("type"); type != f.end() && type->is_string()) {
-      field.type = fromUtf8(type->get_ref<const std::string&>());
-    }
-    if (auto size = f.find("size"); size != f.end() && size->is_number_integer()) {
-      field.size = size->get<int>();
-    }
-    if (seen.contains(field.name.toUpper())) {
+    field.name = fromUtf8(name);
+    std::string_view type;
+    if (declared["type"].get(type) == simdjson::SUCCESS) field.type = fromUtf8(type);
+    if (auto size = member(declared, "size"); size && isInteger(*size)) field.size = static_cast<int>(integerOf(*size));
+    if (seen.contains(field.name.toUpper()))
       violation(QStringLiteral("o campo %1 aparece duas vezes na tabela de dados").arg(field.name));
-    }
     seen.insert(field.name.toUpper());
     packet.fields.push_back(std::move(field));
   }
 
-  packet.rows.reserve(rows->size());
-  for (const json& r : *rows) {
-    if (!r.is_array() || r.size() != packet.fields.size()) {
+  std::vector<ColumnCells> columns(packet.fields.size());
+  packet.rows.reserve(rows.size());
+  for (element r : rows) {
+    simdjson::dom::array cells;
+    if (r.get(cells) != simdjson::SUCCESS || cells.size() != packet.fields.size())
       violation(QStringLiteral("uma linha da tabela de dados não tem uma célula por campo"));
-    }
     DataPacket::Row row;
-    row.reserve(r.size());
-    for (const json& cell : r) row.push_back(toCell(cell));
+    row.reserve(packet.fields.size());
+    for (element cell : cells) row.push_back(columns[row.size()].read(cell));
     packet.rows.push_back(std::move(row));
   }
   return packet;
 }
 
-std::optional<RpcFault> faultOf(const json& message) {
-  const auto error = message.find("error");
-  if (error == message.end()) return std::nullopt;
-  if (!error->is_object()) violation(QStringLiteral("o erro informado não é um objeto"));
-  const auto code = error->find("code");
-  if (code == error->end() || !code->is_number_integer()) {
-    violation(QStringLiteral("o erro informado não tem código"));
-  }
+std::optional<RpcFault> faultOf(simdjson::dom::object message) {
+  const auto error = member(message, "error");
+  if (!error) return std::nullopt;
+  simdjson::dom::object object;
+  if (error->get(object) != simdjson::SUCCESS) violation(QStringLiteral("o erro informado não é um objeto"));
+  const auto code = member(object, "code");
+  if (!code || !isInteger(*code)) violation(QStringLiteral("o erro informado não tem código"));
   QString text;
-  if (auto m = error->find("message"); m != error->end() && m->is_string()) {
-    text = fromUtf8(m->get_ref<const std::string&>());
-  }
-  return RpcFault(code->get<int>(), text);
+  if (std::string_view m; object["message"].get(m) == simdjson::SUCCESS) text = fromUtf8(m);
+  return RpcFault(static_cast<int>(integerOf(*code)), text);
 }
 
 }  // namespace
 
 std::string encodeRequest(std::int64_t id, const QString& method, const std::vector<QString>& params) {
+  using nlohmann::json;
   json args = json::array();
   for (const QString& p : params) args.push_back(toUtf8(p));
   const json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", toUtf8(method)}, {"params", std::move(args)}};
@@ -119,94 +216,90 @@ std::string encodeRequest(std::int64_t id, const QString& method, const std::vec
 }
 
 Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount) {
-  bool tooDeep = false;
-  json message = parseBounded(body, tooDeep);
-  if (tooDeep) {
-    violation(QStringLiteral("a resposta passa de %1 níveis de aninhamento").arg(kMaxAnswerDepth));
-  }
-  if (message.is_discarded()) violation(QStringLiteral("a resposta não é JSON"));
-  if (!message.is_object()) violation(QStringLiteral("a resposta não é um objeto JSON-RPC"));
-  if (auto version = message.find("jsonrpc"); version == message.end() || *version != "2.0") {
+  auto read = std::make_shared<ReadBody>();
+  simdjson::dom::object message;
+  if (parseBounded(read->parser, body).get(message) != simdjson::SUCCESS)
+    violation(QStringLiteral("a resposta não é um objeto JSON-RPC"));
+  if (std::string_view version; message["jsonrpc"].get(version) != simdjson::SUCCESS || version != "2.0")
     violation(QStringLiteral("a resposta não é JSON-RPC 2.0"));
-  }
 
-  const auto answerId = message.find("id");
-  const bool idMatches =
-      answerId != message.end() && answerId->is_number_integer() && answerId->get<std::int64_t>() == id;
+  const auto answerId = member(message, "id");
+  const bool idMatches = answerId && isInteger(*answerId) && integerOf(*answerId) == id;
   if (auto fault = faultOf(message)) {
     // An error may come with id null when the server could not read the request.
-    if (!idMatches && !(answerId != message.end() && answerId->is_null())) {
-      violation(QStringLiteral("a resposta é de outra chamada"));
-    }
+    if (!idMatches && !(answerId && answerId->is_null())) violation(QStringLiteral("a resposta é de outra chamada"));
     throw *fault;
   }
   if (!idMatches) violation(QStringLiteral("a resposta é de outra chamada"));
 
-  const auto result = message.find("result");  // non-const: the value is moved out, not copied
-  if (result == message.end() || !result->is_object()) {
+  simdjson::dom::object result;
+  if (message["result"].get(result) != simdjson::SUCCESS)
     violation(QStringLiteral("a resposta não traz resultado nem erro"));
-  }
-  const auto value = result->find("value");
-  const auto params = result->find("params");
-  if (value == result->end()) violation(QStringLiteral("o resultado não traz o valor"));
-  if (params == result->end() || !params->is_array() || params->size() != paramCount) {
+  const auto value = member(result, "value");
+  simdjson::dom::array params;
+  if (!value) violation(QStringLiteral("o resultado não traz o valor"));
+  if (result["params"].get(params) != simdjson::SUCCESS || params.size() != paramCount)
     violation(QStringLiteral("o resultado não traz um valor final para cada argumento"));
-  }
 
   Answer answer;
-  answer.value = std::move(*value);
-  for (const json& p : *params) {
-    if (p.is_null()) {
+  for (element p : params) {
+    if (p.is_null())
       answer.params.emplace_back(std::nullopt);
-    } else if (p.is_string()) {
-      answer.params.emplace_back(fromUtf8(p.get_ref<const std::string&>()));
-    } else {
+    else if (p.is_string())
+      answer.params.emplace_back(fromUtf8(textOf(p)));
+    else
       violation(QStringLiteral("o valor final de um argumento não é um texto"));
-    }
   }
+  read->value = *value;
+  answer.value = std::move(read);
   return answer;
 }
 
 std::optional<RpcFault> decodeFault(const std::string& body) {
-  bool tooDeep = false;
-  const json message = parseBounded(body, tooDeep);
-  if (tooDeep || message.is_discarded() || !message.is_object()) return std::nullopt;
+  simdjson::dom::parser parser;
   try {
+    simdjson::dom::object message;
+    if (parseBounded(parser, body).get(message) != simdjson::SUCCESS) return std::nullopt;
     return faultOf(message);
   } catch (const ProtocolViolation&) {
     return std::nullopt;
   }
 }
 
-TRemoteValue toRemoteValue(const json& value) {
+TRemoteValue toRemoteValue(const Answer& answer) {
+  if (!answer.value) violation(QStringLiteral("o valor devolvido não é um valor do protocolo"));
+  const element value = answer.value->value;
   switch (value.type()) {
-    case json::value_t::null:
+    case element_type::NULL_VALUE:
       return TRemoteValue();
-    case json::value_t::string:
-      return TRemoteValue::fromText(fromUtf8(value.get_ref<const std::string&>()));
-    case json::value_t::boolean:
-      return TRemoteValue::fromBoolean(value.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return TRemoteValue::fromNumber(value.get<double>());
-    case json::value_t::object:
-      if (auto dataset = value.find("dataset"); dataset != value.end() && value.size() == 1) {
+    case element_type::STRING:
+      return TRemoteValue::fromText(fromUtf8(textOf(value)));
+    case element_type::BOOL:
+      return TRemoteValue::fromBoolean(value.get_bool().value_unsafe());
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+      return TRemoteValue::fromNumber(numberOf(value));
+    case element_type::OBJECT: {
+      const simdjson::dom::object object = value.get_object().value_unsafe();
+      if (auto dataset = member(object, "dataset"); dataset && object.size() == 1)
         return TRemoteValue::fromDataPacket(toDataPacket(*dataset));
-      }
       break;
+    }
     default:
       break;
   }
   violation(QStringLiteral("o valor devolvido não é um valor do protocolo"));
 }
 
-QStringList toNameList(const json& value) {
-  if (!value.is_array()) violation(QStringLiteral("a lista de objetos do servidor não é uma lista"));
+QStringList toNameList(const Answer& answer) {
+  simdjson::dom::array list;
+  if (!answer.value || answer.value->value.get(list) != simdjson::SUCCESS)
+    violation(QStringLiteral("a lista de objetos do servidor não é uma lista"));
   QStringList names;
-  for (const json& name : value) {
+  for (element name : list) {
     if (!name.is_string()) violation(QStringLiteral("a lista de objetos do servidor traz um nome que não é texto"));
-    names.push_back(fromUtf8(name.get_ref<const std::string&>()));
+    names.push_back(fromUtf8(textOf(name)));
   }
   return names;
 }

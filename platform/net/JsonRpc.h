@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <exception>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +51,12 @@ inline constexpr int kInvalidParams = -32602;
 inline constexpr int kServiceFailure = -32000;
 inline constexpr int kUnauthorized = -32001;
 
+/// An answer's body as it was read; holds the result's value until it is taken.
+class ReadBody;
+
 struct Answer {
-  nlohmann::json value;
+  /// The result's value, still in the body: toRemoteValue or toNameList reads it.
+  std::shared_ptr<const ReadBody> value;
   /// The final value of each argument; std::nullopt where the server left it alone.
   std::vector<std::optional<QString>> params;
 };
@@ -61,18 +65,20 @@ std::string encodeRequest(std::int64_t id, const QString& method, const std::vec
 
 /// Reads the body of an answer to the request numbered id with paramCount arguments. Raises
 /// RpcFault for an error object and ProtocolViolation for anything that is not an answer (one
-/// nested deeper than kMaxAnswerDepth among them). The result's value is moved into the Answer,
-/// never copied.
+/// nested deeper than kMaxAnswerDepth among them, or with a number that cannot be read
+/// exactly). The body is read with simdjson, fast on the large answers of data packets; the
+/// result's value is taken from what it read by toRemoteValue or toNameList.
 Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount);
 
 /// Reads a JSON-RPC error object out of a body (as sent with HTTP 401 and 413); nullopt when
 /// the body holds none.
 std::optional<RpcFault> decodeFault(const std::string& body);
 
-/// A result value as a TRemoteValue; raises ProtocolViolation for what is not a value.
-TRemoteValue toRemoteValue(const nlohmann::json& value);
+/// The answer's value as a TRemoteValue; raises ProtocolViolation for what is not a value.
+TRemoteValue toRemoteValue(const Answer& answer);
 
-/// The value of system.objects: a list of texts; raises ProtocolViolation otherwise.
-QStringList toNameList(const nlohmann::json& value);
+/// The answer's value as system.objects gives it: a list of texts; raises ProtocolViolation
+/// otherwise.
+QStringList toNameList(const Answer& answer);
 
 }  // namespace sup::jsonrpc

@@ -288,7 +288,7 @@ void TNetConnection::open() {
     http_->setTls({QFile::encodeName(caFile_).toStdString()});
     const jsonrpc::Answer answer = exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"),
                                             {}, host_.trimmed(), caFile_);
-    const QStringList objects = jsonrpc::toNameList(answer.value);
+    const QStringList objects = jsonrpc::toNameList(answer);
     if (!serverName_.isEmpty() && !objects.contains(serverName_)) {
       fail(QStringLiteral("o servidor não oferece o objeto %1").arg(serverName_));
       return;
@@ -335,7 +335,8 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
                         host_.trimmed(), caFile_);
     }
     if (!connected_) http_->reset();  // closed while the call was under way
-    value = jsonrpc::toRemoteValue(answer.value);
+    value = jsonrpc::toRemoteValue(answer);
+    answer.value.reset();  // the parsed body goes as soon as its value is read
   } catch (const jsonrpc::ProtocolViolation& v) {
     throw ESocketConnectionError(callText + QStringLiteral("a resposta está fora do protocolo: %1.").arg(v.reason()));
   } catch (const WireFailure& f) {

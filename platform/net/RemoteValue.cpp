@@ -42,6 +42,10 @@ const QString& TRemoteValue::text() const { return held<QString>(value_, "a text
 double TRemoteValue::number() const { return held<double>(value_, "a number"); }
 bool TRemoteValue::boolean() const { return held<bool>(value_, "a Boolean"); }
 const DataPacket& TRemoteValue::dataPacket() const { return held<DataPacket>(value_, "a data packet"); }
+DataPacket TRemoteValue::takeDataPacket() {
+  held<DataPacket>(value_, "a data packet");
+  return std::move(std::get<DataPacket>(value_));
+}
 
 QString describeKind(TRemoteValue::Kind kind) {
   switch (kind) {

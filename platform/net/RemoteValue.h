@@ -30,6 +30,8 @@ class TRemoteValue {
   double number() const;
   bool boolean() const;
   const DataPacket& dataPacket() const;
+  /// The held data packet, moved out: the value keeps an empty one.
+  DataPacket takeDataPacket();
 
  private:
   std::variant<std::monostate, QString, double, bool, DataPacket> value_;

@@ -137,6 +137,36 @@ TEST_F(Call, ReturnValuesOfEveryKind) {
   }
 }
 
+// A packet of many rows, as the quotation map's: columns that repeat a few texts (read once and
+// shared), one whose texts hardly repeat (read each), numbers in their written form, nulls
+// anywhere; every cell reads back as sent.
+TEST_F(Call, ALargePacketReadsBackCellForCell) {
+  const char* const names[] = {"PARAFUSO", "PORCA \"M6\"", "ARRUELA ÇÃO"};
+  const std::vector<sup::test::Field> fields{
+      {"NOME", 40}, {"PRECO", 20}, {"NRCOTACAO", 0, "integer"}, {"NRITEM", 0, "integer"}, {"VALOR", 0, "number"}};
+  std::vector<json> rows;
+  std::vector<DataPacket::Row> expected;
+  const int count = 10'000;  // past the rows after which a column that hardly repeats stops sharing
+  for (int r = 0; r < count; ++r) {
+    const std::string price = std::to_string(r) + ".5";
+    json row = json::array({names[r % 3], price, 1000 + r % 20, r, r % 2 ? json(0.1) : json(1e20)});
+    DataPacket::Row cells{utf8(names[r % 3]), utf8(price), QString::number(1000 + r % 20), QString::number(r),
+                          r % 2 ? QStringLiteral("0.1") : QStringLiteral("1e+20")};
+    if (r % 97 == 0) {
+      row[r % 5] = nullptr;
+      cells[static_cast<std::size_t>(r % 5)] = std::nullopt;
+    }
+    rows.push_back(std::move(row));
+    expected.push_back(std::move(cells));
+  }
+  server.answerNext(kImport, Reply::value(sup::test::datasetValue(fields, rows)));
+  const TRemoteValue v = net->AppServer().Call("ImportarPedCol", {});
+  ASSERT_EQ(v.kind(), TRemoteValue::Kind::DataPacket);
+  const DataPacket& packet = v.dataPacket();
+  ASSERT_EQ(packet.rows.size(), expected.size());
+  for (std::size_t r = 0; r < expected.size(); ++r) ASSERT_EQ(packet.rows[r], expected[r]) << "row " << r;
+}
+
 // Every way a call can fail: the exception, its message, and a by-reference argument that stays.
 TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
   const QString callPrefix =
@@ -176,6 +206,11 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
        callPrefix + QStringLiteral("a resposta está fora do protocolo (HTTP 502).")},
       {"not JSON", Reply::http(200, "{\"jsonrpc\":\"2.0\",", "application/json"), false,
        callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta não é JSON.")},
+      {"a number that no 64-bit integer holds",
+       Reply::http(200, R"({"jsonrpc":"2.0","id":1,"result":{"value":123456789012345678901234,"params":[]}})"), false,
+       callPrefix +
+           QStringLiteral(
+               "a resposta está fora do protocolo: a resposta traz um número que não pode ser lido exatamente.")},
       {"another call's id", Reply::errorRows({}).param(2, "N").id(12345), false,
        callPrefix + QStringLiteral("a resposta está fora do protocolo: a resposta é de outra chamada.")},
       {"params of another length", Reply::errorRows({}).params(json::array({nullptr, "N"})), false,

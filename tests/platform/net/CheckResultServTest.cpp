@@ -51,18 +51,26 @@ TEST(CheckResultServ, GivesBackTheDataPacketOrRaisesTheServiceMessage) {
       {"packet where a text was expected", TRemoteValue::fromDataPacket(twoRows()), 1,
        "O serviço respondeu com uma tabela de dados em vez de um texto."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.message) {
-      EXPECT_EQ(messageOf<EServerError>([&] { CheckResultServ(c.reply, true, c.expectedKind); }),
-                QString::fromUtf8(c.message));
-      continue;
-    }
-    const DataPacket packet = CheckResultServ(c.reply, true, c.expectedKind);
-    if (c.expectedKind == 4) {
-      EXPECT_EQ(packet.rows, twoRows().rows);
-    } else {
-      EXPECT_TRUE(packet.fields.empty());
+  // A reply held by the caller, and one handed over (the screens' usual form, whose packet is
+  // moved out): the same outcome.
+  for (const bool handedOver : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (handedOver ? ", handed over" : ""));
+      auto check = [&] {
+        return handedOver ? CheckResultServ(TRemoteValue(c.reply), true, c.expectedKind)
+                          : CheckResultServ(c.reply, true, c.expectedKind);
+      };
+      if (c.message) {
+        EXPECT_EQ(messageOf<EServerError>([&] { check(); }), QString::fromUtf8(c.message));
+        continue;
+      }
+      const DataPacket packet = check();
+      if (c.expectedKind == 4) {
+        EXPECT_EQ(packet.rows, twoRows().rows);
+        EXPECT_EQ(packet.fields.size(), 1u);
+      } else {
+        EXPECT_TRUE(packet.fields.empty());
+      }
     }
   }
   EXPECT_THROW(CheckResultServ(TRemoteValue(), true, 5), std::invalid_argument);
