@@ -41,6 +41,8 @@ namespace {
 
 // Room for a request line and headers: far more than any client of the protocol sends.
 constexpr size_t kHeaderLimit = 32u << 10;
+// The room a body is read into at a time.
+constexpr size_t kBodyReads = 64u << 10;
 // How long a connection closed after a refusal keeps reading what its client still sends,
 // so that the client reads the answer instead of a reset.
 constexpr auto kLingering = std::chrono::seconds(2);
@@ -123,6 +125,37 @@ std::string addressOf(const tcp::socket& socket) {
   const tcp::endpoint peer = socket.remote_endpoint(error);
   return error ? std::string() : peer.address().to_string();
 }
+
+// A request body in a string, its memory taken only once the body budget has room for it:
+// the library's string body reserves a declared length as soon as the headers are read, so
+// that every request waiting for its turn would already hold its body's memory.
+struct BudgetedBody {
+  using value_type = std::string;
+
+  static std::uint64_t size(const value_type& body) { return body.size(); }
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>& /*header*/, value_type& body) : body_(body) {}
+    void init(const boost::optional<std::uint64_t>& /*length*/, beast::error_code& error) { error = {}; }
+    template <class Buffers>
+    size_t put(const Buffers& buffers, beast::error_code& error) {
+      error = {};
+      size_t taken = 0;
+      for (auto part = asio::buffer_sequence_begin(buffers); part != asio::buffer_sequence_end(buffers); ++part) {
+        const asio::const_buffer bytes = *part;
+        body_.append(static_cast<const char*>(bytes.data()), bytes.size());
+        taken += bytes.size();
+      }
+      return taken;
+    }
+    void finish(beast::error_code& error) { error = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
 
 }  // namespace
 
@@ -403,6 +436,10 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readBody() {
+    // Room for the declared body, now that the budget holds it.
+    if (const auto declared = parser_->content_length()) parser_->get().body().reserve(*declared);
+    // Reads take what fits in the buffer's room: a large body comes in large reads.
+    if (hasBody()) buffer_.reserve(kBodyReads);
     armTimer(requestBy_);
     const auto& header = parser_->get();
     const auto expect = header.find(http::field::expect);
@@ -492,6 +529,7 @@ class Session : public std::enable_shared_from_this<Session> {
     begun_ = false;
     core_.release(reserved_);
     parser_.reset();
+    if (buffer_.size() == 0 && buffer_.capacity() > kHeaderLimit) buffer_.shrink_to_fit();
     if (counted_) core_.ended(dispatched_), counted_ = false;
     dispatched_ = false;
     if (error) return close();
@@ -527,7 +565,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string address_;
   int fd_ = -1;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<BudgetedBody>> parser_;
   bool first_ = true;        // the connection's first request is still to come
   bool begun_ = false;       // a request's first byte has come, its log line not yet written
   bool counted_ = false;     // counted among the requests under way
