@@ -212,6 +212,28 @@ class Checker {
 
 Value optionalText(const std::string& text) { return text.empty() ? Value() : Value(text); }
 
+// The notes of each block: [first, end) of consecutive notes whose texts, joined, stay
+// within kNoteBlockBytes (a longer note is a block of its own), so that a block stays a
+// short row that the database keeps inline.
+constexpr size_t kNoteBlockBytes = 1800;
+
+std::vector<std::pair<size_t, size_t>> noteBlocks(const std::vector<std::string_view>& notes) {
+  std::vector<std::pair<size_t, size_t>> blocks;
+  size_t first = 0, bytes = 0;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    // Windows-1252 takes at most 3 bytes a character in UTF-8.
+    const size_t size = notes[i].size() * 3 + 1;
+    if (i > first && bytes + size > kNoteBlockBytes) {
+      blocks.emplace_back(first, i);
+      first = i;
+      bytes = 0;
+    }
+    bytes += size;
+  }
+  if (first < notes.size()) blocks.emplace_back(first, notes.size());
+  return blocks;
+}
+
 struct Abandoned {};
 
 class Store {
@@ -310,13 +332,20 @@ class Store {
                   });
   }
 
+  // Notes are kept in blocks of consecutive lines joined by a line feed (a note holds no
+  // control character): a quotation of a few notes is one row, and one of millions of
+  // lines costs thousands of rows instead of millions of index entries.
   void insertNotes(const std::string& number) {
-    c_.insertRows("OBSCOTACAO", {"NRCOTACAO", "NRSEQ", "DSOBSCOT"}, q_.notes.size(),
+    const std::vector<std::pair<size_t, size_t>> blocks = noteBlocks(q_.notes);
+    c_.insertRows("OBSCOTACAO", {"NRCOTACAO", "NRSEQ", "DSOBSCOT"}, blocks.size(),
                   [&](size_t i, std::vector<std::string>& values) {
                     values[0] = number;
                     values[1] = std::to_string(i + 1);
                     values[2].clear();
-                    cp1252::appendDecoded(values[2], q_.notes[i]);
+                    for (size_t note = blocks[i].first; note < blocks[i].second; ++note) {
+                      if (note != blocks[i].first) values[2] += '\n';
+                      cp1252::appendDecoded(values[2], q_.notes[note]);
+                    }
                   });
   }
 

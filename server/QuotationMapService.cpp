@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
@@ -119,19 +123,65 @@ void check(const QuotationMapRequest& request) {
   if (!isIsoDate(request.date)) throw ServiceError(kBadDate, "map date is not yyyy-mm-dd");
 }
 
-// The statement's rows written into a packet of `fields` as they come.
+// The statement's rows written into a packet of `fields` as they come, each through
+// `write(packet, values)`.
+template <typename WriteRow>
 std::string packetOf(db::ConnectionPool& pool, const std::string& sql, const std::vector<db::Value>& params,
-                     std::span<const PacketField> fields, long* rowCount) {
+                     std::span<const PacketField> fields, long* rowCount, WriteRow write) {
   PacketWriter packet(fields);
   try {
     auto connection = pool.acquire();
-    connection->readRows(sql, params, [&packet](std::span<const db::ValueView> values) { packet.addRow(values); });
+    connection->readRows(sql, params,
+                         [&packet, &write](std::span<const db::ValueView> values) { write(packet, values); });
   } catch (const db::Error& error) {
     throw ServiceError(kDatabaseFailure, error.what());
   }
   if (rowCount) *rowCount = packet.rows();
   return std::move(packet).finish();
 }
+
+size_t headerColumn(std::string_view name) {
+  for (size_t f = 0; f < std::size(kHeaderFields); ++f)
+    if (kHeaderFields[f].field.name == name) return f;
+  throw std::logic_error("no column " + std::string(name));
+}
+
+// The import keeps a quotation's notes in blocks of lines joined by a line feed; the
+// packet has a row a note, numbered from 1 within its quotation in the file's order.
+class NoteRows {
+ public:
+  void operator()(PacketWriter& packet, std::span<const db::ValueView> values) {
+    static const size_t number = headerColumn("NRCOTACAO"), sequence = headerColumn("NRSEQ"),
+                        text = headerColumn("DSOBSCOT");
+    if (values.size() <= text || values[0] != std::string_view("O") || !values[text] || !values[number]) {
+      packet.addRow(values);
+      return;
+    }
+    if (quotation_ != *values[number]) {
+      quotation_.assign(*values[number]);
+      notes_ = 0;
+    }
+    row_.assign(values.begin(), values.end());
+    std::string_view lines = *values[text];
+    for (bool more = true; more;) {
+      const size_t end = lines.find('\n');
+      more = end != std::string_view::npos;
+      sequenceText_ = std::to_string(++notes_);
+      row_[sequence] = sequenceText_;
+      row_[text] = lines.substr(0, end);
+      packet.addRow(row_);
+      if (more) lines.remove_prefix(end + 1);
+    }
+  }
+
+ private:
+  std::string quotation_;
+  long notes_ = 0;
+  std::string sequenceText_;
+  std::vector<db::ValueView> row_;
+};
+
+void eachRowAsIs(PacketWriter& packet, std::span<const db::ValueView> values) { packet.addRow(values); }
 
 // The fields of the quotations' packet, in the order of the statement's columns.
 const std::vector<PacketField>& headerFields() {
@@ -149,7 +199,7 @@ std::string QuotationMapService::quotations(const QuotationMapRequest& request, 
   check(request);
   static const std::string statement = quotationsStatement();
   return packetOf(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date},
-                  headerFields(), rowCount);
+                  headerFields(), rowCount, NoteRows());
 }
 
 std::string QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
@@ -158,7 +208,7 @@ std::string QuotationMapService::items(const QuotationMapRequest& request, long*
   return packetOf(
       pool_, statement,
       {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date},
-      kItemFields, rowCount);
+      kItemFields, rowCount, eachRowAsIs);
 }
 
 void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, RequestLog& log) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "tests/server/support/ClientImport.h"
 #include "tests/server/support/QuotationText.h"
@@ -190,24 +192,36 @@ TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
 }
 
 // More rows than one statement (SQLite) or more bytes than one piece of a COPY (PostgreSQL)
-// takes, and a few left over:
-// every row in its place, with its characters.
+// takes, and a few left over: every row in its place, with its characters. Notes are kept
+// in blocks of lines: short ones share a row, a long one has a row of its own, and the
+// blocks read in order give the notes back exactly.
 TEST_P(ImportRules, ManyNotesAndTermsAreStoredInTheirOrder) {
-  constexpr int kNotes = 1000, kTerms = 300;
+  constexpr int kNotes = 3000, kTerms = 300;
+  auto noteText = [](int i, bool decoded) {
+    if (i % 100 == 0) return "NOTA " + std::to_string(i) + std::string(2500, 'x');
+    return "NOTA " + std::to_string(i) + (decoded ? " PREÇO \\ €" : " PRE\xc7O \\ \x80");
+  };
   TestQuotation q;
   q.notes.clear();
-  for (int i = 1; i <= kNotes; ++i)
-    q.notes.push_back("NOTA " + std::to_string(i) + (i % 2 ? " PRE\xc7O \\ \x80" : std::string(2500, 'x')));
+  for (int i = 1; i <= kNotes; ++i) q.notes.push_back(noteText(i, false));
   q.terms.clear();
   for (int i = 1; i <= kTerms; ++i) q.terms.push_back({std::to_string(i), "0,33"});
   ASSERT_TRUE(marks("0001", q.wire(), "N").empty());
 
-  const db::Rows notes = database_->connect()->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO ORDER BY NRSEQ");
-  ASSERT_EQ(notes.size(), static_cast<size_t>(kNotes));
-  for (int i = 1; i <= kNotes; ++i) {
-    const std::string expected = "NOTA " + std::to_string(i) + (i % 2 ? " PREÇO \\ €" : std::string(2500, 'x'));
-    ASSERT_EQ(notes[static_cast<size_t>(i - 1)], (db::Row{std::to_string(i), expected})) << i;
+  const db::Rows blocks = database_->connect()->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO ORDER BY NRSEQ");
+  EXPECT_GT(blocks.size(), static_cast<size_t>(kNotes / 100));
+  EXPECT_LT(blocks.size(), static_cast<size_t>(kNotes / 10));
+  std::vector<std::string> stored;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    ASSERT_EQ(blocks[b][0], std::to_string(b + 1));
+    ASSERT_LE(blocks[b][1]->size(), 2600u);
+    std::string_view text = *blocks[b][1];
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+      stored.emplace_back(text.substr(0, end));
+    stored.emplace_back(text);
   }
+  ASSERT_EQ(stored.size(), static_cast<size_t>(kNotes));
+  for (int i = 1; i <= kNotes; ++i) ASSERT_EQ(stored[static_cast<size_t>(i - 1)], noteText(i, true)) << i;
   const db::Rows terms =
       database_->connect()->query("SELECT NRSEQ, NRDIASPGTO, VRPERCPGTO FROM PRAZOCOTACAO ORDER BY NRSEQ");
   ASSERT_EQ(terms.size(), static_cast<size_t>(kTerms));

@@ -127,11 +127,16 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
   // Terms in the file's order, notes as written.
   std::vector<std::pair<long, double>> terms;
   std::vector<std::string> notes;
+  std::vector<long> noteNumbers;  // the second quotation's two notes share a stored block
   for (const auto& row : rows) {
     if (row.at("IDLINHA") == "P")
       terms.emplace_back(row.at("NRDIASPGTO").get<long>(), std::stod(row.at("VRPERCPGTO").get<std::string>()));
-    if (row.at("IDLINHA") == "O") notes.push_back(row.at("DSOBSCOT").get<std::string>());
+    if (row.at("IDLINHA") == "O") {
+      notes.push_back(row.at("DSOBSCOT").get<std::string>());
+      noteNumbers.push_back(row.at("NRSEQ").get<long>());
+    }
   }
+  EXPECT_EQ(noteNumbers, (std::vector<long>{1, 1, 2}));
   EXPECT_EQ(terms, (std::vector<std::pair<long, double>>{{30, 50}, {60, 50}, {30, 100}}));
   EXPECT_EQ(notes, (std::vector<std::string>{"PRAZO DE ENTREGA 10 DIAS", "FRETE POR CONTA DO COMPRADOR",
                                              "ENTREGA EM 5 DIAS"}));
