@@ -670,6 +670,10 @@ void HttpServer::Core::accept() {
 
 void HttpServer::Core::accepted(tcp::socket socket) {
   if (draining) return;
+  // An answer goes out whole at once: the last piece of a large one does not wait for the
+  // client's delayed acknowledgement of the one before.
+  beast::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
   std::string address = addressOf(socket);
   std::shared_ptr<Session> session;
   {
