@@ -181,36 +181,48 @@ void benchLargeRequests(Engine engine, bool floorOnly) {
   // database connection and the preparing of its statements.
   service.importQuotation("0001", generatedQuotation(100, nextOffset++).wire(), "N");
   RpcClient(server.url()).importQuotation("0001", generatedQuotation(100, nextOffset++).wire(), "N");
+  // Three calls on each path, alternated so that both see the same moments of a shared
+  // machine; each call stores a quotation of its own. The figures are the medians.
+  constexpr int kSamples = 3;
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
   for (Shape shape : {Shape::Items, Shape::Terms, Shape::Notes}) {
     size_t lines = 0;
-    const std::string floorText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
-    const std::string httpText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
-    auto begun = Clock::now();
-    const bool floorClean = service.importQuotation("0001", floorText, "N").rows.empty();
-    const double floorMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    std::vector<double> floorMs, httpMs;
+    bool floorClean = true, httpClean = true;
+    for (int sample = 0; sample < kSamples; ++sample) {
+      const std::string floorText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
+      auto begun = Clock::now();
+      floorClean = service.importQuotation("0001", floorText, "N").rows.empty() && floorClean;
+      floorMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+      if (floorOnly) continue;
+      const std::string httpText = largeQuotation(shape, settings.maxRequestBytes, nextOffset++, lines);
+      RpcClient client(server.url());
+      client.setTimeoutSeconds(600);
+      // The request's JSON is made before the clock starts, as the floor's text is: what is
+      // timed is the service's part (HTTP, its reading of the JSON, the import), not the
+      // encoding of this test client (some 0.1 s for 16 MB).
+      const std::string body = nlohmann::json{{"jsonrpc", "2.0"},
+                                              {"id", 1},
+                                              {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
+                                              {"params", {"0001", httpText, "N"}}}
+                                   .dump();
+      begun = Clock::now();
+      const HttpAnswer answer = client.post(body);
+      const nlohmann::json reply = answer.status == 200 ? answer.json() : nlohmann::json::object();
+      httpClean = reply.contains("result") && marksOf(reply["result"]).empty() && httpClean;
+      httpMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+    }
     if (floorOnly) {
       std::printf("%-10s 16 MB of %-5s (%7zu lines)  floor %8.0f ms%s\n", engineName(engine), shapeName(shape), lines,
-                  floorMs, floorClean ? "" : "  NOT STORED");
+                  median(floorMs), floorClean ? "" : "  NOT STORED");
       std::fflush(stdout);
       continue;
     }
-    RpcClient client(server.url());
-    client.setTimeoutSeconds(600);
-    // The request's JSON is made before the clock starts, as the floor's text is: what is
-    // timed is the service's part (HTTP, its reading of the JSON, the import), not the
-    // encoding of this test client (some 0.1 s for 16 MB).
-    const std::string body = nlohmann::json{{"jsonrpc", "2.0"},
-                                            {"id", 1},
-                                            {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
-                                            {"params", {"0001", httpText, "N"}}}
-                                 .dump();
-    begun = Clock::now();
-    const HttpAnswer answer = client.post(body);
-    const nlohmann::json reply = answer.status == 200 ? answer.json() : nlohmann::json::object();
-    const bool httpClean = reply.contains("result") && marksOf(reply["result"]).empty();
-    const double httpMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     std::printf("%-10s 16 MB of %-5s (%7zu lines)  floor %8.0f ms  http %8.0f ms  (%.2f)%s\n", engineName(engine),
-                shapeName(shape), lines, floorMs, httpMs, httpMs / floorMs,
+                shapeName(shape), lines, median(floorMs), median(httpMs), median(httpMs) / median(floorMs),
                 floorClean && httpClean ? "" : "  NOT STORED");
     std::fflush(stdout);
   }
@@ -307,7 +319,8 @@ int main(int argc, char** argv) {
       all.insert(all.end(), results.begin(), results.end());
     }
   }
-  std::printf("\nRequests of about 16 MB, one at a time (http against floor in brackets; goal: 2 s, 1.5):\n");
+  std::printf(
+      "\nRequests of about 16 MB, one at a time, medians of 3 (http against floor in brackets; goal: 2 s, 1.5):\n");
   for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine, false);
   std::printf("\nMemory of bin/sup-appserver in a burst (body budget 64 MiB by default):\n");
   for (int clients : {15, 64}) benchBurst(clients);
