@@ -62,15 +62,21 @@ class PostgresConnection final : public Connection {
     check(guard.result);
   }
 
+  // The values as libpq takes them: texts, or null pointers for SQL NULL. libpq takes a
+  // value up to its first NUL, so a value with one would be stored cut short: refused.
+  static std::vector<const char*> parameterTexts(const std::vector<Value>& params) {
+    std::vector<const char*> texts;
+    texts.reserve(params.size());
+    for (const Value& v : params) {
+      if (v && v->find('\0') != std::string::npos) throw Error(Error::Kind::Other, "a value holds a NUL character");
+      texts.push_back(v ? v->c_str() : nullptr);
+    }
+    return texts;
+  }
+
   Rows query(const std::string& sql, const std::vector<Value>& params) override {
     const std::string& name = prepared(sql, static_cast<int>(params.size()));
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const Value& v : params) {
-      // libpq takes a value up to its first NUL: a value with one would be stored cut short.
-      if (v && v->find('\0') != std::string::npos) throw Error(Error::Kind::Other, "a value holds a NUL character");
-      values.push_back(v ? v->c_str() : nullptr);
-    }
+    const std::vector<const char*> values = parameterTexts(params);
     ResultGuard guard{
         PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)};
     check(guard.result);
@@ -96,12 +102,7 @@ class PostgresConnection final : public Connection {
   // Single-row mode: libpq hands over each row as it arrives instead of the whole result.
   void readRows(const std::string& sql, const std::vector<Value>& params, const RowReader& reader) override {
     const std::string& name = prepared(sql, static_cast<int>(params.size()));
-    std::vector<const char*> texts;
-    texts.reserve(params.size());
-    for (const Value& v : params) {
-      if (v && v->find('\0') != std::string::npos) throw Error(Error::Kind::Other, "a value holds a NUL character");
-      texts.push_back(v ? v->c_str() : nullptr);
-    }
+    const std::vector<const char*> texts = parameterTexts(params);
     if (!PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(texts.size()), texts.data(), nullptr, nullptr, 0))
       check(nullptr);
     PQsetSingleRowMode(conn_);  // when refused, the rows come in one result, read the same way

@@ -59,7 +59,8 @@ class SqliteConnection final : public Connection {
     }
   }
 
-  Rows query(const std::string& sql, const std::vector<Value>& params) override {
+  // The kept statement of `sql`, reset and bound to `params`.
+  sqlite3_stmt* bound(const std::string& sql, const std::vector<Value>& params) {
     sqlite3_stmt* statement = prepared(sql);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -70,6 +71,11 @@ class SqliteConnection final : public Connection {
       else
         sqlite3_bind_null(statement, index);
     }
+    return statement;
+  }
+
+  Rows query(const std::string& sql, const std::vector<Value>& params) override {
+    sqlite3_stmt* statement = bound(sql, params);
     Rows rows;
     const int columns = sqlite3_column_count(statement);
     for (;;) {
@@ -97,16 +103,7 @@ class SqliteConnection final : public Connection {
   }
 
   void readRows(const std::string& sql, const std::vector<Value>& params, const RowReader& reader) override {
-    sqlite3_stmt* statement = prepared(sql);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    for (size_t i = 0; i < params.size(); ++i) {
-      const int index = static_cast<int>(i + 1);
-      if (params[i])
-        sqlite3_bind_text(statement, index, params[i]->data(), static_cast<int>(params[i]->size()), SQLITE_TRANSIENT);
-      else
-        sqlite3_bind_null(statement, index);
-    }
+    sqlite3_stmt* statement = bound(sql, params);
     // Reset however the reading ends, a reader that throws included: the statement is kept.
     struct Reset {
       sqlite3_stmt* statement;
