@@ -43,6 +43,8 @@ namespace {
 constexpr size_t kHeaderLimit = 32u << 10;
 // The room a body is read into at a time.
 constexpr size_t kBodyReads = 64u << 10;
+// What simdjson wants readable past the end of a text it reads in place (SIMDJSON_PADDING).
+constexpr size_t kJsonReaderPadding = 64;
 // How long a connection closed after a refusal keeps reading what its client still sends,
 // so that the client reads the answer instead of a reset.
 constexpr auto kLingering = std::chrono::seconds(2);
@@ -437,7 +439,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void readBody() {
     // Room for the declared body, now that the budget holds it.
-    if (const auto declared = parser_->content_length()) parser_->get().body().reserve(*declared);
+    // The room past its end spares the JSON reader (simdjson) a padded copy of a large body.
+    if (const auto declared = parser_->content_length()) parser_->get().body().reserve(*declared + kJsonReaderPadding);
     // Reads take what fits in the buffer's room: a large body comes in large reads.
     if (hasBody()) buffer_.reserve(kBodyReads);
     armTimer(requestBy_);
