@@ -7,9 +7,9 @@
 #include <set>
 
 #include "platform/core/Exceptions.h"
+#include "platform/files/XlsxOutput.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
-#include "roundtrip/XlsxOutput.h"
 
 namespace roundtrip {
 namespace {
@@ -180,7 +180,7 @@ void writeAnnotatedWorkbook(const QString& path, const SheetTable& table, const 
                             const AnnotationSummary& summary) {
   const QString folder = QFileInfo(path).absolutePath();
   if (!QDir().mkpath(folder)) throw sup::EInOutError(texts::kFolderFailed().arg(QDir::toNativeSeparators(folder)));
-  XlsxOutput output(path);
+  sup::XlsxOutput output(path);
   lxw_workbook* book = output.workbook();
   const Placed placed = place(table, problems);
   const QByteArray summaryName = texts::kSummarySheet().toUtf8();

@@ -23,4 +23,7 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const Shee
 
 void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& text, lxw_format* format);
 
+/// A column width (in characters of the default font) that shows the longest of texts.
+double columnWidthFor(qsizetype longestText);
+
 }  // namespace roundtrip

@@ -5,8 +5,9 @@
 #include <QByteArray>
 #include <array>
 
+#include "platform/files/XlsxOutput.h"
+#include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
-#include "roundtrip/XlsxOutput.h"
 
 namespace roundtrip {
 namespace {
@@ -200,7 +201,7 @@ QString registrationCell(const QString& registrationNumber) {
 }
 
 void writeRequestWorkbook(const QString& path, const Request& request) {
-  XlsxOutput output(path);
+  sup::XlsxOutput output(path);
   lxw_workbook* book = output.workbook();
   QByteArray title = texts::kRequestTitle().toUtf8();
   QByteArray subject = (request.header.supplierName + QStringLiteral(" — ") + request.header.regionName).toUtf8();

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
+#include "platform/files/XlsxOutput.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
-#include "roundtrip/XlsxOutput.h"
 
 namespace roundtrip {
 namespace {
@@ -97,6 +97,10 @@ SheetTable readSheetTable(const QString& path, const QString& sheetName) {
   return table;
 }
 
+double columnWidthFor(qsizetype longestText) {
+  return std::clamp(static_cast<double>(longestText) * 1.2 + 3.0, 8.0, 60.0);
+}
+
 CellFormats addCellFormats(lxw_workbook* book, lxw_color_t fill) {
   CellFormats f;
   f.plain = workbook_add_format(book);
@@ -142,7 +146,7 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const Shee
 }
 
 void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName) {
-  XlsxOutput output(path);
+  sup::XlsxOutput output(path);
   const CellFormats formats = addCellFormats(output.workbook());
   const QByteArray name = sheetName.toUtf8();
   lxw_worksheet* sheet = workbook_add_worksheet(output.workbook(), name.constData());

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "platform/text/UserTexts.h"
+
 namespace sup03300::texts {
 
 QString countsText(const RunCounts& counts) {
@@ -100,7 +102,7 @@ QString journalFailedText(const QString& path, const QString& reason) {
 }
 
 QString saveFailedText(const QString& path, const QString& reason) {
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, reason);
+  return sup::userText("arquivo.naoGravado").arg(path, reason);
 }
 
 QString resultWindowTitle() { return QStringLiteral("Resultado da importação"); }

@@ -5,13 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
+#include "platform/files/XlsxOutput.h"
+#include "platform/text/UserTexts.h"
 
 namespace quotationmap {
 namespace {
@@ -30,7 +28,7 @@ QString markOf(const Offer& offer) {
 }
 
 QString writeFailure(const QString& path, const QString& why) {
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(path), why);
+  return sup::userText("arquivo.naoGravado").arg(QDir::toNativeSeparators(path), why);
 }
 
 }  // namespace
@@ -234,28 +232,14 @@ void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map,
 }  // namespace
 
 void writeMapXlsx(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings) {
-  const QFileInfo target(path);
-  if (target.isDir()) throw sup::EInOutError(writeFailure(path, QStringLiteral("é uma pasta")));
-  // A name of our own beside the target, taken exclusively; the workbook is written there.
-  QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-  if (!scratch.open()) throw sup::EInOutError(writeFailure(path, scratch.errorString()));
-  const QString temporary = scratch.fileName();
-  scratch.close();
-
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_FALSE;
-  lxw_workbook* book = workbook_new_opt(temporary.toLocal8Bit().constData(), &options);
-  if (!book) throw sup::EInOutError(writeFailure(path, QStringLiteral("sem memória")));
+  if (QFileInfo(path).isDir()) throw sup::EInOutError(writeFailure(path, QStringLiteral("é uma pasta")));
+  sup::XlsxOutput output(path, sup::userText("arquivo.naoGravado"));
   {
-    const Formats formats(book);
-    mapSheet(book, formats, map, settings);
-    detailsSheet(book, formats, map, settings);
+    const Formats formats(output.workbook());
+    mapSheet(output.workbook(), formats, map, settings);
+    detailsSheet(output.workbook(), formats, map, settings);
   }
-  const lxw_error closed = workbook_close(book);
-  if (closed != LXW_NO_ERROR) throw sup::EInOutError(writeFailure(path, QString::fromUtf8(lxw_strerror(closed))));
-  if (std::rename(temporary.toLocal8Bit().constData(), target.absoluteFilePath().toLocal8Bit().constData()) != 0)
-    throw sup::EInOutError(writeFailure(path, QString::fromLocal8Bit(std::strerror(errno))));
-  scratch.setAutoRemove(false);
+  output.commit();
 }
 
 }  // namespace quotationmap

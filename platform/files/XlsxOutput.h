@@ -2,19 +2,24 @@
 // A .xlsx file written by libxlsxwriter so that it appears whole or not at all: the
 // workbook is written under a temporary name beside its target and moved into place
 // (replacing an earlier file of the target's name) only when it was written without error.
+// It gets the permissions of a file made the ordinary way, since a workbook is meant to be
+// passed on.
 
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
 
+#include "platform/text/UserTexts.h"
+
 struct lxw_workbook;
 
-namespace roundtrip {
+namespace sup {
 
 class XlsxOutput {
  public:
-  /// Throws sup::EInOutError when the target's folder cannot take a new file.
-  explicit XlsxOutput(const QString& targetPath);
+  /// Throws sup::EInOutError when the target's folder cannot take a new file. A failure is
+  /// told by `failureText`: %1 the file, %2 why.
+  explicit XlsxOutput(const QString& targetPath, QString failureText = userText("planilha.naoGravada"));
   ~XlsxOutput();
   XlsxOutput(const XlsxOutput&) = delete;
   XlsxOutput& operator=(const XlsxOutput&) = delete;
@@ -27,11 +32,9 @@ class XlsxOutput {
 
  private:
   QString target_;
+  QString failureText_;
   std::unique_ptr<QTemporaryFile> temporary_;
   lxw_workbook* workbook_ = nullptr;
 };
 
-/// A column width (in characters of the default font) that shows the longest of texts.
-double columnWidthFor(qsizetype longestText);
-
-}  // namespace roundtrip
+}  // namespace sup

@@ -1,19 +1,17 @@
-#include "roundtrip/XlsxOutput.h"
+#include "platform/files/XlsxOutput.h"
 
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/core/Exceptions.h"
 #include "platform/text/FileErrorText.h"
-#include "roundtrip/RoundTripTexts.h"
 
-namespace roundtrip {
+namespace sup {
 namespace {
 
 // The permissions a file created the ordinary way would get (0666 less the umask), not
@@ -34,22 +32,21 @@ QFile::Permissions ordinaryPermissions() {
 
 }  // namespace
 
-XlsxOutput::XlsxOutput(const QString& targetPath) : target_(targetPath) {
+XlsxOutput::XlsxOutput(const QString& targetPath, QString failureText)
+    : target_(targetPath), failureText_(std::move(failureText)) {
   const QFileInfo target(targetPath);
   // The temporary name matches none of the file list's masks, so a check or an import
   // running beside this never sees a half-written workbook.
   temporary_ = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".sup-XXXXXX.tmp")));
   if (!temporary_->open()) {
     const QString shown = QDir::toNativeSeparators(targetPath);
-    throw sup::EInOutError(
-        texts::kWriteFailed().arg(shown, sup::fileErrorReason(sup::FileAction::Create, shown, *temporary_)));
+    throw EInOutError(failureText_.arg(shown, fileErrorReason(FileAction::Create, shown, *temporary_)));
   }
   temporary_->close();
   const QByteArray name = QFile::encodeName(temporary_->fileName());
   workbook_ = workbook_new(name.constData());
   if (!workbook_) {
-    throw sup::EInOutError(
-        texts::kWriteFailed().arg(QDir::toNativeSeparators(targetPath), QStringLiteral("sem memória")));
+    throw EInOutError(failureText_.arg(QDir::toNativeSeparators(targetPath), QStringLiteral("sem memória")));
   }
 }
 
@@ -65,22 +62,16 @@ void XlsxOutput::commit() {
   if (error != LXW_NO_ERROR) {
     // libxlsxwriter's own texts are English; what the system said is told in Portuguese.
     const int cause = errno;
-    throw sup::EInOutError(
-        texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
+    throw EInOutError(failureText_.arg(shown, systemErrorReason(FileAction::Write, shown, cause)));
   }
   temporary_->setPermissions(ordinaryPermissions());
   const QByteArray from = QFile::encodeName(temporary_->fileName());
   const QByteArray to = QFile::encodeName(target_);
   if (std::rename(from.constData(), to.constData()) != 0) {
     const int cause = errno;
-    throw sup::EInOutError(
-        texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Write, shown, cause)));
+    throw EInOutError(failureText_.arg(shown, systemErrorReason(FileAction::Write, shown, cause)));
   }
   temporary_->setAutoRemove(false);
 }
 
-double columnWidthFor(qsizetype longestText) {
-  return std::clamp(static_cast<double>(longestText) * 1.2 + 3.0, 8.0, 60.0);
-}
-
-}  // namespace roundtrip
+}  // namespace sup
