@@ -3,32 +3,16 @@
 #include <QSaveFile>
 
 #include "import/result/ResultTexts.h"
+#include "platform/text/Csv.h"
 
 namespace sup03300 {
 namespace {
 
-/// One field of a semicolon-separated row.
-QString csvField(QString field) {
-  // A spreadsheet runs a cell that begins with one of these as a formula; file names and
-  // messages come from suppliers, so such a cell is kept as text.
-  static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-  if (!field.isEmpty() && formulaStarts.contains(field.front())) field.prepend(u'\'');
-  if (field.contains(u';') || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r')) {
-    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + field + u'"';
-  }
-  return field;
-}
-
+// File names and messages come from suppliers: a cell a spreadsheet would run as a formula is
+// kept as text.
 void appendRow(QString& out, const QStringList& fields) {
-  QStringList cells;
-  cells.reserve(fields.size());
-  for (const QString& f : fields) cells << csvField(f);
-  out += cells.join(u';');
-  out += QStringLiteral("\r\n");
+  sup::appendCsvRow(out, fields, sup::CsvFormulas::KeptAsText);
 }
-
-QByteArray withByteOrderMark(const QString& text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }
 
 }  // namespace
 
@@ -60,14 +44,14 @@ QByteArray resultCsv(const RunResult& result) {
     }
     for (const QString& line : file.lines) appendRow(out, first + QStringList{line});
   }
-  return withByteOrderMark(out);
+  return sup::csvBytes(out);
 }
 
 QByteArray linesCsv(const QStringList& lines) {
   QString out;
   appendRow(out, {texts::csvHeader().last()});
   for (const QString& line : lines) appendRow(out, {line});
-  return withByteOrderMark(out);
+  return sup::csvBytes(out);
 }
 
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* error) {

@@ -9,17 +9,11 @@
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/XlsxOutput.h"
+#include "platform/text/Csv.h"
 #include "platform/text/UserTexts.h"
 
 namespace quotationmap {
 namespace {
-
-QString csvField(const QString& value) {
-  if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r')) return value;
-  QString quoted = value;
-  quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return u'"' + quoted + u'"';
-}
 
 QString markOf(const Offer& offer) {
   if (offer.tie) return texts::tie();
@@ -42,12 +36,9 @@ QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings) 
     header << name + QStringLiteral(" - preço") << name + QStringLiteral(" - preço à vista a ") + rate
            << name + QStringLiteral(" - frete") << name + QStringLiteral(" - marcação");
   }
+  // The cells are the register's values and the map's own numbers, negative ones included.
   QString text;
-  auto line = [&text](const QStringList& fields) {
-    QStringList escaped;
-    for (const QString& field : fields) escaped << csvField(field);
-    text += escaped.join(u';') + QStringLiteral("\r\n");
-  };
+  auto line = [&text](const QStringList& fields) { sup::appendCsvRow(text, fields, sup::CsvFormulas::AsTheyStand); };
   line(header);
   for (const MapRow& row : map.rows) {
     QStringList fields{row.product, row.productName, row.brand, row.brandName};
@@ -62,7 +53,7 @@ QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings) 
     }
     line(fields);
   }
-  return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+  return sup::csvBytes(text);
 }
 
 void writeMapCsv(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings) {
