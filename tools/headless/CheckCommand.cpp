@@ -23,21 +23,15 @@
 namespace headless {
 namespace {
 
-void print(FILE* stream, const QString& line) {
-  std::fputs(line.toUtf8().constData(), stream);
-  std::fputc('\n', stream);
-}
-
 int check(HeadlessSession& session, const QStringList& arguments, const QString&) {
   if (arguments.isEmpty()) {
-    std::fputs("usage: sup-headless check [--settings FILE] FOLDER [FILE ...]\n", stderr);
-    return 64;
+    return usageError("check");
   }
   const QDir folder(QFileInfo(arguments.first()).absoluteFilePath());
   if (!folder.exists()) {
-    print(stderr,
-          QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(QDir::toNativeSeparators(folder.path())));
-    return 2;
+    printLine(stderr,
+              QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(QDir::toNativeSeparators(folder.path())));
+    return kBrokenOff;
   }
   QStringList names = arguments.mid(1);
   if (names.isEmpty()) {
@@ -49,7 +43,7 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   sup::TMessages* catalogue = session.importScreen() ? session.importScreen()->msgPadrao : nullptr;
   if (!catalogue) {
     std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
-    return 2;
+    return kBrokenOff;
   }
   std::unique_ptr<roundtrip::CheckLookUps> lookUps = roundtrip::databaseLookUps(*sup::dtmDBGeral);
   roundtrip::RemoteQuotationCheck service(*sup::dtmDBGeral);
@@ -63,17 +57,17 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
   int clean = 0, withProblems = 0, notChecked = 0;
   for (const QString& name : names) {
     const roundtrip::FileCheckResult result = roundtrip::checkFile(folder.absoluteFilePath(name), parts);
-    for (const QString& line : roundtrip::problemLines(result)) print(stdout, line);
+    for (const QString& line : roundtrip::problemLines(result)) printLine(stdout, line);
     const QString file = QDir::toNativeSeparators(result.file);
     switch (result.outcome) {
       case roundtrip::FileCheckResult::Outcome::Clean:
         ++clean;
-        print(stdout, roundtrip::texts::kClean().arg(file));
+        printLine(stdout, roundtrip::texts::kClean().arg(file));
         break;
       case roundtrip::FileCheckResult::Outcome::Problems:
         ++withProblems;
         if (!result.annotatedCopy.isEmpty()) {
-          print(stdout, roundtrip::texts::kAnnotatedAt().arg(file, QDir::toNativeSeparators(result.annotatedCopy)));
+          printLine(stdout, roundtrip::texts::kAnnotatedAt().arg(file, QDir::toNativeSeparators(result.annotatedCopy)));
         }
         break;
       case roundtrip::FileCheckResult::Outcome::NotChecked:
@@ -82,8 +76,8 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     }
   }
   std::fflush(stdout);
-  print(stderr, roundtrip::texts::kCounts().arg(QString::number(names.size()), QString::number(clean),
-                                                QString::number(withProblems), QString::number(notChecked)));
+  printLine(stderr, roundtrip::texts::kCounts().arg(QString::number(names.size()), QString::number(clean),
+                                                    QString::number(withProblems), QString::number(notChecked)));
   return notChecked ? 2 : withProblems ? 1 : 0;
 }
 

@@ -26,23 +26,12 @@ namespace {
 
 constexpr int kFound = 0;
 constexpr int kNone = 1;
-constexpr int kBrokenOff = 2;
-constexpr int kUsage = 64;
 constexpr int kGroupRole = Qt::UserRole + 1;  // the map's header: the quotation over a column
 
 QString rightTrimmed(QString text) {
   while (text.endsWith(u' ')) text.chop(1);
   return text;
 }
-
-void printLine(FILE* stream, const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-  std::fflush(stream);
-}
-
-const char* const kUsageText =
-    "usage: sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]";
 
 // The table of the map as lines: a header of the quotations, a header of the columns, the rows.
 void printMap(const QAbstractItemModel& model) {
@@ -94,16 +83,14 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
                       : option == QLatin1String("--csv")   ? &csv
                                                            : nullptr;
     if (!target || i + 1 >= arguments.size()) {
-      printLine(stderr, QString::fromLatin1(kUsageText));
-      return kUsage;
+      return usageError("compare");
     }
     *target = arguments[++i];
     regionGiven = regionGiven || target == &region;
     buyerGiven = buyerGiven || target == &buyer;
   }
   if (!regionGiven || region.isEmpty()) {
-    printLine(stderr, QString::fromLatin1(kUsageText));
-    return kUsage;
+    return usageError("compare");
   }
   TfrmMapaCotacao* screen = session.mapScreen();
   if (!screen) {

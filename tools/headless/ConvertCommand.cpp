@@ -17,8 +17,7 @@ namespace {
 
 int convert(HeadlessSession& session, const QStringList& arguments, const QString&) {
   if (arguments.size() != 1) {
-    std::fputs("usage: sup-headless convert [--settings FILE] WORKBOOK\n", stderr);
-    return 64;
+    return usageError("convert");
   }
   // The conversion takes a full path; its error text begins with it.
   const QString workbook = QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath());

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QString>
+#include <cstdio>
 #include <memory>
 
 #include "map/screen/MapScreen.h"
@@ -48,6 +49,17 @@ class HeadlessSession {
 
 /// A command of the front end: its arguments (after the command name), its exit code.
 using Command = int (*)(HeadlessSession& session, const QStringList& arguments, const QString& settingsPath);
+
+/// Exit codes every command shares; 0 and 1 are each command's own.
+constexpr int kBrokenOff = 2;  // the command could not do its work
+constexpr int kUsage = 64;     // its arguments do not read
+
+/// Prints the usage line of the command `name`, as it was registered, on standard error, and
+/// gives kUsage.
+int usageError(const char* name);
+
+/// Writes `text` and a line end to `stream`, in UTF-8, at once.
+void printLine(FILE* stream, const QString& text);
 
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {

@@ -28,21 +28,13 @@ namespace {
 
 constexpr int kImported = 0;
 constexpr int kErrorLines = 1;
-constexpr int kBrokenOff = 2;
-
-void printLine(FILE* stream, const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-  std::fflush(stream);
-}
 
 int importCommand(HeadlessSession& session, const QStringList& options, const QString&) {
   QStringList arguments = options;
   bool reportMissing = false;
   const QString reportPath = takeReportOption(arguments, reportMissing);
   if (arguments.isEmpty() || reportMissing) {
-    printLine(stderr, QStringLiteral("usage: sup-headless import [--settings FILE] [--report FILE] FOLDER [FILE ...]"));
-    return 64;
+    return usageError("import");
   }
   TfrmImpPedCol* screen = session.importScreen();
   if (!screen) {

@@ -19,13 +19,8 @@
 namespace headless {
 namespace {
 
-const char* const kUsage =
+const char* const kSynopsis =
     "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK";
-
-int usage() {
-  std::fprintf(stderr, "usage: sup-headless request %s\n", kUsage);
-  return 64;
-}
 
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -41,7 +36,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
     if (a.startsWith(QLatin1String("--"))) {
-      if (i + 1 >= arguments.size()) return usage();
+      if (i + 1 >= arguments.size()) return usageError("request");
       options[a.mid(2)] = arguments[++i];
     } else {
       positional << a;
@@ -49,13 +44,13 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   }
   for (const auto& [name, value] : options) {
     if (name != u"supplier" && name != u"region" && name != u"buyer" && name != u"from" && name != u"to")
-      return usage();
+      return usageError("request");
   }
-  if (positional.size() != 1 || options.size() != 5) return usage();
+  if (positional.size() != 1 || options.size() != 5) return usageError("request");
   const QDate from = dateArgument(options["from"]), to = dateArgument(options["to"]);
   if (!from.isValid() || !to.isValid()) {
     std::fputs("error: datas no formato DD/MM/AAAA\n", stderr);
-    return 64;
+    return kUsage;
   }
   const QString path = QFileInfo(positional.first()).absoluteFilePath();
   try {
@@ -70,7 +65,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   }
 }
 
-const CommandRegistration registration("request", kUsage, request);
+const CommandRegistration registration("request", kSynopsis, request);
 
 }  // namespace
 }  // namespace headless

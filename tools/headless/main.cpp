@@ -42,6 +42,17 @@ bool asksForHelp(const QStringList& arguments) {
 
 }  // namespace
 
+int usageError(const char* name) {
+  std::fprintf(stderr, "usage: sup-headless %s %s\n", name, commands().at(name).usage);
+  return kUsage;
+}
+
+void printLine(FILE* stream, const QString& text) {
+  const QByteArray bytes = (text + u'\n').toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
 CommandRegistration::CommandRegistration(const char* name, const char* usage, Command command, const char* module) {
   commands()[name] = {usage, command, module};
 }
@@ -85,7 +96,7 @@ int main(int argc, char* argv[]) {
   }
   if (arguments.isEmpty() || !headless::commands().contains(arguments.first().toStdString())) {
     headless::printUsage(stderr);
-    return 64;
+    return headless::kUsage;
   }
   const auto& entry = headless::commands().at(arguments.takeFirst().toStdString());
 
@@ -95,7 +106,7 @@ int main(int argc, char* argv[]) {
   if (!session.open(settingsPath, QString::fromLatin1(entry.module))) {
     const QByteArray text = session.errorText().toUtf8();
     std::fprintf(stderr, "error: %s\n", text.constData());
-    return 2;
+    return headless::kBrokenOff;
   }
   return entry.command(session, arguments, settingsPath);
 }
