@@ -16,6 +16,7 @@ USAGE
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source "$root/scripts/demo-settings.sh"
 
 # The demo's folder is removed and made anew only when an earlier demo made it: it holds the
 # marker below. A folder of anything else (SUP_DEMO_DIR pointed at real files) is left alone.
@@ -56,23 +57,7 @@ done
 port=$(cat "$work/appserver.port")
 echo "Application server listening on 127.0.0.1:$port (log: $work/appserver.log)"
 
-cat > "$work/client.ini" <<INI
-[database]
-driver=sqlite
-path=$database
-[server]
-host=127.0.0.1
-port=$port
-[session]
-branch=0002
-[regional]
-decimal=,
-thousands=.
-dateSeparator=/
-dateOrder=DMY
-[journal]
-path=$work/importacoes.jsonl
-INI
+write_demo_settings "$work/client.ini" "$database" "$port" "$work/importacoes.jsonl"
 
 cd "$answers"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then

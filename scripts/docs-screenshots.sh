@@ -10,6 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=${1:-$root/build/release/bin}
+source "$root/scripts/demo-settings.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/compras-demo.XXXXXX")
 pids=()
 cleanup() {
@@ -51,23 +52,7 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/slow.port" ]] && break; sleep 0.1; done
 
 settings() {
-  cat > "$work/client.ini" <<INI
-[database]
-driver=sqlite
-path=$work/compras.sqlite
-[server]
-host=127.0.0.1
-port=$1
-[session]
-branch=0002
-[regional]
-decimal=,
-thousands=.
-dateSeparator=/
-dateOrder=DMY
-[journal]
-path=$work/importacoes.jsonl
-INI
+  write_demo_settings "$work/client.ini" "$work/compras.sqlite" "$1" "$work/importacoes.jsonl"
 }
 
 Xvfb :71 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
