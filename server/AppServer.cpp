@@ -48,9 +48,10 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   service_ = std::make_unique<ImportService>(*pool_);
   service_->setStillWanted([] { return HttpServer::requestStillConnected(); });
 
-  dispatcher_.add(kObject, "ImportarPedCol", 3, [this](const std::vector<std::string>& arguments) {
+  dispatcher_.add(kObject, "ImportarPedCol", 3, [this](const std::vector<std::string_view>& arguments) {
     try {
-      ImportOutcome outcome = service_->importQuotation(arguments[0], arguments[1], arguments[2]);
+      ImportOutcome outcome =
+          service_->importQuotation(std::string(arguments[0]), arguments[1], std::string(arguments[2]));
       if (!outcome.problem.empty()) log_.note("ImportarPedCol refused the text: " + outcome.problem);
       rpc::CallResult result;
       result.value = errorPacket(outcome.rows);
@@ -64,9 +65,10 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   });
 
   // The same rules without storing anything: the client's "Verificar sem importar".
-  dispatcher_.add(kObject, "VerificarPedCol", 3, [this](const std::vector<std::string>& arguments) {
+  dispatcher_.add(kObject, "VerificarPedCol", 3, [this](const std::vector<std::string_view>& arguments) {
     try {
-      ImportOutcome outcome = service_->checkQuotation(arguments[0], arguments[1], arguments[2]);
+      ImportOutcome outcome =
+          service_->checkQuotation(std::string(arguments[0]), arguments[1], std::string(arguments[2]));
       rpc::CallResult result;
       result.value = errorPacket(outcome.rows);
       result.params = {nullptr, nullptr, nullptr};

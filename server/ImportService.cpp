@@ -360,7 +360,7 @@ class Store {
 
 }  // namespace
 
-ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, const std::string& text,
+ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, std::string_view text,
                                             const std::string& flag) {
   if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
   ImportOutcome outcome;
@@ -376,7 +376,7 @@ ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, co
   return outcome;
 }
 
-ImportOutcome ImportService::importQuotation(const std::string& centralBranch, const std::string& text,
+ImportOutcome ImportService::importQuotation(const std::string& centralBranch, std::string_view text,
                                              const std::string& flag) {
   if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
   ImportOutcome outcome;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/ConnectionPool.h"
@@ -42,11 +43,11 @@ class ImportService {
   /// `text` is the quotation file's text as it travels (each byte one character, see
   /// docs/protocol.md); `flag` is the spreadsheet flag, "S" or "N". Throws ServiceError
   /// when the database fails; a text that is not a good quotation is answered by rows.
-  ImportOutcome importQuotation(const std::string& centralBranch, const std::string& text, const std::string& flag);
+  ImportOutcome importQuotation(const std::string& centralBranch, std::string_view text, const std::string& flag);
 
   /// Runs every rule of importQuotation on the same arguments and answers the same rows,
   /// but stores nothing: a quotation without rows would be imported.
-  ImportOutcome checkQuotation(const std::string& centralBranch, const std::string& text, const std::string& flag);
+  ImportOutcome checkQuotation(const std::string& centralBranch, std::string_view text, const std::string& flag);
 
   /// Asked just before a quotation is committed: false rolls it back (the client that sent
   /// it has gone away and was told that the import failed).

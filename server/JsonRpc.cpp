@@ -42,7 +42,7 @@ HttpReply error(const json& id, int code, const std::string& text, RequestSummar
 }  // namespace
 
 Dispatcher::Dispatcher() {
-  add("system", "objects", 0, [this](const std::vector<std::string>&) {
+  add("system", "objects", 0, [this](const std::vector<std::string_view>&) {
     CallResult result;
     result.value = objects();
     return result;
@@ -130,7 +130,8 @@ HttpReply Dispatcher::handle(const std::string& body) const {
                      (entry->second.arity == 1 ? "" : "s") + ", got " + std::to_string(params.size()),
                  summary);
   }
-  std::vector<std::string> arguments;
+  // Views into the parsed request, which outlives the call: a quotation of 16 MB is not copied.
+  std::vector<std::string_view> arguments;
   arguments.reserve(params.size());
   for (simdjson::dom::element argument : params) {
     std::string_view text;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/HttpServer.h"
@@ -45,7 +46,7 @@ struct CallResult {
 };
 
 /// A method receives its arguments, already checked to be texts.
-using Method = std::function<CallResult(const std::vector<std::string>& arguments)>;
+using Method = std::function<CallResult(const std::vector<std::string_view>& arguments)>;
 
 class Dispatcher {
  public:

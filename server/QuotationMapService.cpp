@@ -217,18 +217,19 @@ void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, 
        {std::pair<const char*, Answer>{"MapaCotacao", &QuotationMapService::quotations},
         std::pair<const char*, Answer>{"ItensMapaCotacao", &QuotationMapService::items}}) {
     const std::string name = method;
-    dispatcher.add(kQuotationMapObject, name, 3,
-                   [&service, &log, name, answer](const std::vector<std::string>& arguments) {
-                     try {
-                       rpc::CallResult result;
-                       result.valueJson = (service.*answer)({arguments[0], arguments[1], arguments[2]}, &result.rows);
-                       result.params = {nullptr, nullptr, nullptr};
-                       return result;
-                     } catch (const ServiceError& failure) {
-                       log.note(name + " failed: " + failure.detail());
-                       throw rpc::Failure(rpc::ServiceFailure, failure.what());
-                     }
-                   });
+    dispatcher.add(
+        kQuotationMapObject, name, 3, [&service, &log, name, answer](const std::vector<std::string_view>& arguments) {
+          try {
+            rpc::CallResult result;
+            result.valueJson = (service.*answer)(
+                {std::string(arguments[0]), std::string(arguments[1]), std::string(arguments[2])}, &result.rows);
+            result.params = {nullptr, nullptr, nullptr};
+            return result;
+          } catch (const ServiceError& failure) {
+            log.note(name + " failed: " + failure.detail());
+            throw rpc::Failure(rpc::ServiceFailure, failure.what());
+          }
+        });
   }
 }
 

@@ -160,13 +160,13 @@ TEST(PacketWriter, WritesWhatTheDocumentWouldWrite) {
 TEST(PacketWriter, AnAnswerAroundAWrittenValueIsTheAnswerAroundTheDocument) {
   const std::vector<db::Row> rows{{"1", "AÇÃO \"x\"", std::nullopt}, {"2", "lone \xff", "y"}};
   rpc::Dispatcher dispatcher;
-  dispatcher.add("Obj", "Written", 0, [&](const std::vector<std::string>&) {
+  dispatcher.add("Obj", "Written", 0, [&](const std::vector<std::string_view>&) {
     rpc::CallResult result;
     result.valueJson = written(rows);
     result.params = json::array();
     return result;
   });
-  dispatcher.add("Obj", "Document", 0, [&](const std::vector<std::string>&) {
+  dispatcher.add("Obj", "Document", 0, [&](const std::vector<std::string_view>&) {
     rpc::CallResult result;
     result.value = documentOf(rows);
     result.params = json::array();
