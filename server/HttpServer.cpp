@@ -212,11 +212,15 @@ struct HttpServer::Core {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> acceptPause;
+  std::optional<asio::steady_timer> trimLater;  // on the acceptor's strand
   std::vector<std::thread> ioThreads;
 
   bool authorized(const http::request_header<>& header) const;
   bool reserve(size_t& reserved, size_t bytes);
+  // Gives a body's bytes back to the budget; at the end of a burst, its memory goes back to
+  // the system soon after.
   void release(size_t& reserved);
+  void trimSoon();
   void wait(std::shared_ptr<Session> session, size_t bytes);
   void admitWaiting();
   void begun();
@@ -614,11 +618,25 @@ void HttpServer::Core::release(size_t& reserved) {
   reserved = 0;
   admitWaiting();
   if (left != 0) return;
-  // The last body of a burst is gone: give the freed memory back to the system, so that
-  // the arenas a burst grew do not stay at their peak. Small requests alone grow nothing
-  // worth the walk through the arenas.
+  // The last body of a burst is gone: the freed memory goes back to the system, so that the
+  // arenas a burst grew do not stay at their peak. Small requests alone grow nothing worth
+  // the walk through the arenas.
   constexpr size_t kWorthTrimming = 8u << 20;
-  if (bodiesPeak.exchange(0) >= kWorthTrimming) malloc_trim(0);
+  if (bodiesPeak.exchange(0) >= kWorthTrimming) trimSoon();
+}
+
+// Three seconds after the end of a burst, unless another one ends first. Large requests one
+// after the other keep their memory between them: given back at once, each would take it from
+// the system again, page by page (some 30 ms of a request of 16 MB of short notes). The walk
+// runs on an I/O thread; the others go on serving the connections meanwhile.
+void HttpServer::Core::trimSoon() {
+  asio::dispatch(acceptor->get_executor(), [this] {
+    if (draining) return;
+    trimLater->expires_after(std::chrono::seconds(3));
+    trimLater->async_wait([](const beast::error_code& error) {
+      if (!error) malloc_trim(0);
+    });
+  });
 }
 
 void HttpServer::Core::wait(std::shared_ptr<Session> session, size_t bytes) {
@@ -752,6 +770,7 @@ void HttpServer::start() {
                              error.message());
   port_ = acceptor.local_endpoint().port();
   core->acceptPause.emplace(acceptor.get_executor());
+  core->trimLater.emplace(acceptor.get_executor());
   core->keepRunning.emplace(core->io.get_executor());
   asio::dispatch(acceptor.get_executor(), [c = core.get()] { c->accept(); });
   for (unsigned i = 0; i < std::max(1u, options_.ioThreads); ++i)
@@ -781,6 +800,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     beast::error_code ignored;
     core.acceptor->close(ignored);
     core.acceptPause->cancel();
+    core.trimLater->cancel();
     closed.set_value();
   });
   closed.get_future().wait();

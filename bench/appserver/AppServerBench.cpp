@@ -271,7 +271,8 @@ void benchBurst(int clients) {
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
   const long peak = statusKb(server.pid(), "VmHWM");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The server gives the burst's memory back three seconds after its last body.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
   const long after = statusKb(server.pid(), "VmRSS");
   std::printf("burst of %2d x 16 MB: %2d stored in %5.1f s; RSS at rest %4ld MB, peak %5ld MB, after %4ld MB\n",
               clients, answered.load(), seconds, atRest / 1024, peak / 1024, after / 1024);
