@@ -48,6 +48,8 @@ constexpr size_t kJsonReaderPadding = 64;
 // How long a connection closed after a refusal keeps reading what its client still sends,
 // so that the client reads the answer instead of a reset.
 constexpr auto kLingering = std::chrono::seconds(2);
+// How long after the end of a burst its memory goes back to the system (see trimSoon).
+constexpr auto kTrimDelay = std::chrono::seconds(3);
 
 thread_local int tlsRequestSocket = -1;
 
@@ -625,14 +627,14 @@ void HttpServer::Core::release(size_t& reserved) {
   if (bodiesPeak.exchange(0) >= kWorthTrimming) trimSoon();
 }
 
-// Three seconds after the end of a burst, unless another one ends first. Large requests one
+// kTrimDelay after the end of a burst, unless another one ends first. Large requests one
 // after the other keep their memory between them: given back at once, each would take it from
 // the system again, page by page (some 30 ms of a request of 16 MB of short notes). The walk
 // runs on an I/O thread; the others go on serving the connections meanwhile.
 void HttpServer::Core::trimSoon() {
   asio::dispatch(acceptor->get_executor(), [this] {
     if (draining) return;
-    trimLater->expires_after(std::chrono::seconds(3));
+    trimLater->expires_after(kTrimDelay);
     trimLater->async_wait([](const beast::error_code& error) {
       if (!error) malloc_trim(0);
     });
