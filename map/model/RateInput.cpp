@@ -21,8 +21,7 @@ std::optional<double> rateAsTyped(const QString& typed, const sup::FormatSetting
       return std::nullopt;
     }
   }
-  if (integerDigits + decimals == 0 || decimals > kRateDecimals || integerDigits > 3)
-    return std::nullopt;
+  if (integerDigits + decimals == 0 || decimals > kRateDecimals || integerDigits > 3) return std::nullopt;
   QString plain = text;
   if (marked) plain.replace(settings.decimalSeparator, u'.');
   bool ok = false;

@@ -391,14 +391,14 @@ void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
     queryMap();
   } catch (...) {
     // The map shown, if any, stays; the status line says it is older than the query asked for.
-    lblConsulta->setText(answeredAt_.isValid() ? sup::FormatMsg(msgPadrao->Msg(QStringLiteral("ConsultaAntiga")),
-                                                                {texts::clockTime(answeredAt_), texts::clockTime(askedAt)})
-                                               : QString());
+    lblConsulta->setText(answeredAt_.isValid()
+                             ? sup::FormatMsg(msgPadrao->Msg(QStringLiteral("ConsultaAntiga")),
+                                              {texts::clockTime(answeredAt_), texts::clockTime(askedAt)})
+                             : QString());
     throw;
   }
   answeredAt_ = askedAt;
-  lblConsulta->setText(
-      sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Consultado")), {texts::clockTime(answeredAt_)}));
+  lblConsulta->setText(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Consultado")), {texts::clockTime(answeredAt_)}));
 }
 
 void TfrmMapaCotacao::queryMap() {

@@ -39,9 +39,7 @@ void RateBox::fixup(QString& text) const {
   refusing_ = true;
 }
 
-double RateBox::valueFromText(const QString& text) const {
-  return rateOf(text).value_or(value());
-}
+double RateBox::valueFromText(const QString& text) const { return rateOf(text).value_or(value()); }
 
 QString RateBox::textFromValue(double value) const { return rateForTyping(value, sup::formatSettings()); }
 

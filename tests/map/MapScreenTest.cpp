@@ -369,8 +369,8 @@ TEST_P(QuotationMapEndToEnd, AnEmptyMapFillsInWhenTheBuyerComesBackAfterAnImport
 TEST_P(QuotationMapEndToEnd, TheRateReadsAsTheBuyerTypesIt) {
   struct Case {
     const char* typed;
-    bool brazilian;       // else the US settings
-    const char* rate;     // of the summary line afterwards
+    bool brazilian;    // else the US settings
+    const char* rate;  // of the summary line afterwards
     const char* marks;
     bool refused;
   };
@@ -420,8 +420,8 @@ TEST_P(QuotationMapEndToEnd, TheRateReadsAsTheBuyerTypesIt) {
                 QStringLiteral("Taxa mensal inválida: \"%1\". Digite um número de 0 a 100 com até duas casas decimais "
                                "(por exemplo %2); mantida a taxa de %3")
                     .arg(QString::fromUtf8(c.typed).trimmed(), c.brazilian ? "1,50" : "1.50", c.rate));
-      EXPECT_EQ(edit->text(), QString::fromUtf8(c.rate).replace(QStringLiteral("% a.m."), QString()) +
-                                  QStringLiteral("% a.m."));
+      EXPECT_EQ(edit->text(),
+                QString::fromUtf8(c.rate).replace(QStringLiteral("% a.m."), QString()) + QStringLiteral("% a.m."));
     } else {
       EXPECT_TRUE(sup::messageSink().shown().isEmpty()) << sup::messageSink().shown().last().text.toStdString();
     }

@@ -143,9 +143,9 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   return model->rowCount() > 0 ? kFound : kNone;
 }
 
-const CommandRegistration registration("compare",
-                                       "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]",
-                                       compareCommand, "SUP03310");
+const CommandRegistration registration(
+    "compare", "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]",
+    compareCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

@@ -45,8 +45,10 @@ class HeadlessCompare : public ::testing::Test {
   }
   void SetUp() override { writeSettings(QString()); }
 
-  static constexpr const char* kBrazilian = "decimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\nshortDateFormat=dd/mm/yyyy";
-  static constexpr const char* kAmerican = "decimal=.\nthousands=,\ndateSeparator=/\ndateOrder=MDY\nshortDateFormat=mm/dd/yyyy";
+  static constexpr const char* kBrazilian =
+      "decimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\nshortDateFormat=dd/mm/yyyy";
+  static constexpr const char* kAmerican =
+      "decimal=.\nthousands=,\ndateSeparator=/\ndateOrder=MDY\nshortDateFormat=mm/dd/yyyy";
 
   void writeSettings(const QString& extra, const char* regional = kBrazilian) {
     QFile ini(work_.filePath("client.ini"));
@@ -208,9 +210,10 @@ TEST_F(HeadlessCompare, TheRateAsTypedOnBothRegionalSettings) {
     EXPECT_EQ(o.exitCode, c.exitCode) << o.err.join('\n').toStdString();
     if (c.exitCode == 2) {
       ASSERT_FALSE(o.err.isEmpty());
-      EXPECT_EQ(o.err.last(), QStringLiteral("error: Taxa mensal inválida: \"%1\". Digite um número de 0 a 100 com até duas "
-                                             "casas decimais (por exemplo %2); mantida a taxa de %3")
-                                  .arg(c.typed, c.regional == kBrazilian ? "1,50" : "1.50", c.rate));
+      EXPECT_EQ(o.err.last(),
+                QStringLiteral("error: Taxa mensal inválida: \"%1\". Digite um número de 0 a 100 com até duas "
+                               "casas decimais (por exemplo %2); mantida a taxa de %3")
+                    .arg(c.typed, c.regional == kBrazilian ? "1,50" : "1.50", c.rate));
       EXPECT_TRUE(o.out.isEmpty());
       continue;
     }
