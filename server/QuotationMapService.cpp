@@ -105,20 +105,6 @@ std::string itemsStatement() {
          "WHERE i.DTINIVALITEM <= ? AND i.DTFINVALITEM >= ? ORDER BY q.NRCOTACAO, i.NRITEM";
 }
 
-bool isIsoDate(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int y = 0, m = 0, d = 0;
-  auto number = [&](size_t at, size_t length, int& out) {
-    const char* begin = text.data() + at;
-    auto [end, error] = std::from_chars(begin, begin + length, out);
-    return error == std::errc() && end == begin + length;
-  };
-  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return false;
-  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(unsigned(m)),
-                                     std::chrono::day(unsigned(d)))
-      .ok();
-}
-
 void check(const QuotationMapRequest& request) {
   if (request.region.empty()) throw ServiceError(kNoRegion, "map without a region");
   if (!isIsoDate(request.date)) throw ServiceError(kBadDate, "map date is not yyyy-mm-dd");
@@ -199,6 +185,20 @@ const std::vector<PacketField>& headerFields() {
 }
 
 }  // namespace
+
+bool isIsoDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int y = 0, m = 0, d = 0;
+  auto number = [&](size_t at, size_t length, int& out) {
+    const char* begin = text.data() + at;
+    auto [end, error] = std::from_chars(begin, begin + length, out);
+    return error == std::errc() && end == begin + length;
+  };
+  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return false;
+  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(unsigned(m)),
+                                     std::chrono::day(unsigned(d)))
+      .ok();
+}
 
 std::string QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount) {
   check(request);
