@@ -388,5 +388,36 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);
 }
 
+TEST(ProtocolLimits, ACertificateAndKeyThatCannotServeAreNamed) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const auto file = [&](const char* name) { return (folder.path() / name).string(); };
+  writeSelfSignedCertificate(file("one.pem"), file("one.key"));
+  writeSelfSignedCertificate(file("two.pem"), file("two.key"));
+  std::ofstream(file("garbage.pem")) << "not a certificate\n";
+  struct Case {
+    const char* name;
+    std::string certificate, key, reason;
+  };
+  for (const Case& c :
+       {Case{"a key of another certificate", file("one.pem"), file("two.key"),
+             "the TLS key does not belong to the certificate"},
+        Case{"a certificate that is none", file("garbage.pem"), file("one.key"),
+             "the TLS certificate is not a PEM certificate"},
+        Case{"a key that is none", file("one.pem"), file("garbage.pem"), "the TLS key is not a PEM private key"}}) {
+    SCOPED_TRACE(c.name);
+    const Settings settings =
+        loadSettings({"--database", QString::fromStdString(database.location()), "--port", "0", "--tls-certificate",
+                      QString::fromStdString(c.certificate), "--tls-key", QString::fromStdString(c.key)},
+                     {});
+    try {
+      InProcessServer server(settings);
+      ADD_FAILURE() << "started";
+    } catch (const std::runtime_error& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.reason), std::string::npos) << refused.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace appserver::test
