@@ -10,11 +10,13 @@
 
 #include "conversion/spreadsheet/QuotationSheet.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
+#include "import/ErrorLines.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/NativeNames.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileErrorText.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Messages.h"
 #include "roundtrip/RoundTripTexts.h"
 #include "rules/QuotationNames.h"
@@ -86,6 +88,11 @@ class ServiceRowsPlacing {
   void place(const ServiceRow& r) {
     if (r.marks.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0) {
       add({0, QString(), msg("1", {})});
+      return;
+    }
+    if (!sup03300::rowTellsItsProblem(r.marks)) {
+      // A row the client cannot read is a problem all the same, as the import has it.
+      add({0, QString(), sup::userText("importacao.semDizerOProblema")});
       return;
     }
     if (markSet(r.marks, 2)) onItemRows(r, "VRUN", msg("2", {r.product}));
