@@ -92,8 +92,8 @@ Award proposeAward(const QuotationMap& map, QDate orderDate) {
   return award;
 }
 
-std::optional<AwardRefusal> choose(Award& award, const QuotationMap& map, size_t index,
-                                   std::optional<OfferRef> offer, const QString& reason) {
+std::optional<AwardRefusal> choose(Award& award, const QuotationMap& map, size_t index, std::optional<OfferRef> offer,
+                                   const QString& reason) {
   AwardLine& line = award.lines.at(index);
   if (!offer) {
     line.chosen.reset();

@@ -29,7 +29,7 @@ struct OfferRef {
 /// One product of the map to award.
 struct AwardLine {
   QString product;
-  size_t firstRow = 0, endRow = 0;  // the map's rows of the product: [firstRow, endRow)
+  size_t firstRow = 0, endRow = 0;   // the map's rows of the product: [firstRow, endRow)
   std::optional<OfferRef> proposed;  // the single best offer that can be ordered, if there is one
   std::optional<OfferRef> chosen;    // what the buyer awards; empty: the line stays open
   QString reason;                    // why, when `chosen` is not `proposed`
@@ -62,8 +62,8 @@ Award proposeAward(const QuotationMap& map, QDate orderDate);
 /// Awards line `line` of `award` to `offer` (nullopt leaves it open). An offer other than the
 /// proposed one needs a non-blank reason. Refuses, leaving the line as it was, an offer of
 /// another product, one that cannot be ordered, or a missing reason.
-std::optional<AwardRefusal> choose(Award& award, const QuotationMap& map, size_t line,
-                                   std::optional<OfferRef> offer, const QString& reason = {});
+std::optional<AwardRefusal> choose(Award& award, const QuotationMap& map, size_t line, std::optional<OfferRef> offer,
+                                   const QString& reason = {});
 
 /// An amount of money in cents.
 using Cents = long long;
@@ -90,8 +90,8 @@ struct AwardTotals {
   std::vector<SupplierTotal> suppliers;  // in column order, only those awarded something
   int awardedLines = 0, openLines = 0;
   Cents quoted = 0, equivalent = 0;  // the award
-  Cents average = 0;  // the awarded lines at the average equivalent price of their offers
-  Cents highest = 0;  // ... at the highest equivalent price of their offers
+  Cents average = 0;                 // the awarded lines at the average equivalent price of their offers
+  Cents highest = 0;                 // ... at the highest equivalent price of their offers
   /// The cheapest single supplier that can be ordered every awarded line; none when no
   /// quotation offers them all.
   std::optional<SingleSupplier> single;

@@ -44,8 +44,7 @@ MapRow row(const char* product, std::vector<std::optional<Offer>> offers) {
 QuotationMap smallMap() {
   QuotationMap map;
   map.date = kMapDate;
-  map.columns = {column("ALFA", "C", kCash, QDate(2024, 12, 31)),
-                 column("BETA", "F", kThirtyDays, QDate(2024, 12, 31)),
+  map.columns = {column("ALFA", "C", kCash, QDate(2024, 12, 31)), column("BETA", "F", kThirtyDays, QDate(2024, 12, 31)),
                  column("GAMA", "C", kCash, QDate(2024, 3, 20))};
   map.rows = {
       // P1, 10 units: ALFA 10.00, BETA 12.12 (12.0000), GAMA 11.00: ALFA is best.
@@ -67,11 +66,11 @@ TEST(Award, LineValueRoundsHalfAwayFromZeroToCents) {
     Cents cents;
   };
   for (const Case& c : std::vector<Case>{{3, 0.33335, 100},  // 1.00005
-                                          {1, 0.005, 1},       // half a cent goes up
-                                          {0.333, 3, 100},     // 0.999
-                                          {1.5, 2.675, 401},   // 4.0125; 2.675 is not exact in binary
-                                          {1000000, 99999.99999, 9999999999000},
-                                          {1, 0, 0}}) {
+                                         {1, 0.005, 1},      // half a cent goes up
+                                         {0.333, 3, 100},    // 0.999
+                                         {1.5, 2.675, 401},  // 4.0125; 2.675 is not exact in binary
+                                         {1000000, 99999.99999, 9999999999000},
+                                         {1, 0, 0}}) {
     EXPECT_EQ(lineValue(c.quantity, c.price), c.cents) << c.quantity << " x " << c.price;
   }
 }
