@@ -17,9 +17,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -247,7 +247,8 @@ void benchEngine(Engine engine, bool quick) {
   long comparePeakKb = 0;
   for (int i = 0; i < runs; ++i) {
     const ProgramRun run = runCompare(settings);
-    if (run.exitCode != 0) throw std::runtime_error("sup-headless compare failed: exit code " + std::to_string(run.exitCode));
+    if (run.exitCode != 0)
+      throw std::runtime_error("sup-headless compare failed: exit code " + std::to_string(run.exitCode));
     compare.push_back(run.ms);
     comparePeakKb = std::max(comparePeakKb, run.peakKb);
   }
@@ -268,8 +269,8 @@ int main(int argc, char** argv) {
     if (argument == "--quick") {
       quick = true;
     } else if (argument == "--size" && i + 1 < argc &&
-               std::sscanf(argv[i + 1], "%dx%d", &kSuppliers, &kProducts) == 2 && kSuppliers > 0 &&
-               kSuppliers < 100 && kProducts > 0) {
+               std::sscanf(argv[i + 1], "%dx%d", &kSuppliers, &kProducts) == 2 && kSuppliers > 0 && kSuppliers < 100 &&
+               kProducts > 0) {
       ++i;
     } else {
       std::fprintf(stderr, "usage: quotation_map_bench [--quick] [--size SUPPLIERSxPRODUCTS]\n");

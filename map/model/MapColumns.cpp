@@ -67,9 +67,7 @@ QString marksOf(const QuotationMap& map, const Offer& offer, int quotation, Cell
 
 const MapColumnDescription& describe(MapColumn column) { return kMapColumns[static_cast<size_t>(column)]; }
 
-int mapColumnCount(size_t quotations) {
-  return kProductColumnCount + kOfferColumnCount * static_cast<int>(quotations);
-}
+int mapColumnCount(size_t quotations) { return kProductColumnCount + kOfferColumnCount * static_cast<int>(quotations); }
 
 MapPlace placeOf(int index) {
   if (index < kProductColumnCount) return {static_cast<MapColumn>(index), -1};
@@ -135,7 +133,8 @@ QString csvHeading(const QuotationMap& map, MapPlace place, const sup::FormatSet
 
 const DetailColumnDescription& describe(DetailColumn column) { return kDetailColumns[static_cast<size_t>(column)]; }
 
-QString detailText(const QuotationMap& map, size_t quotation, DetailColumn column, const sup::FormatSettings& settings) {
+QString detailText(const QuotationMap& map, size_t quotation, DetailColumn column,
+                   const sup::FormatSettings& settings) {
   const QuotationColumn& q = map.columns[quotation];
   switch (column) {
     case DetailColumn::Supplier:

@@ -25,8 +25,8 @@ enum class CellKind { Text, Price, Equivalent };
 
 struct MapColumnDescription {
   MapColumn column;
-  const char* heading;       // the screen's, the workbook's and the print's
-  const char* csvHeading;    // the CSV's, after "<quotation> - " in a quotation's group; %1 the rate
+  const char* heading;     // the screen's, the workbook's and the print's
+  const char* csvHeading;  // the CSV's, after "<quotation> - " in a quotation's group; %1 the rate
   CellKind kind;
   const char* numberFormat;  // the workbook's, for a number
   double workbookWidth;      // in characters

@@ -147,7 +147,9 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
         worksheet_write_blank(sheet, r, at, f.plain);
         continue;
       }
-      lxw_format* format = f.offer[c - indexOf(kFirstOfferColumn, place.quotation)][offer->tie ? 2 : offer->best ? 1 : 0];
+      lxw_format* format = f.offer[c - indexOf(kFirstOfferColumn, place.quotation)][offer->tie    ? 2
+                                                                                    : offer->best ? 1
+                                                                                                  : 0];
       if (const std::optional<double> number = cellNumber(row, place))
         worksheet_write_number(sheet, r, at, *number, format);
       else

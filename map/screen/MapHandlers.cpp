@@ -221,4 +221,3 @@ void TfrmMapaCotacao::exportByDialog(bool xlsx) {
 
 void TfrmMapaCotacao::sbtExportaXlsxClick(QObject*) { exportByDialog(true); }
 void TfrmMapaCotacao::sbtExportaCsvClick(QObject*) { exportByDialog(false); }
-

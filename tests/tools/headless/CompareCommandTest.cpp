@@ -95,10 +95,12 @@ TEST_F(HeadlessCompare, PrintsTheMapAndExportsIt) {
   ASSERT_EQ(o.out.size(), 6) << o.out.join('\n').toStdString();
   EXPECT_TRUE(o.out[0].contains("EXEMPLO") && o.out[0].contains("OUTRA  ·  frete F") && o.out[0].contains("TERCEIRA"));
   EXPECT_TRUE(o.out[1].startsWith("Produto  Descrição"));
-  EXPECT_EQ(o.out[2].simplified(),
-            "1001234 PARAFUSO SEXTAVADO 1/4 00012 FIXAFORTE | 12,50 12,3150 | 12,20 12,2000 ★ Melhor F | 12,40 12,2772");
-  EXPECT_EQ(o.out[3].simplified(),
-            "1001250 ARRUELA LISA 1/4 00012 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
+  EXPECT_EQ(
+      o.out[2].simplified(),
+      "1001234 PARAFUSO SEXTAVADO 1/4 00012 FIXAFORTE | 12,50 12,3150 | 12,20 12,2000 ★ Melhor F | 12,40 12,2772");
+  EXPECT_EQ(
+      o.out[3].simplified(),
+      "1001250 ARRUELA LISA 1/4 00012 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
   EXPECT_EQ(o.out[5], "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
   EXPECT_EQ(o.err,
             (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
