@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -181,6 +183,34 @@ struct BudgetedBody {
   };
 };
 
+// OpenSSL's reason for a failure, for a message to the operator.
+std::string reasonOf(const beast::error_code& error) {
+  ERR_clear_error();
+  return error.message();
+}
+
+std::shared_ptr<asio::ssl::context> tlsContext(const std::string& certificatePem, const std::string& keyPem) {
+  if (certificatePem.empty() || keyPem.empty()) throw std::runtime_error("TLS needs both a certificate and a key");
+  auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+  context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                       asio::ssl::context::single_dh_use);
+  ERR_clear_error();
+  beast::error_code error;
+  context->use_certificate_chain(asio::buffer(certificatePem), error);
+  if (error) throw std::runtime_error("the TLS certificate is not a PEM certificate (" + reasonOf(error) + ")");
+  context->use_private_key(asio::buffer(keyPem), asio::ssl::context::pem, error);
+  if (!error && SSL_CTX_check_private_key(context->native_handle()) != 1)
+    throw std::runtime_error("the TLS key does not belong to the certificate");
+  if (error) {
+    const std::string reason = reasonOf(error);
+    if (reason.find("values mismatch") != std::string::npos)
+      throw std::runtime_error("the TLS key does not belong to the certificate");
+    throw std::runtime_error("the TLS key is not a PEM private key (" + reason + ")");
+  }
+  return context;
+}
+
 }  // namespace
 
 class Session;
@@ -196,7 +226,7 @@ struct HttpServer::Core {
   const HttpRejections& rejections;
   const Logger& logger;
   std::string tokenDigest;  // SHA-256 of the token, compared with the presented one's
-  std::unique_ptr<asio::ssl::context> tls;
+  std::shared_ptr<asio::ssl::context> tls;
 
   std::atomic<bool> draining{false};  // no new connection; each answer closes its connection
   std::atomic<bool> stopping{false};  // requests still waiting for their turn are refused
@@ -802,20 +832,8 @@ void HttpServer::start() {
   auto core = std::make_unique<Core>(options_, handler_, rejections_, logger_);
   if (options_.token) core->tokenDigest = sha256(*options_.token);
 
-  const bool tls = !options_.tlsCertificatePem.empty() || !options_.tlsKeyPem.empty();
-  if (tls) {
-    if (options_.tlsCertificatePem.empty() || options_.tlsKeyPem.empty())
-      throw std::runtime_error("TLS needs both a certificate and a key");
-    core->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
-    core->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                           asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
-    core->tls->use_certificate_chain(asio::buffer(options_.tlsCertificatePem), error);
-    if (!error) core->tls->use_private_key(asio::buffer(options_.tlsKeyPem), asio::ssl::context::pem, error);
-    if (error)
-      throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
-                               " (check the TLS certificate and key)");
-  }
+  if (!options_.tlsCertificatePem.empty() || !options_.tlsKeyPem.empty())
+    core->tls = tlsContext(options_.tlsCertificatePem, options_.tlsKeyPem);
 
   const tcp::endpoint endpoint(address, options_.port);
   tcp::acceptor& acceptor = core->acceptor.emplace(asio::make_strand(core->io));

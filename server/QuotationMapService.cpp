@@ -17,6 +17,7 @@ const char* const kDatabaseFailure =
     "O serviço do mapa de cotação não conseguiu acessar o banco de dados. Tente novamente.";
 const char* const kNoRegion = "Informe a região do mapa de cotação.";
 const char* const kBadDate = "Data do mapa de cotação inválida: use aaaa-mm-dd.";
+const char* const kNulInText = "Região ou comprador do mapa de cotação com um caractere nulo.";
 
 // The quotations valid on the date: the common start of both statements.
 const char* const kValid =
@@ -107,6 +108,10 @@ std::string itemsStatement() {
 void check(const QuotationMapRequest& request) {
   if (request.region.empty()) throw ServiceError(kNoRegion, "map without a region");
   if (!isIsoDate(request.date)) throw ServiceError(kBadDate, "map date is not yyyy-mm-dd");
+  // No stored code holds one, and PostgreSQL takes no text that does: the same answer on
+  // both engines, not a failure of the database.
+  if (request.region.find('\0') != std::string::npos || request.buyer.find('\0') != std::string::npos)
+    throw ServiceError(kNulInText, "map region or buyer with a NUL");
 }
 
 // The statement's rows written into a packet of `fields` as they come, each through

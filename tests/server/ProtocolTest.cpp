@@ -109,9 +109,10 @@ TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
   RpcClient client(server_->url());
   const json reply = client.call("system.objects", json::array());
   EXPECT_EQ(reply["id"], 1);
-  EXPECT_EQ(reply["result"],
-            (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}},
-                  {"params", json::array()}}));
+  EXPECT_EQ(reply["result"], (json{{"value",
+                                    {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03310.rdmPedidoCompra",
+                                     "Sup03320.rdmPedidoCotacao"}},
+                                   {"params", json::array()}}));
 }
 
 TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
@@ -238,7 +239,8 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
   std::string atLimit = request(1, "system.objects", json::array());
   atLimit.resize(4096, ' ');
   EXPECT_EQ(client.post(atLimit).json()["result"]["value"],
-            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03310.rdmPedidoCompra",
+                  "Sup03320.rdmPedidoCotacao"}));
 
   for (size_t size : {size_t{4097}, size_t{100000}, size_t{3} << 20}) {
     SCOPED_TRACE(size);
@@ -372,7 +374,8 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   RpcClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/rpc");
   client.setCertificateAuthority(certificate);
   EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"],
-            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03310.rdmPedidoCompra",
+                  "Sup03320.rdmPedidoCotacao"}));
   // A request that does not read gets the same answer through TLS as in the clear.
   for (const auto& [bytes, status] : std::vector<std::pair<std::string, std::string>>{
            {"GET /rpc\r\n", "400"}, {"POST /rpc HTTP/2.0\r\nHost: x\r\n\r\n", "505"}}) {
@@ -386,6 +389,37 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   RpcClient plain(server.url());
   plain.setTimeoutSeconds(5);
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);
+}
+
+TEST(ProtocolLimits, ACertificateAndKeyThatCannotServeAreNamed) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const auto file = [&](const char* name) { return (folder.path() / name).string(); };
+  writeSelfSignedCertificate(file("one.pem"), file("one.key"));
+  writeSelfSignedCertificate(file("two.pem"), file("two.key"));
+  std::ofstream(file("garbage.pem")) << "not a certificate\n";
+  struct Case {
+    const char* name;
+    std::string certificate, key, reason;
+  };
+  for (const Case& c :
+       {Case{"a key of another certificate", file("one.pem"), file("two.key"),
+             "the TLS key does not belong to the certificate"},
+        Case{"a certificate that is none", file("garbage.pem"), file("one.key"),
+             "the TLS certificate is not a PEM certificate"},
+        Case{"a key that is none", file("one.pem"), file("garbage.pem"), "the TLS key is not a PEM private key"}}) {
+    SCOPED_TRACE(c.name);
+    const Settings settings =
+        loadSettings({"--database", QString::fromStdString(database.location()), "--port", "0", "--tls-certificate",
+                      QString::fromStdString(c.certificate), "--tls-key", QString::fromStdString(c.key)},
+                     {});
+    try {
+      InProcessServer server(settings);
+      ADD_FAILURE() << "started";
+    } catch (const std::runtime_error& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.reason), std::string::npos) << refused.what();
+    }
+  }
 }
 
 }  // namespace
