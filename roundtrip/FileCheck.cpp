@@ -153,8 +153,8 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
                    [](const CellProblem& a, const CellProblem& b) { return a.sheetRow < b.sheetRow; });
   result.outcome = result.problems.empty() ? FileCheckResult::Outcome::Clean : FileCheckResult::Outcome::Problems;
   if (!result.problems.empty() && table) {
-    result.annotatedCopy = annotatedPath(path, parts.correctionsFolder);
-    writeAnnotatedWorkbook(result.annotatedCopy, *table, result.problems,
+    result.annotatedCopy =
+        writeAnnotatedCopy(path, parts.correctionsFolder, *table, result.problems,
                            {QFileInfo(path).fileName(), QDateTime::currentDateTime(), rows.productRows});
   }
 }

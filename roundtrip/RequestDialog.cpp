@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include "platform/files/SafeFiles.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RoundTripTexts.h"
 
@@ -81,7 +82,10 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
     proposePath();
   });
   connect(region_, &QComboBox::currentIndexChanged, this, [this] { proposePath(); });
-  connect(path_, &QLineEdit::textEdited, this, [this] { pathTyped_ = true; });
+  connect(path_, &QLineEdit::textEdited, this, [this] {
+    pathTyped_ = true;
+    replaceAllowed_.clear();
+  });
   connect(browse, &QToolButton::clicked, this, [this] { this->browse(); });
   connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -104,9 +108,21 @@ void RequestDialog::proposePath() {
 void RequestDialog::browse() {
   const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path_->text(), texts::kDialogFilter());
   if (chosen.isEmpty()) return;
-  path_->setText(QDir::toNativeSeparators(
-      chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xlsx")));
+  const QString path =
+      chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xlsx");
+  path_->setText(QDir::toNativeSeparators(path));
   pathTyped_ = true;
+  // The file dialog asked before a file of the chosen name is replaced; not for a name it
+  // did not show (".xlsx" added).
+  replaceAllowed_ = path == chosen ? path : QString();
+}
+
+bool RequestDialog::mayReplace(const QString& path) {
+  if (!sup::files::Folder::holding(path).holds(sup::files::encodedName(path))) return true;
+  if (path == replaceAllowed_) return true;
+  return sup::messageSink().show(sup::TMsgDlgType::mtConfirmation,
+                                 texts::kDialogReplace().arg(QDir::toNativeSeparators(path)),
+                                 sup::TMsgDlgButtons(sup::mbNo) | sup::mbYes) == sup::mbYes;
 }
 
 bool RequestDialog::generate() {
@@ -116,7 +132,8 @@ bool RequestDialog::generate() {
     const Request request = catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
                                                buyer_->currentData().toString(), validFrom_->date(), validTo_->date());
     const QString path = QDir::fromNativeSeparators(path_->text().trimmed());
-    writeRequestWorkbook(path, request);
+    if (!mayReplace(path)) return false;
+    writeRequestWorkbook(path, request, sup::files::Existing::Replace);
     sup::messageSink().show(sup::TMsgDlgType::mtInformation,
                             texts::kDialogWritten().arg(QDir::toNativeSeparators(path)).arg(request.lines.size()),
                             sup::mbOK);

@@ -25,13 +25,16 @@ class RequestDialog : public QDialog {
   QLineEdit* pathEdit() const { return path_; }
 
   /// Writes the workbook the dialog describes (the "Gerar" button). On success tells the
-  /// buyer where it went and closes the dialog; otherwise shows why and stays open.
+  /// buyer where it went and closes the dialog; otherwise shows why and stays open. A file
+  /// of the name is replaced only when the buyer said so: in the file dialog, or asked here
+  /// for a path typed in.
   bool generate();
 
  private:
   void fillRegions();
   void proposePath();
   void browse();
+  bool mayReplace(const QString& path);
 
   RequestCatalogue catalogue_;
   QComboBox* supplier_;
@@ -41,6 +44,7 @@ class RequestDialog : public QDialog {
   QDateEdit* validTo_;
   QLineEdit* path_;
   bool pathTyped_ = false;
+  QString replaceAllowed_;  ///< the path whose file the file dialog's question let go
 };
 
 }  // namespace roundtrip

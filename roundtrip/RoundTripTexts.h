@@ -34,6 +34,11 @@ inline QString kSummaryRowsWithProblems() { return sup::userText("anotada.linhas
 inline QString kSummaryProblems() { return sup::userText("anotada.problemas"); }
 inline QString kSummaryByKind() { return sup::userText("anotada.problemasPorColuna"); }
 inline QString kSummaryWholeWorkbook() { return sup::userText("anotada.problemasDaPasta"); }
+inline QString kSummaryCutTexts() { return sup::userText("anotada.textosCortados"); }
+inline QString kSummaryProblemColumnMoved() { return sup::userText("anotada.colunaProblemaMovida"); }
+inline QString kSummaryProblemColumnMissing() { return sup::userText("anotada.colunaProblemaSemLugar"); }
+inline QString kSummaryRowProblem() { return sup::userText("anotada.problemaDaLinha"); }
+inline QString kCorrectionsFolderIsLink() { return sup::userText("anotada.pastaELink"); }
 inline QString kInstructionSupplier() { return sup::userText("pedido.instrucaoFornecedor"); }
 inline QString kInstructionRegion() { return sup::userText("pedido.instrucaoRegiao"); }
 inline QString kInstructionBuyer() { return sup::userText("pedido.instrucaoComprador"); }
@@ -58,6 +63,7 @@ inline QString kDialogCancel() { return sup::userText("pedido.dialogoCancelar");
 inline QString kDialogFilter() { return sup::userText("pedido.dialogoFiltro"); }
 inline QString kDialogNoPath() { return sup::userText("pedido.semDestino"); }
 inline QString kDialogWritten() { return sup::userText("pedido.gravado"); }
+inline QString kDialogReplace() { return sup::userText("pedido.substituir"); }
 inline QString kNoDatabase() { return sup::userText("pedido.semBanco"); }
 inline QString kNoDataRows() { return sup::userText("verificacao.semLinhas"); }
 inline QString kNoScratchFolder() { return sup::userText("verificacao.semPastaTemporaria"); }

@@ -1,11 +1,12 @@
-// sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]
+// sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE] [--replace]
 //
 // The quotation map without a display: opens the screen "Mapa de Cotação" (SUP03310), picks
 // the region, the buyer (every buyer when none is given) and the date (yyyy-mm-dd or the
 // workstation's short date; when none is given, the screen's own choice: today when a quotation
 // of the region holds today, else the latest start of a validity) and presses Consultar. The
 // map goes to standard output, one line per product and brand, the quotation's columns
-// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does.
+// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does;
+// a file of the name is kept (the export refused) unless --replace is given.
 //
 // Exit code: 0 when quotations were found, 1 when none, 2 when an error broke it off (its
 // message is printed), 64 for wrong arguments.
@@ -73,9 +74,13 @@ void printMap(const QAbstractItemModel& model) {
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   QString region, buyer, date, xlsx, csv;
-  bool regionGiven = false, buyerGiven = false;
+  bool regionGiven = false, buyerGiven = false, replace = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
+    if (option == QLatin1String("--replace")) {
+      replace = true;
+      continue;
+    }
     QString* target = option == QLatin1String("--region")  ? &region
                       : option == QLatin1String("--buyer") ? &buyer
                       : option == QLatin1String("--date")  ? &date
@@ -123,7 +128,7 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
     if (path.isEmpty() || model->rowCount() == 0) continue;
-    const QString failure = asXlsx ? screen->exportXlsx(path) : screen->exportCsv(path);
+    const QString failure = asXlsx ? screen->exportXlsx(path, replace) : screen->exportCsv(path, replace);
     if (!failure.isEmpty()) {
       printLine(stderr, QStringLiteral("error: ") + failure);
       return kBrokenOff;
@@ -134,7 +139,8 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
 }
 
 const CommandRegistration registration("compare",
-                                       "[--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]",
+                                       "[--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE] "
+                                       "[--replace]",
                                        compareCommand, "SUP03310");
 
 }  // namespace

@@ -1,8 +1,9 @@
 // sup-headless request [--settings FILE] --supplier CODE --region CODE --buyer CODE
-//                      --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK
+//                      --from DD/MM/YYYY --to DD/MM/YYYY [--replace] WORKBOOK
 //
 // Writes the request workbook for a supplier (by its code), one of the regions it serves,
-// a buyer and a validity: the workbook the supplier fills in with prices. Prints the
+// a buyer and a validity: the workbook the supplier fills in with prices. A file of the
+// workbook's name is kept, and nothing written, unless --replace is given. Prints the
 // workbook's path and the number of rows on standard output. Exits 0 when it was written,
 // 1 when the request cannot be made or the file not written (the reason on standard
 // error), 64 on wrong arguments.
@@ -20,7 +21,8 @@ namespace headless {
 namespace {
 
 const char* const kSynopsis =
-    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK";
+    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY [--replace] "
+    "WORKBOOK";
 
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -33,9 +35,12 @@ QDate dateArgument(const QString& text) {
 int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   std::map<QString, QString> options;
   QStringList positional;
+  bool replace = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a.startsWith(QLatin1String("--"))) {
+    if (a == QLatin1String("--replace")) {
+      replace = true;
+    } else if (a.startsWith(QLatin1String("--"))) {
       if (i + 1 >= arguments.size()) return usageError("request");
       options[a.mid(2)] = arguments[++i];
     } else {
@@ -56,7 +61,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   try {
     const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
     const roundtrip::Request r = catalogue.request(options["supplier"], options["region"], options["buyer"], from, to);
-    roundtrip::writeRequestWorkbook(path, r);
+    roundtrip::writeRequestWorkbook(path, r, replace ? sup::files::Existing::Replace : sup::files::Existing::Keep);
     std::printf("%s: %zu linhas\n", QDir::toNativeSeparators(path).toUtf8().constData(), r.lines.size());
     return 0;
   } catch (const std::exception& e) {
