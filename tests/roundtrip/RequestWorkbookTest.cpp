@@ -13,6 +13,7 @@
 #include "roundtrip/RequestDialog.h"
 #include "roundtrip/SheetTable.h"
 #include "tests/roundtrip/XlsxParts.h"
+#include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 
 namespace {
@@ -235,6 +236,52 @@ TEST(RequestDialogTest, PicksFromTheDatabaseAndWritesTheWorkbook) {
   ASSERT_EQ(table.rows.size(), 6u);
   EXPECT_EQ(textAt(table.rows[1], 4), u"COMPRAS02");
   EXPECT_EQ(textAt(table.rows[1], 5), u"JOAO PEREIRA");
+}
+
+// The buyer's answer to a question, as a modal box would give it.
+class AnsweringSink final : public sup::MessageSink {
+ public:
+  explicit AnsweringSink(sup::TMsgDlgBtn answer) : answer_(answer) {}
+  sup::TMsgDlgBtn show(sup::TMsgDlgType type, const QString& text, sup::TMsgDlgButtons) override {
+    record(type, text);
+    return type == sup::TMsgDlgType::mtConfirmation ? answer_ : sup::mbOK;
+  }
+
+ private:
+  sup::TMsgDlgBtn answer_;
+};
+
+TEST(RequestDialogTest, AFileOfTheTypedNameGoesOnlyWhenTheBuyerSaysSo) {
+  TestDatabase db(Engine::SQLite);
+  QTemporaryDir dir;
+  sup::test::ClientContextGuard guard;
+  RequestDialog dialog{RequestCatalogue(db.connection())};
+  dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000123")));
+  dialog.validFromEdit()->setDate(kFrom);
+  dialog.validToEdit()->setDate(kTo);
+  const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
+  dialog.pathEdit()->setText(path);
+  {
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("antigo");
+  }
+  for (const sup::TMsgDlgBtn answer : {sup::mbNo, sup::mbYes}) {
+    SCOPED_TRACE(answer == sup::mbYes ? "yes" : "no");
+    sup::setMessageSink(std::make_unique<AnsweringSink>(answer));
+    EXPECT_EQ(dialog.generate(), answer == sup::mbYes);
+    ASSERT_FALSE(sup::messageSink().shown().isEmpty());
+    EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtConfirmation);
+    EXPECT_TRUE(sup::messageSink().shown()[0].text.contains(path)) << sup::messageSink().shown()[0].text.toStdString();
+    if (answer == sup::mbNo) {
+      QFile kept(path);
+      ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+      EXPECT_EQ(kept.readAll(), "antigo");
+    } else {
+      EXPECT_EQ(readSheetTable(path).rows.size(), 6u);
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pedido.xlsx")});
 }
 
 }  // namespace

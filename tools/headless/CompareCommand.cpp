@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <cstdio>
 
+#include "platform/files/SafeFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
@@ -128,9 +129,11 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
     if (path.isEmpty() || model->rowCount() == 0) continue;
+    const bool taken = sup::files::Folder::holding(path).holds(sup::files::encodedName(path));
     const QString failure = asXlsx ? screen->exportXlsx(path, replace) : screen->exportCsv(path, replace);
     if (!failure.isEmpty()) {
       printLine(stderr, QStringLiteral("error: ") + failure);
+      if (!replace && taken) printReplaceHint(path);
       return kBrokenOff;
     }
     printLine(stderr, QStringLiteral("information: Mapa gravado em %1.").arg(path));

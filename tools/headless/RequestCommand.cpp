@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/data/DBGeral.h"
+#include "platform/files/SafeFiles.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "tools/headless/HeadlessSession.h"
 
@@ -58,6 +59,8 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
     return kUsage;
   }
   const QString path = QFileInfo(positional.first()).absoluteFilePath();
+  // Whether the name was taken before: a refusal then says how to replace it.
+  const bool taken = sup::files::Folder::holding(path).holds(sup::files::encodedName(path));
   try {
     const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
     const roundtrip::Request r = catalogue.request(options["supplier"], options["region"], options["buyer"], from, to);
@@ -66,6 +69,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", sup::exceptionMessage(e).toUtf8().constData());
+    if (!replace && taken) printReplaceHint(path);
     return 1;
   }
 }
