@@ -37,9 +37,9 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   ASSERT_EQ(schema::currentVersion(*c), 1);
 
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 5);
-  EXPECT_EQ(schema::requiredVersion(), 5);
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 5);
+  EXPECT_EQ(schema::requiredVersion(), 6);
+  EXPECT_EQ(schema::currentVersion(*c), schema::requiredVersion());
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), schema::requiredVersion());
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
   for (const char* table :
@@ -49,7 +49,7 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   }
 
   schema::upgrade(*c);  // at the newest version already: nothing to do
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 5);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), schema::requiredVersion());
 
   // A server started on the upgraded database runs the service.
   database.loadRegister(0);
@@ -80,7 +80,7 @@ TEST_P(Schema, VersionsThreeAndFourKeepTheQuotationsOfVersionTwo) {
       "INSERT INTO OBSCOTACAO VALUES (1, 1, 'NOTA');");
   ASSERT_EQ(schema::currentVersion(*c), 2);
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 5);
+  EXPECT_EQ(schema::currentVersion(*c), schema::requiredVersion());
   EXPECT_EQ(c->query("SELECT NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, QTITEM, VRUNITARIO FROM ITCOTACAOFORN"),
             (db::Rows{{"1", "1", "P1", "M1", "2.500", "12.50000"}}));
   EXPECT_EQ(c->query("SELECT NRDIASPGTO, VRPERCPGTO FROM PRAZOCOTACAO"), (db::Rows{{"30", "50.00"}}));
