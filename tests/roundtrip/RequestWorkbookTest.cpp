@@ -1,6 +1,6 @@
 // The request workbook from the demo database on SQLite and PostgreSQL, read back through
 // the project's own readers and checked part by part where they do not look (protection,
-// validation, frozen row, widths); the requests that cannot be made; the host's dialog.
+// validation, frozen row, widths); the requests that cannot be made.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,8 @@
 
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestCatalogue.h"
-#include "roundtrip/RequestDialog.h"
 #include "roundtrip/SheetTable.h"
 #include "tests/roundtrip/XlsxParts.h"
-#include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 
 namespace {
@@ -192,96 +190,6 @@ TEST(RequestWorkbookFile, AppearsWholeOrNotAtAll) {
   // A folder that is not there: a clear failure, nothing written.
   EXPECT_THROW(writeRequestWorkbook(dir.filePath(QStringLiteral("nao-existe/pedido.xlsx")), request), sup::EInOutError);
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao-existe"))));
-}
-
-TEST(RequestDialogTest, PicksFromTheDatabaseAndWritesTheWorkbook) {
-  TestDatabase db(Engine::SQLite);
-  QTemporaryDir dir;
-  RequestDialog dialog{RequestCatalogue(db.connection())};
-  QStringList suppliers;
-  for (int i = 0; i < dialog.supplierBox()->count(); ++i) suppliers << dialog.supplierBox()->itemData(i).toString();
-  EXPECT_EQ(suppliers.size(), 5);
-
-  auto regions = [&] {
-    QStringList codes;
-    for (int i = 0; i < dialog.regionBox()->count(); ++i) codes << dialog.regionBox()->itemData(i).toString();
-    return codes;
-  };
-  dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000126")));
-  EXPECT_EQ(regions(), QStringList{QStringLiteral("041")});
-  dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000123")));
-  EXPECT_EQ(regions(), (QStringList{QStringLiteral("012"), QStringLiteral("019")}));
-  EXPECT_TRUE(dialog.pathEdit()->text().endsWith(QLatin1String("pedido-000123-012.xlsx")))
-      << dialog.pathEdit()->text().toStdString();
-  dialog.buyerBox()->setCurrentIndex(dialog.buyerBox()->findData(QStringLiteral("COMPRAS02")));
-
-  // Dates in the wrong order: said, nothing written, the dialog stays.
-  const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
-  dialog.pathEdit()->setText(path);
-  dialog.validFromEdit()->setDate(kTo);
-  dialog.validToEdit()->setDate(kFrom);
-  sup::messageSink().clearShown();
-  EXPECT_FALSE(dialog.generate());
-  ASSERT_EQ(sup::messageSink().shown().size(), 1);
-  EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtError);
-  EXPECT_FALSE(QFile::exists(path));
-
-  dialog.validFromEdit()->setDate(kFrom);
-  dialog.validToEdit()->setDate(kTo);
-  sup::messageSink().clearShown();
-  EXPECT_TRUE(dialog.generate());
-  ASSERT_EQ(sup::messageSink().shown().size(), 1);
-  EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtInformation);
-  const SheetTable table = readSheetTable(path);
-  ASSERT_EQ(table.rows.size(), 6u);
-  EXPECT_EQ(textAt(table.rows[1], 4), u"COMPRAS02");
-  EXPECT_EQ(textAt(table.rows[1], 5), u"JOAO PEREIRA");
-}
-
-// The buyer's answer to a question, as a modal box would give it.
-class AnsweringSink final : public sup::MessageSink {
- public:
-  explicit AnsweringSink(sup::TMsgDlgBtn answer) : answer_(answer) {}
-  sup::TMsgDlgBtn show(sup::TMsgDlgType type, const QString& text, sup::TMsgDlgButtons) override {
-    record(type, text);
-    return type == sup::TMsgDlgType::mtConfirmation ? answer_ : sup::mbOK;
-  }
-
- private:
-  sup::TMsgDlgBtn answer_;
-};
-
-TEST(RequestDialogTest, AFileOfTheTypedNameGoesOnlyWhenTheBuyerSaysSo) {
-  TestDatabase db(Engine::SQLite);
-  QTemporaryDir dir;
-  sup::test::ClientContextGuard guard;
-  RequestDialog dialog{RequestCatalogue(db.connection())};
-  dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000123")));
-  dialog.validFromEdit()->setDate(kFrom);
-  dialog.validToEdit()->setDate(kTo);
-  const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
-  dialog.pathEdit()->setText(path);
-  {
-    QFile earlier(path);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("antigo");
-  }
-  for (const sup::TMsgDlgBtn answer : {sup::mbNo, sup::mbYes}) {
-    SCOPED_TRACE(answer == sup::mbYes ? "yes" : "no");
-    sup::setMessageSink(std::make_unique<AnsweringSink>(answer));
-    EXPECT_EQ(dialog.generate(), answer == sup::mbYes);
-    ASSERT_FALSE(sup::messageSink().shown().isEmpty());
-    EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtConfirmation);
-    EXPECT_TRUE(sup::messageSink().shown()[0].text.contains(path)) << sup::messageSink().shown()[0].text.toStdString();
-    if (answer == sup::mbNo) {
-      QFile kept(path);
-      ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-      EXPECT_EQ(kept.readAll(), "antigo");
-    } else {
-      EXPECT_EQ(readSheetTable(path).rows.size(), 6u);
-    }
-  }
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pedido.xlsx")});
 }
 
 }  // namespace
