@@ -31,7 +31,9 @@ constexpr int kIdleGroupHeight = 281;
 /// The end step of a run: whether the run ends normally or an exception breaks it off, every
 /// quotation file the run generated and did not submit is deleted, the file list reads its
 /// folder again (so that files imported and renamed before a break leave it, and the selection
-/// is gone), the progress labels are hidden and the screen goes back to its idle size.
+/// is gone), the progress labels are hidden and the screen goes back to its idle size. When a
+/// file went to the service, the other screens of the process are told (the quotation map asks
+/// again).
 class RunEndStep {
  public:
   explicit RunEndStep(ImportScreenView& view) : view_(view) { view_.generatedFiles.forgetAll(); }
@@ -43,12 +45,16 @@ class RunEndStep {
     view_.importingCaption.hide();
     view_.fileName.hide();
     view_.resize(kIdleHeight, kIdleGroupHeight);
+    if (submitted_)
+      if (sup::TApplication* application = sup::Application()) application->NotifyQuotationsStored();
   }
+  void fileSubmitted() { submitted_ = true; }
   RunEndStep(const RunEndStep&) = delete;
   RunEndStep& operator=(const RunEndStep&) = delete;
 
  private:
   ImportScreenView& view_;
+  bool submitted_ = false;
 };
 
 /// The host's status bar, when there is one.
@@ -149,6 +155,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
           view.errorList.addItems(splitErrorText(text));
           recorder.refusedByConversion({text});
         } else {
+          endStep.fileSubmitted();
           steps.submit(path, workbookPath, spreadsheetFlag);
         }
         showProgress(view, recorder);

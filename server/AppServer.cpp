@@ -84,6 +84,8 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
 
   map_ = std::make_unique<QuotationMapService>(*pool_);
   addQuotationMap(dispatcher_, *map_, log_);
+  requests_ = std::make_unique<RequestService>(*pool_);
+  addRequests(dispatcher_, *requests_, log_);
 
   HttpOptions http;
   http.address = settings_.listen;

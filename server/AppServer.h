@@ -11,6 +11,7 @@
 #include "server/JsonRpc.h"
 #include "server/QuotationMapService.h"
 #include "server/RequestLog.h"
+#include "server/RequestService.h"
 #include "server/Settings.h"
 
 namespace appserver {
@@ -36,6 +37,7 @@ class AppServer {
   std::unique_ptr<db::ConnectionPool> pool_;
   std::unique_ptr<ImportService> service_;
   std::unique_ptr<QuotationMapService> map_;
+  std::unique_ptr<RequestService> requests_;
   rpc::Dispatcher dispatcher_;
   std::unique_ptr<HttpServer> http_;
 };

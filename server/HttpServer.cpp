@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -43,6 +45,10 @@ namespace {
 constexpr size_t kHeaderLimit = 32u << 10;
 // The room a body is read into at a time.
 constexpr size_t kBodyReads = 64u << 10;
+// The most a connection's read buffer holds: what the parser has not taken yet, a line it
+// waits to see the end of (a chunk-size line, the trailers) included. A longer line is
+// refused rather than buffered whole.
+constexpr size_t kReadBufferLimit = kHeaderLimit + kBodyReads;
 // What simdjson wants readable past the end of a text it reads in place (SIMDJSON_PADDING).
 constexpr size_t kJsonReaderPadding = 64;
 // How long a connection closed after a refusal keeps reading what its client still sends,
@@ -88,6 +94,8 @@ Unreadable unreadable(const beast::error_code& error) {
       return {400, "a malformed chunk of the body"};
     case http::error::body_limit:
       return {413, ""};
+    case http::error::buffer_overflow:
+      return {400, "a chunk-size line or the trailers longer than " + std::to_string(kReadBufferLimit) + " bytes"};
     default:
       return {400, "a request that does not read"};
   }
@@ -116,6 +124,20 @@ int requestLineVersion(std::string_view line) {
       !digit(version[7]))
     return -1;
   return 10 * (version[5] - '0') + (version[7] - '0');
+}
+
+// The path of a request target, in origin form (/rpc?x) or in absolute form
+// (http://host:port/rpc?x), without its query.
+std::string_view pathOf(beast::string_view given) {
+  std::string_view target(given.data(), given.size());
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() >= scheme.size() && strncasecmp(target.data(), scheme.data(), scheme.size()) == 0) {
+      const size_t path = target.find_first_of("/?", scheme.size());
+      target = path == std::string_view::npos ? std::string_view("/") : target.substr(path);
+      break;
+    }
+  }
+  return target.substr(0, target.find('?'));
 }
 
 bool isParseError(const beast::error_code& error) {
@@ -161,6 +183,34 @@ struct BudgetedBody {
   };
 };
 
+// OpenSSL's reason for a failure, for a message to the operator.
+std::string reasonOf(const beast::error_code& error) {
+  ERR_clear_error();
+  return error.message();
+}
+
+std::shared_ptr<asio::ssl::context> tlsContext(const std::string& certificatePem, const std::string& keyPem) {
+  if (certificatePem.empty() || keyPem.empty()) throw std::runtime_error("TLS needs both a certificate and a key");
+  auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+  context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                       asio::ssl::context::single_dh_use);
+  ERR_clear_error();
+  beast::error_code error;
+  context->use_certificate_chain(asio::buffer(certificatePem), error);
+  if (error) throw std::runtime_error("the TLS certificate is not a PEM certificate (" + reasonOf(error) + ")");
+  context->use_private_key(asio::buffer(keyPem), asio::ssl::context::pem, error);
+  if (!error && SSL_CTX_check_private_key(context->native_handle()) != 1)
+    throw std::runtime_error("the TLS key does not belong to the certificate");
+  if (error) {
+    const std::string reason = reasonOf(error);
+    if (reason.find("values mismatch") != std::string::npos)
+      throw std::runtime_error("the TLS key does not belong to the certificate");
+    throw std::runtime_error("the TLS key is not a PEM private key (" + reason + ")");
+  }
+  return context;
+}
+
 }  // namespace
 
 class Session;
@@ -176,7 +226,7 @@ struct HttpServer::Core {
   const HttpRejections& rejections;
   const Logger& logger;
   std::string tokenDigest;  // SHA-256 of the token, compared with the presented one's
-  std::unique_ptr<asio::ssl::context> tls;
+  std::shared_ptr<asio::ssl::context> tls;
 
   std::atomic<bool> draining{false};  // no new connection; each answer closes its connection
   std::atomic<bool> stopping{false};  // requests still waiting for their turn are refused
@@ -221,7 +271,7 @@ struct HttpServer::Core {
   bool reserve(size_t& reserved, size_t bytes);
   // Gives a body's bytes back to the budget; at the end of a burst, its memory goes back to
   // the system soon after.
-  void release(size_t& reserved);
+  void release(size_t& reserved, size_t keep = 0);
   void trimSoon();
   void wait(std::shared_ptr<Session> session, size_t bytes);
   void admitWaiting();
@@ -245,6 +295,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (core_.tls) tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *core_.tls);
   }
   ~Session() {
+    // Whatever way the connection ended, what it held of the body budget goes back.
+    core_.release(reserved_);
     std::lock_guard lock(core_.sessionsMutex);
     core_.sessions.erase(this);
     auto count = core_.perAddress.find(address_);
@@ -364,27 +416,52 @@ class Session : public std::enable_shared_from_this<Session> {
     // Set once the headers are read and checked (boost::none here would refuse every declared
     // length: this Beast compares the length with the empty limit).
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    scanned_ = 0;
+    lineRead_ = false;
     armTimer(std::min(headersBy_, requestBy_));
-    readRequestLine();
+    readHead();
   }
 
-  // The parser reads the request line only with the headers after it: a line that cannot
-  // start a request is answered as soon as it has come, not when the header deadline has
-  // passed (an HTTP/0.9 client sends nothing after it).
-  void readRequestLine() {
+  // The parser reads the request line only with the headers after it, and the headers only
+  // once their end has come: a line that cannot start a request, or a line end other than
+  // CR LF (after which the end of the headers never comes), is answered as soon as it has
+  // come, not when the header deadline has passed (an HTTP/0.9 client sends nothing after it).
+  void readHead() {
     const std::string_view received(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-    const size_t end = received.find('\n');
-    if (end == std::string_view::npos) {
-      if (received.size() >= kHeaderLimit)
-        return refuse(
-            414, core_.rejections.badRequest("a request line longer than " + std::to_string(kHeaderLimit) + " bytes"));
-      return readMore([](Session& self) { self.readRequestLine(); });
+    if (bareLineEnd(received))
+      return refuse(400, core_.rejections.badRequest("a line that ends in a CR or a LF alone (lines end in CR LF)"));
+    if (!lineRead_) {
+      const size_t end = received.find('\n');
+      if (end == std::string_view::npos) {
+        if (received.size() >= kHeaderLimit)
+          return refuse(414, core_.rejections.badRequest("a request line longer than " + std::to_string(kHeaderLimit) +
+                                                         " bytes"));
+        return readMore([](Session& self) { self.readHead(); });
+      }
+      const int version = requestLineVersion(received.substr(0, end + 1));
+      if (version < 0) return refuse(400, core_.rejections.badRequest("a malformed request line"));
+      if (version != 10 && version != 11)
+        return refuse(505, core_.rejections.badRequest("an HTTP version other than 1.0 and 1.1"));
+      lineRead_ = true;
     }
-    const int version = requestLineVersion(received.substr(0, end + 1));
-    if (version < 0) return refuse(400, core_.rejections.badRequest("a malformed request line"));
-    if (version != 10 && version != 11)
-      return refuse(505, core_.rejections.badRequest("an HTTP version other than 1.0 and 1.1"));
-    readHeaders();
+    // Past the limit the parser itself answers 431.
+    if (received.find("\r\n\r\n") != std::string_view::npos || received.size() >= kHeaderLimit) return readHeaders();
+    readMore([](Session& self) { self.readHead(); });
+  }
+
+  // Whether the head received so far holds a CR not followed by a LF, or a LF after anything
+  // but a CR. Each byte is looked at once; a CR at the end waits for the byte after it.
+  bool bareLineEnd(std::string_view received) {
+    for (; scanned_ < received.size(); ++scanned_) {
+      const char c = received[scanned_];
+      if (c == '\r') {
+        if (scanned_ + 1 == received.size()) return false;
+        if (received[scanned_ + 1] != '\n') return true;
+      } else if (c == '\n' && (scanned_ == 0 || received[scanned_ - 1] != '\r')) {
+        return true;
+      }
+    }
+    return false;
   }
 
   void readHeaders() {
@@ -398,6 +475,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // The client went away, or ran out of time: no answer, and a line in the log for the
   // request it had begun.
   void gone() {
+    if (parser_) std::string().swap(parser_->get().body());
+    core_.release(reserved_);
     if (begun_) {
       summary_.outcome = timedOut_ ? "timed out" : "broken off";
       log();
@@ -418,19 +497,30 @@ class Session : public std::enable_shared_from_this<Session> {
     fd_ = socket_.native_handle();
     if (header.version() == 11 && header.find(http::field::host) == header.end())
       return refuse(400, core_.rejections.badRequest("no Host header"));
-    const beast::string_view target = header.target();
-    if (target.substr(0, target.find('?')) != "/rpc") return refuse(404, "");
+    if (header.count(http::field::host) > 1) return refuse(400, core_.rejections.badRequest("two Host headers"));
+    // A body whose end the server cannot find would be read as the next request.
+    if (header.find(http::field::transfer_encoding) != header.end()) {
+      if (!parser_->chunked())
+        return refuse(400, core_.rejections.badRequest("a Transfer-Encoding that does not end in chunked"));
+      if (!beast::iequals(header[http::field::transfer_encoding], "chunked"))
+        return refuse(501, core_.rejections.badRequest("a transfer coding other than chunked"));
+    }
+    if (pathOf(header.target()) != "/rpc") return refuse(404, "");
     if (header.method() != http::verb::post) return refuse(405, "");
     if (!core_.authorized(header)) return refuse(401, core_.rejections.unauthorized());
     parser_->body_limit(core_.options.maxBodyBytes);
-    if (const auto declared = parser_->content_length()) {
-      if (*declared > core_.options.maxBodyBytes) return refuse(413, core_.rejections.tooLarge());
-      // The declared body is held against the budget before a byte of it is read; past the
-      // budget the request waits, unread, until the bodies before it are gone.
-      if (!core_.reserve(reserved_, static_cast<size_t>(*declared))) {
-        disarmTimer();  // no deadline while it waits for its turn
-        return core_.wait(shared_from_this(), static_cast<size_t>(*declared));
-      }
+    const auto declared = parser_->content_length();
+    if (declared && *declared > core_.options.maxBodyBytes) return refuse(413, core_.rejections.tooLarge());
+    // The body is held against the budget before a byte of it is read: a declared one at its
+    // length, one sent in chunks at the size limit until it is whole. Past the budget the
+    // request waits, unread, until the bodies before it are gone; a body that grew while
+    // others held the rest could wait for them while they wait for it.
+    const size_t holds = declared             ? static_cast<size_t>(*declared)
+                         : parser_->chunked() ? core_.options.maxBodyBytes
+                                              : 0;
+    if (holds && !core_.reserve(reserved_, holds)) {
+      disarmTimer();  // no deadline while it waits for its turn
+      return core_.wait(shared_from_this(), holds);
     }
     readBody();
   }
@@ -471,14 +561,6 @@ class Session : public std::enable_shared_from_this<Session> {
     withStream([this](auto& stream) {
       http::async_read_some(stream, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
         if (error) return self->unreadOrGone(error);
-        if (!self->parser_->content_length()) {
-          const size_t held = self->parser_->get().body().size();
-          if (held > self->reserved_ && !self->core_.reserve(self->reserved_, held - self->reserved_)) {
-            std::string().swap(self->parser_->get().body());
-            self->core_.release(self->reserved_);
-            return self->refuse(503, self->core_.rejections.busy());
-          }
-        }
         self->readBodyPart();
       });
     });
@@ -486,6 +568,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void dispatch() {
     disarmTimer();  // a request that is running is never cut
+    // A body sent in chunks holds from here on only what it came to.
+    if (!parser_->content_length()) core_.release(reserved_, parser_->get().body().size());
     dispatched_ = true;
     {
       std::lock_guard lock(core_.mutex);
@@ -573,14 +657,16 @@ class Session : public std::enable_shared_from_this<Session> {
   bool timedOut_ = false;
   std::string address_;
   int fd_ = -1;
-  beast::flat_buffer buffer_;
+  beast::flat_buffer buffer_{kReadBufferLimit};
   std::optional<http::request_parser<BudgetedBody>> parser_;
   bool first_ = true;        // the connection's first request is still to come
   bool begun_ = false;       // a request's first byte has come, its log line not yet written
   bool counted_ = false;     // counted among the requests under way
   bool dispatched_ = false;  // handed to a worker
   bool closeAfter_ = false;
-  size_t reserved_ = 0;  // bytes of the body budget it holds
+  bool lineRead_ = false;  // the request line has come and has the form of one
+  size_t scanned_ = 0;     // bytes of the head looked at for bare line ends
+  size_t reserved_ = 0;    // bytes of the body budget it holds
   Clock::time_point started_, headersBy_, requestBy_;
   RequestSummary summary_;
   HttpReply reply_;
@@ -614,17 +700,18 @@ bool HttpServer::Core::reserve(size_t& reserved, size_t bytes) {
   return true;
 }
 
-void HttpServer::Core::release(size_t& reserved) {
-  if (reserved == 0) return;
-  const size_t left = bodiesInFlight.fetch_sub(reserved) - reserved;
-  reserved = 0;
+void HttpServer::Core::release(size_t& reserved, size_t keep) {
+  if (reserved <= keep) return;
+  const size_t given = reserved - keep;
+  const size_t left = bodiesInFlight.fetch_sub(given) - given;
+  reserved = keep;
   admitWaiting();
   if (left != 0) return;
   // The last body of a burst is gone: the freed memory goes back to the system, so that the
   // arenas a burst grew do not stay at their peak. Small requests alone grow nothing worth
   // the walk through the arenas.
   constexpr size_t kWorthTrimming = 8u << 20;
-  if (bodiesPeak.exchange(0) >= kWorthTrimming) trimSoon();
+  if (bodiesPeak.exchange(0) >= kWorthTrimming && !draining) trimSoon();
 }
 
 // kTrimDelay after the end of a burst, unless another one ends first. Large requests one
@@ -745,20 +832,8 @@ void HttpServer::start() {
   auto core = std::make_unique<Core>(options_, handler_, rejections_, logger_);
   if (options_.token) core->tokenDigest = sha256(*options_.token);
 
-  const bool tls = !options_.tlsCertificatePem.empty() || !options_.tlsKeyPem.empty();
-  if (tls) {
-    if (options_.tlsCertificatePem.empty() || options_.tlsKeyPem.empty())
-      throw std::runtime_error("TLS needs both a certificate and a key");
-    core->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
-    core->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                           asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
-    core->tls->use_certificate_chain(asio::buffer(options_.tlsCertificatePem), error);
-    if (!error) core->tls->use_private_key(asio::buffer(options_.tlsKeyPem), asio::ssl::context::pem, error);
-    if (error)
-      throw std::runtime_error("cannot listen on " + options_.address + " port " + std::to_string(options_.port) +
-                               " (check the TLS certificate and key)");
-  }
+  if (!options_.tlsCertificatePem.empty() || !options_.tlsKeyPem.empty())
+    core->tls = tlsContext(options_.tlsCertificatePem, options_.tlsKeyPem);
 
   const tcp::endpoint endpoint(address, options_.port);
   tcp::acceptor& acceptor = core->acceptor.emplace(asio::make_strand(core->io));

@@ -1,7 +1,5 @@
 #include "server/ImportService.h"
 
-#include <openssl/evp.h>
-
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -9,6 +7,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "server/QuotationReading.h"
+#include "server/Stamps.h"
 
 namespace appserver {
 namespace {
@@ -23,29 +22,6 @@ const char* const kDatabaseDown =
 const char* const kAbandoned = "A importação foi cancelada: o cliente desistiu de esperar a resposta.";
 const char* const kBadFlag = "Indicador de planilha inválido: deve ser S ou N.";
 constexpr int kAttempts = 8;
-
-std::string sha256Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string text;
-  for (unsigned i = 0; i < length; ++i) {
-    text += hex[digest[i] >> 4];
-    text += hex[digest[i] & 15];
-  }
-  return text;
-}
-
-std::string nowUtc() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 bool exists(Connection& c, const std::string& sql, const std::vector<Value>& params) {
   return !c.query(sql, params).empty();

@@ -20,6 +20,32 @@ std::string forLog(std::string text) {
   return text;
 }
 
+// Whether a text is JSON by its grammar, whatever the size of its numbers: a reader that keeps
+// nothing and stops only at a syntax error (a number out of range is one of size).
+bool followsTheGrammar(const std::string& text) {
+  struct Grammar : nlohmann::json_sax<json> {
+    bool syntaxError = false;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
+      syntaxError = dynamic_cast<const nlohmann::detail::parse_error*>(&failure) != nullptr;
+      return false;
+    }
+  } grammar;
+  json::sax_parse(text, &grammar, json::input_format_t::json, false);
+  return !grammar.syntaxError;
+}
+
 HttpReply answer(const json& id, json result, RequestSummary summary) {
   json message = {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
   return {200, message.dump(-1, ' ', false, json::error_handler_t::replace), std::move(summary)};
@@ -82,8 +108,11 @@ HttpReply Dispatcher::handle(const std::string& body) const {
     return error(nullptr, InvalidRequest, "Invalid request: nested too deeply", summary);
   // JSON, but with a number that no integer or double holds (an id of 30 digits, 1e999):
   // not a request of this protocol.
-  if (parsed == simdjson::NUMBER_ERROR || parsed == simdjson::NUMBER_OUT_OF_RANGE)
+  // simdjson says the same of a number that breaks the grammar (01, 1.): that is no JSON.
+  if (parsed == simdjson::NUMBER_ERROR || parsed == simdjson::NUMBER_OUT_OF_RANGE) {
+    if (!followsTheGrammar(body)) return error(nullptr, ParseError, "Parse error: the body is not JSON", summary);
     return error(nullptr, InvalidRequest, "Invalid request: a number that cannot be read exactly", summary);
+  }
   if (parsed) return error(nullptr, ParseError, "Parse error: the body is not JSON", summary);
   if (!request.is_object()) {
     return error(nullptr, InvalidRequest,

@@ -17,6 +17,7 @@ const char* const kDatabaseFailure =
     "O serviço do mapa de cotação não conseguiu acessar o banco de dados. Tente novamente.";
 const char* const kNoRegion = "Informe a região do mapa de cotação.";
 const char* const kBadDate = "Data do mapa de cotação inválida: use aaaa-mm-dd.";
+const char* const kNulInText = "Região ou comprador do mapa de cotação com um caractere nulo.";
 
 // The quotations valid on the date: the common start of both statements.
 const char* const kValid =
@@ -117,23 +118,13 @@ std::string itemsStatement(db::Dialect dialect) {
          "WHERE i.DTINIVALITEM <= ? AND i.DTFINVALITEM >= ? ORDER BY q.NRCOTACAO, i.NRITEM";
 }
 
-bool isIsoDate(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int y = 0, m = 0, d = 0;
-  auto number = [&](size_t at, size_t length, int& out) {
-    const char* begin = text.data() + at;
-    auto [end, error] = std::from_chars(begin, begin + length, out);
-    return error == std::errc() && end == begin + length;
-  };
-  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return false;
-  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(unsigned(m)),
-                                     std::chrono::day(unsigned(d)))
-      .ok();
-}
-
 void check(const QuotationMapRequest& request) {
   if (request.region.empty()) throw ServiceError(kNoRegion, "map without a region");
   if (!isIsoDate(request.date)) throw ServiceError(kBadDate, "map date is not yyyy-mm-dd");
+  // No stored code holds one, and PostgreSQL takes no text that does: the same answer on
+  // both engines, not a failure of the database.
+  if (request.region.find('\0') != std::string::npos || request.buyer.find('\0') != std::string::npos)
+    throw ServiceError(kNulInText, "map region or buyer with a NUL");
 }
 
 // A statement in the form of each engine, built once.
@@ -174,6 +165,20 @@ const std::vector<PacketField>& headerFields() {
 }
 
 }  // namespace
+
+bool isIsoDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int y = 0, m = 0, d = 0;
+  auto number = [&](size_t at, size_t length, int& out) {
+    const char* begin = text.data() + at;
+    auto [end, error] = std::from_chars(begin, begin + length, out);
+    return error == std::errc() && end == begin + length;
+  };
+  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return false;
+  return std::chrono::year_month_day(std::chrono::year(y), std::chrono::month(unsigned(m)),
+                                     std::chrono::day(unsigned(d)))
+      .ok();
+}
 
 std::string QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount) {
   check(request);

@@ -37,6 +37,9 @@ class QuotationMapService {
   db::ConnectionPool& pool_;
 };
 
+/// Whether `text` is a date of the calendar written yyyy-mm-dd.
+bool isIsoDate(const std::string& text);
+
 /// Hosts the map's server object on the dispatcher.
 void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, RequestLog& log);
 

@@ -10,3 +10,6 @@ CREATE OR REPLACE FUNCTION NVLSTR(a TEXT, b TEXT) RETURNS TEXT
 -- Numbers of the imported quotations (COTACAOFORN.NRCOTACAO, schema version 2); on
 -- SQLite the row id gives them.
 CREATE SEQUENCE IF NOT EXISTS SQ_COTACAOFORN;
+
+-- Numbers of the requests for quotations (PEDIDOCOTACAO.NRPEDIDO, schema version 5).
+CREATE SEQUENCE IF NOT EXISTS SQ_PEDIDOCOTACAO;

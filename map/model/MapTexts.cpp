@@ -16,6 +16,8 @@ QString freightName(const QString& freight) {
   return freight.isEmpty() ? QStringLiteral("não informado") : freight;
 }
 
+QString clockTime(QTime value) { return value.toString(QStringLiteral("HH:mm")); }
+
 QString rate(double monthlyRatePercent, const sup::FormatSettings& settings) {
   return sup::FormatFloat(u"0.00", monthlyRatePercent, settings) + QStringLiteral("% a.m.");
 }

@@ -4,6 +4,7 @@
 // payment conditions, and how numbers are written.
 
 #include <QString>
+#include <QTime>
 
 #include "map/model/QuotationMap.h"
 #include "platform/text/RegionalSettings.h"
@@ -33,6 +34,8 @@ QString price(double value, const sup::FormatSettings& settings, bool grouped = 
 QString equivalent(double value, const sup::FormatSettings& settings, bool grouped = true);
 QString quantity(double value, const sup::FormatSettings& settings);
 QString date(QDate value, const sup::FormatSettings& settings);
+/// A time of day on the workstation's clock, "10:42".
+QString clockTime(QTime value);
 /// "2024-03-15T10:20:30Z" as the workstation's date and time, in UTC.
 QString importTime(const QString& utc, const sup::FormatSettings& settings);
 

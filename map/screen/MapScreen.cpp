@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "map/model/MapExport.h"
 #include "map/model/MapTexts.h"
+#include "map/model/RateInput.h"
 #include "map/screen/MapSettings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
@@ -116,13 +118,8 @@ void TfrmMapaCotacao::buildControls() {
   cbxData->setEditable(true);
   cbxData->setInsertPolicy(QComboBox::NoInsert);
   cbxData->setMinimumWidth(130);
-  spnTaxa = new QDoubleSpinBox(grbDadosRel);
+  spnTaxa = new RateBox(grbDadosRel);
   spnTaxa->setObjectName(QStringLiteral("spnTaxa"));
-  spnTaxa->setRange(0, 100);
-  spnTaxa->setDecimals(2);
-  spnTaxa->setSingleStep(0.25);
-  spnTaxa->setSuffix(QStringLiteral("% a.m."));
-  spnTaxa->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
   spnTaxa->setMinimumWidth(95);
   sbtExportaXlsx = new QPushButton(msgPadrao->Msg(QStringLiteral("ExpXlsx")), grbDadosRel);
   sbtExportaXlsx->setObjectName(QStringLiteral("sbtExportaXlsx"));
@@ -187,7 +184,14 @@ void TfrmMapaCotacao::buildControls() {
   lblLegenda->setObjectName(QStringLiteral("lblLegenda"));
   lblLegenda->setTextFormat(Qt::PlainText);
   lblLegenda->setStyleSheet(QStringLiteral("color: #5b6b7f;"));
-  body->addWidget(lblResumo);
+  lblConsulta = new QLabel(grbDadosRel);
+  lblConsulta->setObjectName(QStringLiteral("lblConsulta"));
+  lblConsulta->setTextFormat(Qt::PlainText);
+  lblConsulta->setStyleSheet(QStringLiteral("color: #5b6b7f;"));
+  auto* footer = new QHBoxLayout();
+  footer->addWidget(lblResumo, 1);
+  footer->addWidget(lblConsulta);
+  body->addLayout(footer);
   body->addWidget(lblLegenda);
 
   netMapaCotacao = new sup::TNetConnection(this);
@@ -200,6 +204,16 @@ void TfrmMapaCotacao::buildControls() {
                       [this](bool) { sbtExportaXlsxClick(sbtExportaXlsx); });
   sup::connectGuarded(sbtExportaCsv, &QPushButton::clicked, this, [this](bool) { sbtExportaCsvClick(sbtExportaCsv); });
   sup::connectGuarded(cbxRegiao, &QComboBox::activated, this, [this](int) { cbxRegiaoChange(cbxRegiao); });
+  sup::connectGuarded(cbxComprador, &QComboBox::activated, this, [this](int) { cbxCompradorChange(cbxComprador); });
+  sup::connectGuarded(cbxData, &QComboBox::activated, this, [this](int) { cbxDataChange(cbxData); });
+  sup::connectGuarded(cbxData->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbxDataChange(cbxData); });
+  sup::connectGuarded(spnTaxa, &RateBox::refused, this, [this](const QString& typed) { rateRefused(typed); });
+  if (sup::TApplication* application = sup::Application()) {
+    // Queued: the map asks again once the import's run has ended.
+    connect(
+        application, &sup::TApplication::quotationsStored, this,
+        [this] { sup::guarded([this] { refreshAfterImport(); }); }, Qt::QueuedConnection);
+  }
   sup::connectGuarded(spnTaxa, &QDoubleSpinBox::valueChanged, this, [this](double) { spnTaxaChange(spnTaxa); });
   sup::connectGuarded(grdMapa->selectionModel(), &QItemSelectionModel::currentChanged, this,
                       [this](const QModelIndex&, const QModelIndex&) { grdMapaSelect(grdMapa); });
@@ -242,7 +256,8 @@ void TfrmMapaCotacao::FormCreate(QObject* sender) {
     lblResumo->setText(netMapaCotacao->LastError());
     return;
   }
-  if (cbxRegiao->currentIndex() >= 0) sbtConfirmaClick(this);
+  // A front end that drives the screen picks and asks itself.
+  if (cbxRegiao->currentIndex() >= 0 && !sup::Application()->Scripted()) sbtConfirmaClick(this);
 }
 
 void TfrmMapaCotacao::FormActivate(QObject*) {
@@ -347,9 +362,46 @@ QDate TfrmMapaCotacao::chosenDate() const {
   }
 }
 
-void TfrmMapaCotacao::cbxRegiaoChange(QObject*) { fillDates(); }
+void TfrmMapaCotacao::cbxRegiaoChange(QObject*) {
+  fillDates();
+  askIfPicksChanged();
+}
+
+void TfrmMapaCotacao::cbxCompradorChange(QObject*) { askIfPicksChanged(); }
+
+void TfrmMapaCotacao::cbxDataChange(QObject*) { askIfPicksChanged(); }
+
+TfrmMapaCotacao::Picks TfrmMapaCotacao::currentPicks() const {
+  return {cbxRegiao->currentData().toString(), cbxComprador->currentData().toString(), cbxData->currentText()};
+}
+
+void TfrmMapaCotacao::askIfPicksChanged() {
+  // The grid always shows the picks in the boxes: a pick that changes them asks again.
+  if (netMapaCotacao->Connected() && askedPicks_ != currentPicks()) sbtConfirmaClick(this);
+}
+
+void TfrmMapaCotacao::refreshAfterImport() {
+  if (netMapaCotacao->Connected() && askedPicks_) sbtConfirmaClick(this);
+}
 
 void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
+  const QTime askedAt = QTime::currentTime();
+  askedPicks_ = currentPicks();
+  try {
+    queryMap();
+  } catch (...) {
+    // The map shown, if any, stays; the status line says it is older than the query asked for.
+    lblConsulta->setText(answeredAt_.isValid()
+                             ? sup::FormatMsg(msgPadrao->Msg(QStringLiteral("ConsultaAntiga")),
+                                              {texts::clockTime(answeredAt_), texts::clockTime(askedAt)})
+                             : QString());
+    throw;
+  }
+  answeredAt_ = askedAt;
+  lblConsulta->setText(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Consultado")), {texts::clockTime(answeredAt_)}));
+}
+
+void TfrmMapaCotacao::queryMap() {
   // A query that fails is not asked again on the next activation.
   queriedEmpty_ = false;
   if (cbxRegiao->currentIndex() < 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemRegiao")), true);
@@ -442,6 +494,18 @@ void TfrmMapaCotacao::spnTaxaChange(QObject*) {
   mapModel->setMap(std::move(map), sup::formatSettings());
   if (current.isValid()) grdMapa->setCurrentIndex(mapModel->index(current.row(), current.column()));
   showSummary();
+}
+
+QString TfrmMapaCotacao::rateRefusal(const QString& typed) const {
+  const sup::FormatSettings settings = sup::formatSettings();
+  return sup::FormatMsg(msgPadrao->Msg(QStringLiteral("TaxaDigitada")),
+                        {typed, rateForTyping(1.5, settings), texts::rate(spnTaxa->value(), settings)});
+}
+
+void TfrmMapaCotacao::rateRefused(const QString& typed) { sup::MensErro(rateRefusal(typed), false); }
+
+QString TfrmMapaCotacao::typeRate(const QString& text) {
+  return spnTaxa->takeTyped(text) ? QString() : rateRefusal(text.trimmed());
 }
 
 void TfrmMapaCotacao::grdMapaSelect(QObject*) {

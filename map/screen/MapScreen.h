@@ -6,14 +6,16 @@
 // the module state and opens this screen.
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTime>
 #include <functional>
+#include <optional>
 
 #include "map/screen/MapTableModel.h"
+#include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
 #include "platform/ui/RotiGeral.h"
 
@@ -30,13 +32,14 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   QComboBox* cbxRegiao;
   QComboBox* cbxComprador;
   QComboBox* cbxData;  // editable: a date of the list or any date typed in
-  QDoubleSpinBox* spnTaxa;
+  quotationmap::RateBox* spnTaxa;
   QPushButton* sbtExportaXlsx;
   QPushButton* sbtExportaCsv;
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
   QLabel* lblResumo;
   QLabel* lblLegenda;
+  QLabel* lblConsulta;  // when the map shown was asked for, and whether a later query failed
 
   // Components.
   sup::TNetConnection* netMapaCotacao;
@@ -60,6 +63,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// false when the list has no such entry.
   Q_INVOKABLE virtual bool selectRegion(const QString& code);
   Q_INVOKABLE virtual bool selectBuyer(const QString& code);
+  /// Takes the monthly rate as the buyer types it in "Taxa mensal"; an empty text when taken,
+  /// else why it was refused (the last good rate stays).
+  Q_INVOKABLE virtual QString typeRate(const QString& text);
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
@@ -69,6 +75,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void sbtExportaXlsxClick(QObject* sender = nullptr);
   void sbtExportaCsvClick(QObject* sender = nullptr);
   void cbxRegiaoChange(QObject* sender = nullptr);
+  void cbxCompradorChange(QObject* sender = nullptr);
+  void cbxDataChange(QObject* sender = nullptr);
   void spnTaxaChange(QObject* sender = nullptr);
   void grdMapaSelect(QObject* sender = nullptr);
   void FormActivate(QObject* sender = nullptr);
@@ -85,6 +93,11 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void fillBuyers();
   void fillDates();
   void showSummary();
+  void queryMap();
+  void askIfPicksChanged();
+  void refreshAfterImport();
+  void rateRefused(const QString& typed);
+  QString rateRefusal(const QString& typed) const;
   void selectFirstBest();
   QString exportTo(const QString& path, bool xlsx);
   void exportByDialog(bool xlsx);
@@ -92,6 +105,15 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   QString detailOfOffer(int row, int quotation) const;
   QString detailOfRow(int row) const;
 
+  // The region, buyer and date text of the last query asked for, and when the map shown was
+  // answered: a pick that changes them asks again.
+  struct Picks {
+    QString region, buyer, date;
+    bool operator==(const Picks&) const = default;
+  };
+  Picks currentPicks() const;
+  std::optional<Picks> askedPicks_;
+  QTime answeredAt_;
   bool queriedEmpty_ = false;
 };
 

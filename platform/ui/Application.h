@@ -41,7 +41,18 @@ class TApplication : public QObject {
   void HandleException(const std::exception& error);
   void HandleUnknownException();
 
+  /// Tells the screens of the process that the import stored quotations: a screen that shows
+  /// them (the quotation map) asks again.
+  void NotifyQuotationsStored() { emit quotationsStored(); }
+
+  /// A front end that drives the screens through their members (the headless front end) and
+  /// makes every query itself: a screen asks nothing of its own when it opens.
+  void setScripted(bool scripted) { scripted_ = scripted; }
+  bool Scripted() const { return scripted_; }
+
  signals:
+  /// See NotifyQuotationsStored.
+  void quotationsStored();
   /// Emitted for every exception that reached the general handling; silent for an abort.
   void exceptionHandled(const QString& message, bool silent);
 
@@ -50,6 +61,7 @@ class TApplication : public QObject {
 
   QPointer<QMainWindow> mainForm_;
   QPointer<QMdiArea> mdiArea_;
+  bool scripted_ = false;
 };
 
 /// The application object of the process, or nullptr before one was made.

@@ -162,22 +162,13 @@ QString TWorkbookField::FieldName() const { return query_->columns_.value(column
 
 const workbook::Cell& TWorkbookField::cell() const {
   if (!query_->Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
-  if (query_->Eof()) {
-    throw EDatabaseError(QStringLiteral("Não há linha de dados na planilha para ler a coluna %1.").arg(FieldName()));
-  }
+  if (query_->Eof()) throw EDatabaseError(workbookcell::noDataRowText(FieldName()));
   return query_->cellAt(column_);
 }
 
 void TWorkbookField::failConvert(const char* what) const {
-  const workbook::Cell& c = cell();
-  const int row = query_->SheetRow();
-  if (c.kind == workbook::Cell::Kind::Empty) {
-    throw EConvertError(QStringLiteral("A coluna %1 está vazia na linha %2 da planilha.").arg(FieldName()).arg(row));
-  }
-  throw EConvertError(QStringLiteral("O valor \"%1\" da coluna %2 na linha %3 da planilha não é %4.")
-                          .arg(AsString(), FieldName())
-                          .arg(row)
-                          .arg(QString::fromUtf8(what)));
+  throw EConvertError(
+      workbookcell::notConvertedText(cell(), query_->date1904(), FieldName(), query_->SheetRow(), what));
 }
 
 bool TWorkbookField::IsNull() const { return cell().kind == workbook::Cell::Kind::Empty; }
@@ -185,10 +176,31 @@ bool TWorkbookField::IsNull() const { return cell().kind == workbook::Cell::Kind
 QString TWorkbookField::AsString() const { return cellText(cell(), query_->date1904()); }
 
 std::optional<QDateTime> TWorkbookField::ToDateTime() const {
-  const workbook::Cell& c = cell();
+  return workbookcell::dateTime(cell(), query_->date1904());
+}
+
+QDateTime TWorkbookField::AsDateTime() const {
+  if (const std::optional<QDateTime> value = ToDateTime()) return *value;
+  failConvert("uma data válida");
+}
+
+std::optional<double> TWorkbookField::ToFloat() const { return workbookcell::number(cell()); }
+
+double TWorkbookField::AsFloat() const {
+  if (const std::optional<double> value = ToFloat()) return *value;
+  failConvert("um número válido");
+}
+
+// ---- a cell held apart ----
+
+namespace workbookcell {
+
+QString text(const workbook::Cell& cell, bool date1904) { return cellText(cell, date1904); }
+
+std::optional<QDateTime> dateTime(const workbook::Cell& c, bool date1904) {
   switch (c.kind) {
     case workbook::Cell::Kind::Number: {
-      const auto dt = workbook::dateTimeFromSerial(c.number, query_->date1904());
+      const auto dt = workbook::dateTimeFromSerial(c.number, date1904);
       if (!dt) return std::nullopt;
       const QDate date(dt->date.year, dt->date.month, dt->date.day);
       if (!date.isValid()) return std::nullopt;
@@ -208,13 +220,7 @@ std::optional<QDateTime> TWorkbookField::ToDateTime() const {
   return std::nullopt;
 }
 
-QDateTime TWorkbookField::AsDateTime() const {
-  if (const std::optional<QDateTime> value = ToDateTime()) return *value;
-  failConvert("uma data válida");
-}
-
-std::optional<double> TWorkbookField::ToFloat() const {
-  const workbook::Cell& c = cell();
+std::optional<double> number(const workbook::Cell& c) {
   switch (c.kind) {
     case workbook::Cell::Kind::Number:
       return c.number;
@@ -232,10 +238,26 @@ std::optional<double> TWorkbookField::ToFloat() const {
   return std::nullopt;
 }
 
-double TWorkbookField::AsFloat() const {
-  if (const std::optional<double> value = ToFloat()) return *value;
-  failConvert("um número válido");
+QString notConvertedText(const workbook::Cell& c, bool date1904, const QString& fieldName, int sheetRow,
+                         const char* what) {
+  if (c.kind == workbook::Cell::Kind::Empty) {
+    return QStringLiteral("A coluna %1 está vazia na linha %2 da planilha.").arg(fieldName).arg(sheetRow);
+  }
+  return QStringLiteral("O valor \"%1\" da coluna %2 na linha %3 da planilha não é %4.")
+      .arg(cellText(c, date1904), fieldName)
+      .arg(sheetRow)
+      .arg(QString::fromUtf8(what));
 }
+
+QString missingColumnText(const QString& name) {
+  return QStringLiteral("Coluna %1 não encontrada na planilha.").arg(name);
+}
+
+QString noDataRowText(const QString& fieldName) {
+  return QStringLiteral("Não há linha de dados na planilha para ler a coluna %1.").arg(fieldName);
+}
+
+}  // namespace workbookcell
 
 // ---- TWorkbookQuery ----
 
@@ -385,7 +407,7 @@ TWorkbookField TWorkbookQuery::FieldByName(const QString& name) const {
   if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
   const auto found = columnByName_.constFind(name.toUpper());
   if (found == columnByName_.cend()) {
-    throw EDatabaseError(QStringLiteral("Coluna %1 não encontrada na planilha.").arg(name));
+    throw EDatabaseError(workbookcell::missingColumnText(name));
   }
   return TWorkbookField(this, found.value());
 }

@@ -90,6 +90,9 @@ class TWorkbookField {
   /// The same, or nothing where AsFloat raises: for a caller that checks the value.
   std::optional<double> ToFloat() const;
 
+  /// The cell as the workbook stores it, valid until the query moves; raises as AsString.
+  const workbook::Cell& StoredCell() const { return cell(); }
+
  private:
   friend class TWorkbookQuery;
   TWorkbookField(const TWorkbookQuery* query, int column) : query_(query), column_(column) {}
@@ -150,6 +153,9 @@ class TWorkbookQuery : public QObject {
   /// The sheet row number (counted from 1) of the current row; 0 at the end or when closed.
   int SheetRow() const;
 
+  /// True when the workbook counts its date serials from 1904.
+  bool Date1904() const { return date1904(); }
+
  private:
   friend class TWorkbookField;
 
@@ -176,6 +182,21 @@ class TWorkbookQuery : public QObject {
   bool gap_ = false;
   bool haveAhead_ = false;
 };
+
+// A cell held apart from the query reads as a field does (TWorkbookField), with the same
+// texts when it does not convert.
+namespace workbookcell {
+QString text(const workbook::Cell& cell, bool date1904);
+std::optional<QDateTime> dateTime(const workbook::Cell& cell, bool date1904);
+std::optional<double> number(const workbook::Cell& cell);
+/// The failure of AsDateTime ("uma data válida") or AsFloat ("um número válido").
+QString notConvertedText(const workbook::Cell& cell, bool date1904, const QString& fieldName, int sheetRow,
+                         const char* what);
+/// A column that the sheet does not have.
+QString missingColumnText(const QString& name);
+/// A column read where the sheet has no data row.
+QString noDataRowText(const QString& fieldName);
+}  // namespace workbookcell
 
 /// The two parts of a connection text the query uses.
 struct WorkbookConnection {

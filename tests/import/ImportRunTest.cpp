@@ -1,6 +1,7 @@
 // The Import button's run over the selection: the spreadsheet flag, the paths, the name tests,
 // the error lines of files that are not submitted, the success message, the file list read
 // again, and the screen's sizes on every way out.
+#include <QSignalSpy>
 #include <algorithm>
 
 #include "ImportScreen.h"
@@ -22,7 +23,9 @@ TEST_F(ImportRun, NothingSelectedReportsItAndLeavesEverythingAsItWas) {
 
   write("new.cot");  // not listed until the list reads its folder again
   for (int i = 0; i < files->Count(); ++i) files->setSelected(i, false);
+  QSignalSpy stored(sup::Application(), &sup::TApplication::quotationsStored);
   press();
+  EXPECT_EQ(stored.count(), 0) << "nothing went to the service";
   EXPECT_EQ(shownTexts(), QStringList{kNothingSelected});
   EXPECT_EQ(shownKinds(), std::vector{sup::TMsgDlgType::mtError});
   ASSERT_EQ(handled.size(), 1u) << "the abort reaches the general error handling";
@@ -133,7 +136,9 @@ TEST_F(ImportRun, ACleanRunShowsTheSuccessOnceAndTheListLosesTheImportedFiles) {
   write("c.cot");
   write("old.cok");
   select({"a.cot", "c.cot"});
+  QSignalSpy stored(sup::Application(), &sup::TApplication::quotationsStored);
   press();
+  EXPECT_EQ(stored.count(), 1) << "the other screens are told once, at the end of the run";
   EXPECT_EQ(shownTexts(), QStringList{kSuccess});
   EXPECT_EQ(shownKinds(), std::vector{sup::TMsgDlgType::mtInformation});
   EXPECT_TRUE(errorLines().isEmpty());
@@ -171,7 +176,9 @@ TEST_F(ImportRun, AFailureInTheMiddleStopsTheRunAndRestoresTheScreen) {
   server.answerNext(kImportar, Reply::errorRows({}));
   server.answerNext(kImportar, Reply::error(-32000, failure.toStdString()));
   select();
+  QSignalSpy stored(sup::Application(), &sup::TApplication::quotationsStored);
   press();
+  EXPECT_EQ(stored.count(), 1) << "a.cot was stored before the break";
   EXPECT_EQ(server.requests(kImportar).size(), 2u) << "c.cot is not submitted";
   EXPECT_TRUE(exists("a.cok"));
   EXPECT_TRUE(exists("b.cot"));

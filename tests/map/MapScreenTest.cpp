@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <map>
 
 #include "map/model/MapExport.h"
@@ -124,6 +128,24 @@ std::string cellOf(const QuotationMap& map, size_t row, size_t column) {
     text += " best";
   return text;
 }
+
+// The holders of each product's best mark, product by product: "OUTRA | EXEMPLO=TERCEIRA | TERCEIRA".
+std::string bestMarks(const QuotationMap& map) {
+  QStringList products;
+  for (const MapRow& row : map.rows) {
+    QStringList holders;
+    for (size_t c = 0; c < row.offers.size(); ++c)
+      if (row.offers[c] && row.offers[c]->best) holders << map.columns[c].displayName();
+    products << holders.join(u'=');
+  }
+  return products.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The marks of region 012 on 15/03/2024 at the rates the table below types.
+const char* const kMarksAt0 = "OUTRA | TERCEIRA | TERCEIRA";
+const char* const kMarksAt1 = "OUTRA | EXEMPLO=TERCEIRA | TERCEIRA";
+const char* const kMarksAt1_5 = "OUTRA | EXEMPLO | TERCEIRA";
+const char* const kMarksAt15 = "EXEMPLO | EXEMPLO | TERCEIRA";
 
 TEST_P(QuotationMapEndToEnd, ServiceAnswerGivesEquivalentPricesMarksAndTheTie) {
   const QuotationMap map = serviceMap();
@@ -339,6 +361,152 @@ TEST_P(QuotationMapEndToEnd, AnEmptyMapFillsInWhenTheBuyerComesBackAfterAnImport
   screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
   emit screen->activated();
   EXPECT_EQ(screen->grdMapa->model()->rowCount(), 2);
+}
+
+// "Taxa mensal" typed as a buyer types it, on a workstation writing 1,5 and on one writing 1.5:
+// the workstation's decimal separator and the point are decimals (a rate has no thousands);
+// anything else is refused with a message and the map keeps the last good rate and its marks.
+TEST_P(QuotationMapEndToEnd, TheRateReadsAsTheBuyerTypesIt) {
+  struct Case {
+    const char* typed;
+    bool brazilian;    // else the US settings
+    const char* rate;  // of the summary line afterwards
+    const char* marks;
+    bool refused;
+  };
+  const std::vector<Case> cases{
+      {"1,5", true, "1,50% a.m.", kMarksAt1_5, false},
+      {"1.5", true, "1,50% a.m.", kMarksAt1_5, false},
+      {" 15 ", true, "15,00% a.m.", kMarksAt15, false},
+      {"0%", true, "0,00% a.m.", kMarksAt0, false},
+      {",5", true, "0,50% a.m.", "OUTRA | TERCEIRA | TERCEIRA", false},
+      {"1.000", true, "1,00% a.m.", kMarksAt1, true},
+      {"1,2,5", true, "1,00% a.m.", kMarksAt1, true},
+      {"1.2,5", true, "1,00% a.m.", kMarksAt1, true},
+      {"um", true, "1,00% a.m.", kMarksAt1, true},
+      {"-1", true, "1,00% a.m.", kMarksAt1, true},
+      {"150", true, "1,00% a.m.", kMarksAt1, true},
+      {"", true, "1,00% a.m.", kMarksAt1, true},
+      {"1.5", false, "1.50% a.m.", kMarksAt1_5, false},
+      {"15", false, "15.00% a.m.", kMarksAt15, false},
+      {"1,5", false, "1.00% a.m.", kMarksAt1, true},
+      {"1,000", false, "1.00% a.m.", kMarksAt1, true},
+  };
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
+  screen->sbtConfirma->click();
+  ASSERT_EQ(bestMarks(screen->mapModel->map()), kMarksAt1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + (c.brazilian ? "\" on 1,5" : "\" on 1.5"));
+    context_.useFormats(c.brazilian ? sup::FormatSettings::ptBR() : sup::FormatSettings::enUS());
+    screen->spnTaxa->setValue(2.0);
+    screen->spnTaxa->setValue(1.0);
+    sup::messageSink().clearShown();
+    auto* edit = screen->spnTaxa->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+    QTest::keyClick(screen->spnTaxa, Qt::Key_Return);
+
+    EXPECT_TRUE(screen->lblResumo->text().contains(QStringLiteral("taxa de ") + c.rate))
+        << screen->lblResumo->text().toStdString();
+    EXPECT_EQ(bestMarks(screen->mapModel->map()), c.marks);
+    if (c.refused) {
+      ASSERT_EQ(sup::messageSink().shown().size(), 1);
+      EXPECT_EQ(sup::messageSink().shown().last().type, sup::TMsgDlgType::mtError);
+      EXPECT_EQ(sup::messageSink().shown().last().text,
+                QStringLiteral("Taxa mensal inválida: \"%1\". Digite um número de 0 a 100 com até duas casas decimais "
+                               "(por exemplo %2); mantida a taxa de %3")
+                    .arg(QString::fromUtf8(c.typed).trimmed(), c.brazilian ? "1,50" : "1.50", c.rate));
+      EXPECT_EQ(edit->text(),
+                QString::fromUtf8(c.rate).replace(QStringLiteral("% a.m."), QString()) + QStringLiteral("% a.m."));
+    } else {
+      EXPECT_TRUE(sup::messageSink().shown().isEmpty()) << sup::messageSink().shown().last().text.toStdString();
+    }
+  }
+}
+
+// Every pick of region, buyer or date asks again: the grid always shows the boxes' choice, and
+// the status line says when it was answered.
+TEST_P(QuotationMapEndToEnd, EveryPickAsksAgain) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRegularExpression answered(QStringLiteral("^Consultado às \\d\\d:\\d\\d\\.$"));
+  EXPECT_TRUE(answered.match(screen->lblConsulta->text()).hasMatch()) << screen->lblConsulta->text().toStdString();
+  auto pick = [](QComboBox* box, const QString& code) {
+    const int index = box->findData(code);
+    ASSERT_GE(index, 0) << code.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  };
+  auto typeDate = [screen](const QString& text) {
+    screen->cbxData->lineEdit()->setText(text);
+    emit screen->cbxData->lineEdit()->editingFinished();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int rows;
+    QString summary;
+  };
+  const QString found = QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+  const std::vector<Step> steps{
+      {"another region", [&] { pick(screen->cbxRegiao, QStringLiteral("013")); }, 0,
+       QStringLiteral("Nenhuma cotação da região 013 - CAMPINAS válida em %1.")
+           .arg(texts::date(QDate::currentDate(), sup::FormatSettings::ptBR()))},
+      {"the region back", [&] { pick(screen->cbxRegiao, QStringLiteral("012")); }, 3, found},
+      {"a buyer without quotations", [&] { pick(screen->cbxComprador, QStringLiteral("COMPRAS02")); }, 0,
+       QStringLiteral("Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 01/03/2024.")},
+      {"every buyer", [&] { pick(screen->cbxComprador, QString()); }, 3, found},
+      {"a date typed", [&] { typeDate(QStringLiteral("01/04/2024")); }, 0,
+       QStringLiteral("Nenhuma cotação da região 012 - GRANDE SAO PAULO válida em 01/04/2024.")},
+      {"a date of the list", [&] { pick(screen->cbxData, QStringLiteral("2024-03-01")); }, 3, found},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    screen->lblConsulta->clear();
+    step.act();
+    EXPECT_EQ(screen->grdMapa->model()->rowCount(), step.rows);
+    EXPECT_EQ(screen->lblResumo->text(), step.summary);
+    EXPECT_TRUE(answered.match(screen->lblConsulta->text()).hasMatch()) << screen->lblConsulta->text().toStdString();
+  }
+  // Leaving the date box without changing it asks nothing.
+  screen->lblConsulta->clear();
+  emit screen->cbxData->lineEdit()->editingFinished();
+  EXPECT_EQ(screen->lblConsulta->text(), QString());
+}
+
+// A revised quotation stored by an import of this process shows on the open map at once; when
+// the server is gone, the map shown stays and the status line says it is older than the query.
+TEST_P(QuotationMapEndToEnd, AnImportRefreshesTheOpenMap) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(bestMarks(screen->mapModel->map()), kMarksAt1);
+
+  appserver::test::TestQuotation revised = appserver::test::mapQuotations()[0];
+  revised.items[0].price = "11,00000";
+  appserver::test::RpcClient client(server_->url());
+  ASSERT_TRUE(client.importQuotation("0001", revised.wire())["value"]["dataset"]["rows"].empty());
+  sup::Application()->NotifyQuotationsStored();
+  QApplication::processEvents();
+  EXPECT_EQ(bestMarks(screen->mapModel->map()), "EXEMPLO | EXEMPLO=TERCEIRA | TERCEIRA");
+  EXPECT_EQ(screen->grdMapa->model()->index(0, 3).data().toString(), QStringLiteral("11,00"));
+  const QString answered = screen->lblConsulta->text();
+
+  server_.reset();
+  sup::messageSink().clearShown();
+  sup::Application()->NotifyQuotationsStored();
+  QApplication::processEvents();
+  EXPECT_EQ(bestMarks(screen->mapModel->map()), "EXEMPLO | EXEMPLO=TERCEIRA | TERCEIRA");
+  EXPECT_FALSE(sup::messageSink().shown().isEmpty());
+  const QRegularExpression older(QStringLiteral(
+      "^Mapa consultado às (\\d\\d:\\d\\d): a consulta das \\d\\d:\\d\\d não foi concluída e o mapa mostrado não é o "
+      "da escolha atual\\.$"));
+  const QRegularExpressionMatch match = older.match(screen->lblConsulta->text());
+  ASSERT_TRUE(match.hasMatch()) << screen->lblConsulta->text().toStdString();
+  EXPECT_EQ(QStringLiteral("Consultado às %1.").arg(match.captured(1)), answered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -120,6 +120,63 @@ TEST(HostileClients, ConnectionsOfOneAddressAreLimited) {
   for (int socket : held) ::close(socket);
 }
 
+// How a client's upload ends before its last byte.
+enum class Cut { Fin, Reset, Timeout };
+
+// Ends an upload under way the way a client's network or the client itself would.
+void cutUpload(int socket, Cut cut) {
+  if (cut == Cut::Reset) {
+    const linger abort{1, 0};  // close sends RST
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
+  if (cut == Cut::Timeout) {
+    EXPECT_TRUE(closedByServer(socket, 10000ms));  // the request deadline cuts it
+  }
+  ::close(socket);
+}
+
+TEST(HostileClients, AnUploadCutOffGivesItsBudgetBack) {
+  TestDatabase database(Engine::Sqlite);
+  Settings settings = testSettings(database.location());
+  // Every upload below declares or may grow to the whole budget: one that kept its share
+  // would make every later body wait for ever.
+  settings.maxRequestBytes = 256u << 10;
+  settings.bodyBudgetBytes = settings.maxRequestBytes;
+  settings.requestTimeoutSeconds = 1;
+  InProcessServer server(settings);
+  const std::string head = "POST /rpc HTTP/1.1\r\nHost: x\r\n";
+  const std::string declared = head + "Content-Length: " + std::to_string(settings.maxRequestBytes) + "\r\n\r\n";
+  struct Kind {
+    const char* name;
+    std::string start;   // what the client sends before it is cut
+    bool behindAnother;  // waits for its turn behind an upload that holds the budget
+  };
+  const std::vector<Kind> kinds{
+      {"declared length", declared + std::string(1000, 'x'), false},
+      {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n3e8\r\n" + std::string(1000, 'x') + "\r\n", false},
+      {"waiting for 100-continue", head + "Expect: 100-continue\r\nContent-Length: 5000\r\n\r\n", false},
+      {"waiting for its turn", declared, true},
+  };
+  for (const Kind& kind : kinds) {
+    for (Cut cut : {Cut::Fin, Cut::Reset, Cut::Timeout}) {
+      SCOPED_TRACE(std::string(kind.name) + (cut == Cut::Fin ? ", FIN" : cut == Cut::Reset ? ", RST" : ", timeout"));
+      const int holder = kind.behindAnother ? openSocket(server.port()) : -1;
+      if (holder >= 0) ::send(holder, declared.data(), declared.size(), MSG_NOSIGNAL);
+      const int socket = openSocket(server.port());
+      ASSERT_GE(socket, 0);
+      ::send(socket, kind.start.data(), kind.start.size(), MSG_NOSIGNAL);
+      cutUpload(socket, cut);
+      if (holder >= 0) cutUpload(holder, cut);
+      // The next import waits for the room the cut upload held, and gets it.
+      RpcClient client(server.url());
+      client.setTimeoutSeconds(20);
+      EXPECT_TRUE(marksOf(client.importQuotation("0001", TestQuotation{}.wire())).empty());
+    }
+  }
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
+  EXPECT_EQ(database.strayRows(), 0);
+}
+
 long statusField(int pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)

@@ -69,6 +69,8 @@ TEST_F(ProtocolTest, BadRequestsGetTheErrorThatFits) {
        R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"system.objects","params":[]})", -32600,
        nullptr},
       {"id past any double", R"({"jsonrpc":"2.0","id":1e999,"method":"system.objects","params":[]})", -32600, nullptr},
+      {"id with a leading zero", R"({"jsonrpc":"2.0","id":01,"method":"system.objects","params":[]})", -32700, nullptr},
+      {"id ending in a point", R"({"jsonrpc":"2.0","id":1.,"method":"system.objects","params":[]})", -32700, nullptr},
       {"method not a text", request(2, 5, json::array()), -32600, 2},
       {"no method", R"({"jsonrpc":"2.0","id":3,"params":[]})", -32600, 3},
       {"no params", R"({"jsonrpc":"2.0","id":4,"method":"system.objects"})", -32600, 4},
@@ -108,7 +110,8 @@ TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
   const json reply = client.call("system.objects", json::array());
   EXPECT_EQ(reply["id"], 1);
   EXPECT_EQ(reply["result"],
-            (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}}, {"params", json::array()}}));
+            (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}},
+                  {"params", json::array()}}));
 }
 
 TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
@@ -169,6 +172,41 @@ TEST_F(ProtocolTest, StrictHttp) {
        -32600},
       {"empty lines before the request line", "\r\n\r\n" + post + "Host: x\r\n" + length + "\r\n" + body, 200,
        std::nullopt},
+      // A body whose end the server could not find would be read as the next request.
+      {"a Transfer-Encoding that does not end in chunked", post + "Host: x\r\nTransfer-Encoding: gzip\r\n\r\n" + body,
+       400, -32600},
+      {"chunked before another coding", post + "Host: x\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + body, 400,
+       -32600},
+      {"another coding before chunked", post + "Host: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunked(body, 7),
+       501, -32600},
+      {"Transfer-Encoding and Content-Length",
+       post + "Host: x\r\nTransfer-Encoding: chunked\r\n" + length + "\r\n" + chunked(body, 7), 400, -32600},
+      {"two Host headers", post + "Host: x\r\nHost: y\r\n" + length + "\r\n" + body, 400, -32600},
+      {"an absolute-form target",
+       "POST http://x:1/rpc HTTP/1.1\r\nConnection: close\r\nHost: x\r\n" + length + "\r\n" + body, 200, std::nullopt},
+      {"an absolute-form target elsewhere", "POST HTTPS://x/other HTTP/1.1\r\nHost: x\r\n" + length + "\r\n" + body,
+       404, std::nullopt},
+      // Answered at once, not when the header deadline has passed.
+      {"bare CR line ends", "POST /rpc HTTP/1.1\rHost: x\r" + length.substr(0, length.size() - 2) + "\r\r" + body, 400,
+       -32600},
+      {"a bare CR in a header", post + "Host: x\rX-A: b\r\n" + length + "\r\n" + body, 400, -32600},
+      {"bare LF line ends", "POST /rpc HTTP/1.1\nHost: x\n" + length.substr(0, length.size() - 2) + "\n\n" + body, 400,
+       -32600},
+      // Lines the parser holds until their end has come are bounded.
+      {"a chunk-size line past the memory of a connection",
+       post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(200000, '0') + "1\r\nx\r\n0\r\n\r\n", 400,
+       -32600},
+      {"a chunk extension past the memory of a connection",
+       post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n1;a=" + std::string(200000, 'b') + "\r\nx\r\n0\r\n\r\n",
+       400, -32600},
+      {"trailers past the memory of a connection",
+       post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           chunked(body, 7).substr(0, chunked(body, 7).size() - 2) + "X-T: " + std::string(200000, 't') + "\r\n\r\n",
+       400, -32600},
+      {"trailers within the bound",
+       post + "Host: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           chunked(body, 7).substr(0, chunked(body, 7).size() - 2) + "X-T: t\r\n\r\n",
+       200, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +238,7 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
   std::string atLimit = request(1, "system.objects", json::array());
   atLimit.resize(4096, ' ');
   EXPECT_EQ(client.post(atLimit).json()["result"]["value"],
-            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
 
   for (size_t size : {size_t{4097}, size_t{100000}, size_t{3} << 20}) {
     SCOPED_TRACE(size);
@@ -334,7 +372,7 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   RpcClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/rpc");
   client.setCertificateAuthority(certificate);
   EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"],
-            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
   // A request that does not read gets the same answer through TLS as in the clear.
   for (const auto& [bytes, status] : std::vector<std::pair<std::string, std::string>>{
            {"GET /rpc\r\n", "400"}, {"POST /rpc HTTP/2.0\r\nHost: x\r\n\r\n", "505"}}) {
@@ -348,6 +386,37 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   RpcClient plain(server.url());
   plain.setTimeoutSeconds(5);
   EXPECT_THROW(plain.post(request(1, "system.objects", json::array())), std::runtime_error);
+}
+
+TEST(ProtocolLimits, ACertificateAndKeyThatCannotServeAreNamed) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const auto file = [&](const char* name) { return (folder.path() / name).string(); };
+  writeSelfSignedCertificate(file("one.pem"), file("one.key"));
+  writeSelfSignedCertificate(file("two.pem"), file("two.key"));
+  std::ofstream(file("garbage.pem")) << "not a certificate\n";
+  struct Case {
+    const char* name;
+    std::string certificate, key, reason;
+  };
+  for (const Case& c :
+       {Case{"a key of another certificate", file("one.pem"), file("two.key"),
+             "the TLS key does not belong to the certificate"},
+        Case{"a certificate that is none", file("garbage.pem"), file("one.key"),
+             "the TLS certificate is not a PEM certificate"},
+        Case{"a key that is none", file("one.pem"), file("garbage.pem"), "the TLS key is not a PEM private key"}}) {
+    SCOPED_TRACE(c.name);
+    const Settings settings =
+        loadSettings({"--database", QString::fromStdString(database.location()), "--port", "0", "--tls-certificate",
+                      QString::fromStdString(c.certificate), "--tls-key", QString::fromStdString(c.key)},
+                     {});
+    try {
+      InProcessServer server(settings);
+      ADD_FAILURE() << "started";
+    } catch (const std::runtime_error& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.reason), std::string::npos) << refused.what();
+    }
+  }
 }
 
 }  // namespace

@@ -202,6 +202,14 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
        {"012", "", "2024-02-30"},
        -32000,
        "Data do mapa de cotação inválida: use aaaa-mm-dd."},
+      {"a NUL in the region",
+       {std::string("01\0", 3), "", "2024-03-15"},
+       -32000,
+       "Região ou comprador do mapa de cotação com um caractere nulo."},
+      {"a NUL in the buyer",
+       {"012", std::string("A\0B", 3), "2024-03-15"},
+       -32000,
+       "Região ou comprador do mapa de cotação com um caractere nulo."},
       {"two arguments", {"012", ""}, -32602, ""},
   };
   for (const char* method : {kMethod, kItems}) {
@@ -215,9 +223,10 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
       }
     }
   }
-  // The server hosts both objects.
+  // The server hosts the map beside the other objects.
   const json objects = client_->call("system.objects", json::array());
-  EXPECT_EQ(objects["result"]["value"], json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao"}));
+  EXPECT_EQ(objects["result"]["value"],
+            json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapService, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -1,5 +1,5 @@
 // The later schema versions upgrade a version 1 database in place, on SQLite and PostgreSQL,
-// keeping its rows; servers starting together upgrade it once. Version 5 brings a database
+// keeping its rows; servers starting together upgrade it once. Version 6 brings a database
 // that the version 4 service filled back to a row per note, numbers and keys, or refuses,
 // listing the rows it cannot keep.
 
@@ -42,9 +42,9 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   ASSERT_EQ(schema::currentVersion(*c), 1);
 
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 5);
-  EXPECT_EQ(schema::requiredVersion(), 5);
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 5);
+  EXPECT_EQ(schema::currentVersion(*c), 6);
+  EXPECT_EQ(schema::requiredVersion(), 6);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 6);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
   for (const char* table :
@@ -54,7 +54,7 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   }
 
   schema::upgrade(*c);  // at the newest version already: nothing to do
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 5);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 6);
 
   // A server started on the upgraded database runs the service.
   database.loadRegister(0);
@@ -83,7 +83,7 @@ TEST_P(Schema, LaterVersionsKeepTheQuotationsOfVersionTwo) {
       "INSERT INTO OBSCOTACAO VALUES (1, 1, 'NOTA');");
   ASSERT_EQ(schema::currentVersion(*c), 2);
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 5);
+  EXPECT_EQ(schema::currentVersion(*c), 6);
   EXPECT_EQ(c->query("SELECT NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, CAST(QTITEM * 1000 AS INTEGER), "
                      "CAST(VRUNITARIO * 100000 AS INTEGER) FROM ITCOTACAOFORN"),
             (db::Rows{{"1", "1", "P1", "M1", "2500", "1250000"}}));
@@ -148,12 +148,12 @@ std::vector<std::string> column(db::Connection& c, const std::string& sql) {
   return values;
 }
 
-TEST_P(Schema, VersionFiveSplitsTheNotesMakesNumbersAndRestoresTheKeys) {
+TEST_P(Schema, VersionSixSplitsTheNotesMakesNumbersAndRestoresTheKeys) {
   TestDatabase database(GetParam(), 0, false);
   makeVersionFour(database);
   auto c = database.connect();
   schema::upgrade(*c);
-  ASSERT_EQ(schema::currentVersion(*c), 5);
+  ASSERT_EQ(schema::currentVersion(*c), 6);
 
   // A row per note, numbered from 1 within its quotation in the file's order.
   EXPECT_EQ(column(*c, "SELECT NRSEQ || ':' || DSOBSCOT FROM OBSCOTACAO WHERE NRCOTACAO = 1 ORDER BY NRSEQ"),
@@ -202,7 +202,7 @@ TEST_P(Schema, VersionFiveSplitsTheNotesMakesNumbersAndRestoresTheKeys) {
   EXPECT_EQ(database.strayRows(), 0);
 }
 
-TEST_P(Schema, VersionFiveIsRefusedOnRowsItCannotKeepAndVersionFourStaysWhole) {
+TEST_P(Schema, VersionSixIsRefusedOnRowsItCannotKeepAndTheVersionBeforeStaysWhole) {
   TestDatabase database(GetParam(), 0, false);
   makeVersionFour(database);
   auto c = database.connect();
@@ -228,12 +228,12 @@ TEST_P(Schema, VersionFiveIsRefusedOnRowsItCannotKeepAndVersionFourStaysWhole) {
     FAIL() << "the upgrade went through";
   } catch (const db::Error& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("left at version 4"), std::string::npos) << message;
+    EXPECT_NE(message.find("left at version 5"), std::string::npos) << message;
     for (const std::string& line : listed)
       EXPECT_NE(message.find("\n  " + line), std::string::npos) << line << "\n" << message;
   }
-  // Version 4 whole: the blocks, the texts, no keys.
-  EXPECT_EQ(schema::currentVersion(*c), 4);
+  // Version 5 whole, its quotations as version 4 left them: the blocks, the texts, no keys.
+  EXPECT_EQ(schema::currentVersion(*c), 5);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM OBSCOTACAO"), 11);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), 11);
   c->script("DELETE FROM COTACAOFORN WHERE NRCOTACAO = 4");  // no key refuses it yet
@@ -247,7 +247,7 @@ TEST_P(Schema, VersionFiveIsRefusedOnRowsItCannotKeepAndVersionFourStaysWhole) {
       "NRCOTACAO IN (4, 98); DELETE FROM OBSCOTACAO WHERE NRCOTACAO = 97; UPDATE ITCOTACAOFORN SET VRUNITARIO "
       "= '1.00000' WHERE NRCOTACAO = 2 AND NRITEM = 2");
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 5);
+  EXPECT_EQ(schema::currentVersion(*c), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Schema, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());

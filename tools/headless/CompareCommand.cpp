@@ -1,9 +1,10 @@
-// sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]
+// sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]
 //
 // The quotation map without a display: opens the screen "Mapa de Cotação" (SUP03310), picks
 // the region, the buyer (every buyer when none is given) and the date (yyyy-mm-dd or the
 // workstation's short date; when none is given, the screen's own choice: today when a quotation
-// of the region holds today, else the latest start of a validity) and presses Consultar. The
+// of the region holds today, else the latest start of a validity), types the monthly rate when
+// one is given (as a buyer types it in "Taxa mensal") and presses Consultar. The
 // map goes to standard output, one line per product and brand, the quotation's columns
 // separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does.
 //
@@ -72,13 +73,14 @@ void printMap(const QAbstractItemModel& model) {
 }
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
-  QString region, buyer, date, xlsx, csv;
-  bool regionGiven = false, buyerGiven = false;
+  QString region, buyer, date, rate, xlsx, csv;
+  bool regionGiven = false, buyerGiven = false, rateGiven = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
     QString* target = option == QLatin1String("--region")  ? &region
                       : option == QLatin1String("--buyer") ? &buyer
                       : option == QLatin1String("--date")  ? &date
+                      : option == QLatin1String("--rate")  ? &rate
                       : option == QLatin1String("--xlsx")  ? &xlsx
                       : option == QLatin1String("--csv")   ? &csv
                                                            : nullptr;
@@ -88,6 +90,7 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
     *target = arguments[++i];
     regionGiven = regionGiven || target == &region;
     buyerGiven = buyerGiven || target == &buyer;
+    rateGiven = rateGiven || target == &rate;
   }
   if (!regionGiven || region.isEmpty()) {
     return usageError("compare");
@@ -109,6 +112,13 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
     return kBrokenOff;
   }
   if (!date.isEmpty()) dates->setEditText(date);
+  if (rateGiven) {
+    const QString refusal = screen->typeRate(rate);
+    if (!refusal.isEmpty()) {
+      printLine(stderr, QStringLiteral("error: ") + refusal);
+      return kBrokenOff;
+    }
+  }
 
   bool brokenOff = false;
   const QMetaObject::Connection listening = QObject::connect(sup::Application(), &sup::TApplication::exceptionHandled,
@@ -133,9 +143,9 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   return model->rowCount() > 0 ? kFound : kNone;
 }
 
-const CommandRegistration registration("compare",
-                                       "[--settings FILE] --region R [--buyer B] [--date D] [--xlsx FILE] [--csv FILE]",
-                                       compareCommand, "SUP03310");
+const CommandRegistration registration(
+    "compare", "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]",
+    compareCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

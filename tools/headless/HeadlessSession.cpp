@@ -13,6 +13,8 @@ HeadlessSession::HeadlessSession() : window_(std::make_unique<QMainWindow>()), a
   window_->resize(1280, 720);
   window_->show();
   sup::Application()->setMainForm(window_.get(), area_);
+  // The commands pick and ask themselves: a screen asks nothing of its own when it opens.
+  sup::Application()->setScripted(true);
   sup::dtmDBGeral = &dataModule_;
 }
 

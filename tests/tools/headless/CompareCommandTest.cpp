@@ -45,16 +45,20 @@ class HeadlessCompare : public ::testing::Test {
   }
   void SetUp() override { writeSettings(QString()); }
 
-  void writeSettings(const QString& extra) {
+  static constexpr const char* kBrazilian =
+      "decimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\nshortDateFormat=dd/mm/yyyy";
+  static constexpr const char* kAmerican =
+      "decimal=.\nthousands=,\ndateSeparator=/\ndateOrder=MDY\nshortDateFormat=mm/dd/yyyy";
+
+  void writeSettings(const QString& extra, const char* regional = kBrazilian) {
     QFile ini(work_.filePath("client.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QString path = QString::fromStdString(database_->location().substr(std::string("sqlite:").size()));
     ini.write(QStringLiteral("[database]\ndriver=sqlite\npath=%1\n[server]\nhost=127.0.0.1\nport=%2\n"
-                             "[regional]\ndecimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\n"
-                             "shortDateFormat=dd/mm/yyyy\n[host]\nmodules=%3\n%4")
+                             "[regional]\n%3\n[host]\nmodules=%4\n%5")
                   .arg(path)
                   .arg(server_->port())
-                  .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), extra)
+                  .arg(QString::fromLatin1(regional), QStringLiteral(SUP_BINARY_DIR "/modules"), extra)
                   .toUtf8());
   }
 
@@ -163,6 +167,60 @@ TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {
   EXPECT_TRUE(o.err.contains(
       "error: A taxa mensal das configurações (muito) não é um número entre 0 e 100; usada a de 1,00% a.m."));
   EXPECT_EQ(o.out.last(), "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+}
+
+// The holders of each product's best mark in the printed map: "OUTRA | EXEMPLO=TERCEIRA | TERCEIRA".
+std::string printedMarks(const QStringList& out) {
+  const QStringList suppliers{"EXEMPLO", "OUTRA", "TERCEIRA"};
+  QStringList products;
+  for (qsizetype r = 2; r + 1 < out.size(); ++r) {
+    const QStringList parts = out[r].split(" | ");
+    QStringList holders;
+    for (qsizetype q = 1; q < parts.size() && q <= suppliers.size(); ++q)
+      if (parts[q].contains("★ Melhor") || parts[q].contains("= Empate")) holders << suppliers[q - 1];
+    products << holders.join('=');
+  }
+  return products.join(" | ").toStdString();
+}
+
+// --rate as a buyer types it in "Taxa mensal", on a workstation writing 1,5 and on one writing 1.5.
+TEST_F(HeadlessCompare, TheRateAsTypedOnBothRegionalSettings) {
+  struct Case {
+    const char* typed;
+    const char* regional;
+    int exitCode;
+    const char* rate;  // of the summary line
+    const char* marks;
+  };
+  const std::vector<Case> cases{
+      {"1,5", kBrazilian, 0, "1,50% a.m.", "OUTRA | EXEMPLO | TERCEIRA"},
+      {"1.5", kBrazilian, 0, "1,50% a.m.", "OUTRA | EXEMPLO | TERCEIRA"},
+      {"15", kBrazilian, 0, "15,00% a.m.", "EXEMPLO | EXEMPLO | TERCEIRA"},
+      {"0", kBrazilian, 0, "0,00% a.m.", "OUTRA | TERCEIRA | TERCEIRA"},
+      {"1.000", kBrazilian, 2, "1,00% a.m.", ""},
+      {"1,2,5", kBrazilian, 2, "1,00% a.m.", ""},
+      {"1.5", kAmerican, 0, "1.50% a.m.", "OUTRA | EXEMPLO | TERCEIRA"},
+      {"1", kAmerican, 0, "1.00% a.m.", "OUTRA | EXEMPLO=TERCEIRA | TERCEIRA"},
+      {"1,5", kAmerican, 2, "1.00% a.m.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.regional == kBrazilian ? " on 1,5" : " on 1.5"));
+    writeSettings(QString(), c.regional);
+    const Outcome o = run({"--region", "012", "--date", "2024-03-15", "--rate", c.typed});
+    EXPECT_EQ(o.exitCode, c.exitCode) << o.err.join('\n').toStdString();
+    if (c.exitCode == 2) {
+      ASSERT_FALSE(o.err.isEmpty());
+      EXPECT_EQ(o.err.last(),
+                QStringLiteral("error: Taxa mensal inválida: \"%1\". Digite um número de 0 a 100 com até duas "
+                               "casas decimais (por exemplo %2); mantida a taxa de %3")
+                    .arg(c.typed, c.regional == kBrazilian ? "1,50" : "1.50", c.rate));
+      EXPECT_TRUE(o.out.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(o.out.size(), 6) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.last().contains(QStringLiteral("taxa de ") + c.rate)) << o.out.last().toStdString();
+    EXPECT_EQ(printedMarks(o.out), c.marks);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "conversion/spreadsheet/QuotationSheet.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/text/UserTexts.h"
+#include "platform/workbook/WorkbookQuery.h"
+
+namespace sup03300 {
+
+QuotationSheet QuotationSheet::read(sup::TWorkbookQuery& opened) {
+  QuotationSheet sheet;
+  sheet.date1904_ = opened.Date1904();
+  std::array<std::optional<sup::TWorkbookField>, kColumnCount> fields;
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    fields[c] = opened.FindField(QLatin1String(kColumns[c].name));
+    sheet.present_[c] = fields[c].has_value();
+    if (fields[c]) sheet.names_[c] = fields[c]->FieldName();
+  }
+  for (bool first = true; !opened.Eof(); first = false) {
+    HeldRow row;
+    row.sheetRow = opened.SheetRow();
+    row.firstCell = static_cast<std::uint32_t>(sheet.cells_.size());
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (!fields[c]) continue;
+      const workbook::Cell& cell = fields[c]->StoredCell();
+      if (cell.kind == workbook::Cell::Kind::Empty) continue;
+      HeldCell held{};
+      held.kind = cell.kind;
+      held.dateFormat = cell.dateFormat;
+      held.column = static_cast<std::uint8_t>(c);
+      if (cell.kind == workbook::Cell::Kind::Text || cell.kind == workbook::Cell::Kind::Error) {
+        if (sheet.texts_.size() + cell.text.size() > kMaxHeldTextBytes) {
+          throw sup::EInOutError(sup::userText("planilha.textoDemais", {QString::number(kMaxHeldTextBytes >> 20)}));
+        }
+        held.textOffset = sheet.texts_.size();
+        held.textSize = static_cast<std::uint32_t>(cell.text.size());
+        sheet.texts_.append(cell.text);
+      } else {
+        held.number = cell.number;
+      }
+      sheet.cells_.push_back(held);
+      ++row.cellCount;
+    }
+    // A later row that holds nothing the conversion reads gives neither item nor note.
+    if (first || row.cellCount > 0) sheet.rows_.push_back(row);
+    try {
+      opened.Next();
+    } catch (const sup::EInOutError& e) {
+      sheet.readFailure_ = e.message();
+      break;
+    }
+  }
+  opened.Close();
+  return sheet;
+}
+
+workbook::Cell QuotationSheet::cell(const HeldRow& row, Column c) const {
+  workbook::Cell found;
+  for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
+    const HeldCell& held = cells_[i];
+    if (held.column != static_cast<std::uint8_t>(c)) continue;
+    found.kind = held.kind;
+    found.dateFormat = held.dateFormat;
+    if (held.kind == workbook::Cell::Kind::Text || held.kind == workbook::Cell::Kind::Error) {
+      found.text = std::string_view(texts_).substr(held.textOffset, held.textSize);
+    } else {
+      found.number = held.number;
+    }
+    break;
+  }
+  return found;
+}
+
+QString QuotationSheet::text(const HeldRow& row, Column c) const {
+  return sup::workbookcell::text(cell(row, c), date1904_);
+}
+
+std::optional<QDateTime> QuotationSheet::dateTime(const HeldRow& row, Column c) const {
+  return sup::workbookcell::dateTime(cell(row, c), date1904_);
+}
+
+std::optional<double> QuotationSheet::number(const HeldRow& row, Column c) const {
+  return sup::workbookcell::number(cell(row, c));
+}
+
+QString QuotationSheet::notConverted(const HeldRow& row, Column c, const char* what) const {
+  return sup::workbookcell::notConvertedText(cell(row, c), date1904_, fieldName(c), row.sheetRow, what);
+}
+
+}  // namespace sup03300
