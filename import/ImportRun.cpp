@@ -173,7 +173,9 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     view.keepResult(recorder.finish(), false);
     return;
   }
-  if (view.errorList.count() == 0) {
+  // Success only when every file was imported and renamed: a file with no line of its own
+  // is never counted a success.
+  if (view.errorList.count() == 0 && recorder.everyFileImported()) {
     view.catalogue.ShowMsg(QStringLiteral("Importa"), sup::TMsgDlgType::mtInformation, sup::mbOK, 0);
   }
   view.keepResult(recorder.finish(), true);

@@ -51,6 +51,8 @@ QString submittedFileName(const QString& path, const QString& workbookPath) {
                                         : sup::files::readableName(workbookPath) + QStringLiteral(" (convertido)");
 }
 
+bool isSpreadsheetFlag(const QString& flag) { return flag == u"S" || flag == u"N"; }
+
 }  // namespace
 
 void submitQuotationFile(ImportScreenView& view, ImportService& service, const QString& path,
@@ -82,7 +84,10 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
     return;
   }
   service.fileLines.SetText(sup::fromCp1252(read.bytes));
-  if (run) run->quotationSent(read.bytes);
+  // The text goes as its lines, each ended by CR LF: the digest is of that text in
+  // Windows-1252, as the service stores it, not of the file's own line ends.
+  const QString text = service.fileLines.Text();
+  if (run) run->quotationSent(sup::toCp1252(text));
 
   // The quotation file generated from a workbook: its lines are read, the workbook stays.
   // Only a file that this run generated is deleted.
@@ -90,10 +95,13 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
 
   try {
     BusyWhileServiceRuns busy;
+    // The flag the service writes back is taken only when it is one the run knows.
+    QString flagBack = spreadsheetFlag;
     const sup::TRemoteValue reply = service.connection.AppServer().Call(
         QStringLiteral("ImportarPedCol"), {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
-                                           sup::ByVal(service.fileLines.Text()), sup::ByRef(spreadsheetFlag)});
+                                           sup::ByVal(text), sup::ByRef(flagBack)});
     service.errorRows.setData(sup::CheckResultServ(reply, true, 4));
+    if (isSpreadsheetFlag(flagBack)) spreadsheetFlag = flagBack;
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
     const std::uint64_t limit = refused.limit() > 0 ? refused.limit() : sup::clientSettings().maxRequestBytes;

@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "import/ErrorLines.h"
 #include "platform/core/Exceptions.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileErrorText.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Messages.h"
 #include "roundtrip/RoundTripTexts.h"
 #include "rules/ErrorText.h"
@@ -82,6 +84,11 @@ class ServiceRowsPlacing {
   void place(const ServiceRow& r) {
     if (r.marks.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0) {
       add({0, QString(), msg("1", {})});
+      return;
+    }
+    if (!sup03300::rowTellsItsProblem(r.marks)) {
+      // A row the client cannot read is a problem all the same, as the import has it.
+      add({0, QString(), sup::userText("importacao.semDizerOProblema")});
       return;
     }
     if (markSet(r.marks, 2)) onItemRows(r, "VRUN", msg("2", {r.product}));

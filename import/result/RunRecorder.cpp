@@ -1,6 +1,9 @@
 #include "import/result/RunRecorder.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
+
+#include "rules/FileLines.h"
 
 namespace sup03300 {
 
@@ -22,7 +25,7 @@ void RunRecorder::startFile(int index) { current_ = index; }
 void RunRecorder::settle(FileOutcome outcome, const QStringList& lines) {
   FileResult& file = current();
   file.outcome = outcome;
-  file.lines = lines;
+  file.lines = boundedLines(lines);
   file.time = QDateTime::currentDateTime();
   ++done_;
 }
@@ -35,7 +38,7 @@ void RunRecorder::imported(const QString& newName) {
 }
 
 void RunRecorder::importedNotRenamed(const QString& reason, const QStringList& lines) {
-  current().reason = reason;
+  current().reason = cutText(reason, kMaxLineChars);
   settle(FileOutcome::ImportedNotRenamed, lines);
 }
 
@@ -50,9 +53,10 @@ void RunRecorder::quotationSent(const QByteArray& text) {
 
 void RunRecorder::brokeOff(const QString& message) {
   result_.brokenOff = true;
-  result_.breakMessage = message;
+  // The message of a hostile answer may be of any length.
+  result_.breakMessage = cutText(message, kMaxLineChars);
   if (current_ >= 0 && current_ < total() && current().outcome == FileOutcome::NotProcessed) {
-    current().reason = message;
+    current().reason = result_.breakMessage;
     current().time = QDateTime::currentDateTime();
   }
 }
@@ -63,6 +67,11 @@ RunResult RunRecorder::finish() {
     if (!file.time.isValid()) file.time = result_.finished;
   }
   return result_;
+}
+
+bool RunRecorder::everyFileImported() const {
+  return std::all_of(result_.files.begin(), result_.files.end(),
+                     [](const FileResult& file) { return file.outcome == FileOutcome::Imported; });
 }
 
 int RunRecorder::progressPercent() const { return total() == 0 ? 0 : done_ * 100 / total(); }

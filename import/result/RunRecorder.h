@@ -16,7 +16,8 @@ class RunRecorder {
   int currentIndex() const { return current_; }
   FileResult& current() { return result_.files.at(static_cast<std::size_t>(current_)); }
 
-  // The current file's outcome; each settles it and counts it as done.
+  // The current file's outcome; each settles it and counts it as done. The lines are kept
+  // within the bounds of rules/FileLines.h.
   void refusedByConversion(const QStringList& lines);
   void imported(const QString& newName);
   void importedNotRenamed(const QString& reason, const QStringList& lines);
@@ -29,6 +30,10 @@ class RunRecorder {
   void brokeOff(const QString& message);
   /// Ends the run and gives its result.
   RunResult finish();
+
+  /// Whether every selected file was imported and has its new name: the one case that is a
+  /// success.
+  bool everyFileImported() const;
 
   int done() const { return done_; }
   int total() const { return static_cast<int>(result_.files.size()); }

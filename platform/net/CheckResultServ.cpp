@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Exceptions.h"
+#include "platform/net/ServerMessage.h"
 
 namespace sup {
 
@@ -17,7 +18,7 @@ bool expectedKindOf(const TRemoteValue& reply, bool raiseOnFailure, int expected
   if (reply.kind() == expected) return true;
   if (!raiseOnFailure) return false;
   if (reply.kind() == TRemoteValue::Kind::Text && !reply.text().trimmed().isEmpty()) {
-    throw EServerError(reply.text());
+    throw EServerError(net::boundedMessage(reply.text()));
   }
   throw EServerError(
       QStringLiteral("O serviço respondeu com %1 em vez de %2.")

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "platform/net/ServerMessage.h"
+
 namespace sup::jsonrpc {
 
 using simdjson::dom::element;
@@ -201,7 +203,7 @@ std::optional<RpcFault> faultOf(simdjson::dom::object message) {
   const auto code = member(object, "code");
   if (!code || !isInteger(*code)) violation(QStringLiteral("o erro informado não tem código"));
   QString text;
-  if (std::string_view m; object["message"].get(m) == simdjson::SUCCESS) text = fromUtf8(m);
+  if (std::string_view m; object["message"].get(m) == simdjson::SUCCESS) text = net::boundedMessage(m);
   return RpcFault(static_cast<int>(integerOf(*code)), text);
 }
 

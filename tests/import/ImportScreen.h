@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -188,6 +191,19 @@ class ImportScreen : public ::testing::Test {
     EXPECT_FALSE(lblImp->isVisible()) << when;
     EXPECT_FALSE(lblArquivo->isVisible()) << when;
     EXPECT_EQ(sup::activeBusyIndicator(), nullptr) << when;
+  }
+
+  /// The screen's report of its last run.
+  QJsonObject report() const {
+    QString json;
+    EXPECT_TRUE(QMetaObject::invokeMethod(screen, "runReportJson", Qt::DirectConnection, Q_RETURN_ARG(QString, json)));
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+  }
+  /// "name=outcome" for every file of a report.
+  static QStringList outcomes(const QJsonObject& report) {
+    QStringList list;
+    for (const QJsonValue& f : report["files"].toArray()) list << f["file"].toString() + "=" + f["outcome"].toString();
+    return list;
   }
 
   /// The error line of a problem of the file at path.

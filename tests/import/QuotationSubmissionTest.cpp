@@ -1,8 +1,11 @@
 // The submission of a quotation file: what is sent to the import service, the error lines of
 // its rows, the new name of an imported file, and what a failure leaves behind.
+#include <QCryptographicHash>
+
 #include "ImportScreen.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/net/NetConnection.h"
+#include "platform/text/TextCodec.h"
 
 namespace importtest {
 namespace {
@@ -47,23 +50,31 @@ TEST_F(Submission, TheErrorRowsBecomeLinesInTheirOrder) {
   ErrorRow otherRow{
       {"CDARVPROD", "2002"}, {"NRINSJURFORN", "99"}, {"CDMARCA", "7"}, {"CDREGIAO", "041"}, {"DSERRO", "X0001"}};
 
+  const QString untold = "o serviço respondeu sem dizer o problema";
+
+  // One answer, one outcome: the lines, the success message, the file's name, its outcome and
+  // the counts always agree. A reply with rows is never a success, whatever its rows say.
   const struct {
     const char* name;
     std::vector<ErrorRow> rows;
-    QStringList messages;
+    QStringList messages;  // empty: imported
   } cases[] = {
+      {"no row", {}, {}},
       {"E", {row("E")}, {noItem}},
       {"e", {row("e")}, {noItem}},
       {"E1", {row("E1")}, {price}},
-      {" E", {row(" E")}, {}},
+      {" E", {row(" E")}, {untold}},
       {"X1111", {row("X1111")}, {price, region, supplier, brand}},
       {"X0100", {row("X0100")}, {region}},
       {"X1", {row("X1")}, {price}},
-      {"empty", {row("")}, {}},
-      {"null", {noMarks}, {}},
+      {"empty", {row("")}, {untold}},
+      {"null", {noMarks}, {untold}},
       {"X0010 then E", {row("X0010"), row("E")}, {noItem, supplier}},
       {"E twice", {row("E"), row("e")}, {noItem}},
-      {"all X0000", {row("X0000"), row("X0000")}, {}},
+      {"all X0000", {row("X0000"), row("X0000")}, {untold}},
+      {"X0000 between marks",
+       {row("X1000"), row("X0000"), otherRow},
+       {price, untold, "Produto 2002 não cadastrado e ou não qualificado para a marca 7."}},
       {"two rows with marks",
        {row("X1000"), otherRow},
        {price, "Produto 2002 não cadastrado e ou não qualificado para a marca 7."}},
@@ -76,12 +87,17 @@ TEST_F(Submission, TheErrorRowsBecomeLinesInTheirOrder) {
     press();
     QStringList expected;
     for (const QString& message : c.messages) expected << line(path, message);
+    const bool imported = c.messages.isEmpty();
     EXPECT_EQ(errorLines(), expected) << c.name;
-    EXPECT_TRUE(QFile::exists(path)) << c.name << ": the file keeps its name";
-    EXPECT_FALSE(exists("a.cok")) << c.name;
-    // Rows without a line leave the run without lines: it then counts as a success.
-    EXPECT_EQ(shownTexts(), expected.isEmpty() ? QStringList{kSuccess} : QStringList{}) << c.name;
-    EXPECT_EQ(entries(), QStringList{"a.cot"}) << c.name;
+    EXPECT_EQ(shownTexts(), imported ? QStringList{kSuccess} : QStringList{}) << c.name;
+    const QJsonObject r = report();
+    EXPECT_EQ(outcomes(r), QStringList{imported ? "a.cot=imported" : "a.cot=service-refused"}) << c.name;
+    EXPECT_EQ(r["countsText"].toString(), imported ? "1 arquivo: 1 importado" : "1 arquivo: 1 com erro") << c.name;
+    EXPECT_EQ(r["files"].toArray().first()["lines"].toArray().size(), expected.size()) << c.name;
+    EXPECT_EQ(QFile::exists(path), !imported) << c.name << ": the file keeps its name unless imported";
+    EXPECT_EQ(exists("a.cok"), imported) << c.name;
+    EXPECT_EQ(entries(), imported ? QStringList{} : QStringList{"a.cot"}) << c.name;
+    QFile::remove(pathOf("a.cok"));
   }
 }
 
@@ -98,6 +114,76 @@ TEST_F(Submission, AChangedFlagIsWhatTheNextFileSends) {
   server.answerNext(kImportar, Reply::errorRows({}).param(2, "S"));
   press();
   EXPECT_EQ(sent(2).back(), "N");
+
+  // A flag the run does not know is not taken: the next file goes with the run's own.
+  for (const char* returned : {"s", "", "SN", "X"}) {
+    write("x.cot");
+    write("y.cot");
+    select({"x.cot", "y.cot"});
+    server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "X1"}}}).param(2, returned));
+    server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "X1"}}}));
+    press();
+    const std::vector<std::string> flags = sent(2);
+    EXPECT_EQ(std::vector<std::string>(flags.end() - 2, flags.end()), (std::vector<std::string>{"N", "N"}))
+        << "returned \"" << returned << "\"";
+  }
+}
+
+TEST_F(Submission, TheDigestIsOfTheTextTheServiceReceives) {
+  // The service hashes the text as it arrives (lines ended by CR LF) in Windows-1252: the
+  // journal's digest is that one, whatever the file's own line ends.
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"CR LF", "PR1\r\nPR2\r\n"},
+      {"LF only", "PR1\nPR2\n"},
+      {"no final line end", "PR1\r\nPR2"},
+      {"CR only and a Windows-1252 letter", "PR1\rS\xC3O\r"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    write("a.cot", c.bytes);
+    server.answerNext(kImportar, Reply::errorRows({{{"DSERRO", "X1"}}}));
+    select({"a.cot"});
+    press();
+    const auto request = server.requests(kImportar).back();
+    const QByteArray received = sup::toCp1252(QString::fromStdString(request.params.at(1).get<std::string>()));
+    const QString expected = QCryptographicHash::hash(received, QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(report()["files"].toArray().first()["quotationSha256"].toString(), expected) << c.name;
+    QFile::remove(pathOf("a.cot"));
+  }
+}
+
+TEST_F(Submission, AHostileAnswerStaysWithinTheBoundsOfAFile) {
+  // 1000 rows of four marks each, one of them with a product code of a million characters.
+  std::vector<ErrorRow> rows(1000, ErrorRow{{"CDARVPROD", "1001234"}, {"DSERRO", "X1111"}});
+  rows[0]["CDARVPROD"] = std::string(1'000'000, '7');
+  write("a.cot");
+  server.answerNext(kImportar, Reply::errorRows(rows));
+  select();
+  press();
+  const QStringList lines = errorLines();
+  ASSERT_EQ(lines.size(), 101);
+  EXPECT_EQ(lines.last(), "… e mais 3900 linhas");
+  EXPECT_EQ(lines.first().size(), 10155);
+  EXPECT_TRUE(lines.first().endsWith("…"));
+  EXPECT_EQ(lines[4], line(pathOf("a.cot"), "Produto 1001234 com preço unitário zerado."));
+  const QJsonArray recorded = report()["files"].toArray().first()["lines"].toArray();
+  ASSERT_EQ(recorded.size(), 101);
+  EXPECT_EQ(recorded.last().toString(), "… e mais 3900 linhas");
+  EXPECT_EQ(recorded.first().toString(), lines.first());
+
+  // A service's message of 20 MB: its beginning reaches the buyer.
+  write("b.cot");
+  handled.clear();
+  server.answerNext(kImportar, Reply::error(-32000, std::string(20'000'000, 'x')));
+  select({"b.cot"});
+  press();
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(handled[0].message, QString(3999, u'x') + "…");
+  EXPECT_EQ(report()["breakMessage"].toString(), handled[0].message);
+  EXPECT_TRUE(exists("b.cot"));
 }
 
 TEST_F(Submission, ANameTakenAlreadyKeepsBothFiles) {
@@ -144,7 +230,8 @@ TEST_F(Submission, FailuresLeaveTheFileAndTheBusyIndicatorClosed) {
     press();
     EXPECT_TRUE(exists("second.cot")) << c.name;
     EXPECT_FALSE(exists("second.cok")) << c.name;
-    EXPECT_TRUE(errorLines().isEmpty()) << c.name;
+    EXPECT_EQ(errorLines(), QStringList{line(pathOf("first.cot"), "o serviço respondeu sem dizer o problema")})
+        << c.name << ": only the first file's line";
     ASSERT_EQ(handled.size(), 1u) << c.name;
     EXPECT_FALSE(handled[0].silent) << c.name;
     if (!c.message.isEmpty()) {

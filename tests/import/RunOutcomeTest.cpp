@@ -37,17 +37,6 @@ class RunOutcome : public ImportScreen {
     return pathOf(name);
   }
 
-  /// The screen's report of its last run.
-  QJsonObject report() const {
-    QString json;
-    EXPECT_TRUE(QMetaObject::invokeMethod(screen, "runReportJson", Qt::DirectConnection, Q_RETURN_ARG(QString, json)));
-    return QJsonDocument::fromJson(json.toUtf8()).object();
-  }
-  static QStringList outcomes(const QJsonObject& report) {
-    QStringList list;
-    for (const QJsonValue& f : report["files"].toArray()) list << f["file"].toString() + "=" + f["outcome"].toString();
-    return list;
-  }
   sup03300::ResultWindow* resultWindow() const { return module.screen()->resultWindow(); }
   QString resultCounts() const {
     sup03300::ResultWindow* window = resultWindow();
@@ -119,9 +108,11 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
   ASSERT_EQ(tree->topLevelItemCount(), 6);
   EXPECT_EQ(tree->topLevelItem(0)->text(2), "importado");
   EXPECT_EQ(tree->topLevelItem(4)->text(2), "não processado");
-  ASSERT_EQ(tree->topLevelItem(3)->childCount(), 1);
+  ASSERT_EQ(tree->topLevelItem(3)->childCount(), 2);
   EXPECT_EQ(tree->topLevelItem(3)->child(0)->text(0), "Produto 1001234 com preço unitário zerado.")
       << "under its file, a line shows its message";
+  EXPECT_EQ(tree->topLevelItem(3)->child(1)->text(0), "o serviço respondeu sem dizer o problema")
+      << "the row without a mark the client reads";
 
   // The table as a spreadsheet opens it.
   const QString saved = pathOf("resultado.csv");
@@ -152,7 +143,7 @@ TEST_F(RunOutcome, EveryOutcomeInOneRunBrokenOffByTheService) {
       {"a.cot", "quotation", "imported", "a.cok", digest, 0},
       {"b.cot", "quotation", "imported-not-renamed", QJsonValue(), digest, 1},
       {"c.xls", "workbook", "conversion-refused", QJsonValue(), QJsonValue(), 1},
-      {"d.xls", "workbook", "service-refused", QJsonValue(), workbookDigest, 1},
+      {"d.xls", "workbook", "service-refused", QJsonValue(), workbookDigest, 2},
       {"e.cot", "quotation", "not-processed", QJsonValue(), digest, 0},
       {"f.cot", "quotation", "not-processed", QJsonValue(), QJsonValue(), 0},
   };

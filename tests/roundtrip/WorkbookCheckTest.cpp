@@ -153,13 +153,15 @@ TEST_F(ServicePlacing, EachMarkOnItsCell) {
   serviceRows_ = {{"1001250", "00012", "12345678000199", "012", "X1000"},
                   {"", "", "12345678000199", "013", "X0100"},
                   {"1001268", "00015", "12345678000199", "012", "X0011"},
-                  {"", "", "12345678000199", "012", "E"}};
+                  {"", "", "12345678000199", "012", "E"},
+                  {"1001250", "00012", "12345678000199", "012", "X0000"}};  // tells nothing the client reads
   const FileCheckResult r = checkFile(workbook(supplierSheet(threeItems())), parts_);
   EXPECT_EQ(r.outcome, FileCheckResult::Outcome::Problems);
   EXPECT_EQ(sentText_, u"PR...\r\n");
   EXPECT_EQ(
       shown(r.problems),
       shown({{0, "", "Não foi possível gerar cotação para nenhum item."},
+             {0, "", "o serviço respondeu sem dizer o problema"},
              {2, "REGIAO", "Fornecedor 12345678000199 não atende a região 013."},
              {3, "VRUN", "Produto 1001250 com preço unitário zerado."},
              {4, "PRODUTO", "Produto 1001268 não cadastrado e ou não qualificado para o fornecedor 12345678000199."},

@@ -299,8 +299,16 @@ TEST_F(Call, HostileAnswersAreRefusedOrReadWithinBounds) {
        callPrefix +
            QStringLiteral(
                "a resposta está fora do protocolo: uma linha da tabela de dados não tem uma célula por campo.")},
-      {"a service failure of 1 MB of text", Reply::error(-32000, std::string(1u << 20, 'x')), true,
-       QString(1 << 20, QLatin1Char('x'))},
+      {"a service failure of 1 MB of text: its beginning", Reply::error(-32000, std::string(1u << 20, 'x')), true,
+       QString(3999, QLatin1Char('x')) + QStringLiteral("…")},
+      {"a service failure of 1 MB of two-byte letters: whole letters",
+       Reply::error(-32000,
+                    [] {
+                      std::string text;
+                      for (int i = 0; i < (1 << 19); ++i) text += "ç";
+                      return text;
+                    }()),
+       true, QString(3999, QChar(0xE7)) + QStringLiteral("…")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
