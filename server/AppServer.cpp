@@ -86,6 +86,8 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   addQuotationMap(dispatcher_, *map_, log_);
   requests_ = std::make_unique<RequestService>(*pool_);
   addRequests(dispatcher_, *requests_, log_);
+  orders_ = std::make_unique<PurchaseOrderService>(*pool_);
+  addPurchaseOrders(dispatcher_, *orders_, log_);
 
   HttpOptions http;
   http.address = settings_.listen;

@@ -9,6 +9,7 @@
 #include "server/HttpServer.h"
 #include "server/ImportService.h"
 #include "server/JsonRpc.h"
+#include "server/PurchaseOrderService.h"
 #include "server/QuotationMapService.h"
 #include "server/RequestLog.h"
 #include "server/RequestService.h"
@@ -38,6 +39,7 @@ class AppServer {
   std::unique_ptr<ImportService> service_;
   std::unique_ptr<QuotationMapService> map_;
   std::unique_ptr<RequestService> requests_;
+  std::unique_ptr<PurchaseOrderService> orders_;
   rpc::Dispatcher dispatcher_;
   std::unique_ptr<HttpServer> http_;
 };

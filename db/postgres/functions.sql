@@ -13,3 +13,6 @@ CREATE SEQUENCE IF NOT EXISTS SQ_COTACAOFORN;
 
 -- Numbers of the requests for quotations (PEDIDOCOTACAO.NRPEDIDO, schema version 5).
 CREATE SEQUENCE IF NOT EXISTS SQ_PEDIDOCOTACAO;
+
+-- Numbers of the purchase orders (PEDIDOCOMPRA.NRPEDIDO); on SQLite the row id gives them.
+CREATE SEQUENCE IF NOT EXISTS SQ_PEDIDOCOMPRA;

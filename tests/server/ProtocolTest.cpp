@@ -109,9 +109,10 @@ TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
   RpcClient client(server_->url());
   const json reply = client.call("system.objects", json::array());
   EXPECT_EQ(reply["id"], 1);
-  EXPECT_EQ(reply["result"],
-            (json{{"value", {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}},
-                  {"params", json::array()}}));
+  EXPECT_EQ(reply["result"], (json{{"value",
+                                    {"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03310.rdmPedidoCompra",
+                                     "Sup03320.rdmPedidoCotacao"}},
+                                   {"params", json::array()}}));
 }
 
 TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
@@ -238,7 +239,8 @@ TEST(ProtocolLimits, BodyPastTheLimitIsRefusedWith413) {
   std::string atLimit = request(1, "system.objects", json::array());
   atLimit.resize(4096, ' ');
   EXPECT_EQ(client.post(atLimit).json()["result"]["value"],
-            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03310.rdmPedidoCompra",
+                  "Sup03320.rdmPedidoCotacao"}));
 
   for (size_t size : {size_t{4097}, size_t{100000}, size_t{3} << 20}) {
     SCOPED_TRACE(size);
@@ -372,7 +374,8 @@ TEST(ProtocolLimits, TlsWithCertificateAndKey) {
   RpcClient client("https://127.0.0.1:" + std::to_string(server.port()) + "/rpc");
   client.setCertificateAuthority(certificate);
   EXPECT_EQ(client.call("system.objects", json::array())["result"]["value"],
-            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
+            (json{"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03310.rdmPedidoCompra",
+                  "Sup03320.rdmPedidoCotacao"}));
   // A request that does not read gets the same answer through TLS as in the clear.
   for (const auto& [bytes, status] : std::vector<std::pair<std::string, std::string>>{
            {"GET /rpc\r\n", "400"}, {"POST /rpc HTTP/2.0\r\nHost: x\r\n\r\n", "505"}}) {

@@ -225,8 +225,8 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
   }
   // The server hosts the map beside the other objects.
   const json objects = client_->call("system.objects", json::array());
-  EXPECT_EQ(objects["result"]["value"],
-            json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao", "Sup03320.rdmPedidoCotacao"}));
+  EXPECT_EQ(objects["result"]["value"], json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao",
+                                                     "Sup03310.rdmPedidoCompra", "Sup03320.rdmPedidoCotacao"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapService, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -1,5 +1,5 @@
 // The later schema versions upgrade a version 1 database in place, on SQLite and PostgreSQL,
-// keeping its rows; servers starting together upgrade it once. Version 6 brings a database
+// keeping its rows; servers starting together upgrade it once. Version 7 brings a database
 // that the version 4 service filled back to a row per note, numbers and keys, or refuses,
 // listing the rows it cannot keep.
 
@@ -42,9 +42,9 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   ASSERT_EQ(schema::currentVersion(*c), 1);
 
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 6);
-  EXPECT_EQ(schema::requiredVersion(), 6);
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 6);
+  EXPECT_EQ(schema::requiredVersion(), 7);
+  EXPECT_EQ(schema::currentVersion(*c), schema::requiredVersion());
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), schema::requiredVersion());
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM FILIAL"), 1);
   for (const char* table :
@@ -54,7 +54,7 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   }
 
   schema::upgrade(*c);  // at the newest version already: nothing to do
-  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), 6);
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), schema::requiredVersion());
 
   // A server started on the upgraded database runs the service.
   database.loadRegister(0);
@@ -83,7 +83,7 @@ TEST_P(Schema, LaterVersionsKeepTheQuotationsOfVersionTwo) {
       "INSERT INTO OBSCOTACAO VALUES (1, 1, 'NOTA');");
   ASSERT_EQ(schema::currentVersion(*c), 2);
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 6);
+  EXPECT_EQ(schema::currentVersion(*c), schema::requiredVersion());
   EXPECT_EQ(c->query("SELECT NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, CAST(QTITEM * 1000 AS INTEGER), "
                      "CAST(VRUNITARIO * 100000 AS INTEGER) FROM ITCOTACAOFORN"),
             (db::Rows{{"1", "1", "P1", "M1", "2500", "1250000"}}));
@@ -124,6 +124,9 @@ TEST_P(Schema, FailedUpgradeLeavesVersionOne) {
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
 }
 
+// The version that brings back a row per note, numbers and the keys of a quotation's rows.
+constexpr int kQuotationKeys = 7;
+
 // A database at version 4 as the version 4 service left it: the version 4 scripts, the test
 // register, and the quotations of tests/server/data/schema4-quotations.sql (stored by that
 // service: notes in blocks, on SQLite numbers as texts, no foreign keys).
@@ -148,12 +151,12 @@ std::vector<std::string> column(db::Connection& c, const std::string& sql) {
   return values;
 }
 
-TEST_P(Schema, VersionSixSplitsTheNotesMakesNumbersAndRestoresTheKeys) {
+TEST_P(Schema, QuotationKeysVersionSplitsTheNotesMakesNumbersAndRestoresTheKeys) {
   TestDatabase database(GetParam(), 0, false);
   makeVersionFour(database);
   auto c = database.connect();
   schema::upgrade(*c);
-  ASSERT_EQ(schema::currentVersion(*c), 6);
+  ASSERT_EQ(schema::currentVersion(*c), kQuotationKeys);
 
   // A row per note, numbered from 1 within its quotation in the file's order.
   EXPECT_EQ(column(*c, "SELECT NRSEQ || ':' || DSOBSCOT FROM OBSCOTACAO WHERE NRCOTACAO = 1 ORDER BY NRSEQ"),
@@ -202,7 +205,7 @@ TEST_P(Schema, VersionSixSplitsTheNotesMakesNumbersAndRestoresTheKeys) {
   EXPECT_EQ(database.strayRows(), 0);
 }
 
-TEST_P(Schema, VersionSixIsRefusedOnRowsItCannotKeepAndTheVersionBeforeStaysWhole) {
+TEST_P(Schema, QuotationKeysVersionIsRefusedOnRowsItCannotKeepAndTheVersionBeforeStaysWhole) {
   TestDatabase database(GetParam(), 0, false);
   makeVersionFour(database);
   auto c = database.connect();
@@ -228,12 +231,13 @@ TEST_P(Schema, VersionSixIsRefusedOnRowsItCannotKeepAndTheVersionBeforeStaysWhol
     FAIL() << "the upgrade went through";
   } catch (const db::Error& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("left at version 5"), std::string::npos) << message;
+    EXPECT_NE(message.find("left at version " + std::to_string(kQuotationKeys - 1)), std::string::npos) << message;
     for (const std::string& line : listed)
       EXPECT_NE(message.find("\n  " + line), std::string::npos) << line << "\n" << message;
   }
-  // Version 5 whole, its quotations as version 4 left them: the blocks, the texts, no keys.
-  EXPECT_EQ(schema::currentVersion(*c), 5);
+  // The version before whole, its quotations as version 4 left them: the blocks, the texts,
+  // no keys.
+  EXPECT_EQ(schema::currentVersion(*c), kQuotationKeys - 1);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM OBSCOTACAO"), 11);
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM ITCOTACAOFORN"), 11);
   c->script("DELETE FROM COTACAOFORN WHERE NRCOTACAO = 4");  // no key refuses it yet
@@ -247,7 +251,7 @@ TEST_P(Schema, VersionSixIsRefusedOnRowsItCannotKeepAndTheVersionBeforeStaysWhol
       "NRCOTACAO IN (4, 98); DELETE FROM OBSCOTACAO WHERE NRCOTACAO = 97; UPDATE ITCOTACAOFORN SET VRUNITARIO "
       "= '1.00000' WHERE NRCOTACAO = 2 AND NRITEM = 2");
   schema::upgrade(*c);
-  EXPECT_EQ(schema::currentVersion(*c), 6);
+  EXPECT_EQ(schema::currentVersion(*c), kQuotationKeys);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Schema, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());

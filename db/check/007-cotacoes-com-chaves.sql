@@ -1,5 +1,5 @@
--- What stops the upgrade to schema version 6: every row of an imported quotation that a
--- foreign key of version 6 would refuse (version 4 kept none). One row per problem, one text
+-- What stops the upgrade to schema version 7: every row of an imported quotation that a
+-- foreign key of version 7 would refuse (version 4 kept none). One row per problem, one text
 -- each; the upgrade lists them and leaves the database as it was.
 SELECT 'ITCOTACAOFORN NRCOTACAO ' || i.NRCOTACAO || ' NRITEM ' || i.NRITEM || ': a cotação não existe em COTACAOFORN'
   FROM ITCOTACAOFORN i WHERE NOT EXISTS (SELECT 1 FROM COTACAOFORN q WHERE q.NRCOTACAO = i.NRCOTACAO)

@@ -1,8 +1,8 @@
--- Schema version 6 on SQLite (see upgrade/006-cotacoes-com-chaves.sql): one row per note; QTITEM,
+-- Schema version 7 on SQLite (see upgrade/007-cotacoes-com-chaves.sql): one row per note; QTITEM,
 -- VRUNITARIO and VRPERCPGTO numbers again (NUMERIC: an integer or a REAL, which compare, sum
 -- and sort as numbers), and a CHECK keeps out a text; the foreign keys of the items, terms and
 -- notes restored. SQLite cannot change a column or add a key: each table is made anew, filled
--- with its rows converted, and takes the place of the old one. check/006-... has refused
+-- with its rows converted, and takes the place of the old one. check/007-... has refused
 -- beforehand every value that a REAL would not keep exactly (more than 15 significant digits).
 --
 -- SQLite checks a foreign key only on a connection that turns them on (PRAGMA foreign_keys;
@@ -10,7 +10,7 @@
 -- same inserts, updates and deletes on every connection, those of other programs included.
 -- The tables stay WITHOUT ROWID: the primary key is the table, which is how they are read.
 
-CREATE TABLE ITCOTACAOFORN_V6 (
+CREATE TABLE ITCOTACAOFORN_V7 (
   NRCOTACAO     INTEGER       NOT NULL,
   NRITEM        INTEGER       NOT NULL,
   CDARVPROD     VARCHAR(20)   NOT NULL,
@@ -25,15 +25,15 @@ CREATE TABLE ITCOTACAOFORN_V6 (
   CONSTRAINT FK_ITCOTACAOFORN_PRODUTO FOREIGN KEY (CDARVPROD) REFERENCES PRODUTO (CDARVPROD),
   CONSTRAINT FK_ITCOTACAOFORN_MARCA FOREIGN KEY (CDMARCA) REFERENCES MARCA (CDMARCA)
 ) WITHOUT ROWID;
-INSERT INTO ITCOTACAOFORN_V6
+INSERT INTO ITCOTACAOFORN_V7
   SELECT NRCOTACAO, NRITEM, CDARVPROD, CDMARCA, CAST(QTITEM AS NUMERIC), DTINIVALITEM, DTFINVALITEM,
          CAST(VRUNITARIO AS NUMERIC)
   FROM ITCOTACAOFORN;
 DROP TABLE ITCOTACAOFORN;
-ALTER TABLE ITCOTACAOFORN_V6 RENAME TO ITCOTACAOFORN;
+ALTER TABLE ITCOTACAOFORN_V7 RENAME TO ITCOTACAOFORN;
 CREATE INDEX IX_ITCOTACAOFORN_CDARVPROD ON ITCOTACAOFORN (CDARVPROD);
 
-CREATE TABLE PRAZOCOTACAO_V6 (
+CREATE TABLE PRAZOCOTACAO_V7 (
   NRCOTACAO     INTEGER       NOT NULL,
   NRSEQ         INTEGER       NOT NULL,
   NRDIASPGTO    INTEGER       NOT NULL,
@@ -42,11 +42,11 @@ CREATE TABLE PRAZOCOTACAO_V6 (
   CONSTRAINT PK_PRAZOCOTACAO PRIMARY KEY (NRCOTACAO, NRSEQ),
   CONSTRAINT FK_PRAZOCOTACAO_COTACAO FOREIGN KEY (NRCOTACAO) REFERENCES COTACAOFORN (NRCOTACAO)
 ) WITHOUT ROWID;
-INSERT INTO PRAZOCOTACAO_V6 SELECT NRCOTACAO, NRSEQ, NRDIASPGTO, CAST(VRPERCPGTO AS NUMERIC) FROM PRAZOCOTACAO;
+INSERT INTO PRAZOCOTACAO_V7 SELECT NRCOTACAO, NRSEQ, NRDIASPGTO, CAST(VRPERCPGTO AS NUMERIC) FROM PRAZOCOTACAO;
 DROP TABLE PRAZOCOTACAO;
-ALTER TABLE PRAZOCOTACAO_V6 RENAME TO PRAZOCOTACAO;
+ALTER TABLE PRAZOCOTACAO_V7 RENAME TO PRAZOCOTACAO;
 
-CREATE TABLE OBSCOTACAO_V6 (
+CREATE TABLE OBSCOTACAO_V7 (
   NRCOTACAO     INTEGER       NOT NULL,
   NRSEQ         INTEGER       NOT NULL,
   DSOBSCOT      VARCHAR       NOT NULL,
@@ -55,7 +55,7 @@ CREATE TABLE OBSCOTACAO_V6 (
 ) WITHOUT ROWID;
 -- A block of notes becomes a row per note (its lines, split at the line feeds), numbered from
 -- 1 within its quotation in the order of the blocks and of the lines in each block.
-INSERT INTO OBSCOTACAO_V6 (NRCOTACAO, NRSEQ, DSOBSCOT)
+INSERT INTO OBSCOTACAO_V7 (NRCOTACAO, NRSEQ, DSOBSCOT)
   WITH RECURSIVE LINHAS (NRCOTACAO, NRBLOCO, ORDEM, NOTA, RESTO) AS (
     SELECT NRCOTACAO, NRSEQ, 1,
            CASE WHEN instr(DSOBSCOT, char(10)) > 0 THEN substr(DSOBSCOT, 1, instr(DSOBSCOT, char(10)) - 1)
@@ -69,7 +69,7 @@ INSERT INTO OBSCOTACAO_V6 (NRCOTACAO, NRSEQ, DSOBSCOT)
     FROM LINHAS WHERE RESTO IS NOT NULL)
   SELECT NRCOTACAO, ROW_NUMBER() OVER (PARTITION BY NRCOTACAO ORDER BY NRBLOCO, ORDEM), NOTA FROM LINHAS;
 DROP TABLE OBSCOTACAO;
-ALTER TABLE OBSCOTACAO_V6 RENAME TO OBSCOTACAO;
+ALTER TABLE OBSCOTACAO_V7 RENAME TO OBSCOTACAO;
 
 -- The same refusals as the foreign keys, on every connection. A row of a quotation needs its
 -- quotation, an item its product and brand; a quotation, product or brand that rows refer to
@@ -144,4 +144,4 @@ BEGIN
   SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed');
 END;
 
-INSERT INTO SCHEMAVERSION (NRVERSAO, DSVERSAO) VALUES (6, 'Uma observacao por linha; chaves das linhas da cotacao');
+INSERT INTO SCHEMAVERSION (NRVERSAO, DSVERSAO) VALUES (7, 'Uma observacao por linha; chaves das linhas da cotacao');

@@ -1,5 +1,5 @@
--- What stops the upgrade to schema version 6 on SQLite (see check/006-cotacoes-com-chaves.sql):
--- every row of an imported quotation that a foreign key of version 6 would refuse (version 4
+-- What stops the upgrade to schema version 7 on SQLite (see check/007-cotacoes-com-chaves.sql):
+-- every row of an imported quotation that a foreign key of version 7 would refuse (version 4
 -- kept none). One row per problem, one text each; the upgrade lists them and leaves the
 -- database as it was.
 -- On SQLite also every quantity, price or percentage that is no decimal number, or that has

@@ -1,10 +1,10 @@
--- Schema version 6: an imported quotation's rows mean again what every reader takes them to
+-- Schema version 7: an imported quotation's rows mean again what every reader takes them to
 -- mean. OBSCOTACAO holds one row per note, NRSEQ numbering the notes in the file's order
 -- (version 4 joined consecutive notes into blocks of lines); the items, terms and notes carry
 -- their foreign keys again, to COTACAOFORN and, for an item, to PRODUTO and MARCA, so that
 -- a quotation or a product that rows refer to cannot be deleted. PostgreSQL's NUMERIC columns
--- held exact numbers all along. SQLite runs sqlite/upgrade/006-... instead. The rows that
--- would break a key are listed by check/006-... before anything changes.
+-- held exact numbers all along. SQLite runs sqlite/upgrade/007-... instead. The rows that
+-- would break a key are listed by check/007-... before anything changes.
 
 -- A block of notes becomes a row per note, numbered from 1 within its quotation in the order
 -- of the blocks and of the lines in each block.
@@ -30,4 +30,4 @@ ALTER TABLE OBSCOTACAO ADD CONSTRAINT FK_OBSCOTACAO_COTACAO
 -- The delete of a product looks for its items through this index, not through the whole table.
 CREATE INDEX IX_ITCOTACAOFORN_CDARVPROD ON ITCOTACAOFORN (CDARVPROD);
 
-INSERT INTO SCHEMAVERSION (NRVERSAO, DSVERSAO) VALUES (6, 'Uma observacao por linha; chaves das linhas da cotacao');
+INSERT INTO SCHEMAVERSION (NRVERSAO, DSVERSAO) VALUES (7, 'Uma observacao por linha; chaves das linhas da cotacao');

@@ -1,0 +1,82 @@
+-- Schema version 6: purchase orders, made from the award of a quotation map. One order per
+-- awarded quotation (its supplier, its terms and freight), with a line per awarded item.
+-- The order keeps its own copy of what it was awarded on (product, brand, quantity, price,
+-- terms, freight): a quotation imported again later changes its items, never an order.
+-- Dates are texts yyyy-mm-dd, times yyyy-mm-ddThh:mm:ssZ (UTC). On PostgreSQL NRPEDIDO is
+-- drawn from the sequence SQ_PEDIDOCOMPRA (db/postgres/functions.sql); on SQLite it is the
+-- row id.
+
+-- IDSITUACAO: A open (not sent yet; it can be cancelled), E sent to the supplier, C
+-- cancelled (its lines may be awarded again). DSCHAVEAPROV is the approval's key, made by
+-- the client: the same approval sent again finds the orders it made.
+CREATE TABLE PEDIDOCOMPRA (
+  NRPEDIDO       INTEGER       NOT NULL,
+  DSCHAVEAPROV   VARCHAR(64)   NOT NULL,
+  CDFILIAL       VARCHAR(4)    NOT NULL,
+  CDFORNECED     VARCHAR(21)   NOT NULL,
+  CDREGIAO       VARCHAR(3)    NOT NULL,
+  CDOPERADOR     VARCHAR(12)   NOT NULL,
+  NRCOTACAO      INTEGER       NOT NULL,
+  DTPEDIDO       VARCHAR(10)   NOT NULL,
+  IDTPFRETCOT    VARCHAR(1),
+  CDFORMPGTO     VARCHAR(2),
+  IDTPFORPGTCOT  VARCHAR(1),
+  NRDIAPGFIXCOT  INTEGER,
+  NRPARCPGTOCOT  INTEGER,
+  IDUTDIAPGTCOT  VARCHAR(1),
+  NRITENS        INTEGER       NOT NULL,
+  VRTOTAL        NUMERIC(17,2) NOT NULL,
+  IDSITUACAO     VARCHAR(1)    NOT NULL,
+  DTCRIACAO      VARCHAR(20)   NOT NULL,
+  DTENVIO        VARCHAR(20),
+  DTCANCELAMENTO VARCHAR(20),
+  DSMOTIVOCANC   VARCHAR(200),
+  CONSTRAINT PK_PEDIDOCOMPRA PRIMARY KEY (NRPEDIDO),
+  CONSTRAINT UQ_PEDIDOCOMPRA_APROVACAO UNIQUE (DSCHAVEAPROV, NRCOTACAO),
+  CONSTRAINT CK_PEDIDOCOMPRA_SITUACAO CHECK (IDSITUACAO IN ('A', 'E', 'C')),
+  CONSTRAINT FK_PEDIDOCOMPRA_FILIAL FOREIGN KEY (CDFILIAL) REFERENCES FILIAL (CDFILIAL),
+  CONSTRAINT FK_PEDIDOCOMPRA_FORNECEDOR FOREIGN KEY (CDFORNECED) REFERENCES FORNECEDOR (CDFORNECED),
+  CONSTRAINT FK_PEDIDOCOMPRA_REGIAO FOREIGN KEY (CDREGIAO) REFERENCES REGIAO (CDREGIAO),
+  CONSTRAINT FK_PEDIDOCOMPRA_OPERADOR FOREIGN KEY (CDOPERADOR) REFERENCES OPERADOR (CDOPERADOR),
+  CONSTRAINT FK_PEDIDOCOMPRA_COTACAO FOREIGN KEY (NRCOTACAO) REFERENCES COTACAOFORN (NRCOTACAO)
+);
+
+-- The payment terms of kind V the order was awarded on, copied from the quotation.
+CREATE TABLE PRAZOPEDIDO (
+  NRPEDIDO       INTEGER       NOT NULL,
+  NRSEQ          INTEGER       NOT NULL,
+  NRDIASPGTO     INTEGER       NOT NULL,
+  VRPERCPGTO     NUMERIC(7,2)  NOT NULL,
+  CONSTRAINT PK_PRAZOPEDIDO PRIMARY KEY (NRPEDIDO, NRSEQ),
+  CONSTRAINT FK_PRAZOPEDIDO_PEDIDO FOREIGN KEY (NRPEDIDO) REFERENCES PEDIDOCOMPRA (NRPEDIDO)
+);
+
+-- The ordered lines: the quotation's item each came from (NRCOTACAO, NRITEMCOT), the
+-- quantity ordered, the quoted unit price, the line's value (quantity x price rounded half
+-- away from zero to cents), the equivalent cash price the award compared, and the buyer's
+-- reason when the line went to another offer than the best one.
+CREATE TABLE ITPEDIDOCOMPRA (
+  NRPEDIDO       INTEGER       NOT NULL,
+  NRITEM         INTEGER       NOT NULL,
+  NRCOTACAO      INTEGER       NOT NULL,
+  NRITEMCOT      INTEGER       NOT NULL,
+  CDARVPROD      VARCHAR(20)   NOT NULL,
+  CDMARCA        VARCHAR(5)    NOT NULL,
+  QTITEM         NUMERIC(15,3) NOT NULL,
+  VRUNITARIO     NUMERIC(17,5) NOT NULL,
+  VRTOTAL        NUMERIC(17,2) NOT NULL,
+  VREQUIVALENTE  NUMERIC(17,4),
+  DSMOTIVO       VARCHAR(200),
+  CONSTRAINT PK_ITPEDIDOCOMPRA PRIMARY KEY (NRPEDIDO, NRITEM),
+  CONSTRAINT FK_ITPEDIDOCOMPRA_PEDIDO FOREIGN KEY (NRPEDIDO) REFERENCES PEDIDOCOMPRA (NRPEDIDO),
+  CONSTRAINT FK_ITPEDIDOCOMPRA_COTACAO FOREIGN KEY (NRCOTACAO) REFERENCES COTACAOFORN (NRCOTACAO),
+  CONSTRAINT FK_ITPEDIDOCOMPRA_PRODUTO FOREIGN KEY (CDARVPROD) REFERENCES PRODUTO (CDARVPROD),
+  CONSTRAINT FK_ITPEDIDOCOMPRA_MARCA FOREIGN KEY (CDMARCA) REFERENCES MARCA (CDMARCA)
+);
+
+-- A product is ordered once per region from the quotations valid on a date: the approval
+-- looks its product up among the open and sent orders' lines.
+CREATE INDEX IX_ITPEDIDOCOMPRA_PRODUTO ON ITPEDIDOCOMPRA (CDARVPROD);
+CREATE INDEX IX_PEDIDOCOMPRA_FORNECEDOR ON PEDIDOCOMPRA (CDFORNECED);
+
+INSERT INTO SCHEMAVERSION (NRVERSAO, DSVERSAO) VALUES (6, 'Pedidos de compra');
