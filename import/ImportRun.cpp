@@ -145,8 +145,12 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
         bool failed = true;
         if (isWorkbookName(name)) {
           workbookPath = path;
+          // The workbook the conversion reads: the same file before and after it, or none.
+          const std::optional<sup::files::FileVersion> before = sup::files::currentVersion(workbookPath);
           path = steps.convert(path);
           failed = isErrorText(path, workbookPath);
+          const std::optional<sup::files::FileVersion> after = sup::files::currentVersion(workbookPath);
+          recorder.workbookRead(before == after ? before : std::nullopt);
         } else if (isQuotationFileName(name)) {
           failed = false;
         }

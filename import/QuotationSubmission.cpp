@@ -22,6 +22,7 @@
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "rules/GeneratedFiles.h"
@@ -52,6 +53,53 @@ QString submittedFileName(const QString& path, const QString& workbookPath) {
 }
 
 bool isSpreadsheetFlag(const QString& flag) { return flag == u"S" || flag == u"N"; }
+
+/// The file read, as it was read: the quotation file by the descriptor it was read through, a
+/// workbook as its conversion read it (or, outside a run, as it is now).
+std::optional<sup::files::FileVersion> versionRead(const RunRecorder* run, const QString& workbookPath,
+                                                   const sup::files::FileVersion& quotationRead) {
+  if (sup::EmptyString(workbookPath)) return quotationRead;
+  return run ? run->workbookRead() : sup::files::currentVersion(workbookPath);
+}
+
+/// Imported: the new name takes the file out of the file list. Only the very file that was read
+/// takes it: a file put in its place or changed since keeps its name, and so does a file whose
+/// new name is taken already; the buyer is told.
+void renameImported(ImportScreenView& view, const QString& path, const QString& workbookPath,
+                    const sup::files::FileVersion& quotationRead) {
+  RunRecorder* const run = view.recorder;
+  const QString& imported = sup::EmptyString(workbookPath) ? path : workbookPath;
+  const QString newName =
+      sup::EmptyString(workbookPath) ? importedQuotationPath(path) : importedWorkbookPath(workbookPath);
+  const std::optional<sup::files::FileVersion> read = versionRead(run, workbookPath, quotationRead);
+  const RenameOfRead renamed = read ? renameTheFileRead(imported, newName, *read) : RenameOfRead{};
+  QString reason;
+  QString message;
+  switch (read ? renamed.outcome : RenameOfRead::Outcome::Changed) {
+    case RenameOfRead::Outcome::Renamed:
+      if (run) run->imported(QFileInfo(sup::files::readableName(newName)).fileName());
+      return;
+    case RenameOfRead::Outcome::Failed: {
+      const QString shownNewName = sup::files::readableName(newName);
+      reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, renamed.error);
+      message = sup::filetexts::importedNotRenamed(shownNewName, reason);
+      break;
+    }
+    case RenameOfRead::Outcome::Replaced:
+      reason = sup::userText("importacao.outroArquivo");
+      break;
+    case RenameOfRead::Outcome::Changed:
+      reason = sup::userText(read ? "importacao.conteudoAlterado" : "importacao.planilhaMudouNaConversao");
+      break;
+    case RenameOfRead::Outcome::Gone:
+      reason = sup::userText("importacao.naoExisteMais");
+      break;
+  }
+  if (message.isEmpty()) message = sup::userText("importacao.naoRenomeadoMudou", {reason});
+  const QString line = errorLine(view.catalogue, sup::files::readableName(imported), message);
+  view.errorList.addItem(line);
+  if (run) run->importedNotRenamed(reason, {line});
+}
 
 }  // namespace
 
@@ -118,22 +166,7 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   }
 
   if (service.errorRows.IsEmpty()) {
-    // Imported: the new name takes the file out of the file list. A file of that name that
-    // is there already is kept, and the file keeps its own name; the buyer is told.
-    const QString& imported = sup::EmptyString(workbookPath) ? path : workbookPath;
-    const QString newName =
-        sup::EmptyString(workbookPath) ? importedQuotationPath(path) : importedWorkbookPath(workbookPath);
-    int error = 0;
-    if (!renameKeepingExisting(imported, newName, &error)) {
-      const QString shownNewName = sup::files::readableName(newName);
-      const QString reason = sup::systemErrorReason(sup::FileAction::Write, shownNewName, error);
-      const QString line = errorLine(view.catalogue, sup::files::readableName(imported),
-                                     sup::filetexts::importedNotRenamed(shownNewName, reason));
-      view.errorList.addItem(line);
-      if (run) run->importedNotRenamed(reason, {line});
-      return;
-    }
-    if (run) run->imported(QFileInfo(sup::files::readableName(newName)).fileName());
+    renameImported(view, path, workbookPath, read.version);
     return;
   }
   const QStringList lines = errorReportLines(service.errorRows, view.catalogue, shownPath);

@@ -2,84 +2,88 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <new>
 
+#include "conversion/spreadsheet/QuotationSheet.h"
+#include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "import/ErrorLines.h"
 #include "platform/core/Exceptions.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/NativeNames.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/text/UserTexts.h"
 #include "platform/ui/Messages.h"
 #include "roundtrip/RoundTripTexts.h"
-#include "rules/ErrorText.h"
+#include "rules/QuotationNames.h"
 
 namespace roundtrip {
 namespace {
 
-// The columns whose values the conversion reads from the first data row only.
-const char* const kHeaderColumns[] = {"REGIAO",    "NOME_REGIAO",    "VALIDADE_INI", "VALIDADE_FIN",
-                                      "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR"};
-
-bool isWorkbook(const QString& path) {
-  // The import's workbook test: the last five characters hold ".XLS".
-  return path.right(5).toUpper().contains(QLatin1String(".XLS"));
-}
-
-QString readQuotationText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw sup::EInOutError(sup::fileFailureText(sup::FileAction::Read, QDir::toNativeSeparators(path), file));
-  }
-  const QByteArray bytes = file.readAll();
+QString decodedText(const QByteArray& bytes) {
   return QString::fromStdString(cp1252::decode(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
 }
 
-// The message inside a conversion's error text: what follows ', com erro: "' up to the
-// closing quote.
-QString conversionMessage(const QString& errorText, const QString& workbook) {
-  const QString lead = workbook + QStringLiteral(", com erro: \"");
-  QString message = errorText.startsWith(lead) ? errorText.mid(lead.size()) : errorText;
-  if (message.endsWith(QLatin1String("\"."))) message.chop(2);
-  return message;
+// A quotation file read as the import reads it to send: a regular file within the limit.
+QString readQuotationText(const QString& path, std::uint64_t maxBytes) {
+  const sup::files::BoundedRead read = sup::files::readRegularFile(path, maxBytes);
+  if (read.refused()) {
+    throw sup::EInOutError(sup::fileFailureText(sup::FileAction::Read, sup::files::readableName(path), read.refusal));
+  }
+  return decodedText(read.bytes);
 }
 
-// The rows without a problem of their own, the names first and with no gap between them (a
-// gap would be read as a data row), the first carrying the first data row's header values.
-SheetTable convertibleRows(const SheetTable& table, const RowsCheck& rows) {
-  SheetTable copy;
-  copy.date1904 = table.date1904;
-  if (table.rows.empty()) return copy;
-  copy.rows.push_back(table.rows.front());
-  copy.rows.front().index = 0;
-  const SheetRow* first = table.rowAt(rows.firstDataRow);
-  for (const SheetRow& row : table.rows) {
-    const int number = static_cast<int>(row.index) + 1;
-    if (!rows.itemOfRow.count(number)) continue;
-    SheetRow kept = row;
-    kept.index = static_cast<std::uint32_t>(copy.rows.size());
-    if (copy.rows.size() == 1 && first && first != &row) {
-      for (const char* name : kHeaderColumns) {
-        const int c = table.columnOf(QLatin1String(name));
-        if (c < 0) continue;
-        if (kept.cells.size() <= static_cast<size_t>(c)) kept.cells.resize(static_cast<size_t>(c) + 1);
-        kept.cells[static_cast<size_t>(c)] =
-            static_cast<size_t>(c) < first->cells.size() ? first->cells[static_cast<size_t>(c)] : SheetCell();
-      }
-    }
-    copy.rows.push_back(std::move(kept));
+// The rows as read, with the columns the conversion reads, for the annotated copy: the
+// names first, then each row at its own sheet row.
+SheetTable tableOf(const sup03300::QuotationSheet& sheet) {
+  SheetTable table;
+  table.date1904 = sheet.date1904();
+  std::vector<sup03300::Column> kept;
+  SheetRow names;
+  for (std::size_t c = 0; c < sup03300::kColumnCount; ++c) {
+    const auto column = static_cast<sup03300::Column>(c);
+    if (!sheet.has(column)) continue;
+    kept.push_back(column);
+    names.cells.push_back(SheetCell::ofText(sheet.fieldName(column)));
   }
-  return copy;
+  const int namesRow = sheet.rows().empty() ? 0 : sheet.rows().front().sheetRow - 2;
+  names.index = static_cast<std::uint32_t>(std::max(namesRow, 0));
+  table.rows.push_back(std::move(names));
+  for (const sup03300::HeldRow& held : sheet.rows()) {
+    SheetRow row;
+    row.index = static_cast<std::uint32_t>(held.sheetRow - 1);
+    row.cells.reserve(kept.size());
+    for (const sup03300::Column column : kept) {
+      const workbook::Cell cell = sheet.cell(held, column);
+      SheetCell c;
+      c.kind = cell.kind;
+      c.number = cell.number;
+      c.text = QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+      c.dateFormat = cell.dateFormat;
+      row.cells.push_back(std::move(c));
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
 }
 
 bool markSet(const QString& marks, int position) { return marks.size() >= position && marks[position - 1] == u'1'; }
 
+// The service's rows placed on the rows of the items they name, each problem once.
 class ServiceRowsPlacing {
  public:
-  ServiceRowsPlacing(const RowsCheck& rows, const MessageText& message, std::vector<CellProblem>& problems)
-      : rows_(rows), message_(message), problems_(problems) {}
+  ServiceRowsPlacing(const sup03300::RulesOutcome* rules, int firstDataRow, const sup::TMessages& catalogue,
+                     std::vector<CellProblem>& problems)
+      : firstDataRow_(firstDataRow), catalogue_(catalogue), problems_(problems) {
+    if (rules) {
+      for (const sup03300::ItemRow& item : rules->items)
+        rowsOfItem_[itemKey(item.productCode, item.brandCode)] << item.sheetRow;
+    }
+  }
 
   void place(const ServiceRow& r) {
     if (r.marks.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0) {
@@ -92,84 +96,68 @@ class ServiceRowsPlacing {
       return;
     }
     if (markSet(r.marks, 2)) onItemRows(r, "VRUN", msg("2", {r.product}));
-    if (markSet(r.marks, 3)) add({rows_.firstDataRow, QStringLiteral("REGIAO"), msg("3", {r.supplierId, r.region})});
+    if (markSet(r.marks, 3)) add({firstDataRow_, QStringLiteral("REGIAO"), msg("3", {r.supplierId, r.region})});
     if (markSet(r.marks, 4)) onItemRows(r, "PRODUTO", msg("4", {r.product, r.supplierId}));
     if (markSet(r.marks, 5)) onItemRows(r, "MARCA", msg("5", {r.product, r.brand}));
   }
 
  private:
+  static QString itemKey(const QString& product, const QString& brand) { return product + u'\x1f' + brand; }
   QString msg(const char* key, const QStringList& values) const {
-    return sup::FormatMsg(message_(QLatin1String(key)), values);
+    return sup::FormatMsg(catalogue_.Msg(QLatin1String(key)), values);
   }
   void add(CellProblem p) {
-    if (std::find(problems_.begin(), problems_.end(), p) == problems_.end()) problems_.push_back(std::move(p));
+    const QString key = QString::number(p.sheetRow) + u'\x1f' + p.column + u'\x1f' + p.message;
+    if (seen_.contains(key)) return;
+    seen_.insert(key);
+    problems_.push_back(std::move(p));
   }
   void onItemRows(const ServiceRow& r, const char* column, const QString& text) {
-    bool placed = false;
-    for (const auto& [row, item] : rows_.itemOfRow) {
-      if (item.first == r.product && item.second == r.brand) {
-        add({row, QLatin1String(column), text});
-        placed = true;
-      }
+    const auto rows = rowsOfItem_.constFind(itemKey(r.product, r.brand));
+    if (rows == rowsOfItem_.constEnd()) {
+      add({0, QString(), text});
+      return;
     }
-    if (!placed) add({0, QString(), text});
+    for (const int row : *rows) add({row, QLatin1String(column), text});
   }
 
-  const RowsCheck& rows_;
-  const MessageText& message_;
+  int firstDataRow_;
+  const sup::TMessages& catalogue_;
   std::vector<CellProblem>& problems_;
+  QHash<QString, QList<int>> rowsOfItem_;
+  QSet<QString> seen_;
 };
 
-std::vector<CellProblem> serviceProblems(const QString& quotationText, const RowsCheck& rows,
-                                         const FileCheckParts& parts) {
-  std::vector<CellProblem> problems;
-  ServiceRowsPlacing placing(rows, parts.message, problems);
-  for (const ServiceRow& r : parts.service(quotationText)) placing.place(r);
-  return problems;
-}
-
 void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
-  const QString& path = result.file;
-  const RowsCheck rows = checkWorkbookRows(path, *parts.lookUps, parts.message);
-  result.productRows = rows.productRows;
-  result.problems = rows.problems;
+  const sup03300::WorkbookCheck check =
+      sup03300::checkWorkbookRules({*parts.lookUps, *parts.catalogue, parts.regional}, result.file);
+  result.productRows = check.rules.productRows;
+  for (const sup03300::ConversionProblem& p : check.problems)
+    result.problems.push_back({p.sheetRow, p.column, p.message});
 
-  std::optional<SheetTable> table;
-  try {
-    table = readSheetTable(path);
-  } catch (const sup::EInOutError&) {
-    // The rows check has said why already.
-  }
-  if (table && rows.headerGood && !rows.itemOfRow.empty()) {
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) throw sup::EInOutError(texts::kNoScratchFolder());
-    const QString copy = scratch.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
-    writeSheetTable(copy, convertibleRows(*table, rows));
-    const QString converted = parts.convert(copy);
-    if (converted.isEmpty() || sup03300::isErrorText(converted, copy)) {
-      // A rule the rows check does not know: the conversion's own message, for the whole file.
-      result.problems.push_back({0, QString(), conversionMessage(converted, copy)});
-    } else {
-      const QString text = readQuotationText(converted);
-      for (CellProblem& p : serviceProblems(text, rows, parts)) result.problems.push_back(std::move(p));
-    }
+  // The service judges the rows the rules let through, unless every product row failed
+  // (the import would send none of them).
+  const bool someItems = !check.rules.items.empty() || check.rules.productRows == 0;
+  if (!check.quotationText.isEmpty() && someItems) {
+    const int firstDataRow = check.sheet->rows().empty() ? 0 : check.sheet->rows().front().sheetRow;
+    ServiceRowsPlacing placing(&check.rules, firstDataRow, *parts.catalogue, result.problems);
+    for (const ServiceRow& r : parts.service(decodedText(check.quotationText))) placing.place(r);
   }
 
   // In sheet order, a problem of the whole workbook first.
   std::stable_sort(result.problems.begin(), result.problems.end(),
                    [](const CellProblem& a, const CellProblem& b) { return a.sheetRow < b.sheetRow; });
   result.outcome = result.problems.empty() ? FileCheckResult::Outcome::Clean : FileCheckResult::Outcome::Problems;
-  if (!result.problems.empty() && table) {
-    result.annotatedCopy = annotatedPath(path, parts.correctionsFolder);
-    writeAnnotatedWorkbook(result.annotatedCopy, *table, result.problems,
-                           {QFileInfo(path).fileName(), QDateTime::currentDateTime(), rows.productRows});
+  if (!result.problems.empty() && check.sheet) {
+    result.annotatedCopy = annotatedPath(result.file, parts.correctionsFolder);
+    writeAnnotatedWorkbook(result.annotatedCopy, tableOf(*check.sheet), result.problems,
+                           {QFileInfo(result.file).fileName(), QDateTime::currentDateTime(), check.rules.productRows});
   }
 }
 
 void checkQuotationFile(FileCheckResult& result, const FileCheckParts& parts) {
-  RowsCheck none;
-  ServiceRowsPlacing placing(none, parts.message, result.problems);
-  for (ServiceRow r : parts.service(readQuotationText(result.file))) placing.place(r);
+  ServiceRowsPlacing placing(nullptr, 0, *parts.catalogue, result.problems);
+  for (const ServiceRow& r : parts.service(readQuotationText(result.file, parts.maxQuotationBytes))) placing.place(r);
   result.outcome = result.problems.empty() ? FileCheckResult::Outcome::Clean : FileCheckResult::Outcome::Problems;
 }
 
@@ -179,20 +167,29 @@ FileCheckResult checkFile(const QString& path, const FileCheckParts& parts) {
   FileCheckResult result;
   result.file = path;
   try {
-    if (isWorkbook(path)) {
+    // The import's own name test, on the name as the buyer reads it.
+    if (sup03300::isWorkbookName(sup::files::readableName(QFileInfo(path).fileName()))) {
       checkWorkbook(result, parts);
     } else {
       checkQuotationFile(result, parts);
     }
+  } catch (const std::bad_alloc&) {
+    result.outcome = FileCheckResult::Outcome::NotChecked;
+    result.failure = sup03300::outOfMemoryText();
   } catch (const std::exception& e) {
     result.outcome = FileCheckResult::Outcome::NotChecked;
     result.failure = sup::exceptionMessage(e);
+  }
+  if (result.outcome == FileCheckResult::Outcome::NotChecked) {
+    result.problems.clear();
+    result.annotatedCopy.clear();
   }
   return result;
 }
 
 QStringList problemLines(const FileCheckResult& result) {
-  const QString file = QDir::toNativeSeparators(result.file);
+  const QString file = sup::files::readableName(QDir::toNativeSeparators(result.file));
+
   QStringList lines;
   if (result.outcome == FileCheckResult::Outcome::NotChecked) {
     lines << texts::kNotChecked().arg(file, result.failure);

@@ -1,17 +1,27 @@
 #pragma once
 // "Verificar sem importar": each selected file checked as the import would check it, every
-// problem at once, nothing imported, renamed or left beside it. A workbook's rows are checked
-// as the conversion checks them (WorkbookCheck); the rows without a problem of their own are
-// converted in a temporary folder and the quotation text is sent to the service's checking
-// method, whose rows are placed back on the workbook's cells. A workbook with problems gets
-// its annotated copy in the corrections sub-folder.
+// problem at once, nothing imported, renamed or left beside it. A workbook is read once and
+// run through the conversion's own rules, collecting every problem with its row and column
+// (sup03300::checkWorkbookRules); the quotation of the rows without a problem of their own,
+// made in memory, is sent to the service's checking method, whose rows are placed back on
+// the workbook's cells. A workbook with problems gets its annotated copy in the corrections
+// sub-folder. Every file is read within the import's bounds.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "conversion/layout/RequestLimit.h"
+#include "platform/text/RegionalSettings.h"
 #include "roundtrip/AnnotatedWorkbook.h"
-#include "roundtrip/WorkbookCheck.h"
+
+namespace sup {
+class TMessages;
+}
+namespace sup03300 {
+class ConversionLookUps;
+}
 
 namespace roundtrip {
 
@@ -22,10 +32,6 @@ struct ServiceRow {
 
 /// The service's checking method on a quotation text (as the import sends it).
 using QuotationCheck = std::function<std::vector<ServiceRow>(const QString& quotationText)>;
-
-/// The conversion of a workbook into a quotation file beside it: the file's path, or the
-/// conversion's error text (which begins with the workbook's path).
-using ConvertWorkbook = std::function<QString(const QString& workbookPath)>;
 
 struct FileCheckResult {
   enum class Outcome { Clean, Problems, NotChecked };
@@ -38,15 +44,18 @@ struct FileCheckResult {
 };
 
 struct FileCheckParts {
-  CheckLookUps* lookUps = nullptr;
-  MessageText message;
-  ConvertWorkbook convert;
+  sup03300::ConversionLookUps* lookUps = nullptr;  ///< the conversion's look-ups
+  const sup::TMessages* catalogue = nullptr;       ///< the screen's message catalogue
+  sup::FormatSettings regional = sup::formatSettings();
   QuotationCheck service;
   QString correctionsFolder = QStringLiteral("correcoes");
+  /// The largest quotation file read, as the import reads it to send.
+  std::uint64_t maxQuotationBytes = quotation::kDefaultMaxRequestBytes;
 };
 
-/// Checks one workbook (.xls, .xlsx) or quotation file (.cot). Throws nothing: a check that
-/// cannot be made (the service unreachable, the database down) is NotChecked with why.
+/// Checks one workbook (a workbook by the import's name test) or quotation file. Throws
+/// nothing: a check that cannot be made (no such regular file, the service unreachable, the
+/// database down, no memory) is NotChecked with why.
 FileCheckResult checkFile(const QString& path, const FileCheckParts& parts);
 
 /// One line for each problem: "<file>, linha N, COLUNA: texto" (or "<file>: texto" for a

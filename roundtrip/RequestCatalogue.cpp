@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 
 #include "roundtrip/RoundTripTexts.h"
 
@@ -56,6 +57,52 @@ std::vector<Choice> RequestCatalogue::buyers() const {
                         QStringLiteral("SELECT CDOPERADOR, NMOPERADOR FROM OPERADOR "
                                        "ORDER BY NMOPERADOR, CDOPERADOR"),
                         {}));
+}
+
+std::vector<Choice> RequestCatalogue::regions() const {
+  return choices(select(database_, QStringLiteral("SELECT CDREGIAO, NMREGIAO FROM REGIAO ORDER BY CDREGIAO"), {}));
+}
+
+std::vector<Choice> RequestCatalogue::suppliersServing(const QString& regionCode) const {
+  return choices(select(database_,
+                        QStringLiteral("SELECT F.CDFORNECED, F.NMRAZSOCFORN FROM REGIAOFORN RF "
+                                       "JOIN FORNECEDOR F ON F.CDFORNECED = RF.CDFORNECED "
+                                       "WHERE RF.CDREGIAO = ? ORDER BY F.NMRAZSOCFORN, F.CDFORNECED"),
+                        {regionCode}));
+}
+
+std::vector<RecordLine> RequestCatalogue::linesQuotedBy(const QStringList& suppliers) const {
+  std::vector<RecordLine> lines;
+  for (const QString& supplier : suppliers) {
+    for (const QStringList& row :
+         select(database_,
+                QStringLiteral("SELECT P.CDARVPROD, P.NMPRODUTO, M.CDMARCA, M.NMMARCA FROM PRODFORN PF "
+                               "JOIN PRODUTO P ON P.CDARVPROD = PF.CDARVPROD "
+                               "JOIN PRODMARCA PM ON PM.CDARVPROD = P.CDARVPROD "
+                               "JOIN MARCA M ON M.CDMARCA = PM.CDMARCA WHERE PF.CDFORNECED = ?"),
+                {supplier})) {
+      const bool known = std::any_of(lines.begin(), lines.end(),
+                                     [&row](const RecordLine& l) { return l.product == row[0] && l.brand == row[2]; });
+      if (!known) lines.push_back({row[0], row[2], QString(), QString(), row[1], row[3]});
+    }
+  }
+  std::sort(lines.begin(), lines.end(), [](const RecordLine& a, const RecordLine& b) {
+    return std::pair(a.product, a.brand) < std::pair(b.product, b.brand);
+  });
+  return lines;
+}
+
+Request RequestCatalogue::requestFor(const RequestRecord& record, const QString& supplierCode) const {
+  Request r = request(supplierCode, record.region, record.buyer, record.validFrom, record.validTo);
+  std::vector<RequestLine> asked;
+  for (const RecordLine& line : record.lines) {
+    for (const RequestLine& quoted : r.lines) {
+      if (quoted.product == line.product && quoted.brand == line.brand) asked.push_back(quoted);
+    }
+  }
+  if (asked.empty()) throw RequestRefused(texts::kNothingToQuote().arg(r.header.supplierName));
+  r.lines = std::move(asked);
+  return r;
 }
 
 Request RequestCatalogue::request(const QString& supplierCode, const QString& regionCode, const QString& buyerCode,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "roundtrip/RequestRecord.h"
 #include "roundtrip/RequestWorkbook.h"
 
 namespace roundtrip {
@@ -32,6 +33,18 @@ class RequestCatalogue {
   std::vector<Choice> regionsServedBy(const QString& supplierCode) const;
   /// Buyers by name.
   std::vector<Choice> buyers() const;
+  /// Every region, by code.
+  std::vector<Choice> regions() const;
+  /// The suppliers that serve a region, by company name.
+  std::vector<Choice> suppliersServing(const QString& regionCode) const;
+  /// What any of `suppliers` is qualified to quote: a line per product and registered brand,
+  /// by product and brand, with their names; no quantity or unit yet.
+  std::vector<RecordLine> linesQuotedBy(const QStringList& suppliers) const;
+
+  /// The workbook of a request for one of the suppliers it asks: the lines of the request
+  /// that the supplier is qualified for. Throws RequestRefused (nothing of the request for
+  /// that supplier, among the rest) or sup::EDatabaseError.
+  Request requestFor(const RequestRecord& record, const QString& supplierCode) const;
 
   /// The request for a supplier (by its code), a region, a buyer and a validity: one line
   /// per product the supplier is qualified for and brand registered for that product.

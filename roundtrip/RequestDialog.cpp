@@ -5,10 +5,13 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <map>
 
+#include "platform/settings/ClientSettings.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RoundTripTexts.h"
 
@@ -20,11 +23,11 @@ void fill(QComboBox* box, const std::vector<Choice>& choices) {
   for (const Choice& c : choices) box->addItem(QStringLiteral("%1 - %2").arg(c.code, c.name), c.code);
 }
 
-QString safeFilePart(QString text) {
-  for (QChar& c : text) {
-    if (!c.isLetterOrNumber()) c = u'-';
-  }
-  return text;
+QTableWidgetItem* fixedCell(const QString& text, const QString& code) {
+  auto* item = new QTableWidgetItem(text);
+  item->setData(Qt::UserRole, code);
+  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  return item;
 }
 
 }  // namespace
@@ -32,36 +35,49 @@ QString safeFilePart(QString text) {
 RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
     : QDialog(parent),
       catalogue_(std::move(catalogue)),
-      supplier_(new QComboBox(this)),
       region_(new QComboBox(this)),
+      suppliers_(new QListWidget(this)),
       buyer_(new QComboBox(this)),
       validFrom_(new QDateEdit(this)),
       validTo_(new QDateEdit(this)),
-      path_(new QLineEdit(this)) {
+      deadline_(new QDateEdit(this)),
+      lines_(new QTableWidget(0, kLineColumns, this)),
+      folder_(new QLineEdit(this)) {
   setObjectName(QStringLiteral("dlgPedidoCotacao"));
   setWindowTitle(texts::kDialogTitle());
-  for (QDateEdit* edit : {validFrom_, validTo_}) {
+  for (QDateEdit* edit : {validFrom_, validTo_, deadline_}) {
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   }
   const QDate today = QDate::currentDate();
   validFrom_->setDate(today);
   validTo_->setDate(today.addDays(30));
+  deadline_->setDate(today.addDays(7));
 
+  lines_->setHorizontalHeaderLabels(
+      {texts::kDialogLineProduct(), texts::kDialogLineBrand(), texts::kDialogLineQuantity(), texts::kDialogLineUnit()});
+  lines_->horizontalHeader()->setSectionResizeMode(kLineProduct, QHeaderView::Stretch);
+  lines_->verticalHeader()->hide();
+  suppliers_->setMinimumHeight(90);
+
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  folder_->setText(QDir::toNativeSeparators(documents.isEmpty() ? QDir::homePath() : documents));
   auto* browse = new QToolButton(this);
   browse->setText(QStringLiteral("..."));
   browse->setToolTip(texts::kDialogBrowse());
-  auto* pathRow = new QHBoxLayout;
-  pathRow->addWidget(path_, 1);
-  pathRow->addWidget(browse);
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(folder_, 1);
+  folderRow->addWidget(browse);
 
   auto* form = new QFormLayout;
-  form->addRow(texts::kDialogSupplier(), supplier_);
   form->addRow(texts::kDialogRegion(), region_);
+  form->addRow(texts::kDialogSuppliers(), suppliers_);
   form->addRow(texts::kDialogBuyer(), buyer_);
   form->addRow(texts::kDialogValidFrom(), validFrom_);
   form->addRow(texts::kDialogValidTo(), validTo_);
-  form->addRow(texts::kDialogPath(), pathRow);
+  form->addRow(texts::kDialogDeadline(), deadline_);
+  form->addRow(texts::kDialogLines(), lines_);
+  form->addRow(texts::kDialogFolder(), folderRow);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
   QPushButton* generateButton = buttons->addButton(texts::kDialogGenerate(), QDialogButtonBox::AcceptRole);
@@ -69,56 +85,138 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(buttons);
-  setMinimumWidth(520);
+  setMinimumWidth(640);
 
-  fill(supplier_, catalogue_.suppliers());
+  fill(region_, catalogue_.regions());
   fill(buyer_, catalogue_.buyers());
-  fillRegions();
-  proposePath();
+  fillSuppliers();
 
-  connect(supplier_, &QComboBox::currentIndexChanged, this, [this] {
-    fillRegions();
-    proposePath();
-  });
-  connect(region_, &QComboBox::currentIndexChanged, this, [this] { proposePath(); });
-  connect(path_, &QLineEdit::textEdited, this, [this] { pathTyped_ = true; });
+  connect(region_, &QComboBox::currentIndexChanged, this, [this] { fillSuppliers(); });
+  connect(suppliers_, &QListWidget::itemChanged, this, [this] { fillLines(); });
   connect(browse, &QToolButton::clicked, this, [this] { this->browse(); });
   connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void RequestDialog::fillRegions() {
-  const QString supplier = supplier_->currentData().toString();
-  fill(region_, supplier.isEmpty() ? std::vector<Choice>{} : catalogue_.regionsServedBy(supplier));
+void RequestDialog::fillSuppliers() {
+  const QSignalBlocker quiet(suppliers_);
+  suppliers_->clear();
+  const QString region = region_->currentData().toString();
+  for (const Choice& c : region.isEmpty() ? std::vector<Choice>{} : catalogue_.suppliersServing(region)) {
+    auto* item = new QListWidgetItem(QStringLiteral("%1 - %2").arg(c.code, c.name), suppliers_);
+    item->setData(Qt::UserRole, c.code);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  fillLines();
 }
 
-void RequestDialog::proposePath() {
-  if (pathTyped_) return;
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString name =
-      QStringLiteral("pedido-%1-%2.xlsx")
-          .arg(safeFilePart(supplier_->currentData().toString()), safeFilePart(region_->currentData().toString()));
-  path_->setText(QDir::toNativeSeparators(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name)));
+bool RequestDialog::checkSupplier(const QString& code, bool checked) {
+  for (int i = 0; i < suppliers_->count(); ++i) {
+    if (suppliers_->item(i)->data(Qt::UserRole).toString() == code) {
+      suppliers_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+      return true;
+    }
+  }
+  return false;
+}
+
+QStringList RequestDialog::checkedSuppliers() const {
+  QStringList codes;
+  for (int i = 0; i < suppliers_->count(); ++i) {
+    if (suppliers_->item(i)->checkState() == Qt::Checked) codes << suppliers_->item(i)->data(Qt::UserRole).toString();
+  }
+  return codes;
+}
+
+// The lines of what the checked suppliers quote; a line shown before keeps what the buyer
+// typed and whether it was asked.
+void RequestDialog::fillLines() {
+  struct Typed {
+    QString quantity, unit;
+    Qt::CheckState asked;
+  };
+  std::map<std::pair<QString, QString>, Typed> typed;
+  for (int r = 0; r < lines_->rowCount(); ++r) {
+    typed[{lines_->item(r, kLineProduct)->data(Qt::UserRole).toString(),
+           lines_->item(r, kLineBrand)->data(Qt::UserRole).toString()}] = {lines_->item(r, kLineQuantity)->text(),
+                                                                           lines_->item(r, kLineUnit)->text(),
+                                                                           lines_->item(r, kLineProduct)->checkState()};
+  }
+  const std::vector<RecordLine> quoted = catalogue_.linesQuotedBy(checkedSuppliers());
+  lines_->setRowCount(static_cast<int>(quoted.size()));
+  for (int r = 0; r < lines_->rowCount(); ++r) {
+    const RecordLine& line = quoted[static_cast<size_t>(r)];
+    const auto before = typed.find({line.product, line.brand});
+    const bool known = before != typed.end();
+    QTableWidgetItem* product = fixedCell(QStringLiteral("%1 - %2").arg(line.product, line.productName), line.product);
+    product->setFlags(product->flags() | Qt::ItemIsUserCheckable);
+    product->setCheckState(known ? before->second.asked : Qt::Checked);
+    lines_->setItem(r, kLineProduct, product);
+    lines_->setItem(r, kLineBrand, fixedCell(QStringLiteral("%1 - %2").arg(line.brand, line.brandName), line.brand));
+    lines_->setItem(r, kLineQuantity, new QTableWidgetItem(known ? before->second.quantity : QStringLiteral("1")));
+    lines_->setItem(r, kLineUnit, new QTableWidgetItem(known ? before->second.unit : QStringLiteral("UN")));
+  }
+  lines_->resizeColumnToContents(kLineBrand);
 }
 
 void RequestDialog::browse() {
-  const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), path_->text(), texts::kDialogFilter());
-  if (chosen.isEmpty()) return;
-  path_->setText(QDir::toNativeSeparators(
-      chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xlsx")));
-  pathTyped_ = true;
+  const QString chosen = QFileDialog::getExistingDirectory(this, windowTitle(), folder_->text());
+  if (!chosen.isEmpty()) folder_->setText(QDir::toNativeSeparators(chosen));
+}
+
+RequestRecord RequestDialog::describedRequest() const {
+  RequestRecord r;
+  r.branch = sup::FiliProc();
+  r.region = region_->currentData().toString();
+  r.buyer = buyer_->currentData().toString();
+  r.validFrom = validFrom_->date();
+  r.validTo = validTo_->date();
+  r.deadline = deadline_->date();
+  r.suppliers = checkedSuppliers();
+  for (int row = 0; row < lines_->rowCount(); ++row) {
+    if (lines_->item(row, kLineProduct)->checkState() != Qt::Checked) continue;
+    RecordLine line;
+    line.product = lines_->item(row, kLineProduct)->data(Qt::UserRole).toString();
+    line.brand = lines_->item(row, kLineBrand)->data(Qt::UserRole).toString();
+    // The buyer types a decimal comma; the request carries a point.
+    line.quantity = lines_->item(row, kLineQuantity)->text().trimmed().replace(u'.', QString()).replace(u',', u'.');
+    line.unit = lines_->item(row, kLineUnit)->text().trimmed().toUpper();
+    r.lines.push_back(line);
+  }
+  return r;
 }
 
 bool RequestDialog::generate() {
   try {
-    if (path_->text().trimmed().isEmpty()) throw RequestRefused(texts::kDialogNoPath());
-    if (region_->count() == 0) throw RequestRefused(texts::kNoRegionServed().arg(supplier_->currentText()));
-    const Request request = catalogue_.request(supplier_->currentData().toString(), region_->currentData().toString(),
-                                               buyer_->currentData().toString(), validFrom_->date(), validTo_->date());
-    const QString path = QDir::fromNativeSeparators(path_->text().trimmed());
-    writeRequestWorkbook(path, request);
+    const QString folderText = folder_->text().trimmed();
+    if (folderText.isEmpty()) throw RequestRefused(texts::kDialogNoPath());
+    const QDir folder(QDir::fromNativeSeparators(folderText));
+    if (!folder.exists()) throw RequestRefused(texts::kNoFolder().arg(folderText));
+    RequestRecord record = describedRequest();
+    if (record.suppliers.isEmpty()) throw RequestRefused(texts::kDialogNoSupplier());
+    if (record.lines.empty()) throw RequestRefused(texts::kDialogNoLine());
+    // Every workbook is made in memory before the request is stored.
+    std::vector<Request> workbooks;
+    for (const QString& supplier : record.suppliers) workbooks.push_back(catalogue_.requestFor(record, supplier));
+    const QByteArray document = requestDocument(record);
+    if (key_.isEmpty() || document != keyDocument_) {
+      key_ = newRequestKey();
+      keyDocument_ = document;
+    }
+    RemoteRequests service;
+    record.number = service.store(key_, record);
+    for (size_t i = 0; i < workbooks.size(); ++i) {
+      writeRequestWorkbook(
+          folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i])),
+          workbooks[i]);
+    }
+    stored_ = record;
     sup::messageSink().show(sup::TMsgDlgType::mtInformation,
-                            texts::kDialogWritten().arg(QDir::toNativeSeparators(path)).arg(request.lines.size()),
+                            texts::kDialogStored()
+                                .arg(record.number)
+                                .arg(record.suppliers.size())
+                                .arg(QDir::toNativeSeparators(folder.absolutePath())),
                             sup::mbOK);
     accept();
     return true;

@@ -1,46 +1,74 @@
 #pragma once
-// The host's dialog for a request workbook: the buyer picks a supplier, one of the regions
-// it serves, a buyer and the validity, and where the workbook goes.
+// The host's dialog for a request for quotations: the buyer picks a region, any of the
+// suppliers that serve it, a buyer, the validity asked and a reply deadline, the lines (what
+// the chosen suppliers are qualified for, with a quantity and unit each) and the folder the
+// workbooks go to. "Gerar" stores the request on the application server and writes each
+// supplier's workbook.
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
 
 #include "roundtrip/RequestCatalogue.h"
+#include "roundtrip/RequestRecord.h"
 
 namespace roundtrip {
 
 class RequestDialog : public QDialog {
   Q_OBJECT
  public:
+  /// The columns of the lines' table.
+  enum LineColumn { kLineProduct, kLineBrand, kLineQuantity, kLineUnit, kLineColumns };
+
   /// Fills the lists from the catalogue; throws sup::EDatabaseError when it cannot.
   RequestDialog(RequestCatalogue catalogue, QWidget* parent = nullptr);
 
-  QComboBox* supplierBox() const { return supplier_; }
   QComboBox* regionBox() const { return region_; }
+  /// The suppliers serving the region, each checkable; the code is the item's Qt::UserRole.
+  QListWidget* supplierList() const { return suppliers_; }
   QComboBox* buyerBox() const { return buyer_; }
   QDateEdit* validFromEdit() const { return validFrom_; }
   QDateEdit* validToEdit() const { return validTo_; }
-  QLineEdit* pathEdit() const { return path_; }
+  QDateEdit* deadlineEdit() const { return deadline_; }
+  /// A row per product and brand the checked suppliers are qualified for; a row is asked
+  /// when its product cell is checked.
+  QTableWidget* lineTable() const { return lines_; }
+  QLineEdit* folderEdit() const { return folder_; }
 
-  /// Writes the workbook the dialog describes (the "Gerar" button). On success tells the
-  /// buyer where it went and closes the dialog; otherwise shows why and stays open.
+  /// Checks the supplier of this code; false when it is not listed.
+  bool checkSupplier(const QString& code, bool checked = true);
+
+  /// Stores the request the dialog describes and writes the workbooks (the "Gerar" button).
+  /// On success tells the buyer the request's number and where the workbooks went and closes
+  /// the dialog; otherwise shows why and stays open. A press after a failure sends the same
+  /// request key again, so that a request the server stored before its answer was lost is
+  /// not stored twice.
   bool generate();
+  /// The request stored by the last generate() that succeeded.
+  const RequestRecord& stored() const { return stored_; }
 
  private:
-  void fillRegions();
-  void proposePath();
+  void fillSuppliers();
+  void fillLines();
   void browse();
+  QStringList checkedSuppliers() const;
+  RequestRecord describedRequest() const;
 
   RequestCatalogue catalogue_;
-  QComboBox* supplier_;
   QComboBox* region_;
+  QListWidget* suppliers_;
   QComboBox* buyer_;
   QDateEdit* validFrom_;
   QDateEdit* validTo_;
-  QLineEdit* path_;
-  bool pathTyped_ = false;
+  QDateEdit* deadline_;
+  QTableWidget* lines_;
+  QLineEdit* folder_;
+  QString key_;
+  QByteArray keyDocument_;  // the request key_ was made for
+  RequestRecord stored_;
 };
 
 }  // namespace roundtrip

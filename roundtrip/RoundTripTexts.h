@@ -46,18 +46,25 @@ inline QString kInstructionAll() { return sup::userText("pedido.instrucaoTodos")
 inline QString kInstructionSave() { return sup::userText("pedido.instrucaoGravar"); }
 inline QString kInstructionCount() { return sup::userText("pedido.instrucaoContagem"); }
 inline QString kDialogTitle() { return sup::userText("pedido.dialogoTitulo"); }
-inline QString kDialogSupplier() { return sup::userText("pedido.dialogoFornecedor"); }
 inline QString kDialogRegion() { return sup::userText("pedido.dialogoRegiao"); }
 inline QString kDialogBuyer() { return sup::userText("pedido.dialogoComprador"); }
 inline QString kDialogValidFrom() { return sup::userText("pedido.dialogoValidadeInicial"); }
 inline QString kDialogValidTo() { return sup::userText("pedido.dialogoValidadeFinal"); }
-inline QString kDialogPath() { return sup::userText("pedido.dialogoGravarEm"); }
 inline QString kDialogBrowse() { return sup::userText("pedido.dialogoEscolher"); }
 inline QString kDialogGenerate() { return sup::userText("pedido.dialogoGerar"); }
+inline QString kDialogSuppliers() { return sup::userText("pedido.dialogoFornecedores"); }
+inline QString kDialogDeadline() { return sup::userText("pedido.dialogoPrazoResposta"); }
+inline QString kDialogLines() { return sup::userText("pedido.dialogoItens"); }
+inline QString kDialogLineProduct() { return sup::userText("pedido.dialogoItemProduto"); }
+inline QString kDialogLineBrand() { return sup::userText("pedido.dialogoItemMarca"); }
+inline QString kDialogLineQuantity() { return sup::userText("pedido.dialogoItemQuantidade"); }
+inline QString kDialogLineUnit() { return sup::userText("pedido.dialogoItemUnidade"); }
+inline QString kDialogFolder() { return sup::userText("pedido.dialogoPasta"); }
+inline QString kDialogNoSupplier() { return sup::userText("pedido.semFornecedor"); }
+inline QString kDialogNoLine() { return sup::userText("pedido.semItem"); }
+inline QString kDialogStored() { return sup::userText("pedido.registrado"); }
 inline QString kDialogCancel() { return sup::userText("pedido.dialogoCancelar"); }
-inline QString kDialogFilter() { return sup::userText("pedido.dialogoFiltro"); }
 inline QString kDialogNoPath() { return sup::userText("pedido.semDestino"); }
-inline QString kDialogWritten() { return sup::userText("pedido.gravado"); }
 inline QString kNoDatabase() { return sup::userText("pedido.semBanco"); }
 inline QString kNoDataRows() { return sup::userText("verificacao.semLinhas"); }
 inline QString kNoScratchFolder() { return sup::userText("verificacao.semPastaTemporaria"); }
@@ -70,7 +77,6 @@ inline QString kAnnotatedAt() { return sup::userText("verificacao.copiaAnotada")
 inline QString kCounts() { return sup::userText("verificacao.contagem"); }
 inline QString kNoFolder() { return sup::userText("verificacao.pastaNaoExiste"); }
 
-inline QString kNoRegionServed() { return sup::userText("pedido.semRegiao"); }
 inline QString kCheckButton() { return sup::userText("verificacao.botao"); }
 inline QString kCheckButtonHint() { return sup::userText("verificacao.botaoDica"); }
 inline QString kCheckDone() { return sup::userText("verificacao.concluida"); }

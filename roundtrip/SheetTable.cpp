@@ -50,10 +50,13 @@ int SheetTable::columnOf(const QString& name) const {
 }
 
 SheetRow* SheetTable::rowAt(int sheetRowNumber) {
-  for (SheetRow& row : rows) {
-    if (static_cast<int>(row.index) + 1 == sheetRowNumber) return &row;
-  }
-  return nullptr;
+  // The rows are in sheet order: a search, so that placing every problem of a long sheet
+  // stays linear in its rows.
+  if (sheetRowNumber <= 0) return nullptr;
+  const auto index = static_cast<std::uint32_t>(sheetRowNumber - 1);
+  const auto found = std::lower_bound(rows.begin(), rows.end(), index,
+                                      [](const SheetRow& row, std::uint32_t wanted) { return row.index < wanted; });
+  return found != rows.end() && found->index == index ? &*found : nullptr;
 }
 
 const SheetRow* SheetTable::rowAt(int sheetRowNumber) const {

@@ -41,6 +41,7 @@ nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
 }  // namespace
 
 AppServer::AppServer(const Settings& settings) : settings_(settings) {
+  log_.open(settings_.logFile);
   const db::Target target = settings_.database;
   pool_ = std::make_unique<db::ConnectionPool>([target] { return db::connect(target); }, settings_.workers);
   {
@@ -154,6 +155,25 @@ void AppServer::start() {
   log_.note("listening on " + settings_.listen + " port " + std::to_string(http_->port()) +
             (settings_.tlsCertificatePem.empty() ? "" : " (TLS)") + ", " + std::to_string(settings_.workers) +
             " workers, database " + db::describe(settings_.database) + (settings_.token ? ", token required" : ""));
+}
+
+void AppServer::reload(const Settings& fresh) {
+  try {
+    log_.open(fresh.logFile);
+    http_->reload(fresh.token, fresh.tlsCertificatePem, fresh.tlsKeyPem);
+  } catch (const std::exception& failure) {
+    log_.note(std::string("reload failed, the previous token, certificate and key stay: ") + failure.what());
+    return;
+  }
+  settings_.logFile = fresh.logFile;
+  settings_.token = fresh.token;
+  settings_.tlsCertificatePem = fresh.tlsCertificatePem;
+  settings_.tlsKeyPem = fresh.tlsKeyPem;
+  for (const std::string& warning : fresh.warnings) log_.note("warning: " + warning);
+  log_.note(std::string("reloaded the log") + (fresh.logFile.empty() ? "" : " file " + fresh.logFile) +
+            (fresh.token ? ", the token" : ", no token") +
+            (fresh.tlsCertificatePem.empty() ? "" : ", the TLS certificate and key") +
+            "; the other settings take effect on a restart");
 }
 
 void AppServer::stop() {

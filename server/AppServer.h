@@ -26,6 +26,10 @@ class AppServer {
 
   void start();
   uint16_t port() const { return http_->port(); }
+  /// Takes the log file, the token and the TLS certificate and key of `fresh` (the settings
+  /// read anew); a part that cannot be used leaves all of them as they were, and the log
+  /// says which. The other settings take effect on a restart.
+  void reload(const Settings& fresh);
   /// Lets the requests under way finish (up to the shutdown grace), then stops.
   void stop();
 

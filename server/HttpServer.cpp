@@ -56,6 +56,9 @@ constexpr size_t kJsonReaderPadding = 64;
 constexpr auto kLingering = std::chrono::seconds(2);
 // How long after the end of a burst its memory goes back to the system (see trimSoon).
 constexpr auto kTrimDelay = std::chrono::seconds(3);
+// How long a stop keeps the kept-alive connections that are idle (at most the grace and the
+// idle timeout): long enough for a request a client had sent as the stop began.
+constexpr auto kIdleDrain = std::chrono::seconds(5);
 
 thread_local int tlsRequestSocket = -1;
 
@@ -225,8 +228,19 @@ struct HttpServer::Core {
   const Handler& handler;
   const HttpRejections& rejections;
   const Logger& logger;
-  std::string tokenDigest;  // SHA-256 of the token, compared with the presented one's
+  // What a reload may replace: the token and the TLS context. A connection keeps the context
+  // it started with.
+  mutable std::mutex credentialsMutex;
+  std::optional<std::string> tokenDigest;  // SHA-256 of the token, compared with the presented one's
   std::shared_ptr<asio::ssl::context> tls;
+  std::optional<std::string> currentTokenDigest() const {
+    std::lock_guard lock(credentialsMutex);
+    return tokenDigest;
+  }
+  std::shared_ptr<asio::ssl::context> currentTls() const {
+    std::lock_guard lock(credentialsMutex);
+    return tls;
+  }
 
   std::atomic<bool> draining{false};  // no new connection; each answer closes its connection
   std::atomic<bool> stopping{false};  // requests still waiting for their turn are refused
@@ -250,6 +264,7 @@ struct HttpServer::Core {
   std::mutex sessionsMutex;
   std::unordered_set<Session*> sessions;
   std::map<std::string, unsigned> perAddress;
+  std::condition_variable sessionEnded;
 
   // Complete requests for the workers.
   std::mutex queueMutex;
@@ -292,7 +307,8 @@ class Session : public std::enable_shared_from_this<Session> {
     headersBy_ = now + std::chrono::seconds(core_.options.headerTimeoutSeconds);
     requestBy_ = now + std::chrono::seconds(core_.options.requestTimeoutSeconds);
     started_ = now;
-    if (core_.tls) tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *core_.tls);
+    tlsContext_ = core_.currentTls();
+    if (tlsContext_) tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *tlsContext_);
   }
   ~Session() {
     // Whatever way the connection ended, what it held of the body budget goes back.
@@ -301,6 +317,7 @@ class Session : public std::enable_shared_from_this<Session> {
     core_.sessions.erase(this);
     auto count = core_.perAddress.find(address_);
     if (count != core_.perAddress.end() && --count->second == 0) core_.perAddress.erase(count);
+    core_.sessionEnded.notify_all();
   }
 
   void open() {
@@ -651,6 +668,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   HttpServer::Core& core_;
   tcp::socket socket_;
+  std::shared_ptr<asio::ssl::context> tlsContext_;
   std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls_;
   asio::steady_timer timer_;
   unsigned timerGeneration_ = 0;
@@ -674,7 +692,8 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 bool HttpServer::Core::authorized(const http::request_header<>& header) const {
-  if (!options.token) return true;
+  const std::optional<std::string> digest = currentTokenDigest();
+  if (!digest) return true;
   const auto field = header.find(http::field::authorization);
   if (field == header.end()) return false;
   // The whole value counts. The scheme's name is case-insensitive (RFC 7235).
@@ -685,8 +704,7 @@ bool HttpServer::Core::authorized(const http::request_header<>& header) const {
   // The digests are compared in constant time: the answer's timing tells nothing of the
   // token, its length included.
   const std::string presented = sha256(value);
-  return presented.size() == tokenDigest.size() &&
-         CRYPTO_memcmp(presented.data(), tokenDigest.data(), tokenDigest.size()) == 0;
+  return presented.size() == digest->size() && CRYPTO_memcmp(presented.data(), digest->data(), digest->size()) == 0;
 }
 
 bool HttpServer::Core::reserve(size_t& reserved, size_t bytes) {
@@ -857,6 +875,24 @@ void HttpServer::start() {
   core_ = std::move(core);
 }
 
+void HttpServer::reload(const std::optional<std::string>& token, const std::string& certificatePem,
+                        const std::string& keyPem) {
+  if (!core_) throw std::logic_error("reload before start");
+  Core& core = *core_;
+  const bool tlsWanted = !certificatePem.empty() || !keyPem.empty();
+  const bool tlsOn = core.currentTls() != nullptr;
+  if (tlsWanted != tlsOn)
+    throw std::runtime_error(tlsOn ? "TLS cannot be turned off without a restart"
+                                   : "TLS cannot be turned on without a restart");
+  // Everything is read before anything is replaced: a reload that fails changes nothing.
+  std::shared_ptr<asio::ssl::context> context = tlsWanted ? tlsContext(certificatePem, keyPem) : nullptr;
+  std::optional<std::string> digest;
+  if (token) digest = sha256(*token);
+  std::lock_guard lock(core.credentialsMutex);
+  core.tokenDigest = std::move(digest);
+  core.tls = std::move(context);
+}
+
 bool HttpServer::requestStillConnected() {
   if (tlsRequestSocket < 0) return true;
   pollfd watched{tlsRequestSocket, POLLIN | POLLRDHUP, 0};
@@ -886,6 +922,19 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     core.idle.wait_for(lock, grace, [&core] { return core.underWay == 0; });
     // A request handed to a worker runs to its end, however long the grace was, and its
     // reply is sent.
+    core.idle.wait(lock, [&core] { return core.running == 0; });
+  }
+  // Kept-alive connections stay open a moment: a request their clients had sent already is
+  // answered, with Connection: close, rather than lost with the connection.
+  {
+    std::unique_lock lock(core.sessionsMutex);
+    const auto window = std::min({grace, std::chrono::milliseconds(kIdleDrain),
+                                  std::chrono::milliseconds(std::chrono::seconds(options_.idleTimeoutSeconds))});
+    core.sessionEnded.wait_for(lock, window, [&core] { return core.sessions.empty(); });
+  }
+  {
+    std::unique_lock lock(core.mutex);
+    core.idle.wait_for(lock, grace, [&core] { return core.underWay == 0; });
     core.idle.wait(lock, [&core] { return core.running == 0; });
   }
   // Requests still waiting for their turn are refused (503), and given a moment to be sent.

@@ -81,9 +81,17 @@ class HttpServer {
   void start();
   /// The port actually bound (the chosen one when the options asked for 0).
   uint16_t port() const { return port_; }
-  /// Stops taking connections, lets the requests under way finish (up to `grace`), then
-  /// closes every connection and stops the workers.
+  /// Stops taking connections, lets the requests under way finish (up to `grace`), answers
+  /// with Connection: close a request that comes meanwhile on a kept-alive connection (for up
+  /// to five seconds after the last request under way, within `grace` and the idle timeout),
+  /// then closes every
+  /// connection and stops the workers.
   void stop(std::chrono::milliseconds grace = std::chrono::seconds(30));
+
+  /// Replaces the token (none: no token needed) and the TLS certificate and key for the
+  /// connections made from here on. Throws std::runtime_error, and changes nothing, when the
+  /// certificate or key cannot serve or TLS would be turned on or off (that takes a restart).
+  void reload(const std::optional<std::string>& token, const std::string& certificatePem, const std::string& keyPem);
 
   /// For the handler, on its worker thread: whether the client of the request it runs still
   /// holds its connection open (false once the client has closed or reset it).

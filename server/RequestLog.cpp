@@ -1,6 +1,12 @@
 #include "server/RequestLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <stdexcept>
 
 namespace appserver {
 namespace {
@@ -25,6 +31,26 @@ std::string formatRequestLine(std::chrono::system_clock::time_point when, const 
   return timestamp(when) + " id=" + summary.id + " method=" + summary.method +
          " outcome=" + (summary.outcome.empty() ? std::string("-") : summary.outcome) +
          " rows=" + (summary.rows < 0 ? std::string("-") : std::to_string(summary.rows)) + " ms=" + millis + "\n";
+}
+
+RequestLog::~RequestLog() {
+  if (ownFile_) std::fclose(out_);
+}
+
+void RequestLog::open(const std::string& path) {
+  std::FILE* file = stderr;
+  if (!path.empty()) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0 || !(file = fdopen(descriptor, "a"))) {
+      const std::string reason = std::strerror(errno);
+      if (descriptor >= 0) ::close(descriptor);
+      throw std::runtime_error("cannot open the log file " + path + ": " + reason);
+    }
+  }
+  std::lock_guard lock(mutex_);
+  if (ownFile_) std::fclose(out_);
+  out_ = file;
+  ownFile_ = file != stderr;
 }
 
 void RequestLog::write(const RequestSummary& summary, std::chrono::steady_clock::duration took) {

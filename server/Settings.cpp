@@ -41,6 +41,7 @@ const Key kKeys[] = {
     {"tls_key", "server/tls_key", "PEM private key file"},
     {"database", "database/location", "sqlite:FILE, FILE, postgresql://... or pg:CONNINFO (required)"},
     {"busy_timeout_ms", "database/busy_timeout_ms", "SQLite: milliseconds a writer waits for the lock (default 10000)"},
+    {"log_file", "server/log_file", "append the log to this file, reopened on SIGHUP (default: standard error)"},
     {"port_file", "", "write the bound port to this file once listening (command line only)"},
 };
 
@@ -181,6 +182,7 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   settings.shutdownGraceSeconds =
       static_cast<unsigned>(whole("shutdown_grace", 0, 3600, settings.shutdownGraceSeconds));
   settings.portFile = text("port_file").value_or("");
+  settings.logFile = text("log_file").value_or("");
 
   const std::string database = text("database").value_or("");
   if (database.empty())

@@ -40,6 +40,7 @@ struct Settings {
   std::optional<std::string> token;
   std::string tlsCertificatePem;
   std::string tlsKeyPem;
+  std::string logFile;                // empty: standard error
   std::string portFile;               // written with the bound port once the server listens
   std::vector<std::string> warnings;  // for the log at start: settings that work but are unsafe
 };

@@ -1,5 +1,7 @@
 // sup-appserver: runs the application server until SIGTERM or SIGINT, then lets the
-// requests under way finish and stops.
+// requests under way finish and stops. SIGHUP reads the settings anew and takes the log
+// file, the token and the TLS certificate and key from them; SIGUSR1 and SIGUSR2 are
+// ignored (with a line in the log), so that a stray one does not end the server.
 
 #include <pthread.h>
 
@@ -13,11 +15,10 @@
 int main(int argc, char** argv) {
   // The signals are taken by sigwait below; every thread started later inherits the mask,
   // so none of the workers is interrupted by them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&handled, signal);
+  pthread_sigmask(SIG_BLOCK, &handled, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
   QStringList arguments;
@@ -53,7 +54,20 @@ int main(int argc, char** argv) {
       }
     }
     int received = 0;
-    sigwait(&stopSignals, &received);
+    for (;;) {
+      sigwait(&handled, &received);
+      if (received == SIGTERM || received == SIGINT) break;
+      if (received == SIGHUP) {
+        server.log().note("SIGHUP: reading the settings anew");
+        try {
+          server.reload(appserver::loadSettings(arguments, appserver::processEnvironment()));
+        } catch (const std::exception& e) {
+          server.log().note(std::string("reload failed, nothing changed: ") + e.what());
+        }
+      } else {
+        server.log().note(std::string("ignoring ") + (received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2"));
+      }
+    }
     server.log().note(std::string("stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM") +
                       ": finishing the requests under way");
     server.stop();

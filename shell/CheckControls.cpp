@@ -6,7 +6,6 @@
 #include <QStyle>
 
 #include "conversion/spreadsheet/ConversionComponents.h"
-#include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "import/result/ResultTexts.h"
 #include "import/result/RunResult.h"
 #include "platform/data/DBGeral.h"
@@ -36,22 +35,7 @@ sup03300::FileOutcome outcomeOf(const roundtrip::FileCheckResult& r) {
   return sup03300::FileOutcome::NotProcessed;
 }
 
-// A check tells a failed conversion as a problem of its file, not in a message box.
-class QuietReporter final : public sup03300::ConversionReporter {
- public:
-  void showFailure(const QString&) override {}
-};
-
 }  // namespace
-
-QString TfrmImpPedCol::convertForCheck(const QString& workbookPath) {
-  sup03300::QueryLookUps lookUps(
-      {qryRegiao, qryOperador, qryFornecedor, qryFormPgto, qryTipoForn, qryPrazoForn, qryProduto, qryMarca});
-  QuietReporter reporter;
-  const sup::FormatSettings regional = sup::formatSettings();
-  return sup03300::convertWorkbook({*adqImportPlan, lookUps, *msgPadrao, reporter, regional, generatedFiles},
-                                   workbookPath);
-}
 
 void TfrmImpPedCol::createCheckControls() {
   sbtVerificar = new sup::TButtonFlat(panMenu);
@@ -68,14 +52,16 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
   if (flbArquivo->SelCount() == 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("N_arq_inf")), true);
   if (!sup::dtmDBGeral) return;
 
-  const std::unique_ptr<roundtrip::CheckLookUps> lookUps = roundtrip::databaseLookUps(*sup::dtmDBGeral);
+  // The conversion's own look-ups on the screen's queries, as the import runs them.
+  sup03300::QueryLookUps lookUps(
+      {qryRegiao, qryOperador, qryFornecedor, qryFormPgto, qryTipoForn, qryPrazoForn, qryProduto, qryMarca});
   roundtrip::RemoteQuotationCheck service(*sup::dtmDBGeral);
   roundtrip::FileCheckParts parts;
-  parts.lookUps = lookUps.get();
-  parts.message = [this](const QString& key) { return msgPadrao->Msg(key); };
-  parts.convert = [this](const QString& workbook) { return convertForCheck(workbook); };
+  parts.lookUps = &lookUps;
+  parts.catalogue = msgPadrao;
   parts.service = [&service](const QString& text) { return service.check(text); };
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
+  parts.maxQuotationBytes = sup::clientSettings().maxRequestBytes;
 
   lstErro->clear();
   sup03300::RunResult result;
@@ -102,8 +88,6 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
     if (!checked.annotatedCopy.isEmpty()) copies << QDir::toNativeSeparators(checked.annotatedCopy);
     result.files.push_back(std::move(file));
   }
-  // The check's own conversions wrote into a temporary folder that is gone by now.
-  generatedFiles.forgetAll();
   result.finished = QDateTime::currentDateTime();
 
   QString summary = roundtrip::texts::kCheckDone().arg(sup03300::texts::countsText(result.counts()));

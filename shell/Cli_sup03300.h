@@ -111,9 +111,6 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   /// Keeps a run's result, appends it to the journal and, when the buyer should look at it
   /// (and show is true), opens the result window.
   void keepRunResult(const sup03300::RunResult& result, bool show = true);
-  /// Converts a workbook as GeraArq_Cot does, for a check: a failed check is not shown in a
-  /// message box, only returned in the error text.
-  virtual QString convertForCheck(const QString& workbookPath);
   /// Shows a result without keeping it in the journal (a check without importing).
   void showRunResult(const sup03300::RunResult& result);
   /// The last run's result as the headless front end reports it (a JSON document).

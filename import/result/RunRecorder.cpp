@@ -20,7 +20,10 @@ RunRecorder::RunRecorder(const QString& folder, const QString& branch, const QSt
   }
 }
 
-void RunRecorder::startFile(int index) { current_ = index; }
+void RunRecorder::startFile(int index) {
+  current_ = index;
+  workbookRead_.reset();
+}
 
 void RunRecorder::settle(FileOutcome outcome, const QStringList& lines) {
   FileResult& file = current();

@@ -2,7 +2,10 @@
 // Builds a run's result while the run goes on: every selected file starts as not processed
 // and is settled once, when its outcome is known; the progress of the run follows from it.
 
+#include <optional>
+
 #include "import/result/RunResult.h"
+#include "platform/files/SafeFiles.h"
 
 namespace sup03300 {
 
@@ -22,6 +25,10 @@ class RunRecorder {
   void imported(const QString& newName);
   void importedNotRenamed(const QString& reason, const QStringList& lines);
   void refusedByService(int rows, const QStringList& lines);
+  /// The current file's workbook as its conversion read it; nothing when it changed while it
+  /// was converted (or could not be looked at). Only that file is renamed once imported.
+  void workbookRead(const std::optional<sup::files::FileVersion>& version) { workbookRead_ = version; }
+  const std::optional<sup::files::FileVersion>& workbookRead() const { return workbookRead_; }
   /// The quotation text sent for the current file.
   void quotationSent(const QByteArray& text);
 
@@ -47,6 +54,7 @@ class RunRecorder {
 
   RunResult result_;
   int current_ = -1;
+  std::optional<sup::files::FileVersion> workbookRead_;
   int done_ = 0;
 };
 

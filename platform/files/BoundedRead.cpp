@@ -44,6 +44,7 @@ BoundedRead readRegularFile(const QString& path, std::uint64_t maxBytes) {
   struct stat st {};
   if (::fstat(file.fd(), &st) != 0) failRead(path, errno);
   BoundedRead result;
+  result.version = versionOf(st);
   if (!S_ISREG(st.st_mode)) {
     result.refusal = filetexts::notARegularFile(st.st_mode);
     return result;

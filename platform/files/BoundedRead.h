@@ -8,12 +8,15 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/files/SafeFiles.h"
+
 namespace sup::files {
 
 /// The bytes of a file, or why they were not read.
 struct BoundedRead {
   QByteArray bytes;
-  QString refusal;  ///< empty when bytes are the file's; otherwise a lower-case clause
+  QString refusal;      ///< empty when bytes are the file's; otherwise a lower-case clause
+  FileVersion version;  ///< the file read, as it was when it was opened
   bool refused() const { return !refusal.isEmpty(); }
 };
 

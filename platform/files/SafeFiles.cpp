@@ -25,6 +25,16 @@ bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 
 }  // namespace
 
+FileVersion versionOf(const struct stat& st) {
+  return {{st.st_dev, st.st_ino}, st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+}
+
+std::optional<FileVersion> currentVersion(const QString& path) {
+  struct stat st {};
+  if (::stat(nativeName(path).constData(), &st) != 0) return std::nullopt;
+  return versionOf(st);
+}
+
 Folder Folder::holding(const QString& path) { return Folder(folderOf(path)); }
 
 Folder::Folder(const QString& folder) {

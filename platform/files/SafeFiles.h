@@ -5,10 +5,13 @@
 // for. Paths are the program's text; they reach the system through nativeName()
 // (NativeNames.h), so that a name that is not UTF-8 is still the file's.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 namespace sup::files {
 
@@ -18,6 +21,23 @@ struct FileIdentity {
   ino_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+
+/// What a file was when it was read: which file (device and inode), its size and its last
+/// change. A file replaced, rewritten or touched since has another version.
+struct FileVersion {
+  FileIdentity identity;
+  off_t size = 0;
+  std::int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+/// The version of the file a stat describes.
+FileVersion versionOf(const struct stat& st);
+
+/// The version of the file at path now (through a symbolic link, as reading goes); nothing when
+/// there is no file there or it cannot be looked at.
+std::optional<FileVersion> currentVersion(const QString& path);
 
 /// An open folder, for operations relative to it (so that the folder cannot change between
 /// two of them). Closes the folder when it goes.

@@ -180,6 +180,81 @@ TEST_F(FileSafety, AFailedRenameIsReported) {
   EXPECT_EQ(entries(), QStringList{"a.cot"});
 }
 
+TEST_F(FileSafety, OnlyTheFileThatWasReadTakesTheImportedName) {
+  // The file is changed on the server's side, once the service has the request and before it
+  // answers "imported".
+  const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+    ::close(fd);
+  };
+  const auto replaceBy = [&](const QString& path, const QByteArray& bytes) {
+    const QString other = path + ".outro";
+    writeFile(other, bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+  };
+  const QString replaced = "outro arquivo tomou o seu lugar depois de lido";
+  const QString changed = "o arquivo foi alterado depois de lido e não é mais o que foi enviado";
+  const QString gone = "o arquivo não está mais na pasta";
+  const struct {
+    const char* name;
+    const char* file;  // a quotation file or a workbook
+    std::function<void(const QString& path)> change;
+    QString reason;  // empty: renamed
+  } cases[] = {
+      {"untouched", "a.cot", [](const QString&) {}, ""},
+      {"replaced by another file", "a.cot", [&](const QString& p) { replaceBy(p, "OUTRA\r\n"); }, replaced},
+      {"replaced by a link to another file", "a.cot",
+       [&](const QString& p) {
+         writeFile(p + ".alvo", "OUTRA\r\n");
+         ::unlink(QFile::encodeName(p).constData());
+         ::symlink(QFile::encodeName(p + ".alvo").constData(), QFile::encodeName(p).constData());
+       },
+       replaced},
+      {"written to in place", "a.cot", [&](const QString& p) { writeFile(p, "LINHA\r\nMAIS\r\n"); }, changed},
+      {"same size, touched", "a.cot",
+       [](const QString& p) {
+         const timespec times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+         ::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0);
+       },
+       changed},
+      {"removed", "a.cot", [](const QString& p) { ::unlink(QFile::encodeName(p).constData()); }, gone},
+      {"workbook untouched", "b.xls", [](const QString&) {}, ""},
+      {"workbook replaced", "b.xls", [&](const QString& p) { replaceBy(p, "OUTRA"); }, replaced},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(c.file);
+    if (QString(c.file).endsWith(".xls")) {
+      workbook(path);
+    } else {
+      writeFile(path, "LINHA\r\n");
+    }
+    const QByteArray before = contents(path);
+    const QString newPath = dir.filePath(QString(c.file).endsWith(".xls") ? "b.txk" : "a.cok");
+    showFolder(dir.path());
+    server.answerNext(kImportar, Reply::errorRows({}).whenReceived([&] { c.change(path); }));
+    sup::messageSink().clearShown();
+    select();
+    press();
+    if (c.reason.isEmpty()) {
+      EXPECT_EQ(contents(newPath), before) << c.name;
+      EXPECT_TRUE(errorLines().isEmpty()) << c.name;
+      EXPECT_EQ(shownTexts(), QStringList{kSuccess}) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(QFileInfo(newPath).exists() || QFileInfo(newPath).isSymLink()) << c.name << ": nothing renamed";
+    EXPECT_EQ(errorLines(), QStringList{line(path, "A cotação foi importada, mas o arquivo não foi renomeado: " +
+                                                       c.reason + "; confira a pasta antes de importá-lo de novo.")})
+        << c.name;
+    EXPECT_TRUE(shownTexts().isEmpty()) << c.name << ": no success message";
+    const QJsonObject r = report();
+    EXPECT_EQ(outcomes(r), QStringList{QString(c.file) + "=imported-not-renamed"}) << c.name;
+    EXPECT_EQ(r["files"].toArray().first()["reason"].toString(), c.reason) << c.name;
+  }
+}
+
 TEST_F(FileSafety, AFullDiskIsToldAndNothingIsSubmitted) {
   sup::test::SmallDisk disk(256 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "needs the right to mount a small tmpfs";

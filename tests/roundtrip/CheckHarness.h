@@ -3,23 +3,21 @@
 // a supplier's sheet of the demo data built cell by cell.
 
 #include <QFile>
-#include <QHash>
+#include <memory>
 #include <stdexcept>
 
+#include "platform/ui/Messages.h"
 #include "roundtrip/SheetTable.h"
-#include "roundtrip/WorkbookCheck.h"
 
 namespace roundtrip_test {
 
-inline roundtrip::MessageText catalogueTexts() {
+/// The screen's message catalogue, from its data file.
+inline std::unique_ptr<sup::TMessages> catalogue() {
   QFile file(QStringLiteral(SUP_SOURCE_DIR "/shell/catalogue/msgPadrao.txt"));
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no catalogue");
-  QHash<QString, QString> texts;
-  for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-    const qsizetype bar = line.indexOf(u'|');
-    texts.insert(line.left(bar), line.mid(bar + 1));
-  }
-  return [texts](const QString& key) { return texts.value(key); };
+  auto messages = std::make_unique<sup::TMessages>();
+  messages->setMessages(QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts));
+  return messages;
 }
 
 inline roundtrip::SheetCell date(int serial) {

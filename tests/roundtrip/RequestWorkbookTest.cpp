@@ -1,6 +1,6 @@
 // The request workbook from the demo database on SQLite and PostgreSQL, read back through
 // the project's own readers and checked part by part where they do not look (protection,
-// validation, frozen row, widths); the requests that cannot be made; the host's dialog.
+// validation, frozen row, widths); the requests that cannot be made.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestCatalogue.h"
-#include "roundtrip/RequestDialog.h"
 #include "roundtrip/SheetTable.h"
 #include "tests/roundtrip/XlsxParts.h"
 #include "tests/support/data/TestDatabase.h"
@@ -188,50 +187,6 @@ TEST(RequestWorkbookFile, AppearsWholeOrNotAtAll) {
   // A folder that is not there: a clear failure, nothing written.
   EXPECT_THROW(writeRequestWorkbook(dir.filePath(QStringLiteral("nao-existe/pedido.xlsx")), request), sup::EInOutError);
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao-existe"))));
-}
-
-TEST(RequestDialogTest, PicksFromTheDatabaseAndWritesTheWorkbook) {
-  TestDatabase db(Engine::SQLite);
-  QTemporaryDir dir;
-  RequestDialog dialog{RequestCatalogue(db.connection())};
-  QStringList suppliers;
-  for (int i = 0; i < dialog.supplierBox()->count(); ++i) suppliers << dialog.supplierBox()->itemData(i).toString();
-  EXPECT_EQ(suppliers.size(), 5);
-
-  auto regions = [&] {
-    QStringList codes;
-    for (int i = 0; i < dialog.regionBox()->count(); ++i) codes << dialog.regionBox()->itemData(i).toString();
-    return codes;
-  };
-  dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000126")));
-  EXPECT_EQ(regions(), QStringList{QStringLiteral("041")});
-  dialog.supplierBox()->setCurrentIndex(dialog.supplierBox()->findData(QStringLiteral("000123")));
-  EXPECT_EQ(regions(), (QStringList{QStringLiteral("012"), QStringLiteral("019")}));
-  EXPECT_TRUE(dialog.pathEdit()->text().endsWith(QLatin1String("pedido-000123-012.xlsx")))
-      << dialog.pathEdit()->text().toStdString();
-  dialog.buyerBox()->setCurrentIndex(dialog.buyerBox()->findData(QStringLiteral("COMPRAS02")));
-
-  // Dates in the wrong order: said, nothing written, the dialog stays.
-  const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
-  dialog.pathEdit()->setText(path);
-  dialog.validFromEdit()->setDate(kTo);
-  dialog.validToEdit()->setDate(kFrom);
-  sup::messageSink().clearShown();
-  EXPECT_FALSE(dialog.generate());
-  ASSERT_EQ(sup::messageSink().shown().size(), 1);
-  EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtError);
-  EXPECT_FALSE(QFile::exists(path));
-
-  dialog.validFromEdit()->setDate(kFrom);
-  dialog.validToEdit()->setDate(kTo);
-  sup::messageSink().clearShown();
-  EXPECT_TRUE(dialog.generate());
-  ASSERT_EQ(sup::messageSink().shown().size(), 1);
-  EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtInformation);
-  const SheetTable table = readSheetTable(path);
-  ASSERT_EQ(table.rows.size(), 6u);
-  EXPECT_EQ(textAt(table.rows[1], 4), u"COMPRAS02");
-  EXPECT_EQ(textAt(table.rows[1], 5), u"JOAO PEREIRA");
 }
 
 }  // namespace

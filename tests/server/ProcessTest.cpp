@@ -145,6 +145,86 @@ TEST(Process, SigtermLetsTheRequestUnderWayFinish) {
   EXPECT_THROW(SplitRequest(server.port(), "{}"), std::runtime_error);
 }
 
+// The signals an operator sends: SIGHUP takes a new token, certificate and key and a log file
+// moved away by log rotation; SIGUSR1 and SIGUSR2 do nothing; SIGTERM answers the request
+// that comes on a kept-alive connection while it stops.
+TEST(Process, SignalsAnOperatorSends) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const auto file = [&](const char* name) { return (folder.path() / name).string(); };
+  writeSelfSignedCertificate(file("one.pem"), file("one.key"));
+  writeSelfSignedCertificate(file("two.pem"), file("two.key"));
+  std::filesystem::copy_file(file("one.pem"), file("server.pem"));
+  std::filesystem::copy_file(file("one.key"), file("server.key"));
+  const auto writeToken = [&](const std::string& token) {
+    std::ofstream(file("token.new")) << token << "\n";
+    std::filesystem::permissions(file("token.new"), std::filesystem::perms::owner_read);
+    std::filesystem::rename(file("token.new"), file("token"));
+  };
+  writeToken("first-token");
+  ServerProcess server({"--database", database.location(), "--token-file", file("token"), "--tls-certificate",
+                        file("server.pem"), "--tls-key", file("server.key"), "--log-file", file("log")});
+  const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/rpc";
+  // Whether a new connection that trusts `certificate` and presents `token` is answered.
+  const auto answers = [&](const std::string& certificate, const std::string& token) -> long {
+    RpcClient client(url);
+    client.setCertificateAuthority(file(certificate.c_str()));
+    client.setBearer(token);
+    client.setTimeoutSeconds(10);
+    try {
+      return client.post(R"({"jsonrpc":"2.0","id":1,"method":"system.objects","params":[]})").status;
+    } catch (const std::runtime_error&) {
+      return 0;  // no TLS connection
+    }
+  };
+  EXPECT_EQ(answers("one.pem", "first-token"), 200);
+
+  server.signal(SIGUSR1);
+  server.signal(SIGUSR2);
+  EXPECT_TRUE(fileComesToHold(file("log"), "ignoring SIGUSR2"));
+  EXPECT_EQ(answers("one.pem", "first-token"), 200);
+
+  // Log rotation moves the file away; the new token, certificate and key are in place.
+  std::filesystem::rename(file("log"), file("log.1"));
+  writeToken("second-token");
+  std::filesystem::copy_file(file("two.pem"), file("server.pem"), std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(file("two.key"), file("server.key"), std::filesystem::copy_options::overwrite_existing);
+  server.signal(SIGHUP);
+  ASSERT_TRUE(fileComesToHold(file("log"), "reloaded the log file")) << server.errorOutput();
+  EXPECT_EQ(answers("two.pem", "second-token"), 200);
+  EXPECT_EQ(answers("two.pem", "first-token"), 401);
+  EXPECT_EQ(answers("one.pem", "second-token"), 0);
+
+  // A key that cannot serve changes nothing, and the log says why.
+  std::ofstream(file("server.key")) << "not a key\n";
+  writeToken("third-token");
+  server.signal(SIGHUP);
+  EXPECT_TRUE(fileComesToHold(file("log"), "reload failed"));
+  EXPECT_EQ(answers("two.pem", "second-token"), 200);
+
+  // A request on a kept-alive connection while the server stops is answered, with
+  // Connection: close, not dropped.
+  RpcClient kept(url);
+  kept.setCertificateAuthority(file("two.pem"));
+  kept.setBearer("second-token");
+  ASSERT_EQ(kept.post(R"({"jsonrpc":"2.0","id":2,"method":"system.objects","params":[]})").status, 200);
+  server.signal(SIGTERM);
+  ASSERT_TRUE(fileComesToHold(file("log"), "stopping on SIGTERM"));
+  for (int probe; (probe = openSocket(server.port())) >= 0;) ::close(probe);  // no longer accepting
+  const HttpAnswer last = kept.post(R"({"jsonrpc":"2.0","id":3,"method":"system.objects","params":[]})");
+  EXPECT_EQ(last.status, 200);
+  EXPECT_EQ(last.headers.count("connection") ? last.headers.at("connection") : "", "close");
+  EXPECT_EQ(server.wait(), 0) << server.errorOutput();
+  // The lines before the rotation stay in the file moved away; no token in either.
+  EXPECT_TRUE(fileComesToHold(file("log.1"), "ignoring SIGUSR1"));
+  EXPECT_TRUE(fileComesToHold(file("log"), "id=3"));
+  for (const char* name : {"log", "log.1"}) {
+    std::ostringstream text;
+    text << std::ifstream(file(name)).rdbuf();
+    EXPECT_EQ(text.str().find("-token"), std::string::npos) << text.str();
+  }
+}
+
 class Kill : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(Kill, SigkillDuringABatchLeavesNoQuotationHalfStored) {

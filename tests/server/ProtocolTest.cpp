@@ -314,35 +314,6 @@ TEST(ProtocolLimits, TokenIsRequiredWhenTheServerHasOne) {
   }
 }
 
-// A self-signed certificate for 127.0.0.1, written as PEM files.
-void writeSelfSignedCertificate(const std::string& certificateFile, const std::string& keyFile) {
-  EVP_PKEY* key = EVP_RSA_gen(2048);
-  X509* certificate = X509_new();
-  X509_set_version(certificate, 2);  // version 3, which carries the address extension
-  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-  X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
-  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
-  X509_set_pubkey(certificate, key);
-  X509_NAME* name = X509_get_subject_name(certificate);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-  X509_set_issuer_name(certificate, name);
-  X509V3_CTX context;
-  X509V3_set_ctx_nodb(&context);
-  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
-  X509_add_ext(certificate, san, -1);
-  X509_EXTENSION_free(san);
-  X509_sign(certificate, key, EVP_sha256());
-  std::FILE* out = std::fopen(certificateFile.c_str(), "w");
-  PEM_write_X509(out, certificate);
-  std::fclose(out);
-  out = std::fopen(keyFile.c_str(), "w");
-  PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-  std::fclose(out);
-  X509_free(certificate);
-  EVP_PKEY_free(key);
-}
-
 // Sends `bytes` over TLS (the certificate is not checked) and reads until the server closes.
 std::string tlsExchange(uint16_t port, const std::string& bytes) {
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());

@@ -6,14 +6,20 @@
 // annotated copy for its supplier in the corrections sub-folder ([check] corrections, by
 // default "correcoes"). Prints one line per problem on standard output and, per file, its
 // outcome; the counts go to standard error as the last line. Exits 0 when no file has a
-// problem, 1 when one has, 2 when a file could not be checked.
+// problem, 1 when one has, 2 when a file could not be checked (not a regular file, the
+// database or the service unreachable, no memory). Names are taken as the system gives them,
+// in UTF-8 or not, as the file list of the screen lists them.
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
+#include "conversion/spreadsheet/ConversionComponents.h"
 #include "platform/data/DBGeral.h"
+#include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/ui/DirectoryListBox.h"
+#include "platform/ui/FileListBox.h"
 #include "platform/ui/Messages.h"
 #include "roundtrip/FileCheck.h"
 #include "roundtrip/RemoteCheck.h"
@@ -28,37 +34,41 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     return usageError("check");
   }
   const QDir folder(QFileInfo(arguments.first()).absoluteFilePath());
-  if (!folder.exists()) {
-    printLine(stderr,
-              QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(QDir::toNativeSeparators(folder.path())));
+  TfrmImpPedCol* screen = session.importScreen();
+  if (!screen || !screen->msgPadrao) {
+    std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
+    return kBrokenOff;
+  }
+  if (!screen->drlDiretorio->setDirectory(folder.path())) {
+    printLine(stderr, QStringLiteral("error: ") + roundtrip::texts::kNoFolder().arg(sup::files::readableName(
+                                                      QDir::toNativeSeparators(folder.path()))));
     return kBrokenOff;
   }
   QStringList names = arguments.mid(1);
   if (names.isEmpty()) {
-    // The file list's own mask; the corrections sub-folder is not listed.
-    names = folder.entryList({QStringLiteral("*.cot"), QStringLiteral("*.xls*")}, QDir::Files,
-                             QDir::Name | QDir::IgnoreCase);
+    // The screen's file list: its mask, and every name as the system gives it; the
+    // corrections sub-folder is not listed.
+    sup::TFileListBox* files = screen->flbArquivo;
+    files->Update();
+    for (int i = 0; i < files->Count(); ++i) names << files->Items(i);
   }
 
-  sup::TMessages* catalogue = session.importScreen() ? session.importScreen()->msgPadrao : nullptr;
-  if (!catalogue) {
-    std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
-    return kBrokenOff;
-  }
-  std::unique_ptr<roundtrip::CheckLookUps> lookUps = roundtrip::databaseLookUps(*sup::dtmDBGeral);
+  // The conversion's own look-ups on the screen's queries, as the import runs them.
+  sup03300::QueryLookUps lookUps({screen->qryRegiao, screen->qryOperador, screen->qryFornecedor, screen->qryFormPgto,
+                                  screen->qryTipoForn, screen->qryPrazoForn, screen->qryProduto, screen->qryMarca});
   roundtrip::RemoteQuotationCheck service(*sup::dtmDBGeral);
   roundtrip::FileCheckParts parts;
-  parts.lookUps = lookUps.get();
-  parts.message = [catalogue](const QString& key) { return catalogue->Msg(key); };
-  parts.convert = [&session](const QString& workbook) { return session.importScreen()->convertForCheck(workbook); };
+  parts.lookUps = &lookUps;
+  parts.catalogue = screen->msgPadrao;
   parts.service = [&service](const QString& text) { return service.check(text); };
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
+  parts.maxQuotationBytes = sup::clientSettings().maxRequestBytes;
 
   int clean = 0, withProblems = 0, notChecked = 0;
   for (const QString& name : names) {
     const roundtrip::FileCheckResult result = roundtrip::checkFile(folder.absoluteFilePath(name), parts);
     for (const QString& line : roundtrip::problemLines(result)) printLine(stdout, line);
-    const QString file = QDir::toNativeSeparators(result.file);
+    const QString file = sup::files::readableName(QDir::toNativeSeparators(result.file));
     switch (result.outcome) {
       case roundtrip::FileCheckResult::Outcome::Clean:
         ++clean;

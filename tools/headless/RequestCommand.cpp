@@ -1,11 +1,22 @@
 // sup-headless request [--settings FILE] --supplier CODE --region CODE --buyer CODE
 //                      --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK
+// sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE
+//                      --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY
+//                      [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR]
 //
-// Writes the request workbook for a supplier (by its code), one of the regions it serves,
-// a buyer and a validity: the workbook the supplier fills in with prices. Prints the
-// workbook's path and the number of rows on standard output. Exits 0 when it was written,
-// 1 when the request cannot be made or the file not written (the reason on standard
-// error), 64 on wrong arguments.
+// The first form writes the request workbook for one supplier (by its code), one of the
+// regions it serves, a buyer and a validity, and records nothing: the workbook the supplier
+// fills in with prices. Prints the workbook's path and the number of rows.
+//
+// The second form, with a reply deadline, makes a request for quotations of the user's
+// branch a record: it is stored on the application server (its number printed), asking each
+// supplier named for the lines given (every line the suppliers are qualified for, quantity 1
+// UN, when none is given), and each supplier's workbook is written into DIR (the current
+// folder by default) as pedido-NUMBER-SUPPLIER.xlsx. Nothing is stored when a supplier's
+// workbook cannot be made.
+//
+// Exits 0 when done, 1 when the request cannot be made or a file not written (the reason on
+// standard error), 2 when the server cannot be reached, 64 on wrong arguments.
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,14 +24,18 @@
 #include <map>
 
 #include "platform/data/DBGeral.h"
+#include "platform/settings/ClientSettings.h"
 #include "roundtrip/RequestCatalogue.h"
+#include "roundtrip/RequestRecord.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
 namespace {
 
 const char* const kSynopsis =
-    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK";
+    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK\n"
+    "  sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE --buyer CODE "
+    "--from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR]";
 
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -30,39 +45,133 @@ QDate dateArgument(const QString& text) {
   return {};
 }
 
-int request(HeadlessSession&, const QStringList& arguments, const QString&) {
-  std::map<QString, QString> options;
-  QStringList positional;
+struct Arguments {
+  std::map<QString, QString> single;
+  QStringList suppliers, lines, positional;
+};
+
+// The options; false when one is unknown or lacks its value.
+bool readArguments(const QStringList& arguments, Arguments& out) {
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a.startsWith(QLatin1String("--"))) {
-      if (i + 1 >= arguments.size()) return usageError("request");
-      options[a.mid(2)] = arguments[++i];
+    if (!a.startsWith(QLatin1String("--"))) {
+      out.positional << a;
+      continue;
+    }
+    if (i + 1 >= arguments.size()) return false;
+    const QString name = a.mid(2), value = arguments[++i];
+    if (name == u"supplier") {
+      out.suppliers << value;
+    } else if (name == u"line") {
+      out.lines << value;
+    } else if (name == u"region" || name == u"buyer" || name == u"from" || name == u"to" || name == u"deadline" ||
+               name == u"folder") {
+      if (out.single.count(name)) return false;
+      out.single[name] = value;
     } else {
-      positional << a;
+      return false;
     }
   }
-  for (const auto& [name, value] : options) {
-    if (name != u"supplier" && name != u"region" && name != u"buyer" && name != u"from" && name != u"to")
-      return usageError("request");
-  }
-  if (positional.size() != 1 || options.size() != 5) return usageError("request");
-  const QDate from = dateArgument(options["from"]), to = dateArgument(options["to"]);
-  if (!from.isValid() || !to.isValid()) {
-    std::fputs("error: datas no formato DD/MM/AAAA\n", stderr);
-    return kUsage;
-  }
-  const QString path = QFileInfo(positional.first()).absoluteFilePath();
+  return true;
+}
+
+int failed(const std::exception& e) {
+  printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(e));
+  return dynamic_cast<const sup::ESocketConnectionError*>(&e) ? kBrokenOff : 1;
+}
+
+int workbookOnly(Arguments& a, QDate from, QDate to) {
+  const QString path = QFileInfo(a.positional.first()).absoluteFilePath();
   try {
     const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
-    const roundtrip::Request r = catalogue.request(options["supplier"], options["region"], options["buyer"], from, to);
+    const roundtrip::Request r =
+        catalogue.request(a.suppliers.first(), a.single["region"], a.single["buyer"], from, to);
     roundtrip::writeRequestWorkbook(path, r);
     std::printf("%s: %zu linhas\n", QDir::toNativeSeparators(path).toUtf8().constData(), r.lines.size());
     return 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "error: %s\n", sup::exceptionMessage(e).toUtf8().constData());
-    return 1;
+    return failed(e);
   }
+}
+
+// "PRODUCT:BRAND:QUANTITY:UNIT"; the quantity with a point or a decimal comma.
+bool lineArgument(const QString& text, roundtrip::RecordLine& line) {
+  const QStringList parts = text.split(u':');
+  if (parts.size() != 4 || parts[0].isEmpty() || parts[1].isEmpty() || parts[2].isEmpty() || parts[3].isEmpty())
+    return false;
+  line.product = parts[0];
+  line.brand = parts[1];
+  line.quantity = QString(parts[2]).replace(u',', u'.');
+  line.unit = parts[3];
+  return true;
+}
+
+int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
+  roundtrip::RequestRecord record;
+  record.branch = sup::FiliProc();
+  record.buyer = a.single["buyer"];
+  record.region = a.single["region"];
+  record.validFrom = from;
+  record.validTo = to;
+  record.deadline = deadline;
+  record.suppliers = a.suppliers;
+  for (const QString& text : a.lines) {
+    roundtrip::RecordLine line;
+    if (!lineArgument(text, line)) {
+      printLine(stderr, QStringLiteral("error: linha %1: use PRODUTO:MARCA:QUANTIDADE:UNIDADE").arg(text));
+      return kUsage;
+    }
+    record.lines.push_back(line);
+  }
+  const QDir folder(a.single.count(QStringLiteral("folder")) ? a.single["folder"] : QDir::currentPath());
+  try {
+    const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
+    if (record.lines.empty()) {
+      record.lines = catalogue.linesQuotedBy(record.suppliers);
+      for (roundtrip::RecordLine& line : record.lines) {
+        line.quantity = QStringLiteral("1");
+        line.unit = QStringLiteral("UN");
+      }
+    }
+    // Every workbook is made in memory before anything is stored.
+    std::vector<roundtrip::Request> workbooks;
+    for (const QString& supplier : record.suppliers) workbooks.push_back(catalogue.requestFor(record, supplier));
+    roundtrip::RemoteRequests service;
+    record.number = service.store(roundtrip::newRequestKey(), record);
+    printLine(stdout, QStringLiteral("Pedido de cotação %1 gravado: %2 fornecedores, %3 linhas.")
+                          .arg(record.number)
+                          .arg(record.suppliers.size())
+                          .arg(record.lines.size()));
+    for (size_t i = 0; i < workbooks.size(); ++i) {
+      const QString path =
+          folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i]));
+      roundtrip::writeRequestWorkbook(path, workbooks[i]);
+      printLine(stdout,
+                QStringLiteral("%1: %2 linhas").arg(QDir::toNativeSeparators(path)).arg(workbooks[i].lines.size()));
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    return failed(e);
+  }
+}
+
+int request(HeadlessSession&, const QStringList& arguments, const QString&) {
+  Arguments a;
+  if (!readArguments(arguments, a)) return usageError("request");
+  const bool recorded = a.single.count(QStringLiteral("deadline")) > 0;
+  const bool complete = a.single.count(QStringLiteral("region")) && a.single.count(QStringLiteral("buyer")) &&
+                        a.single.count(QStringLiteral("from")) && a.single.count(QStringLiteral("to")) &&
+                        !a.suppliers.isEmpty();
+  const bool workbookForm = !recorded && a.suppliers.size() == 1 && a.positional.size() == 1 && a.lines.isEmpty() &&
+                            !a.single.count(QStringLiteral("folder"));
+  if (!complete || (!recorded && !workbookForm) || (recorded && !a.positional.isEmpty())) return usageError("request");
+  const QDate from = dateArgument(a.single["from"]), to = dateArgument(a.single["to"]);
+  const QDate deadline = recorded ? dateArgument(a.single["deadline"]) : QDate();
+  if (!from.isValid() || !to.isValid() || (recorded && !deadline.isValid())) {
+    std::fputs("error: datas no formato DD/MM/AAAA\n", stderr);
+    return kUsage;
+  }
+  return recorded ? recordedRequest(a, from, to, deadline) : workbookOnly(a, from, to);
 }
 
 const CommandRegistration registration("request", kSynopsis, request);

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
@@ -81,7 +82,10 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("sup"));
   QApplication::setApplicationName(QStringLiteral("compras"));
 
-  QStringList arguments = QApplication::arguments().mid(1);
+  // The arguments as the system gives them (the application has taken its own out): a file
+  // name that is not UTF-8 keeps its bytes, as the file list keeps them.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << sup::files::programName(QByteArray(argv[i]));
   if (headless::asksForHelp(arguments)) {
     headless::printUsage(stdout);
     return 0;

@@ -1,10 +1,13 @@
 // The spreadsheet conversion linked alone: workbooks built by the test, its look-ups answered
 // from rows in memory, its failed checks recorded by a reporter of the test. No screen, no
-// module and no database: what the conversion does with what it is handed, case by case.
+// module and no database: what the conversion does with what it is handed, case by case, in
+// both of its ways: stopping at the first problem (the import) and collecting every problem
+// with its row and column (the check).
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "conversion/spreadsheet/ConversionLookUps.h"
+#include "conversion/spreadsheet/ConversionRules.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "platform/core/Exceptions.h"
 #include "platform/text/RegionalSettings.h"
@@ -106,6 +110,7 @@ class RecordingReporter final : public sup03300::ConversionReporter {
   std::vector<std::string>& events_;
 };
 
+using conversion_test::Date;
 using conversion_test::Values;
 using conversion_test::workedExample;
 
@@ -160,6 +165,17 @@ class ConversionLibrary : public ::testing::Test {
     return outcome;
   }
 
+  /// The rules collecting every problem, as the check runs them.
+  sup03300::WorkbookCheck check(const QString& workbookPath, const std::vector<Values>& rows,
+                                const std::function<void(MemoryLookUps&)>& setUp = {}) {
+    sup::test::xlsx::writeXlsx(workbookPath.toStdString(), {conversion_test::supplierSheet(rows)});
+    std::vector<std::string> events;
+    MemoryLookUps lookUps(events);
+    if (setUp) setUp(lookUps);
+    const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+    return sup03300::checkWorkbookRules({lookUps, catalogue, regional}, workbookPath);
+  }
+
   QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
   QTemporaryDir dir;
@@ -179,6 +195,18 @@ TEST_F(ConversionLibrary, TheWorkedExampleOnRowsInMemoryIsByteExact) {
   // Two look-ups per product row, then the product look-ups end.
   const std::vector<std::string> tail(outcome.events.end() - 5, outcome.events.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"product", "brand", "product", "brand", "end of product look-ups"}));
+
+  // Collecting: no problem, and the same bytes in memory, with nothing written beside it.
+  ASSERT_TRUE(QFile::remove(outcome.result));
+  const sup03300::WorkbookCheck checked = check(book, workedExample());
+  EXPECT_TRUE(checked.problems.empty());
+  EXPECT_EQ(checked.quotationText, conversion_test::golden());
+  EXPECT_EQ(checked.rules.productRows, 2);
+  ASSERT_EQ(checked.rules.items.size(), 2u);
+  EXPECT_EQ(checked.rules.items[1].sheetRow, 3);
+  EXPECT_EQ(str(checked.rules.items[1].productCode), "1001250");
+  EXPECT_EQ(str(checked.rules.items[1].brandCode), "00012");
+  EXPECT_FALSE(QFile::exists(outcome.result));
 }
 
 TEST_F(ConversionLibrary, EachFailureEndsInTheErrorTextAndLeavesNoFile) {
@@ -191,31 +219,35 @@ TEST_F(ConversionLibrary, EachFailureEndsInTheErrorTextAndLeavesNoFile) {
     std::function<void(MemoryLookUps&)> database;
     QString message;  // empty: only its start is known (the reader's own message)
     bool shown;
+    int row;             // where the check finds it: the sheet row, 0 for the whole workbook
+    const char* column;  // nullptr: the check cannot go on (the failure is raised)
   } cases[] = {
       {"region not registered", sameRows, [](MemoryLookUps& db) { db.regions.clear(); },
-       QStringLiteral("Região 012 GRANDE SAO PAULO não cadastrada."), true},
+       QStringLiteral("Região 012 GRANDE SAO PAULO não cadastrada."), true, 2, "REGIAO"},
       {"buyer not registered, named by its cell", [](Rows& r) { r[0]["COMPRADOR"] = "compras02"; }, sameDatabase,
-       QStringLiteral("Comprador compras02 MARIA SOUZA não cadastrado."), true},
+       QStringLiteral("Comprador compras02 MARIA SOUZA não cadastrado."), true, 2, "COMPRADOR"},
       {"supplier not registered", sameRows, [](MemoryLookUps& db) { db.suppliers.clear(); },
-       QStringLiteral("Fornecedor 12345678000199 não cadastrado."), true},
+       QStringLiteral("Fornecedor 12345678000199 não cadastrado."), true, 2, "FORNECEDOR"},
       {"validity start empty", [](Rows& r) { r[0].erase("VALIDADE_INI"); }, sameDatabase,
-       QStringLiteral("Data inicial não é uma data válida"), true},
+       QStringLiteral("Data inicial não é uma data válida"), true, 2, "VALIDADE_INI"},
       {"validity end not a date", [](Rows& r) { r[0]["VALIDADE_FIN"] = "31/02/2024"; }, sameDatabase,
-       QStringLiteral("Data final não é uma data válida."), true},
+       QStringLiteral("Data final não é uma data válida."), true, 2, "VALIDADE_FIN"},
       {"second product not registered, after the first item line", sameRows,
        [](MemoryLookUps& db) { db.products.erase(QStringLiteral("1001250")); },
-       QStringLiteral("Produto 1001250 não cadastrado."), true},
+       QStringLiteral("Produto 1001250 não cadastrado."), true, 3, "PRODUTO"},
       {"brand not registered", [](Rows& r) { r[1]["MARCA"] = "77"; }, sameDatabase,
-       QStringLiteral("Marca 00077 FIXAFORTE não cadastrada."), true},
+       QStringLiteral("Marca 00077 FIXAFORTE não cadastrada."), true, 3, "MARCA"},
       {"price not a number, named by the product's code", [](Rows& r) { r[0]["VRUN"] = "doze"; }, sameDatabase,
-       QStringLiteral("Produto 1001234 com preço unitário inválido."), true},
+       QStringLiteral("Produto 1001234 com preço unitário inválido."), true, 2, "VRUN"},
       {"empty price", [](Rows& r) { r[1].erase("VRUN"); }, sameDatabase,
-       QStringLiteral("Produto 1001250 com preço unitário inválido."), true},
+       QStringLiteral("Produto 1001250 com preço unitário inválido."), true, 3, "VRUN"},
       // No check of the catalogue: the failure's own message, nothing shown.
       {"a look-up fails", sameRows, [](MemoryLookUps& db) { db.failing = "terms"; },
-       QStringLiteral("Erro na consulta de teste."), false},
+       QStringLiteral("Erro na consulta de teste."), false, 0, nullptr},
       {"a product row's own date does not read", [](Rows& r) { r[1]["VALIDADE_INI"] = "amanhã"; }, sameDatabase,
-       QString(), false},
+       QString(), false, 3, "VALIDADE_INI"},
+      {"no data row", [](Rows& r) { r.clear(); }, sameDatabase,
+       QStringLiteral("Não há linha de dados na planilha para ler a coluna REGIAO."), false, 0, ""},
   };
   for (const auto& c : cases) {
     Rows rows = workedExample();
@@ -236,7 +268,108 @@ TEST_F(ConversionLibrary, EachFailureEndsInTheErrorTextAndLeavesNoFile) {
       ASSERT_NE(shownAt, outcome.events.begin()) << c.what;
       EXPECT_EQ(*(shownAt - 1), "end of product look-ups") << c.what;
     }
+
+    // Collecting: the same problem, with the same text, at its row and column, and no
+    // quotation from a workbook that has it in its own values or in every product row.
+    const QString failure = outcome.result.mid(book.size() + QStringLiteral(", com erro: \"").size()).chopped(2);
+    if (!c.column) {
+      EXPECT_THROW(check(book, rows, c.database), sup::EDatabaseError) << c.what;
+      continue;
+    }
+    const sup03300::WorkbookCheck checked = check(book, rows, c.database);
+    const std::vector<sup03300::ConversionProblem> expected{{c.row, QLatin1String(c.column), failure}};
+    EXPECT_EQ(checked.problems, expected)
+        << c.what << ": " << (checked.problems.empty() ? std::string("none") : str(checked.problems.front().message));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("falha.Cot")))) << c.what;
   }
+}
+
+TEST_F(ConversionLibrary, CollectingFindsEveryProblemWhereStoppingFindsTheFirst) {
+  std::vector<Values> rows = workedExample();
+  rows[0]["VALIDADE_FIN"] = "31/02/2024";
+  rows[0]["VRUN"] = "doze";
+  rows[1]["MARCA"] = "77";
+  rows[1]["VALIDADE_INI"] = "amanhã";
+  rows.push_back(workedExample()[1]);  // a good third product row
+  // A later row's own region, buyer and supplier are not the quotation's: never read.
+  rows[2]["REGIAO"] = "999";
+  rows[2]["COMPRADOR"] = "NINGUEM";
+  rows[2]["FORNECEDOR"] = "J00000000000000";
+  const QString book = path(QStringLiteral("varios.xlsx"));
+
+  const Outcome stopped = convert(book, rows);
+  EXPECT_EQ(stopped.shown, QStringList{QStringLiteral("Data final não é uma data válida.")});
+
+  const sup03300::WorkbookCheck checked = check(book, rows);
+  const std::vector<sup03300::ConversionProblem> expected{
+      {2, QStringLiteral("VALIDADE_FIN"), QStringLiteral("Data final não é uma data válida.")},
+      {2, QStringLiteral("VRUN"), QStringLiteral("Produto 1001234 com preço unitário inválido.")},
+      {3, QStringLiteral("MARCA"), QStringLiteral("Marca 00077 FIXAFORTE não cadastrada.")},
+      {3, QStringLiteral("VALIDADE_INI"),
+       QStringLiteral("O valor \"amanhã\" da coluna VALIDADE_INI na linha 3 da planilha não é uma data válida.")},
+  };
+  EXPECT_EQ(checked.problems, expected);
+  EXPECT_TRUE(checked.quotationText.isEmpty()) << "the quotation's own validity fails";
+  ASSERT_EQ(checked.rules.items.size(), 1u);
+  EXPECT_EQ(checked.rules.items[0].sheetRow, 4);
+  EXPECT_EQ(checked.rules.productRows, 3);
+
+  // With the quotation's own values good, the rows without a problem make the quotation.
+  rows[0]["VALIDADE_FIN"] = Date{2024, 3, 31};
+  const sup03300::WorkbookCheck partly = check(book, rows);
+  EXPECT_EQ(partly.problems.size(), 3u);
+  const QStringList lines = sup::fromCp1252(partly.quotationText).split(QStringLiteral("\r\n"));
+  EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PR"))).size(), 1) << str(lines.join(u'|'));
+  EXPECT_TRUE(lines.contains(QStringLiteral("CNF1")));
+}
+
+TEST_F(ConversionLibrary, MissingColumnsAreNamedAllAtOnceWhenCollecting) {
+  const QString book = path(QStringLiteral("colunas.xlsx"));
+  std::vector<std::string> columns = conversion_test::kColumns;
+  std::erase(columns, std::string("VRUN"));
+  std::erase(columns, std::string("NOME_MARCA"));  // read only for an unregistered brand
+  std::erase(columns, std::string("OBS_FORNECEDOR"));
+  sup::test::xlsx::writeXlsx(book.toStdString(), {conversion_test::supplierSheet(workedExample(), columns)});
+  std::vector<std::string> events;
+  MemoryLookUps lookUps(events);
+  const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+  const sup03300::WorkbookCheck checked = sup03300::checkWorkbookRules({lookUps, catalogue, regional}, book);
+  const std::vector<sup03300::ConversionProblem> expected{
+      {0, QString(), QStringLiteral("Coluna VRUN não encontrada na planilha.")},
+      {0, QString(), QStringLiteral("Coluna OBS_FORNECEDOR não encontrada na planilha.")}};
+  EXPECT_EQ(checked.problems, expected);
+  EXPECT_TRUE(events.empty()) << "nothing is looked up";
+}
+
+// A code cell: its first character is the prefix, blanks after the code and before a prefix
+// letter are no part of it, and a blank right before the digits is the prefix itself.
+TEST_F(ConversionLibrary, PaddedCodesInBothWays) {
+  const QString nbsp = QString(QChar(0x00A0));
+  const struct {
+    const char* what;
+    const char* column;
+    QString cell;
+  } cases[] = {
+      {"product with a blank prefix", "PRODUTO", QStringLiteral(" 1001234")},
+      {"product with a letter prefix and blanks around", "PRODUTO", QStringLiteral(" X1001234\t")},
+      {"product with a no-break space after it", "PRODUTO", QStringLiteral("X1001234") + nbsp},
+      {"supplier with a blank prefix", "FORNECEDOR", QStringLiteral(" 12345678000199")},
+      {"supplier with a blank before its prefix", "FORNECEDOR", nbsp + QStringLiteral("J12345678000199 ")},
+  };
+  for (const auto& c : cases) {
+    std::vector<Values> rows = workedExample();
+    rows[0][c.column] = c.cell.toStdString();
+    const QString book = path(QStringLiteral("codigo.xlsx"));
+    generated.removeAll();
+    const Outcome outcome = convert(book, rows);
+    EXPECT_EQ(fileBytes(outcome.result), conversion_test::golden()) << c.what << ": " << str(outcome.result);
+    QFile::remove(outcome.result);
+    const sup03300::WorkbookCheck checked = check(book, rows);
+    EXPECT_TRUE(checked.problems.empty()) << c.what << ": " << str(checked.problems.front().message);
+    EXPECT_EQ(checked.quotationText, conversion_test::golden()) << c.what;
+  }
+  // A number cell: its first digit is the prefix.
+  EXPECT_EQ(str(sup03300::codeAfterPrefix(QStringLiteral("1001234"), 20)), "001234");
 }
 
 TEST_F(ConversionLibrary, TheSuppliersPaymentKindChoosesTheTermsBlock) {

@@ -151,6 +151,12 @@ RawAnswer rawExchange(uint16_t port, const std::string& bytes, int timeoutMs = 1
 /// A connected plain socket to 127.0.0.1:port; -1 when the connection fails.
 int openSocket(uint16_t port);
 
+/// A self-signed certificate for 127.0.0.1 and its key, written as PEM files.
+void writeSelfSignedCertificate(const std::string& certificateFile, const std::string& keyFile);
+
+/// Waits (up to 30 s) until the file holds `text`; gives whether it came.
+bool fileComesToHold(const std::filesystem::path& file, const std::string& text);
+
 /// The marks (DSERRO) of an import's rows, in reply order; "error <code>" for an error.
 std::vector<std::string> marksOf(const nlohmann::json& answer);
 

@@ -107,6 +107,11 @@ Reply& Reply::after(std::chrono::milliseconds delay) {
   return *this;
 }
 
+Reply& Reply::whenReceived(std::function<void()> action) {
+  whenReceived_ = std::move(action);
+  return *this;
+}
+
 std::string Request::header(const std::string& name) const {
   auto it = headers.find(name);
   return it == headers.end() ? std::string() : it->second;
@@ -179,6 +184,7 @@ struct RpcServer::State {
   // Answers one well-formed request as the script says.
   MHD_Result handle(MHD_Connection* connection, const Request& request) {
     const Reply reply = decide(request);
+    if (reply.whenReceived_) reply.whenReceived_();
     if (reply.delay_.count() > 0) wait(reply.delay_);
     switch (reply.kind_) {
       case Reply::Kind::Drop:

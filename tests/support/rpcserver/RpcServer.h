@@ -16,7 +16,8 @@
 //   EXPECT_EQ(calls[0].header("authorization"), "Bearer secret");
 //
 // A method's replies are used in the order given (answerNext), then its standing reply
-// (answerAlways). Without either, "system.objects" lists the server's objects and any other
+// (answerAlways). A reply may first run an action of the test (whenReceived): a file changed
+// while the service works, say. Without either, "system.objects" lists the server's objects and any other
 // method answers error -32601. A reply may be delayed (after), or be no answer at all (drop:
 // the connection is closed), or a bare HTTP answer (http: a 413, a 401, a broken body). With
 // Options::token set, requests without "Authorization: Bearer <token>" get HTTP 401 and are
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -73,6 +75,9 @@ class Reply {
   Reply& id(nlohmann::json id);
   /// Waits this long before answering.
   Reply& after(std::chrono::milliseconds delay);
+  /// Runs action on the server's thread once the request is read whole, before the answer is
+  /// sent: what happens on the client's side while the service works.
+  Reply& whenReceived(std::function<void()> action);
 
  private:
   friend class RpcServer;
@@ -88,6 +93,7 @@ class Reply {
   std::string body_;
   std::string contentType_;
   std::chrono::milliseconds delay_{0};
+  std::function<void()> whenReceived_;
 };
 
 /// One request as the server received it.

@@ -1,0 +1,245 @@
+// Requests for quotations as records, on SQLite and PostgreSQL with the real application
+// server: made in the host's dialog (suppliers of the region, the lines they quote, quantities
+// typed with a decimal comma) and through sup-headless request / requests; stored once, read
+// back, a workbook written per supplier; what is refused stores nothing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "platform/ui/MessageSink.h"
+#include "roundtrip/RequestDialog.h"
+#include "roundtrip/RequestRecord.h"
+#include "roundtrip/SheetTable.h"
+#include "tests/server/support/TestServer.h"
+#include "tests/support/ClientContextGuard.h"
+#include "tests/support/data/TestDatabase.h"
+#include "tests/support/rpcserver/RpcServer.h"
+
+namespace {
+
+using namespace roundtrip;
+using sup::test::Engine;
+
+const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31), kDeadline(2024, 2, 20);
+
+struct HeadlessRun {
+  int exitCode = -1;
+  QStringList out;
+  QString err;
+};
+
+class RequestRecords : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    database_ = std::make_unique<sup::test::TestDatabase>(GetParam());
+    const sup::DatabaseSettings& db = database_->settings();
+    const std::string location = GetParam() == Engine::SQLite
+                                     ? "sqlite:" + db.path.toStdString()
+                                     : "pg:" + sup::test::PgTestServer::connectionString(db.name).toStdString();
+    server_ = std::make_unique<appserver::test::InProcessServer>(appserver::test::testSettings(location, 2));
+    context_.useServer(QStringLiteral("127.0.0.1"), server_->port());
+    context_.useBranch(QStringLiteral("0001"));
+
+    settings_ = dir_.filePath(QStringLiteral("client.ini"));
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("database/driver"), db.driver);
+    ini.setValue(QStringLiteral("database/path"), db.path);
+    ini.setValue(QStringLiteral("database/host"), db.host);
+    ini.setValue(QStringLiteral("database/port"), db.port);
+    ini.setValue(QStringLiteral("database/name"), db.name);
+    ini.setValue(QStringLiteral("database/user"), db.user);
+    ini.setValue(QStringLiteral("server/host"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("server/port"), server_->port());
+    ini.setValue(QStringLiteral("session/branch"), QStringLiteral("0002"));
+    ini.setValue(QStringLiteral("host/modules"), QStringLiteral(SUP_BINARY_DIR "/modules"));
+    ini.sync();
+  }
+
+  HeadlessRun headless(const QString& command, const QStringList& arguments, const QString& settings = QString()) {
+    QProcess process;
+    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
+    process.setArguments(QStringList{command, QStringLiteral("--settings"), settings.isEmpty() ? settings_ : settings} +
+                         arguments);
+    process.setWorkingDirectory(dir_.path());
+    process.start();
+    EXPECT_TRUE(process.waitForFinished(120000)) << "sup-headless did not end";
+    HeadlessRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+  }
+
+  long requests() const { return database_->scalar(QStringLiteral("SELECT COUNT(*) FROM PEDIDOCOTACAO")).toLong(); }
+  // The products and brands of a workbook's rows.
+  static QStringList productsOf(const QString& path) {
+    const SheetTable table = readSheetTable(path);
+    const int product = table.columnOf(QStringLiteral("PRODUTO")), brand = table.columnOf(QStringLiteral("MARCA"));
+    QStringList rows;
+    for (size_t r = 1; r < table.rows.size(); ++r) {
+      rows << table.rows[r].cells[static_cast<size_t>(product)].text + u'/' +
+                  table.rows[r].cells[static_cast<size_t>(brand)].text;
+    }
+    return rows;
+  }
+
+  sup::test::ClientContextGuard context_;
+  QTemporaryDir dir_;
+  std::unique_ptr<sup::test::TestDatabase> database_;
+  std::unique_ptr<appserver::test::InProcessServer> server_;
+  QString settings_;
+};
+
+TEST_P(RequestRecords, TheDialogStoresTheRequestAndWritesAWorkbookPerSupplier) {
+  RequestDialog dialog{RequestCatalogue(database_->connection())};
+  dialog.regionBox()->setCurrentIndex(dialog.regionBox()->findData(QStringLiteral("012")));
+  QStringList listed;
+  for (int i = 0; i < dialog.supplierList()->count(); ++i)
+    listed << dialog.supplierList()->item(i)->data(Qt::UserRole).toString();
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("000123"), QStringLiteral("000124"), QStringLiteral("000127")}));
+  EXPECT_EQ(dialog.lineTable()->rowCount(), 0);
+
+  // The lines are what the checked suppliers quote, together.
+  ASSERT_TRUE(dialog.checkSupplier(QStringLiteral("000123")));
+  EXPECT_EQ(dialog.lineTable()->rowCount(), 5);
+  ASSERT_TRUE(dialog.checkSupplier(QStringLiteral("000124")));
+  QTableWidget* lines = dialog.lineTable();
+  ASSERT_EQ(lines->rowCount(), 6);
+  auto rowOf = [lines](const char* product, const char* brand) {
+    for (int r = 0; r < lines->rowCount(); ++r) {
+      if (lines->item(r, RequestDialog::kLineProduct)->data(Qt::UserRole) == QLatin1String(product) &&
+          lines->item(r, RequestDialog::kLineBrand)->data(Qt::UserRole) == QLatin1String(brand))
+        return r;
+    }
+    return -1;
+  };
+  // The buyer asks for 1001234 under 00012 only, 2,5 of the washers, 1001268 not at all.
+  lines->item(rowOf("1001250", "00012"), RequestDialog::kLineQuantity)->setText(QStringLiteral("2,5"));
+  lines->item(rowOf("1001250", "00012"), RequestDialog::kLineUnit)->setText(QStringLiteral("kg"));
+  lines->item(rowOf("1001234", "00012"), RequestDialog::kLineQuantity)->setText(QStringLiteral("1.500"));
+  for (auto [product, brand] :
+       {std::pair{"1001234", "00015"}, std::pair{"1001268", "00012"}, std::pair{"1001268", "00015"}}) {
+    lines->item(rowOf(product, brand), RequestDialog::kLineProduct)->setCheckState(Qt::Unchecked);
+  }
+  // Checking a third supplier keeps what was typed.
+  ASSERT_TRUE(dialog.checkSupplier(QStringLiteral("000127")));
+  ASSERT_EQ(lines->rowCount(), 7);
+  EXPECT_EQ(lines->item(rowOf("1001250", "00012"), RequestDialog::kLineQuantity)->text(), u"2,5");
+  lines->item(rowOf("1003005", "00020"), RequestDialog::kLineProduct)->setCheckState(Qt::Unchecked);
+  ASSERT_TRUE(dialog.checkSupplier(QStringLiteral("000127"), false));
+
+  dialog.buyerBox()->setCurrentIndex(dialog.buyerBox()->findData(QStringLiteral("COMPRAS02")));
+  dialog.folderEdit()->setText(dir_.path());
+  dialog.deadlineEdit()->setDate(kDeadline);
+
+  // Refused before anything is stored: the dialog says why and stays.
+  dialog.validFromEdit()->setDate(kTo);
+  dialog.validToEdit()->setDate(kFrom);
+  sup::messageSink().clearShown();
+  EXPECT_FALSE(dialog.generate());
+  ASSERT_EQ(sup::messageSink().shown().size(), 1);
+  EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtError);
+  EXPECT_EQ(requests(), 0);
+  EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.xlsx")}).isEmpty());
+
+  dialog.validFromEdit()->setDate(kFrom);
+  dialog.validToEdit()->setDate(kTo);
+  sup::messageSink().clearShown();
+  ASSERT_TRUE(dialog.generate());
+  ASSERT_EQ(sup::messageSink().shown().size(), 1);
+  EXPECT_EQ(sup::messageSink().shown()[0].type, sup::TMsgDlgType::mtInformation);
+  const long number = dialog.stored().number;
+  EXPECT_EQ(sup::messageSink().shown()[0].text,
+            QStringLiteral("Pedido de cotação %1 gravado para 2 fornecedores; as planilhas estão em %2.")
+                .arg(number)
+                .arg(QDir::toNativeSeparators(dir_.path())));
+  EXPECT_EQ(requests(), 1);
+
+  const StoredRequest stored = RemoteRequests().read(number);
+  EXPECT_EQ(stored.record.branch, u"0001");
+  EXPECT_EQ(stored.record.buyer, u"COMPRAS02");
+  EXPECT_EQ(stored.record.region, u"012");
+  EXPECT_EQ(stored.record.validFrom, kFrom);
+  EXPECT_EQ(stored.record.validTo, kTo);
+  EXPECT_EQ(stored.record.deadline, kDeadline);
+  EXPECT_EQ(stored.record.suppliers, (QStringList{QStringLiteral("000123"), QStringLiteral("000124")}));
+  QStringList asked;
+  for (const RecordLine& l : stored.record.lines)
+    asked << l.product + u'/' + l.brand + u' ' + l.quantity + u' ' + l.unit;
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("1001234/00012 1500 UN"), QStringLiteral("1001250/00012 2.5 KG"),
+                                QStringLiteral("1002010/00031 1 UN")}));
+
+  // Each supplier's workbook has the lines asked that it quotes.
+  const QString prefix = dir_.filePath(QStringLiteral("pedido-%1-").arg(number));
+  EXPECT_EQ(productsOf(prefix + QStringLiteral("000123.xlsx")),
+            (QStringList{QStringLiteral("X1001234/00012"), QStringLiteral("X1001250/00012")}));
+  EXPECT_EQ(productsOf(prefix + QStringLiteral("000124.xlsx")),
+            (QStringList{QStringLiteral("X1001234/00012"), QStringLiteral("X1001250/00012"),
+                         QStringLiteral("X1002010/00031")}));
+  EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.xlsx")}).size(), 2);
+}
+
+TEST_P(RequestRecords, HeadlessRequestStoresAndListsIt) {
+  const QString folder = dir_.filePath(QStringLiteral("pedidos"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QStringList base{QStringLiteral("--supplier"), QStringLiteral("000123"),
+                         QStringLiteral("--supplier"), QStringLiteral("000124"),
+                         QStringLiteral("--supplier"), QStringLiteral("000127"),
+                         QStringLiteral("--buyer"),    QStringLiteral("COMPRAS01"),
+                         QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+                         QStringLiteral("--to"),       QStringLiteral("31/03/2024"),
+                         QStringLiteral("--deadline"), QStringLiteral("20/02/2024"),
+                         QStringLiteral("--line"),     QStringLiteral("1001234:00012:150:UN"),
+                         QStringLiteral("--line"),     QStringLiteral("1003005:00020:2,5:CX"),
+                         QStringLiteral("--folder"),   folder};
+
+  // A region one of the suppliers does not serve: said, nothing stored or written.
+  HeadlessRun r =
+      headless(QStringLiteral("request"), base + QStringList{QStringLiteral("--region"), QStringLiteral("019")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("não atende a região 019"))) << r.err.toStdString();
+  EXPECT_EQ(requests(), 0);
+  EXPECT_TRUE(QDir(folder).isEmpty());
+
+  r = headless(QStringLiteral("request"), base + QStringList{QStringLiteral("--region"), QStringLiteral("012")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(r.out.size(), 4) << r.out.join(u'\n').toStdString();
+  const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
+  EXPECT_EQ(r.out[0], QStringLiteral("Pedido de cotação %1 gravado: 3 fornecedores, 2 linhas.").arg(number));
+  const QString prefix = QDir(folder).filePath(QStringLiteral("pedido-%1-").arg(number));
+  EXPECT_EQ(r.out[1], prefix + QStringLiteral("000123.xlsx: 1 linhas"));
+  EXPECT_EQ(r.out[3], prefix + QStringLiteral("000127.xlsx: 2 linhas"));
+  EXPECT_EQ(productsOf(prefix + QStringLiteral("000127.xlsx")),
+            (QStringList{QStringLiteral("X1001234/00012"), QStringLiteral("X1003005/00020")}));
+  EXPECT_EQ(database_->scalar(QStringLiteral("SELECT CDFILIAL FROM PEDIDOCOTACAO")), u"0002");
+
+  const HeadlessRun list = headless(QStringLiteral("requests"), {});
+  EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+  EXPECT_EQ(list.out, QStringList{QStringLiteral("%1  filial 0002  região 012  comprador COMPRAS01  validade "
+                                                 "01/03/2024 a 31/03/2024  prazo 20/02/2024  2 itens  3 "
+                                                 "fornecedores, 0 enviados")
+                                      .arg(number)});
+
+  // No server: the request is not made, and the list cannot be read.
+  const QString offline = dir_.filePath(QStringLiteral("offline.ini"));
+  QFile::copy(settings_, offline);
+  {
+    QSettings ini(offline, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("server/port"), sup::test::unusedPort());
+  }
+  r = headless(QStringLiteral("request"), base + QStringList{QStringLiteral("--region"), QStringLiteral("012")},
+               offline);
+  EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+  EXPECT_EQ(requests(), 1);
+  EXPECT_EQ(headless(QStringLiteral("requests"), {}, offline).exitCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RequestRecords, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         sup::test::engineTestName);
+
+}  // namespace

@@ -1,0 +1,55 @@
+// sup-headless requests [--settings FILE] [--all]
+//
+// The requests for quotations of the user's branch (of every branch with --all), as the
+// application server keeps them: a line each, by number, with its region, buyer, validity,
+// reply deadline, lines and suppliers asked, and how many of those a send has reached.
+//
+// Exit code: 0 when there is at least one request, 1 when there is none, 2 when the server
+// cannot be reached or answers an error (its message printed), 64 for wrong arguments.
+
+#include <QDate>
+
+#include "platform/core/Exceptions.h"
+#include "platform/settings/ClientSettings.h"
+#include "roundtrip/RequestRecord.h"
+#include "tools/headless/HeadlessSession.h"
+
+namespace headless {
+namespace {
+
+QString shortDate(const QString& iso) {
+  const QDate date = QDate::fromString(iso, QStringLiteral("yyyy-MM-dd"));
+  return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+}
+
+int requestsCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
+  bool all = false;
+  for (const QString& a : arguments) {
+    if (a != QLatin1String("--all")) return usageError("requests");
+    all = true;
+  }
+  try {
+    roundtrip::RemoteRequests service;
+    const std::vector<roundtrip::RequestSummary> list = service.list(all ? QString() : sup::FiliProc());
+    for (const roundtrip::RequestSummary& r : list) {
+      printLine(stdout, QStringLiteral("%1  filial %2  região %3  comprador %4  validade %5 a %6  prazo %7  "
+                                       "%8 itens  %9 fornecedores, %10 enviados")
+                            .arg(r.number)
+                            .arg(r.branch, r.region, r.buyer, shortDate(r.validFrom), shortDate(r.validTo),
+                                 shortDate(r.deadline))
+                            .arg(r.lines)
+                            .arg(r.suppliers)
+                            .arg(r.sentTo));
+    }
+    if (list.empty()) printLine(stderr, QStringLiteral("information: Nenhum pedido de cotação."));
+    return list.empty() ? 1 : 0;
+  } catch (const std::exception& e) {
+    printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(e));
+    return kBrokenOff;
+  }
+}
+
+const CommandRegistration registration("requests", "[--settings FILE] [--all]", requestsCommand);
+
+}  // namespace
+}  // namespace headless
