@@ -34,6 +34,11 @@ inline QString kSummaryRowsWithProblems() { return sup::userText("anotada.linhas
 inline QString kSummaryProblems() { return sup::userText("anotada.problemas"); }
 inline QString kSummaryByKind() { return sup::userText("anotada.problemasPorColuna"); }
 inline QString kSummaryWholeWorkbook() { return sup::userText("anotada.problemasDaPasta"); }
+inline QString kSummaryCutTexts() { return sup::userText("anotada.textosCortados"); }
+inline QString kSummaryProblemColumnMoved() { return sup::userText("anotada.colunaProblemaMovida"); }
+inline QString kSummaryProblemColumnMissing() { return sup::userText("anotada.colunaProblemaSemLugar"); }
+inline QString kSummaryRowProblem() { return sup::userText("anotada.problemaDaLinha"); }
+inline QString kCorrectionsFolderIsLink() { return sup::userText("anotada.pastaELink"); }
 inline QString kInstructionSupplier() { return sup::userText("pedido.instrucaoFornecedor"); }
 inline QString kInstructionRegion() { return sup::userText("pedido.instrucaoRegiao"); }
 inline QString kInstructionBuyer() { return sup::userText("pedido.instrucaoComprador"); }
@@ -44,6 +49,12 @@ inline QString kInstructionKeys() { return sup::userText("pedido.instrucaoChaves
 inline QString kInstructionNames() { return sup::userText("pedido.instrucaoNomes"); }
 inline QString kInstructionAll() { return sup::userText("pedido.instrucaoTodos"); }
 inline QString kInstructionSave() { return sup::userText("pedido.instrucaoGravar"); }
+inline QString kInstructionRequest() { return sup::userText("pedido.instrucaoNumero"); }
+inline QString kInstructionDeadline() { return sup::userText("pedido.instrucaoPrazo"); }
+inline QString kInstructionContact() { return sup::userText("pedido.instrucaoContato"); }
+inline QString kInstructionDecline() { return sup::userText("pedido.instrucaoRecusar"); }
+inline QString kQuotedInputTitle() { return sup::userText("pedido.cotadoTitulo"); }
+inline QString kQuotedInputMessage() { return sup::userText("pedido.cotadoAjuda"); }
 inline QString kInstructionCount() { return sup::userText("pedido.instrucaoContagem"); }
 inline QString kDialogTitle() { return sup::userText("pedido.dialogoTitulo"); }
 inline QString kDialogRegion() { return sup::userText("pedido.dialogoRegiao"); }
