@@ -1,16 +1,25 @@
 // quotation_map_bench: how long the quotation map takes for 20 suppliers x 10,000 products
-// (200,000 offers), on SQLite and PostgreSQL, with as many older quotations of the same
-// suppliers stored beside them, which the map must not read. Medians of:
+// (200,000 offers; --size SUPPLIERSxPRODUCTS for another), on SQLite and PostgreSQL, with as
+// many older quotations of the same suppliers stored beside them, which the map must not read.
+// Medians of:
 //   in-process  the service's two statements and packets, without HTTP
 //   http        both calls over HTTP, the answers received whole (not read)
 //   client      reading those two answers into data packets and building the map
 //   end to end  what the buyer waits for: both calls through the client's connection
 //               (TNetConnection: HTTP, reading the answers) and the map built from them
+//   compare     `sup-headless compare` of the same map as a program (start, screen, query,
+//               the map printed to /dev/null), with its peak resident memory
 //
-//   build/release/bin/quotation_map_bench [--quick]
+//   build/release/bin/quotation_map_bench [--quick] [--size 50x50000]
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh, stopped at
 // the end.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,8 +44,8 @@ using namespace appserver;
 using namespace appserver::test;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSuppliers = 20;
-constexpr int kProducts = 10000;
+int kSuppliers = 20;
+int kProducts = 10000;
 
 long residentKb(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -86,6 +95,68 @@ void fill(const TestDatabase& database, db::ConnectionPool& pool) {
         throw std::runtime_error("a generated quotation was not imported");
     }
   }
+}
+
+// The client's settings for sup-headless: the bench's database and server.
+std::string writeClientSettings(const TestDatabase& database, int port) {
+  const std::string path = std::string(SUP_BINARY_DIR) + "/quotation_map_bench.ini";
+  std::ofstream ini(path, std::ios::trunc);
+  const std::string& location = database.location();
+  ini << "[database]\n";
+  if (database.engine() == Engine::Sqlite) {
+    ini << "driver=sqlite\npath=" << location.substr(std::string("sqlite:").size()) << "\n";
+  } else {
+    ini << "driver=postgres\n";
+    std::string rest = location.substr(3);
+    size_t at = 0;
+    while (at < rest.size()) {
+      const size_t end = std::min(rest.find(' ', at), rest.size());
+      const std::string pair = rest.substr(at, end - at);
+      const size_t equals = pair.find('=');
+      if (equals != std::string::npos) {
+        const std::string key = pair.substr(0, equals), value = pair.substr(equals + 1);
+        ini << (key == "dbname" ? std::string("name") : key) << "=" << value << "\n";
+      }
+      at = end + 1;
+    }
+  }
+  ini << "[server]\nhost=127.0.0.1\nport=" << port << "\n[host]\nmodules=" << SUP_BINARY_DIR << "/modules\n";
+  return path;
+}
+
+struct ProgramRun {
+  double ms = 0;
+  long peakKb = 0;
+  int exitCode = -1;
+};
+
+// sup-headless compare of the bench's map, its output thrown away: the wall time and the peak
+// resident memory of that one process.
+ProgramRun runCompare(const std::string& settings) {
+  const std::string program = std::string(SUP_BINARY_DIR) + "/bin/sup-headless";
+  std::vector<std::string> words{program, "compare", "--settings", settings, "--region", "012", "--date", "2024-03-15"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ProgramRun run;
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  run.peakKb = usage.ru_maxrss;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 double medianMs(std::vector<double> values) {
@@ -170,17 +241,42 @@ void benchEngine(Engine engine, bool quick) {
     for (const auto& row : map.rows)
       for (const auto& offer : row.offers) offers += offer.has_value();
   }
+  // The command as a buyer's script runs it.
+  const std::string settings = writeClientSettings(database, server.port());
+  std::vector<double> compare;
+  long comparePeakKb = 0;
+  for (int i = 0; i < runs; ++i) {
+    const ProgramRun run = runCompare(settings);
+    if (run.exitCode != 0)
+      throw std::runtime_error("sup-headless compare failed: exit code " + std::to_string(run.exitCode));
+    compare.push_back(run.ms);
+    comparePeakKb = std::max(comparePeakKb, run.peakKb);
+  }
   std::printf(
       "%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
-      "client %.0f ms  end to end %.0f ms (%zu offers)  rss %+ld MB\n",
+      "client %.0f ms  end to end %.0f ms (%zu offers)  rss %+ld MB  compare %.0f ms (%.1fx end to end, peak %ld MB)\n",
       engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
-      medianMs(building), medianMs(whole), offers, (rssAfterFloor - rssBefore) / 1024);
+      medianMs(building), medianMs(whole), offers, (rssAfterFloor - rssBefore) / 1024, medianMs(compare),
+      medianMs(compare) / medianMs(whole), comparePeakKb / 1024);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  bool quick = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--quick") {
+      quick = true;
+    } else if (argument == "--size" && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%dx%d", &kSuppliers, &kProducts) == 2 && kSuppliers > 0 && kSuppliers < 100 &&
+               kProducts > 0) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "usage: quotation_map_bench [--quick] [--size SUPPLIERSxPRODUCTS]\n");
+      return 64;
+    }
+  }
   const std::string state = std::string(SUP_BINARY_DIR) + "/pgtest";
   const std::string script = std::string(SUP_SOURCE_DIR) + "/tests/support/postgres/pgtest.sh";
   if (std::system(("bash " + script + " start " + state + " >/dev/null").c_str()) != 0) {

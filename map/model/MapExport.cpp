@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <vector>
 
+#include "map/model/MapColumns.h"
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/XlsxOutput.h"
@@ -15,12 +17,6 @@
 namespace quotationmap {
 namespace {
 
-QString markOf(const Offer& offer) {
-  if (offer.tie) return texts::tie();
-  if (offer.best) return texts::best();
-  return QString();
-}
-
 QString writeFailure(const QString& path, const QString& why) {
   return sup::userText("arquivo.naoGravado").arg(QDir::toNativeSeparators(path), why);
 }
@@ -28,30 +24,20 @@ QString writeFailure(const QString& path, const QString& why) {
 }  // namespace
 
 QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings) {
-  QStringList header{QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Marca"),
-                     QStringLiteral("Nome da marca")};
-  const QString rate = texts::rate(map.monthlyRatePercent, settings);
-  for (size_t c = 0; c < map.columns.size(); ++c) {
-    const QString name = texts::columnCaption(map, c, settings);
-    header << name + QStringLiteral(" - preço") << name + QStringLiteral(" - preço à vista a ") + rate
-           << name + QStringLiteral(" - frete") << name + QStringLiteral(" - marcação");
-  }
+  const int count = mapColumnCount(map.columns.size());
+  std::vector<MapPlace> places;
+  places.reserve(static_cast<size_t>(count));
+  for (int c = 0; c < count; ++c) places.push_back(placeOf(c));
   // The cells are the register's values and the map's own numbers, negative ones included.
   QString text;
-  auto line = [&text](const QStringList& fields) { sup::appendCsvRow(text, fields, sup::CsvFormulas::AsTheyStand); };
-  line(header);
+  QStringList fields;
+  fields.reserve(count);
+  for (const MapPlace& place : places) fields << csvHeading(map, place, settings);
+  sup::appendCsvRow(text, fields, sup::CsvFormulas::AsTheyStand);
   for (const MapRow& row : map.rows) {
-    QStringList fields{row.product, row.productName, row.brand, row.brandName};
-    for (size_t c = 0; c < row.offers.size(); ++c) {
-      if (!row.offers[c]) {
-        fields << QString() << QString() << QString() << QString();
-        continue;
-      }
-      const Offer& offer = *row.offers[c];
-      fields << texts::price(offer.price, settings, false) << texts::equivalent(offer.equivalent, settings, false)
-             << map.columns[c].freight << markOf(offer);
-    }
-    line(fields);
+    fields.clear();
+    for (const MapPlace& place : places) fields << cellText(map, row, place, settings, CellStyle::File);
+    sup::appendCsvRow(text, fields, sup::CsvFormulas::AsTheyStand);
   }
   return sup::csvBytes(text);
 }
@@ -97,25 +83,22 @@ struct Formats {
       // 0 an ordinary offer, 1 the best, 2 a tied best.
       const uint32_t fill = kind == 1 ? 0xC6EFCE : 0xFFEB9C;
       const uint32_t ink = kind == 1 ? 0x006100 : 0x7F6000;
-      priceFormat[kind] = workbook_add_format(book);
-      equivalentFormat[kind] = workbook_add_format(book);
-      markFormat[kind] = workbook_add_format(book);
-      format_set_num_format(priceFormat[kind], "#,##0.00000");
-      format_set_num_format(equivalentFormat[kind], "#,##0.0000");
-      for (lxw_format* f : {priceFormat[kind], equivalentFormat[kind], markFormat[kind]}) {
+      for (int k = 0; k < kOfferColumnCount; ++k) {
+        lxw_format* f = workbook_add_format(book);
+        const char* number = describe(static_cast<MapColumn>(kProductColumnCount + k)).numberFormat;
+        if (number) format_set_num_format(f, number);
         format_set_border(f, LXW_BORDER_THIN);
         if (kind) {
           format_set_bg_color(f, fill);
           format_set_font_color(f, ink);
           format_set_bold(f);
         }
+        offer[k][kind] = f;
       }
     }
   }
   lxw_format *title, *info, *supplier, *heading, *plain, *wrapped;
-  lxw_format* priceFormat[3];
-  lxw_format* equivalentFormat[3];
-  lxw_format* markFormat[3];
+  lxw_format* offer[kOfferColumnCount][3];  // by column of a quotation's group, by kind of offer
 };
 
 std::string utf8(const QString& text) { return text.toStdString(); }
@@ -132,47 +115,50 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
   worksheet_write_string(sheet, 1, 0, utf8(info).c_str(), f.info);
 
   const lxw_row_t top = 3;
-  const char* fixed[] = {"Produto", "Descrição", "Marca"};
-  for (lxw_col_t c = 0; c < 3; ++c) {
-    worksheet_merge_range(sheet, top, c, top + 1, c, fixed[c], f.heading);
+  const int count = mapColumnCount(map.columns.size());
+  for (int c = 0; c < count; ++c) {
+    const MapPlace place = placeOf(c);
+    const MapColumnDescription& column = describe(place.column);
+    const auto at = static_cast<lxw_col_t>(c);
+    worksheet_set_column(sheet, at, at, column.workbookWidth, nullptr);
+    if (place.quotation < 0) {
+      worksheet_merge_range(sheet, top, at, top + 1, at, column.heading, f.heading);
+      continue;
+    }
+    if (place.column == kFirstOfferColumn) {
+      const std::string name = utf8(texts::columnCaption(map, static_cast<size_t>(place.quotation), settings));
+      worksheet_merge_range(sheet, top, at, top, at + kOfferColumnCount - 1, name.c_str(), f.supplier);
+    }
+    worksheet_write_string(sheet, top + 1, at, column.heading, f.heading);
   }
-  for (size_t c = 0; c < map.columns.size(); ++c) {
-    const lxw_col_t first = static_cast<lxw_col_t>(3 + 3 * c);
-    const std::string name = utf8(texts::columnCaption(map, c, settings));
-    worksheet_merge_range(sheet, top, first, top, first + 2, name.c_str(), f.supplier);
-    worksheet_write_string(sheet, top + 1, first, "Preço", f.heading);
-    worksheet_write_string(sheet, top + 1, first + 1, "À vista", f.heading);
-    worksheet_write_string(sheet, top + 1, first + 2, "Marcação", f.heading);
-    worksheet_set_column(sheet, first, first + 1, 12, nullptr);
-    worksheet_set_column(sheet, first + 2, first + 2, 14, nullptr);
-  }
-  worksheet_set_column(sheet, 0, 0, 11, nullptr);
-  worksheet_set_column(sheet, 1, 1, 34, nullptr);
-  worksheet_set_column(sheet, 2, 2, 14, nullptr);
 
   lxw_row_t r = top + 2;
   for (const MapRow& row : map.rows) {
-    worksheet_write_string(sheet, r, 0, utf8(row.product).c_str(), f.plain);
-    worksheet_write_string(sheet, r, 1, utf8(row.productName).c_str(), f.plain);
-    worksheet_write_string(sheet, r, 2, utf8(row.brandName.isEmpty() ? row.brand : row.brandName).c_str(), f.plain);
-    for (size_t c = 0; c < row.offers.size(); ++c) {
-      const lxw_col_t first = static_cast<lxw_col_t>(3 + 3 * c);
-      if (!row.offers[c]) {
-        for (lxw_col_t k = 0; k < 3; ++k) worksheet_write_blank(sheet, r, first + k, f.plain);
+    for (int c = 0; c < count; ++c) {
+      const MapPlace place = placeOf(c);
+      const auto at = static_cast<lxw_col_t>(c);
+      if (place.quotation < 0) {
+        worksheet_write_string(sheet, r, at, utf8(cellText(map, row, place, settings, CellStyle::File)).c_str(),
+                               f.plain);
         continue;
       }
-      const Offer& offer = *row.offers[c];
-      const int kind = offer.tie ? 2 : offer.best ? 1 : 0;
-      worksheet_write_number(sheet, r, first, offer.price, f.priceFormat[kind]);
-      worksheet_write_number(sheet, r, first + 1, offer.equivalent, f.equivalentFormat[kind]);
-      QStringList marks;
-      if (!markOf(offer).isEmpty()) marks << markOf(offer);
-      if (map.columns[c].freightPaidByBuyer()) marks << texts::freightByBuyer();
-      worksheet_write_string(sheet, r, first + 2, utf8(marks.join(QStringLiteral(", "))).c_str(), f.markFormat[kind]);
+      const auto& offer = row.offers[static_cast<size_t>(place.quotation)];
+      if (!offer) {
+        worksheet_write_blank(sheet, r, at, f.plain);
+        continue;
+      }
+      lxw_format* format = f.offer[c - indexOf(kFirstOfferColumn, place.quotation)][offer->tie    ? 2
+                                                                                    : offer->best ? 1
+                                                                                                  : 0];
+      if (const std::optional<double> number = cellNumber(row, place))
+        worksheet_write_number(sheet, r, at, *number, format);
+      else
+        worksheet_write_string(sheet, r, at, utf8(cellText(map, row, place, settings, CellStyle::File)).c_str(),
+                               format);
     }
     ++r;
   }
-  worksheet_freeze_panes(sheet, top + 2, 3);
+  worksheet_freeze_panes(sheet, top + 2, kProductColumnCount);
   const std::string legend = utf8(QStringLiteral(
       "Verde: melhor preço à vista do produto. Amarelo: melhor preço empatado. Frete F: o frete é por conta do "
       "comprador e não está no preço."));
@@ -181,40 +167,18 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
 
 void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Detalhes");
-  const char* headings[] = {"Fornecedor",         "Código",
-                            "Razão social",       "CNPJ/CPF",
-                            "Comprador",          "Filial",
-                            "Validade",           "Frete",
-                            "Forma de pagamento", "Condição de pagamento",
-                            "Observações",        "Arquivo de origem (SHA-256)",
-                            "Importado em",       "Cotação"};
-  const double widths[] = {18, 9, 34, 16, 12, 7, 22, 26, 20, 26, 40, 66, 22, 9};
-  for (lxw_col_t c = 0; c < 14; ++c) {
-    worksheet_write_string(sheet, 0, c, headings[c], f.heading);
-    worksheet_set_column(sheet, c, c, widths[c], nullptr);
+  constexpr int count = static_cast<int>(DetailColumn::Count);
+  for (int c = 0; c < count; ++c) {
+    const DetailColumnDescription& column = describe(static_cast<DetailColumn>(c));
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), column.heading, f.heading);
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), column.workbookWidth, nullptr);
   }
   lxw_row_t r = 1;
-  for (size_t c = 0; c < map.columns.size(); ++c) {
-    const QuotationColumn& q = map.columns[c];
-    QString condition = texts::conditions(q, settings);
-    const QString remark = texts::scheduleRemark(q, settings);
-    if (!remark.isEmpty()) condition += QStringLiteral("\n") + remark;
-    const QString values[] = {
-        texts::columnCaption(map, c, settings),
-        q.supplier,
-        q.companyName,
-        q.registration,
-        q.buyer,
-        q.branch,
-        texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings),
-        texts::freightName(q.freight),
-        q.paymentFormName.isEmpty() ? q.paymentForm : q.paymentForm + QStringLiteral(" ") + q.paymentFormName,
-        condition,
-        q.notes.join(u'\n'),
-        q.sha256,
-        texts::importTime(q.importedAt, settings),
-        QString::number(q.number)};
-    for (lxw_col_t k = 0; k < 14; ++k) worksheet_write_string(sheet, r, k, utf8(values[k]).c_str(), f.wrapped);
+  for (size_t q = 0; q < map.columns.size(); ++q) {
+    for (int c = 0; c < count; ++c) {
+      const QString value = detailText(map, q, static_cast<DetailColumn>(c), settings);
+      worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), utf8(value).c_str(), f.wrapped);
+    }
     ++r;
   }
   worksheet_freeze_panes(sheet, 1, 1);

@@ -156,8 +156,12 @@ int QuotationMap::tieCount() const {
   return count;
 }
 
-QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& itemPacket, QDate date,
-                      double monthlyRatePercent) {
+namespace {
+
+using ColumnIndex = std::unordered_map<qint64, size_t>;
+
+// The quotations with their terms and notes, in the packet's order, whatever the order of its lines.
+void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
   Fields f(packet);
   const int kind = f["IDLINHA"], number = f["NRCOTACAO"], seq = f["NRSEQ"];
   const int from = f["DTINIVALCOT"], to = f["DTFINVALCOT"];
@@ -169,12 +173,7 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
   const int dayIndicator = f["IDUTDIAPGTCOT"], flag = f["IDPLANILHA"], hash = f["DSHASHTEXTO"];
   const int imported = f["DTIMPORTACAO"];
 
-  QuotationMap map;
-  map.date = date;
-  map.monthlyRatePercent = monthlyRatePercent;
-
-  // First the quotations with their terms and notes, then the items, whatever the order.
-  std::unordered_map<qint64, size_t> columnOf;
+  ColumnIndex columnOf;
   for (const auto& row : packet.rows) {
     if (text(row, kind) != QLatin1String("C")) continue;
     QuotationColumn c;
@@ -219,8 +218,10 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
     for (auto& [order, term] : terms[c]) map.columns[c].conditions.terms.push_back(term);
     for (auto& [order, line] : notes[c]) map.columns[c].notes << line;
   }
+}
 
-  // Columns in the order of the suppliers' names; the column index of each quotation.
+// The columns in the order of the suppliers' names; gives the column of each quotation.
+ColumnIndex orderColumns(QuotationMap& map) {
   std::vector<size_t> order(map.columns.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -232,13 +233,17 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
     return x.number < y.number;
   });
   std::vector<QuotationColumn> sorted;
+  sorted.reserve(order.size());
   for (size_t i : order) sorted.push_back(std::move(map.columns[i]));
   map.columns = std::move(sorted);
-  columnOf.clear();
+  ColumnIndex columnOf;
   for (size_t i = 0; i < map.columns.size(); ++i) columnOf.emplace(map.columns[i].number, i);
+  return columnOf;
+}
 
-  // Rows by product and brand; a quotation that quotes a pair twice keeps its first item.
-  // An item of a quotation that the quotations' packet does not hold is left out.
+// Rows by product and brand, in the items' order; a quotation that quotes a pair twice keeps
+// its first item. An item of a quotation that the quotations' packet does not hold is left out.
+void readItems(const sup::DataPacket& itemPacket, const ColumnIndex& columnOf, QuotationMap& map) {
   Fields g(itemPacket);
   const int itemQuotation = g["NRCOTACAO"], item = g["NRITEM"];
   const int product = g["CDARVPROD"], productName = g["NMPRODUTO"], brand = g["CDMARCA"], brandName = g["NMMARCA"];
@@ -277,11 +282,26 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
     offer.validTo = itemDate(text(row, itemTo));
     cell = std::move(offer);
   }
-  // In product and brand order.
+}
+
+// The rows in product and brand order.
+void orderRows(QuotationMap& map) {
   std::sort(map.rows.begin(), map.rows.end(), [](const MapRow& a, const MapRow& b) {
     return std::tie(a.product, a.brand) < std::tie(b.product, b.brand);
   });
+}
 
+}  // namespace
+
+QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& itemPacket, QDate date,
+                      double monthlyRatePercent) {
+  QuotationMap map;
+  map.date = date;
+  map.monthlyRatePercent = monthlyRatePercent;
+  readQuotations(packet, map);
+  const ColumnIndex columnOf = orderColumns(map);
+  readItems(itemPacket, columnOf, map);
+  orderRows(map);
   reprice(map, monthlyRatePercent);
   return map;
 }

@@ -94,6 +94,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void fillDates();
   void showSummary();
   void queryMap();
+  void fitColumns();
   void askIfPicksChanged();
   void refreshAfterImport();
   void rateRefused(const QString& typed);
@@ -102,8 +103,6 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   QString exportTo(const QString& path, bool xlsx);
   void exportByDialog(bool xlsx);
   QString suggestedName(const char* extension) const;
-  QString detailOfOffer(int row, int quotation) const;
-  QString detailOfRow(int row) const;
 
   // The region, buyer and date text of the last query asked for, and when the map shown was
   // answered: a pick that changes them asks again.

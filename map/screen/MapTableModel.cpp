@@ -31,9 +31,14 @@ void MapTableModel::setMap(QuotationMap map, const sup::FormatSettings& settings
   endResetModel();
 }
 
+void MapTableModel::setMonthlyRate(double monthlyRatePercent) {
+  beginResetModel();
+  reprice(map_, monthlyRatePercent);
+  endResetModel();
+}
+
 int MapTableModel::quotationOf(int column) const {
-  if (column < kFixedColumns) return -1;
-  const int q = (column - kFixedColumns) / kColumnsPerQuotation;
+  const int q = placeOf(column).quotation;
   return q < static_cast<int>(map_.columns.size()) ? q : -1;
 }
 
@@ -58,57 +63,46 @@ int MapTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int MapTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kFixedColumns + kColumnsPerQuotation * static_cast<int>(map_.columns.size());
+  return parent.isValid() ? 0 : mapColumnCount(map_.columns.size());
 }
 
 QVariant MapTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const MapRow& row = map_.rows[index.row()];
-  const int column = index.column();
-  if (column < kFixedColumns) {
+  const MapPlace place = placeOf(index.column());
+  const bool number = describe(place.column).kind != CellKind::Text;
+  if (place.quotation < 0) {
     switch (role) {
       case Qt::DisplayRole:
-        if (column == 0) return row.firstOfProduct ? row.product : QString();
-        if (column == 1) return row.firstOfProduct ? row.productName : QString();
-        return row.brandName.isEmpty() ? row.brand : row.brandName;
+        return cellText(map_, row, place, settings_, CellStyle::Screen);
       case Qt::ToolTipRole:
         return QStringLiteral("%1 %2 · marca %3 %4").arg(row.product, row.productName, row.brand, row.brandName);
       case Qt::BackgroundRole:
         return QBrush(kProductFill);
       case Qt::FontRole: {
         QFont font = QApplication::font();
-        font.setBold(column == 0);
+        font.setBold(place.column == MapColumn::Product);
         return font;
       }
       default:
         return {};
     }
   }
-  const int q = quotationOf(column);
+  const int q = quotationOf(index.column());
   const Offer* offer = offerAt(index);
   if (!offer || q < 0) {
-    if (role == Qt::DisplayRole && partOf(column) == PricePart) return QStringLiteral("—");
+    if (role == Qt::DisplayRole && place.column == kFirstOfferColumn) return QStringLiteral("—");
     if (role == Qt::ForegroundRole) return QBrush(QColor(0xB0, 0xB0, 0xB0));
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
   }
   const bool byBuyer = map_.columns[q].freightPaidByBuyer();
-  const Part part = partOf(column);
+  const bool marks = place.column == MapColumn::Marks;
   switch (role) {
     case Qt::DisplayRole:
-      if (part == PricePart) return texts::price(offer->price, settings_);
-      if (part == EquivalentPart) return texts::equivalent(offer->equivalent, settings_);
-      {
-        QStringList marks;
-        if (offer->tie)
-          marks << QStringLiteral("= ") + texts::tie();
-        else if (offer->best)
-          marks << QStringLiteral("★ ") + texts::best();
-        if (byBuyer) marks << QStringLiteral("F");
-        return marks.join(u' ');
-      }
+      return cellText(map_, row, place, settings_, CellStyle::Screen);
     case Qt::TextAlignmentRole:
-      return int((part == MarksPart ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+      return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:
       if (offer->tie) return QBrush(kTieFill);
       if (offer->best) return QBrush(kBestFill);
@@ -116,11 +110,11 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       if (offer->tie) return QBrush(kTieInk);
       if (offer->best) return QBrush(kBestInk);
-      if (part == MarksPart && byBuyer) return QBrush(kFreightInk);
+      if (marks && byBuyer) return QBrush(kFreightInk);
       return {};
     case Qt::FontRole: {
       QFont font = QApplication::font();
-      font.setBold(offer->best || (part == MarksPart && byBuyer));
+      font.setBold(offer->best || (marks && byBuyer));
       return font;
     }
     case Qt::ToolTipRole:
@@ -136,17 +130,11 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
 QVariant MapTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
   if (role == GroupRole) return groupCaption(section);
+  const MapColumnDescription& column = describe(placeOf(section).column);
+  if (role == Qt::TextAlignmentRole)
+    return int((column.kind != CellKind::Text ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
-  static const char* const fixed[] = {"Produto", "Descrição", "Marca"};
-  if (section < kFixedColumns) return QString::fromUtf8(fixed[section]);
-  switch (partOf(section)) {
-    case PricePart:
-      return QStringLiteral("Preço");
-    case EquivalentPart:
-      return QStringLiteral("À vista");
-    default:
-      return QStringLiteral("Marcação");
-  }
+  return QString::fromUtf8(column.heading);
 }
 
 MapHeaderView::MapHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -164,18 +152,18 @@ void MapHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
   auto* table = qobject_cast<const MapTableModel*>(model());
   const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() - rect.height() / 2);
   const QRect upper(rect.left(), rect.top(), rect.width(), rect.height() / 2);
-  if (!table || logicalIndex < MapTableModel::kFixedColumns) {
+  const int quotation = placeOf(logicalIndex).quotation;
+  if (!table || quotation < 0) {
     QHeaderView::paintSection(painter, rect, logicalIndex);
     return;
   }
   painter->save();
   QHeaderView::paintSection(painter, lower, logicalIndex);
   // The quotation's name over its columns: each section paints its part of the one text.
-  const int first =
-      MapTableModel::kFixedColumns + table->quotationOf(logicalIndex) * MapTableModel::kColumnsPerQuotation;
+  const int first = indexOf(kFirstOfferColumn, quotation);
   const int left = sectionViewportPosition(first);
   int width = 0;
-  for (int s = first; s < first + MapTableModel::kColumnsPerQuotation; ++s) width += sectionSize(s);
+  for (int s = first; s < first + kOfferColumnCount; ++s) width += sectionSize(s);
   const QRect group(left, upper.top(), width, upper.height());
   painter->setClipRect(upper);
   painter->fillRect(upper, kGroupFill);

@@ -1,12 +1,14 @@
 #pragma once
-// The map as a table for the screen: product, description and brand, then three columns per
-// quotation (price, equivalent cash price, marks). The best price of a product is green, a
-// tied best amber; a quotation with freight paid by the buyer says "F" on every offer. The
-// header draws each quotation's name once over its three columns.
+// The map as a table for the screen, laid out by the map's columns (map/model/MapColumns.h):
+// the product's own columns, then each quotation's group (price, equivalent cash price,
+// marks). The best price of a product is green, a tied best amber; a quotation with freight
+// paid by the buyer says "F" on every offer. The header draws each quotation's name once over
+// its group.
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 
+#include "map/model/MapColumns.h"
 #include "map/model/QuotationMap.h"
 #include "platform/text/RegionalSettings.h"
 
@@ -15,18 +17,15 @@ namespace quotationmap {
 class MapTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  static constexpr int kFixedColumns = 3;
-  static constexpr int kColumnsPerQuotation = 3;
-  enum Part { PricePart, EquivalentPart, MarksPart };
-
   explicit MapTableModel(QObject* parent = nullptr);
 
   void setMap(QuotationMap map, const sup::FormatSettings& settings);
   const QuotationMap& map() const { return map_; }
+  /// The map priced again at another monthly rate, in place.
+  void setMonthlyRate(double monthlyRatePercent);
 
   /// The quotation of a column, or -1 for the product's own columns.
   int quotationOf(int column) const;
-  static Part partOf(int column) { return static_cast<Part>((column - kFixedColumns) % kColumnsPerQuotation); }
   /// The offer at a cell, or nullptr.
   const Offer* offerAt(const QModelIndex& index) const;
   /// The text of a quotation's group over its columns; headerData gives it for GroupRole too.

@@ -211,17 +211,17 @@ TEST_P(QuotationMapEndToEnd, WorkbookReadsBackThroughOurReader) {
     }
   }
   EXPECT_EQ(texts[std::make_pair(0u, 0u)], "Mapa de Cotação - Região 012 GRANDE SAO PAULO");
-  EXPECT_EQ(texts[std::make_pair(3u, 3u)], "EXEMPLO");
-  EXPECT_EQ(texts[std::make_pair(3u, 6u)], "OUTRA");
-  EXPECT_EQ(texts[std::make_pair(4u, 4u)], "À vista");
+  EXPECT_EQ(texts[std::make_pair(3u, 4u)], "EXEMPLO");
+  EXPECT_EQ(texts[std::make_pair(3u, 7u)], "OUTRA");
+  EXPECT_EQ(texts[std::make_pair(4u, 5u)], "À vista");
   EXPECT_EQ(texts[std::make_pair(5u, 0u)], "1001234");
-  EXPECT_DOUBLE_EQ(numbers[std::make_pair(5u, 3u)], 12.5);
-  EXPECT_DOUBLE_EQ(numbers[std::make_pair(5u, 4u)], 12.315);
-  EXPECT_EQ(texts[std::make_pair(5u, 8u)], "Melhor, Frete F");
-  EXPECT_EQ(texts[std::make_pair(6u, 5u)], "Empate");
-  EXPECT_EQ(texts[std::make_pair(6u, 11u)], "Empate");
-  EXPECT_DOUBLE_EQ(numbers[std::make_pair(7u, 10u)], 0.7921);
-  EXPECT_EQ(numbers.count(std::make_pair(7u, 3u)), 0u);
+  EXPECT_DOUBLE_EQ(numbers[std::make_pair(5u, 4u)], 12.5);
+  EXPECT_DOUBLE_EQ(numbers[std::make_pair(5u, 5u)], 12.315);
+  EXPECT_EQ(texts[std::make_pair(5u, 9u)], "Melhor, Frete F");
+  EXPECT_EQ(texts[std::make_pair(6u, 6u)], "Empate");
+  EXPECT_EQ(texts[std::make_pair(6u, 12u)], "Empate");
+  EXPECT_DOUBLE_EQ(numbers[std::make_pair(7u, 11u)], 0.7921);
+  EXPECT_EQ(numbers.count(std::make_pair(7u, 4u)), 0u);
 
   std::vector<std::vector<std::string>> details;
   auto detailSheet = book->openSheet("Detalhes");
@@ -253,18 +253,18 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
 
   QAbstractItemModel* model = screen->grdMapa->model();
   ASSERT_EQ(model->rowCount(), 3);
-  ASSERT_EQ(model->columnCount(), 12);
-  EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("12,3150"));
-  EXPECT_EQ(model->index(0, 8).data().toString(), QStringLiteral("★ Melhor F"));
-  EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("= Empate"));
-  EXPECT_EQ(model->index(2, 3).data().toString(), QStringLiteral("—"));
-  EXPECT_NE(model->index(0, 7).data(Qt::BackgroundRole), QVariant());
-  EXPECT_EQ(model->index(0, 4).data(Qt::BackgroundRole), QVariant());
+  ASSERT_EQ(model->columnCount(), 13);
+  EXPECT_EQ(model->index(0, 5).data().toString(), QStringLiteral("12,3150"));
+  EXPECT_EQ(model->index(0, 9).data().toString(), QStringLiteral("★ Melhor F"));
+  EXPECT_EQ(model->index(1, 6).data().toString(), QStringLiteral("= Empate"));
+  EXPECT_EQ(model->index(2, 4).data().toString(), QStringLiteral("—"));
+  EXPECT_NE(model->index(0, 8).data(Qt::BackgroundRole), QVariant());
+  EXPECT_EQ(model->index(0, 5).data(Qt::BackgroundRole), QVariant());
   EXPECT_EQ(screen->lblResumo->text(),
             QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"));
 
   // The detail pane of EXEMPLO's price for 1001234.
-  screen->grdMapa->setCurrentIndex(model->index(0, 4));
+  screen->grdMapa->setCurrentIndex(model->index(0, 5));
   const QString detail = screen->txtDetalhe->toPlainText();
   const std::string hash = [&] {
     auto c = database_->connect();
@@ -276,13 +276,13 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
         QString::fromStdString(hash.substr(0, 16)), QString::fromStdString(hash.substr(48)), QStringLiteral(" UTC")}) {
     EXPECT_TRUE(detail.contains(part)) << part.toStdString() << " not in:\n" << detail.toStdString();
   }
-  screen->grdMapa->setCurrentIndex(model->index(0, 7));
+  screen->grdMapa->setCurrentIndex(model->index(0, 8));
   EXPECT_TRUE(screen->txtDetalhe->toPlainText().contains(QStringLiteral("não está no preço")));
 
   // A new rate re-prices the map at once.
   screen->spnTaxa->setValue(0.0);
-  EXPECT_EQ(model->index(1, 4).data().toString(), QStringLiteral("0,3500"));
-  EXPECT_EQ(model->index(1, 11).data().toString(), QStringLiteral("★ Melhor"));
+  EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("0,3500"));
+  EXPECT_EQ(model->index(1, 12).data().toString(), QStringLiteral("★ Melhor"));
   screen->spnTaxa->setValue(1.0);
 
   // Export through the buttons: the path the buyer picks, then a message that says where.
@@ -492,7 +492,7 @@ TEST_P(QuotationMapEndToEnd, AnImportRefreshesTheOpenMap) {
   sup::Application()->NotifyQuotationsStored();
   QApplication::processEvents();
   EXPECT_EQ(bestMarks(screen->mapModel->map()), "EXEMPLO | EXEMPLO=TERCEIRA | TERCEIRA");
-  EXPECT_EQ(screen->grdMapa->model()->index(0, 3).data().toString(), QStringLiteral("11,00"));
+  EXPECT_EQ(screen->grdMapa->model()->index(0, 4).data().toString(), QStringLiteral("11,00"));
   const QString answered = screen->lblConsulta->text();
 
   server_.reset();

@@ -35,39 +35,45 @@ QString rightTrimmed(QString text) {
 }
 
 // The table of the map as lines: a header of the quotations, a header of the columns, the rows.
+// The layout is the screen's model's: a quotation's group starts where the group over the
+// columns changes, and a column whose heading is right-aligned holds numbers.
 void printMap(const QAbstractItemModel& model) {
+  const int count = model.columnCount();
   QStringList groups, captions;
+  std::vector<bool> groupStarts(static_cast<size_t>(count)), numbers(static_cast<size_t>(count));
   QString lastGroup;
-  for (int c = 0; c < model.columnCount(); ++c) {
+  for (int c = 0; c < count; ++c) {
     const QString group = model.headerData(c, Qt::Horizontal, kGroupRole).toString();
+    groupStarts[c] = c > 0 && !group.isEmpty() && group != lastGroup;
     groups << (group == lastGroup ? QString() : group);
     lastGroup = group;
     captions << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    numbers[c] = model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
   }
-  std::vector<int> widths(static_cast<size_t>(model.columnCount()), 0);
+  std::vector<int> widths(static_cast<size_t>(count), 0);
   auto widen = [&](int c, const QString& text) { widths[c] = std::max(widths[c], static_cast<int>(text.size())); };
-  for (int c = 0; c < model.columnCount(); ++c) widen(c, captions[c]);
+  for (int c = 0; c < count; ++c) widen(c, captions[c]);
   for (int r = 0; r < model.rowCount(); ++r)
-    for (int c = 0; c < model.columnCount(); ++c) widen(c, model.index(r, c).data().toString());
+    for (int c = 0; c < count; ++c) widen(c, model.index(r, c).data().toString());
+  auto separator = [&](int c) { return groupStarts[c] ? QStringLiteral(" | ") : QStringLiteral("  "); };
   auto print = [&](const QStringList& cells) {
     QString line;
     for (int c = 0; c < cells.size(); ++c) {
-      if (c) line += c >= 3 && (c - 3) % 3 == 0 ? QStringLiteral(" | ") : QStringLiteral("  ");
-      const bool number = c >= 3 && (c - 3) % 3 < 2;  // price and equivalent price
-      line += number ? cells[c].rightJustified(widths[c]) : cells[c].leftJustified(widths[c]);
+      if (c) line += separator(c);
+      line += numbers[c] ? cells[c].rightJustified(widths[c]) : cells[c].leftJustified(widths[c]);
     }
     printLine(stdout, rightTrimmed(line));
   };
   QString groupLine;
-  for (int c = 0; c < model.columnCount(); ++c) {
-    if (c) groupLine += c >= 3 && (c - 3) % 3 == 0 ? QStringLiteral(" | ") : QStringLiteral("  ");
+  for (int c = 0; c < count; ++c) {
+    if (c) groupLine += separator(c);
     groupLine += groups[c].leftJustified(widths[c]);
   }
   printLine(stdout, rightTrimmed(groupLine));
   print(captions);
   for (int r = 0; r < model.rowCount(); ++r) {
     QStringList cells;
-    for (int c = 0; c < model.columnCount(); ++c) cells << model.index(r, c).data().toString();
+    for (int c = 0; c < count; ++c) cells << model.index(r, c).data().toString();
     print(cells);
   }
 }

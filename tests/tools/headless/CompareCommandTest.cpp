@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 
+#include "platform/workbook/WorkbookReader.h"
 #include "tests/server/support/MapQuotations.h"
 #include "tests/support/QtCoreTestApp.h"
 
@@ -92,10 +95,12 @@ TEST_F(HeadlessCompare, PrintsTheMapAndExportsIt) {
   ASSERT_EQ(o.out.size(), 6) << o.out.join('\n').toStdString();
   EXPECT_TRUE(o.out[0].contains("EXEMPLO") && o.out[0].contains("OUTRA  ·  frete F") && o.out[0].contains("TERCEIRA"));
   EXPECT_TRUE(o.out[1].startsWith("Produto  Descrição"));
-  EXPECT_EQ(o.out[2].simplified(),
-            "1001234 PARAFUSO SEXTAVADO 1/4 FIXAFORTE | 12,50 12,3150 | 12,20 12,2000 ★ Melhor F | 12,40 12,2772");
-  EXPECT_EQ(o.out[3].simplified(),
-            "1001250 ARRUELA LISA 1/4 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
+  EXPECT_EQ(
+      o.out[2].simplified(),
+      "1001234 PARAFUSO SEXTAVADO 1/4 00012 FIXAFORTE | 12,50 12,3150 | 12,20 12,2000 ★ Melhor F | 12,40 12,2772");
+  EXPECT_EQ(
+      o.out[3].simplified(),
+      "1001250 ARRUELA LISA 1/4 00012 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
   EXPECT_EQ(o.out[5], "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
   EXPECT_EQ(o.err,
             (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
@@ -167,6 +172,69 @@ TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {
   EXPECT_TRUE(o.err.contains(
       "error: A taxa mensal das configurações (muito) não é um número entre 0 e 100; usada a de 1,00% a.m."));
   EXPECT_EQ(o.out.last(), "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+}
+
+// The map's columns as each output lays them out: the print (the screen's table), the CSV's
+// heading and the workbook's two heading rows name the same columns in the same order.
+TEST_F(HeadlessCompare, TheFourOutputsAgreeOnColumns) {
+  const QStringList product{"Produto", "Descrição", "Marca", "Nome da marca"};
+  const QStringList offer{"Preço", "À vista", "Marcação"};
+  const QStringList quotations{"EXEMPLO", "OUTRA", "TERCEIRA"};
+  const QString xlsx = work_.filePath("mapa.xlsx"), csv = work_.filePath("mapa.csv");
+  const Outcome o = run({"--region", "012", "--date", "2024-03-15", "--xlsx", xlsx, "--csv", csv});
+  ASSERT_EQ(o.exitCode, 0) << o.err.join('\n').toStdString();
+  ASSERT_EQ(o.out.size(), 6);
+
+  // The print: the quotations over their groups, then the headings, group by group.
+  const QStringList groups = o.out[0].split(" | ");
+  ASSERT_EQ(groups.size(), 4) << o.out[0].toStdString();
+  EXPECT_EQ(groups[0].trimmed(), "");
+  for (int q = 0; q < 3; ++q) EXPECT_TRUE(groups[q + 1].startsWith(quotations[q])) << groups[q + 1].toStdString();
+  const QStringList headingGroups = o.out[1].split(" | ");
+  ASSERT_EQ(headingGroups.size(), 4);
+  const QRegularExpression gap(QStringLiteral("\\s{2,}"));
+  EXPECT_EQ(headingGroups[0].trimmed().split(gap), product);
+  for (int q = 1; q < 4; ++q) EXPECT_EQ(headingGroups[q].trimmed().split(gap), offer);
+  for (int r = 2; r < 5; ++r) EXPECT_EQ(o.out[r].split(" | ").size(), 4) << o.out[r].toStdString();
+
+  // The CSV: the product's headings, then "<quotation> - <heading>"; every row as long.
+  QStringList csvLines = QString::fromUtf8(readAll(csv)).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(csvLines.size(), 4);
+  QStringList expectedCsv = product;
+  for (const QString& q : quotations)
+    expectedCsv << q + " - preço" << q + " - preço à vista a 1,00% a.m." << q + " - marcação";
+  EXPECT_EQ(csvLines[0].split(';'), expectedCsv);
+  for (const QString& line : csvLines) EXPECT_EQ(line.split(';').size(), expectedCsv.size()) << line.toStdString();
+
+  // The workbook: the product's headings and the quotations' names on row 4, the groups'
+  // headings on row 5.
+  auto book = workbook::openXlsxFile(xlsx.toStdString());
+  auto sheet = book->openSheet("Mapa");
+  std::map<unsigned, std::vector<std::string>> rows;
+  workbook::Row row;
+  while (sheet->next(row)) {
+    std::vector<std::string> cells;
+    for (const workbook::Cell& cell : row.cells) cells.emplace_back(cell.text);
+    rows[row.index] = std::move(cells);
+  }
+  std::vector<std::string> names(13), headings(13);
+  for (size_t c = 0; c < 13; ++c) {
+    if (c < rows[3].size()) names[c] = rows[3][c];
+    if (c < rows[4].size()) headings[c] = rows[4][c];
+  }
+  std::vector<std::string> expectedNames, expectedHeadings;
+  for (const QString& p : product) {
+    expectedNames.push_back(p.toStdString());
+    expectedHeadings.push_back("");
+  }
+  for (const QString& q : quotations) {
+    for (int k = 0; k < 3; ++k) {
+      expectedNames.push_back(k == 0 ? q.toStdString() : "");
+      expectedHeadings.push_back(offer[k].toStdString());
+    }
+  }
+  EXPECT_EQ(names, expectedNames);
+  EXPECT_EQ(headings, expectedHeadings);
 }
 
 // The holders of each product's best mark in the printed map: "OUTRA | EXEMPLO=TERCEIRA | TERCEIRA".

@@ -1,0 +1,178 @@
+#include "map/model/MapColumns.h"
+
+#include <array>
+
+#include "map/model/MapTexts.h"
+
+namespace quotationmap {
+namespace {
+
+constexpr std::array<MapColumnDescription, static_cast<size_t>(MapColumn::Count)> kMapColumns{{
+    {MapColumn::Product, "Produto", "Produto", CellKind::Text, nullptr, 11},
+    {MapColumn::Description, "Descrição", "Descrição", CellKind::Text, nullptr, 34},
+    {MapColumn::Brand, "Marca", "Marca", CellKind::Text, nullptr, 8},
+    {MapColumn::BrandName, "Nome da marca", "Nome da marca", CellKind::Text, nullptr, 14},
+    {MapColumn::Price, "Preço", "preço", CellKind::Price, "#,##0.00000", 12},
+    {MapColumn::Equivalent, "À vista", "preço à vista a %1", CellKind::Equivalent, "#,##0.0000", 12},
+    {MapColumn::Marks, "Marcação", "marcação", CellKind::Text, nullptr, 16},
+}};
+
+constexpr std::array<DetailColumnDescription, static_cast<size_t>(DetailColumn::Count)> kDetailColumns{{
+    {DetailColumn::Supplier, "Fornecedor", 18},
+    {DetailColumn::Code, "Código", 9},
+    {DetailColumn::CompanyName, "Razão social", 34},
+    {DetailColumn::Registration, "CNPJ/CPF", 16},
+    {DetailColumn::Buyer, "Comprador", 12},
+    {DetailColumn::Branch, "Filial", 7},
+    {DetailColumn::Validity, "Validade", 22},
+    {DetailColumn::Freight, "Frete", 26},
+    {DetailColumn::PaymentForm, "Forma de pagamento", 20},
+    {DetailColumn::Conditions, "Condição de pagamento", 26},
+    {DetailColumn::Notes, "Observações", 40},
+    {DetailColumn::Sha256, "Arquivo de origem (SHA-256)", 66},
+    {DetailColumn::ImportedAt, "Importado em", 22},
+    {DetailColumn::Number, "Cotação", 9},
+}};
+
+// Each row sits at its own value's place.
+constexpr bool inOrder() {
+  for (size_t i = 0; i < kMapColumns.size(); ++i)
+    if (static_cast<size_t>(kMapColumns[i].column) != i) return false;
+  for (size_t i = 0; i < kDetailColumns.size(); ++i)
+    if (static_cast<size_t>(kDetailColumns[i].column) != i) return false;
+  return true;
+}
+static_assert(inOrder(), "the column tables follow their enums");
+
+QString marksOf(const QuotationMap& map, const Offer& offer, int quotation, CellStyle style) {
+  const bool byBuyer = map.columns[static_cast<size_t>(quotation)].freightPaidByBuyer();
+  QStringList marks;
+  if (style == CellStyle::Screen) {
+    if (offer.tie)
+      marks << QStringLiteral("= ") + texts::tie();
+    else if (offer.best)
+      marks << QStringLiteral("★ ") + texts::best();
+    if (byBuyer) marks << QStringLiteral("F");
+    return marks.join(u' ');
+  }
+  if (offer.tie)
+    marks << texts::tie();
+  else if (offer.best)
+    marks << texts::best();
+  if (byBuyer) marks << texts::freightByBuyer();
+  return marks.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+const MapColumnDescription& describe(MapColumn column) { return kMapColumns[static_cast<size_t>(column)]; }
+
+int mapColumnCount(size_t quotations) { return kProductColumnCount + kOfferColumnCount * static_cast<int>(quotations); }
+
+MapPlace placeOf(int index) {
+  if (index < kProductColumnCount) return {static_cast<MapColumn>(index), -1};
+  const int offset = index - kProductColumnCount;
+  return {static_cast<MapColumn>(kProductColumnCount + offset % kOfferColumnCount), offset / kOfferColumnCount};
+}
+
+int indexOf(MapColumn column, int quotation) {
+  const int c = static_cast<int>(column);
+  return quotation < 0 ? c : kProductColumnCount + quotation * kOfferColumnCount + (c - kProductColumnCount);
+}
+
+QString cellText(const QuotationMap& map, const MapRow& row, MapPlace place, const sup::FormatSettings& settings,
+                 CellStyle style) {
+  const bool whole = style == CellStyle::File || row.firstOfProduct;
+  const bool grouped = style == CellStyle::Screen;
+  switch (place.column) {
+    case MapColumn::Product:
+      return whole ? row.product : QString();
+    case MapColumn::Description:
+      return whole ? row.productName : QString();
+    case MapColumn::Brand:
+      return row.brand;
+    case MapColumn::BrandName:
+      return row.brandName;
+    default:
+      break;
+  }
+  const auto& offer = row.offers[static_cast<size_t>(place.quotation)];
+  if (!offer) return QString();
+  switch (place.column) {
+    case MapColumn::Price:
+      return texts::price(offer->price, settings, grouped);
+    case MapColumn::Equivalent:
+      return texts::equivalent(offer->equivalent, settings, grouped);
+    case MapColumn::Marks:
+      return marksOf(map, *offer, place.quotation, style);
+    default:
+      return QString();
+  }
+}
+
+std::optional<double> cellNumber(const MapRow& row, MapPlace place) {
+  if (place.quotation < 0) return std::nullopt;
+  const auto& offer = row.offers[static_cast<size_t>(place.quotation)];
+  if (!offer) return std::nullopt;
+  switch (describe(place.column).kind) {
+    case CellKind::Price:
+      return offer->price;
+    case CellKind::Equivalent:
+      return offer->equivalent;
+    default:
+      return std::nullopt;
+  }
+}
+
+QString csvHeading(const QuotationMap& map, MapPlace place, const sup::FormatSettings& settings) {
+  QString heading = QString::fromUtf8(describe(place.column).csvHeading);
+  if (heading.contains(QLatin1String("%1"))) heading = heading.arg(texts::rate(map.monthlyRatePercent, settings));
+  if (place.quotation < 0) return heading;
+  return texts::columnCaption(map, static_cast<size_t>(place.quotation), settings) + QStringLiteral(" - ") + heading;
+}
+
+const DetailColumnDescription& describe(DetailColumn column) { return kDetailColumns[static_cast<size_t>(column)]; }
+
+QString detailText(const QuotationMap& map, size_t quotation, DetailColumn column,
+                   const sup::FormatSettings& settings) {
+  const QuotationColumn& q = map.columns[quotation];
+  switch (column) {
+    case DetailColumn::Supplier:
+      return texts::columnCaption(map, quotation, settings);
+    case DetailColumn::Code:
+      return q.supplier;
+    case DetailColumn::CompanyName:
+      return q.companyName;
+    case DetailColumn::Registration:
+      return q.registration;
+    case DetailColumn::Buyer:
+      return q.buyer;
+    case DetailColumn::Branch:
+      return q.branch;
+    case DetailColumn::Validity:
+      return texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings);
+    case DetailColumn::Freight:
+      return texts::freightName(q.freight);
+    case DetailColumn::PaymentForm:
+      return q.paymentFormName.isEmpty() ? q.paymentForm : q.paymentForm + QStringLiteral(" ") + q.paymentFormName;
+    case DetailColumn::Conditions: {
+      QString condition = texts::conditions(q, settings);
+      const QString remark = texts::scheduleRemark(q, settings);
+      if (!remark.isEmpty()) condition += QStringLiteral("\n") + remark;
+      return condition;
+    }
+    case DetailColumn::Notes:
+      return q.notes.join(u'\n');
+    case DetailColumn::Sha256:
+      return q.sha256;
+    case DetailColumn::ImportedAt:
+      return texts::importTime(q.importedAt, settings);
+    case DetailColumn::Number:
+      return QString::number(q.number);
+    case DetailColumn::Count:
+      break;
+  }
+  return QString();
+}
+
+}  // namespace quotationmap

@@ -1,0 +1,106 @@
+#include "map/model/MapDetails.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "map/model/MapTexts.h"
+
+namespace quotationmap {
+namespace {
+
+QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+QString line(const QString& name, const QString& value) {
+  return QStringLiteral("<tr><td style='color:#5b6b7f;padding-right:8px'>%1</td><td>%2</td></tr>")
+      .arg(escaped(name), value);
+}
+
+}  // namespace
+
+QString offerDetail(const QuotationMap& map, size_t rowIndex, size_t quotation, const sup::FormatSettings& settings) {
+  const QuotationColumn& q = map.columns[quotation];
+  const MapRow& row = map.rows[rowIndex];
+  const auto& offer = row.offers[quotation];
+  QString html =
+      QStringLiteral("<h3 style='color:#1f3a5f;margin:0'>%1</h3><p style='color:#5b6b7f;margin-top:2px'>%2 · %3</p>")
+          .arg(escaped(texts::columnCaption(map, quotation, settings)), escaped(q.companyName),
+               escaped(q.registration));
+  html += QStringLiteral("<table cellspacing='0' cellpadding='2'>");
+  html += line(QStringLiteral("Produto"), escaped(row.product + QStringLiteral(" ") + row.productName));
+  html += line(QStringLiteral("Marca"), escaped(row.brand + QStringLiteral(" ") + row.brandName));
+  if (offer) {
+    QString mark;
+    if (offer->tie)
+      mark = QStringLiteral(" <b style='color:#7f6000'>empate no melhor preço</b>");
+    else if (offer->best)
+      mark = QStringLiteral(" <b style='color:#006100'>melhor preço</b>");
+    html += line(QStringLiteral("Preço cotado"), escaped(texts::price(offer->price, settings)));
+    html += line(QStringLiteral("Preço à vista"),
+                 escaped(texts::equivalent(offer->equivalent, settings) + QStringLiteral(" a ") +
+                         texts::rate(map.monthlyRatePercent, settings)) +
+                     mark);
+    html += line(QStringLiteral("Quantidade"), escaped(texts::quantity(offer->quantity, settings)));
+    html += line(QStringLiteral("Validade do item"),
+                 escaped(texts::date(offer->validFrom, settings) + QStringLiteral(" a ") +
+                         texts::date(offer->validTo, settings)));
+  } else {
+    html += line(QStringLiteral("Preço cotado"), QStringLiteral("não cotado"));
+  }
+  const QString remark = texts::scheduleRemark(q, settings);
+  html +=
+      line(QStringLiteral("Condição"),
+           escaped(texts::conditions(q, settings)) +
+               (remark.isEmpty() ? QString() : QStringLiteral("<br><i>") + escaped(remark) + QStringLiteral("</i>")));
+  html += line(QStringLiteral("Forma de pagamento"), escaped(q.paymentForm + QStringLiteral(" ") + q.paymentFormName));
+  const QString freight = escaped(texts::freightName(q.freight));
+  html += line(QStringLiteral("Frete"), q.freightPaidByBuyer() ? QStringLiteral("<b style='color:#b34a00'>") + freight +
+                                                                     QStringLiteral(" — não está no preço</b>")
+                                                               : freight);
+  html += line(QStringLiteral("Validade da cotação"),
+               escaped(texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings)));
+  html += line(QStringLiteral("Comprador"), escaped(q.buyer));
+  html += line(QStringLiteral("Filial central"), escaped(q.branch));
+  QStringList notes;
+  for (const QString& note : q.notes) notes << escaped(note);
+  html +=
+      line(QStringLiteral("Observações"), notes.isEmpty() ? QStringLiteral("—") : notes.join(QStringLiteral("<br>")));
+  html += line(QStringLiteral("SHA-256 do arquivo"),
+               QStringLiteral("<span style='font-family:monospace;font-size:small'>%1</span>")
+                   .arg(escaped(q.sha256.left(16)) + QStringLiteral("<br>") + escaped(q.sha256.mid(16, 16)) +
+                        QStringLiteral("<br>") + escaped(q.sha256.mid(32, 16)) + QStringLiteral("<br>") +
+                        escaped(q.sha256.mid(48))));
+  html += line(QStringLiteral("Importado em"), escaped(texts::importTime(q.importedAt, settings)));
+  html += line(QStringLiteral("Cotação nº"), QString::number(q.number));
+  html += QStringLiteral("</table>");
+  return html;
+}
+
+QString productDetail(const QuotationMap& map, size_t rowIndex, const sup::FormatSettings& settings) {
+  const MapRow& row = map.rows[rowIndex];
+  QString html =
+      QStringLiteral(
+          "<h3 style='color:#1f3a5f;margin:0'>%1 %2</h3><p style='color:#5b6b7f;margin-top:2px'>Marca %3 %4</p>")
+          .arg(escaped(row.product), escaped(row.productName), escaped(row.brand), escaped(row.brandName));
+  std::vector<std::pair<double, size_t>> ranked;
+  for (size_t c = 0; c < row.offers.size(); ++c)
+    if (row.offers[c]) ranked.emplace_back(row.offers[c]->equivalent, c);
+  std::stable_sort(ranked.begin(), ranked.end());
+  html += QStringLiteral("<table cellspacing='0' cellpadding='2'>");
+  int place = 1;
+  for (const auto& [equivalent, c] : ranked) {
+    const Offer& offer = *row.offers[c];
+    QString value = escaped(texts::equivalent(equivalent, settings) + QStringLiteral(" à vista (") +
+                            texts::price(offer.price, settings) + QStringLiteral(" cotado)"));
+    if (map.columns[c].freightPaidByBuyer()) value += QStringLiteral(" <b style='color:#b34a00'>F</b>");
+    if (offer.tie)
+      value += QStringLiteral(" <b style='color:#7f6000'>empate</b>");
+    else if (offer.best)
+      value += QStringLiteral(" <b style='color:#006100'>melhor</b>");
+    html += line(QStringLiteral("%1º %2").arg(place++).arg(texts::columnCaption(map, c, settings)), value);
+  }
+  html += QStringLiteral("</table>");
+  return html;
+}
+
+}  // namespace quotationmap

@@ -1,0 +1,31 @@
+#include "map/model/MapFetch.h"
+
+#include "platform/net/CheckResultServ.h"
+
+namespace quotationmap {
+
+QuotationMap fetchMap(sup::TNetConnection& connection, const MapChoice& choice, double monthlyRatePercent) {
+  const std::vector<sup::TRemoteArg> args{sup::ByVal(choice.region), sup::ByVal(choice.buyer),
+                                          sup::ByVal(choice.date.toString(Qt::ISODate))};
+  // The quotations first, then their items: an import that lands between the two calls adds
+  // items of a quotation the map does not hold, which it leaves out until the next query.
+  QuotationMap map;
+  {
+    const sup::DataPacket quotations =
+        sup::CheckResultServ(connection.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4);
+    if (!quotations.rows.empty()) {
+      const sup::DataPacket items =
+          sup::CheckResultServ(connection.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4);
+      map = buildMap(quotations, items, choice.date, monthlyRatePercent);
+    }
+  }
+  map.date = choice.date;
+  map.monthlyRatePercent = monthlyRatePercent;
+  map.region = choice.region;
+  map.regionName = choice.regionName;
+  map.buyer = choice.buyer;
+  map.buyerName = choice.buyerName;
+  return map;
+}
+
+}  // namespace quotationmap

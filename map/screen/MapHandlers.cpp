@@ -1,0 +1,223 @@
+// The handlers of the screen "Mapa de Cotação": the picks that ask again, the query and the
+// table it fills, the rate, the detail of the selected cell and the exports. The controls,
+// the lifecycle and the pick lists are in MapScreen.cpp.
+#include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <algorithm>
+#include <set>
+
+#include "map/model/MapColumns.h"
+#include "map/model/MapDetails.h"
+#include "map/model/MapExport.h"
+#include "map/model/MapFetch.h"
+#include "map/model/MapTexts.h"
+#include "map/model/RateInput.h"
+#include "map/screen/MapScreen.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BusyIndicator.h"
+#include "platform/ui/MessageSink.h"
+
+namespace {
+
+using namespace quotationmap;
+
+// Qt measures a column's width on this many rows around the top (and the headings), never on
+// every cell of a large map.
+constexpr int kRowsMeasuredForWidths = 200;
+
+}  // namespace
+
+void TfrmMapaCotacao::cbxRegiaoChange(QObject*) {
+  fillDates();
+  askIfPicksChanged();
+}
+
+void TfrmMapaCotacao::cbxCompradorChange(QObject*) { askIfPicksChanged(); }
+
+void TfrmMapaCotacao::cbxDataChange(QObject*) { askIfPicksChanged(); }
+
+TfrmMapaCotacao::Picks TfrmMapaCotacao::currentPicks() const {
+  return {cbxRegiao->currentData().toString(), cbxComprador->currentData().toString(), cbxData->currentText()};
+}
+
+void TfrmMapaCotacao::askIfPicksChanged() {
+  // The grid always shows the picks in the boxes: a pick that changes them asks again.
+  if (netMapaCotacao->Connected() && askedPicks_ != currentPicks()) sbtConfirmaClick(this);
+}
+
+void TfrmMapaCotacao::refreshAfterImport() {
+  if (netMapaCotacao->Connected() && askedPicks_) sbtConfirmaClick(this);
+}
+
+void TfrmMapaCotacao::sbtConfirmaClick(QObject*) {
+  const QTime askedAt = QTime::currentTime();
+  askedPicks_ = currentPicks();
+  try {
+    queryMap();
+  } catch (...) {
+    // The map shown, if any, stays; the status line says it is older than the query asked for.
+    lblConsulta->setText(answeredAt_.isValid()
+                             ? sup::FormatMsg(msgPadrao->Msg(QStringLiteral("ConsultaAntiga")),
+                                              {texts::clockTime(answeredAt_), texts::clockTime(askedAt)})
+                             : QString());
+    throw;
+  }
+  answeredAt_ = askedAt;
+  lblConsulta->setText(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Consultado")), {texts::clockTime(answeredAt_)}));
+}
+
+void TfrmMapaCotacao::queryMap() {
+  // A query that fails is not asked again on the next activation.
+  queriedEmpty_ = false;
+  if (cbxRegiao->currentIndex() < 0) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemRegiao")), true);
+  MapChoice choice;
+  choice.date = chosenDate();
+  if (!choice.date.isValid())
+    sup::MensErro(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("DataInv")), {cbxData->currentText()}), true);
+  choice.region = cbxRegiao->currentData().toString();
+  choice.regionName = cbxRegiao->currentText().section(QStringLiteral(" - "), 1);
+  choice.buyer = cbxComprador->currentData().toString();
+  choice.buyerName = choice.buyer.isEmpty() ? QString() : cbxComprador->currentText();
+
+  sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
+  QuotationMap map;
+  try {
+    map = fetchMap(*netMapaCotacao, choice, spnTaxa->value());
+  } catch (...) {
+    sup::DeactiveShowAvi();
+    throw;
+  }
+  sup::DeactiveShowAvi();
+  queriedEmpty_ = map.empty();
+  // The map shown before goes first: the two are never held at once.
+  mapModel->setMap(QuotationMap{}, sup::formatSettings());
+  mapModel->setMap(std::move(map), sup::formatSettings());
+  fitColumns();
+  txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
+  selectFirstBest();
+  showSummary();
+}
+
+void TfrmMapaCotacao::fitColumns() {
+  // Widths from the first rows and the headings (Qt's own sample of a column), never from
+  // every cell of a large map.
+  grdMapa->horizontalHeader()->setResizeContentsPrecision(kRowsMeasuredForWidths);
+  grdMapa->resizeColumnsToContents();
+  const int description = indexOf(MapColumn::Description);
+  grdMapa->setColumnWidth(description, std::min(grdMapa->columnWidth(description), 200));
+  // Room for the bold of a best price, never less than a header's caption.
+  for (int c = kProductColumnCount; c < mapModel->columnCount(); ++c)
+    grdMapa->setColumnWidth(c, std::max(grdMapa->columnWidth(c) + 8, 62));
+  // Each quotation's name over its columns is read whole: its last column takes what is missing.
+  QFont bold = grdMapa->horizontalHeader()->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  for (int q = 0; q < static_cast<int>(mapModel->map().columns.size()); ++q) {
+    const int first = indexOf(kFirstOfferColumn, q), last = first + kOfferColumnCount - 1;
+    const int wanted = metrics.horizontalAdvance(mapModel->groupCaption(first)) + 16;
+    int width = 0;
+    for (int c = first; c <= last; ++c) width += grdMapa->columnWidth(c);
+    if (width < wanted) grdMapa->setColumnWidth(last, grdMapa->columnWidth(last) + wanted - width);
+  }
+}
+
+void TfrmMapaCotacao::selectFirstBest() {
+  // The first product's best price is where a buyer looks first: its detail is shown at once.
+  const QuotationMap& map = mapModel->map();
+  if (map.rows.empty()) return;
+  for (size_t c = 0; c < map.rows[0].offers.size(); ++c) {
+    if (map.rows[0].offers[c] && map.rows[0].offers[c]->best) {
+      grdMapa->setCurrentIndex(mapModel->index(0, indexOf(MapColumn::Equivalent, static_cast<int>(c))));
+      return;
+    }
+  }
+}
+
+void TfrmMapaCotacao::showSummary() {
+  const QuotationMap& map = mapModel->map();
+  const sup::FormatSettings settings = sup::formatSettings();
+  if (map.empty()) {
+    lblResumo->setText(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Vazio")),
+                                      {cbxRegiao->currentText(), texts::date(map.date, settings)}));
+    return;
+  }
+  std::set<QString> products;
+  for (const MapRow& row : map.rows) products.insert(row.product);
+  lblResumo->setText(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Resumo")),
+                                    {QString::number(map.columns.size()), QString::number(products.size()),
+                                     texts::rate(map.monthlyRatePercent, settings), QString::number(map.tieCount())}));
+}
+
+void TfrmMapaCotacao::spnTaxaChange(QObject*) {
+  if (mapModel->map().empty()) return;
+  const QModelIndex current = grdMapa->currentIndex();
+  mapModel->setMonthlyRate(spnTaxa->value());
+  if (current.isValid()) grdMapa->setCurrentIndex(mapModel->index(current.row(), current.column()));
+  showSummary();
+}
+
+QString TfrmMapaCotacao::rateRefusal(const QString& typed) const {
+  const sup::FormatSettings settings = sup::formatSettings();
+  return sup::FormatMsg(msgPadrao->Msg(QStringLiteral("TaxaDigitada")),
+                        {typed, rateForTyping(1.5, settings), texts::rate(spnTaxa->value(), settings)});
+}
+
+void TfrmMapaCotacao::rateRefused(const QString& typed) { sup::MensErro(rateRefusal(typed), false); }
+
+QString TfrmMapaCotacao::typeRate(const QString& text) {
+  return spnTaxa->takeTyped(text) ? QString() : rateRefusal(text.trimmed());
+}
+
+void TfrmMapaCotacao::grdMapaSelect(QObject*) {
+  const QModelIndex index = grdMapa->currentIndex();
+  if (!index.isValid()) {
+    txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
+    return;
+  }
+  const int quotation = mapModel->quotationOf(index.column());
+  const auto row = static_cast<size_t>(index.row());
+  const sup::FormatSettings settings = sup::formatSettings();
+  txtDetalhe->setHtml(quotation < 0 ? productDetail(mapModel->map(), row, settings)
+                                    : offerDetail(mapModel->map(), row, static_cast<size_t>(quotation), settings));
+}
+
+QString TfrmMapaCotacao::suggestedName(const char* extension) const {
+  const QuotationMap& map = mapModel->map();
+  return QDir::home().filePath(
+      QStringLiteral("mapa-cotacao-%1-%2.%3")
+          .arg(map.region, map.date.toString(QStringLiteral("yyyyMMdd")), QLatin1String(extension)));
+}
+
+QString TfrmMapaCotacao::exportTo(const QString& path, bool xlsx) {
+  if (mapModel->map().empty()) return msgPadrao->Msg(QStringLiteral("SemMapa"));
+  try {
+    if (xlsx)
+      writeMapXlsx(mapModel->map(), path, sup::formatSettings());
+    else
+      writeMapCsv(mapModel->map(), path, sup::formatSettings());
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  }
+  return QString();
+}
+
+QString TfrmMapaCotacao::exportXlsx(const QString& path) { return exportTo(path, true); }
+QString TfrmMapaCotacao::exportCsv(const QString& path) { return exportTo(path, false); }
+
+void TfrmMapaCotacao::exportByDialog(bool xlsx) {
+  if (mapModel->map().empty()) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemMapa")), true);
+  const QString path = AskSavePath(msgPadrao->Msg(xlsx ? QStringLiteral("SalvarXlsx") : QStringLiteral("SalvarCsv")),
+                                   xlsx ? QStringLiteral("Planilha (*.xlsx)") : QStringLiteral("CSV (*.csv)"),
+                                   suggestedName(xlsx ? "xlsx" : "csv"));
+  if (path.isEmpty()) return;
+  const QString failure = exportTo(path, xlsx);
+  if (!failure.isEmpty()) sup::MensErro(failure, true);
+  sup::messageSink().show(sup::TMsgDlgType::mtInformation,
+                          sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Exportado")), {QDir::toNativeSeparators(path)}),
+                          sup::mbOK);
+}
+
+void TfrmMapaCotacao::sbtExportaXlsxClick(QObject*) { exportByDialog(true); }
+void TfrmMapaCotacao::sbtExportaCsvClick(QObject*) { exportByDialog(false); }
