@@ -97,11 +97,16 @@ Request RequestCatalogue::requestFor(const RequestRecord& record, const QString&
   std::vector<RequestLine> asked;
   for (const RecordLine& line : record.lines) {
     for (const RequestLine& quoted : r.lines) {
-      if (quoted.product == line.product && quoted.brand == line.brand) asked.push_back(quoted);
+      if (quoted.product != line.product || quoted.brand != line.brand) continue;
+      asked.push_back(quoted);
+      asked.back().quantity = line.quantity;
+      asked.back().unit = line.unit;
     }
   }
   if (asked.empty()) throw RequestRefused(texts::kNothingToQuote().arg(r.header.supplierName));
   r.lines = std::move(asked);
+  r.header.number = record.number;
+  r.header.deadline = record.deadline;
   return r;
 }
 
@@ -152,7 +157,7 @@ Request RequestCatalogue::request(const QString& supplierCode, const QString& re
                              "JOIN MARCA M ON M.CDMARCA = PM.CDMARCA "
                              "WHERE PF.CDFORNECED = ? ORDER BY P.CDARVPROD, M.CDMARCA"),
               {supplierCode})) {
-    r.lines.push_back({row[0], row[1], row[2], row[3]});
+    r.lines.push_back({row[0], row[1], row[2], row[3], QString(), QString()});
   }
   if (r.lines.empty()) throw RequestRefused(texts::kNothingToQuote().arg(h.supplierName));
   return r;

@@ -207,6 +207,7 @@ bool RequestDialog::generate() {
     RemoteRequests service;
     record.number = service.store(key_, record);
     for (size_t i = 0; i < workbooks.size(); ++i) {
+      workbooks[i].header.number = record.number;
       writeRequestWorkbook(
           folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i])),
           workbooks[i]);

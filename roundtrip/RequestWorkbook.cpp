@@ -26,12 +26,21 @@ enum Column : lxw_col_t {
   kBrandName,
   kPrice,
   kNote,
-  kColumnCount
+  kColumnCount,
+  // A stored request's columns, after the others.
+  kRequestNumber = kColumnCount,
+  kDeadline,
+  kQuantity,
+  kUnit,
+  kQuoted,
+  kAllColumns
 };
 
 const std::array<const char*, kColumnCount> kColumnNames{
     "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",
     "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",      "OBS_FORNECEDOR"};
+const std::array<const char*, kAllColumns - kColumnCount> kRequestColumnNames{"PEDIDO", "PRAZO_RESPOSTA", "QUANTIDADE",
+                                                                              "UNIDADE", "COTADO"};
 
 struct Formats {
   lxw_format* header;
@@ -84,14 +93,18 @@ void date(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, QDate value, lx
 }
 
 void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) {
-  std::array<qsizetype, kColumnCount> longest{};
-  for (lxw_col_t c = 0; c < kColumnCount; ++c) {
-    worksheet_write_string(sheet, 0, c, kColumnNames[c], f.header);
-    longest[c] = static_cast<qsizetype>(std::char_traits<char>::length(kColumnNames[c]));
+  const bool stored = request.header.number > 0;
+  const lxw_col_t columns = stored ? kAllColumns : kColumnCount;
+  std::array<qsizetype, kAllColumns> longest{};
+  for (lxw_col_t c = 0; c < columns; ++c) {
+    const char* name = c < kColumnCount ? kColumnNames[c] : kRequestColumnNames[c - kColumnCount];
+    worksheet_write_string(sheet, 0, c, name, f.header);
+    longest[c] = static_cast<qsizetype>(std::char_traits<char>::length(name));
   }
   longest[kValidFrom] = std::max<qsizetype>(longest[kValidFrom], 10);
   longest[kPrice] = std::max<qsizetype>(longest[kPrice], 14);
   longest[kNote] = std::max<qsizetype>(longest[kNote], 40);
+  longest[kDeadline] = std::max<qsizetype>(longest[kDeadline], 10);
   auto keep = [&longest](Column c, const QString& value) { longest[c] = std::max(longest[c], value.size()); };
 
   const RequestHeader& h = request.header;
@@ -117,10 +130,20 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     date(sheet, row, kValidTo, h.validTo, f.date);
     worksheet_write_blank(sheet, row, kPrice, f.price);
     worksheet_write_blank(sheet, row, kNote, f.note);
+    if (stored) {
+      const QString number = QString::number(h.number), quantity = QString(line.quantity).replace(u'.', u',');
+      for (const auto& [column, value] :
+           {std::pair{kRequestNumber, number}, std::pair{kQuantity, quantity}, std::pair{kUnit, line.unit}}) {
+        text(sheet, row, column, value, f.key);
+        keep(column, value);
+      }
+      date(sheet, row, kDeadline, h.deadline, f.date);
+      worksheet_write_blank(sheet, row, kQuoted, f.note);
+    }
     ++row;
   }
   const lxw_row_t lastRow = row - 1;
-  for (lxw_col_t c = 0; c < kColumnCount; ++c) worksheet_set_column(sheet, c, c, columnWidthFor(longest[c]), nullptr);
+  for (lxw_col_t c = 0; c < columns; ++c) worksheet_set_column(sheet, c, c, columnWidthFor(longest[c]), nullptr);
 
   if (lastRow >= 1) {
     QByteArray inputTitle = texts::kPriceInputTitle().toUtf8(), inputMessage = texts::kPriceInputMessage().toUtf8();
@@ -135,6 +158,20 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     price.error_message = errorMessage.data();
     price.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
     worksheet_data_validation_range(sheet, 1, kPrice, lastRow, kPrice, &price);
+    if (stored) {
+      // COTADO takes "N" or nothing.
+      QByteArray quotedTitle = texts::kQuotedInputTitle().toUtf8(),
+                 quotedMessage = texts::kQuotedInputMessage().toUtf8();
+      char letter[] = "N";
+      char* no[] = {letter, nullptr};
+      lxw_data_validation quoted{};
+      quoted.validate = LXW_VALIDATION_TYPE_LIST;
+      quoted.value_list = no;
+      quoted.input_title = quotedTitle.data();
+      quoted.input_message = quotedMessage.data();
+      quoted.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
+      worksheet_data_validation_range(sheet, 1, kQuoted, lastRow, kQuoted, &quoted);
+    }
   }
 
   worksheet_freeze_panes(sheet, 1, 0);
@@ -154,22 +191,21 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
 
 void writeInstructions(lxw_worksheet* sheet, const Request& request, const Formats& f) {
   const RequestHeader& h = request.header;
-  const QStringList paragraphs{
-      texts::kInstructionSupplier().arg(h.supplierName, h.supplierRegistration),
-      texts::kInstructionRegion().arg(h.region, h.regionName),
-      texts::kInstructionBuyer().arg(h.buyer, h.buyerName),
-      texts::kInstructionValidity().arg(h.validFrom.toString(QStringLiteral("dd/MM/yyyy")),
-                                        h.validTo.toString(QStringLiteral("dd/MM/yyyy"))),
-      QString(),
-      texts::kInstructionPrice(),
-      texts::kInstructionNote(),
-      texts::kInstructionKeys(),
-      texts::kInstructionNames(),
-      texts::kInstructionAll(),
-      texts::kInstructionSave(),
-      QString(),
-      texts::kInstructionCount().arg(request.lines.size()),
-  };
+  const bool stored = h.number > 0;
+  QStringList paragraphs;
+  if (stored) {
+    paragraphs << texts::kInstructionRequest().arg(h.number)
+               << texts::kInstructionDeadline().arg(h.deadline.toString(QStringLiteral("dd/MM/yyyy")));
+  }
+  paragraphs << texts::kInstructionSupplier().arg(h.supplierName, h.supplierRegistration)
+             << texts::kInstructionRegion().arg(h.region, h.regionName)
+             << texts::kInstructionBuyer().arg(h.buyer, h.buyerName);
+  if (stored && !h.buyerContact.isEmpty()) paragraphs << texts::kInstructionContact().arg(h.buyerContact);
+  paragraphs << texts::kInstructionValidity().arg(h.validFrom.toString(QStringLiteral("dd/MM/yyyy")),
+                                                  h.validTo.toString(QStringLiteral("dd/MM/yyyy")))
+             << QString() << texts::kInstructionPrice() << texts::kInstructionNote() << texts::kInstructionKeys()
+             << texts::kInstructionNames() << (stored ? texts::kInstructionDecline() : texts::kInstructionAll())
+             << texts::kInstructionSave() << QString() << texts::kInstructionCount().arg(request.lines.size());
   constexpr int kWidth = 72;
   worksheet_set_column(sheet, 0, 0, kWidth, f.paragraph);
   worksheet_fit_to_pages(sheet, 1, 0);
@@ -192,6 +228,12 @@ void writeInstructions(lxw_worksheet* sheet, const Request& request, const Forma
 QStringList sheetColumns() {
   QStringList names;
   for (const char* name : kColumnNames) names << QLatin1String(name);
+  return names;
+}
+
+QStringList requestColumns() {
+  QStringList names;
+  for (const char* name : kRequestColumnNames) names << QLatin1String(name);
   return names;
 }
 

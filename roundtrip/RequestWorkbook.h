@@ -13,6 +13,10 @@ namespace roundtrip {
 
 /// The columns of a supplier's workbook, in their order.
 QStringList sheetColumns();
+/// The columns a stored request's workbook has after those: the request's number, its reply
+/// deadline, each line's quantity and unit, and COTADO, where the supplier declines a line
+/// with "N".
+QStringList requestColumns();
 
 /// The conversion reads a registration number and a product key from a cell's second
 /// character on; these go before them. "J" a company (CNPJ), "F" a person (CPF).
@@ -25,11 +29,15 @@ struct RequestHeader {
   QString buyer, buyerName;
   QString supplierRegistration;  ///< digits only, as the database holds it
   QString supplierName;          ///< for the instructions
+  long number = 0;               ///< the stored request's number; 0: a workbook of no request
+  QDate deadline{};              ///< the reply deadline of a stored request
+  QString buyerContact{};        ///< where the supplier reaches the buyer (an e-mail address)
 };
 
 struct RequestLine {
   QString product, productName;  ///< the product key as the database holds it
   QString brand, brandName;
+  QString quantity{}, unit{};  ///< asked by a stored request ("2.5", "KG"); empty otherwise
 };
 
 struct Request {

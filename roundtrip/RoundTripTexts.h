@@ -44,6 +44,12 @@ inline QString kInstructionKeys() { return sup::userText("pedido.instrucaoChaves
 inline QString kInstructionNames() { return sup::userText("pedido.instrucaoNomes"); }
 inline QString kInstructionAll() { return sup::userText("pedido.instrucaoTodos"); }
 inline QString kInstructionSave() { return sup::userText("pedido.instrucaoGravar"); }
+inline QString kInstructionRequest() { return sup::userText("pedido.instrucaoNumero"); }
+inline QString kInstructionDeadline() { return sup::userText("pedido.instrucaoPrazo"); }
+inline QString kInstructionContact() { return sup::userText("pedido.instrucaoContato"); }
+inline QString kInstructionDecline() { return sup::userText("pedido.instrucaoRecusar"); }
+inline QString kQuotedInputTitle() { return sup::userText("pedido.cotadoTitulo"); }
+inline QString kQuotedInputMessage() { return sup::userText("pedido.cotadoAjuda"); }
 inline QString kInstructionCount() { return sup::userText("pedido.instrucaoContagem"); }
 inline QString kDialogTitle() { return sup::userText("pedido.dialogoTitulo"); }
 inline QString kDialogRegion() { return sup::userText("pedido.dialogoRegiao"); }

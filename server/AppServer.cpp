@@ -16,9 +16,11 @@ struct Field {
   const char* name;
   int size;
 };
-// The error rows' fields, in the order and widths the client declares them.
-const Field kErrorFields[] = {{"CDARVPROD", 20},    {"NMPRODUTO", 50},  {"CDMARCA", 5}, {"NMMARCA", 20},
-                              {"NRINSJURFORN", 20}, {"NMFANTFORN", 40}, {"DSERRO", 20}, {"CDREGIAO", 3}};
+// The error rows' fields, in the order and widths the client declares them, then the reason
+// of an "E" row that the buyer can act on (older clients ignore a field they do not declare).
+const Field kErrorFields[] = {{"CDARVPROD", 20}, {"NMPRODUTO", 50},    {"CDMARCA", 5},
+                              {"NMMARCA", 20},   {"NRINSJURFORN", 20}, {"NMFANTFORN", 40},
+                              {"DSERRO", 20},    {"CDREGIAO", 3},      {"DSMOTIVO", 250}};
 
 nlohmann::json cell(const std::optional<std::string>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -31,7 +33,7 @@ nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
   nlohmann::json cells = nlohmann::json::array();
   for (const ErrorRow& row : rows) {
     cells.push_back({cell(row.product), cell(row.productName), cell(row.brand), cell(row.brandName),
-                     cell(row.supplierId), cell(row.supplierName), row.marks, cell(row.region)});
+                     cell(row.supplierId), cell(row.supplierName), row.marks, cell(row.region), cell(row.reason)});
   }
   return {{"dataset", {{"fields", std::move(fields)}, {"rows", std::move(cells)}}}};
 }

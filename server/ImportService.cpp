@@ -82,7 +82,7 @@ class Checker {
                             exists(c_, "SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {q_.buyer}) &&
                             q_.validFrom <= q_.validTo && !q_.items.empty();
     if (!headerGood) return {notAQuotation(supplier, region)};
-    if (std::vector<ErrorRow> oversized = oversizedItems(*supplier, region); !oversized.empty()) return oversized;
+    if (std::vector<ErrorRow> inexact = inexactItems(*supplier, region); !inexact.empty()) return inexact;
 
     std::vector<ErrorRow> found;
     if (!exists(c_, "SELECT 1 FROM REGIAOFORN WHERE CDFORNECED = ? AND CDREGIAO = ?", {supplier->code, q_.region})) {
@@ -122,22 +122,47 @@ class Checker {
 
   const std::string& supplierCode() const { return supplierCode_; }
 
+  /// Why the text was refused, for the log: the items the database could not hold exactly.
+  const std::string& problem() const { return problem_; }
+
  private:
-  // Items whose price or quantity has more integer digits than the database keeps: the text
-  // is no quotation this database can hold. One row "E" for each, naming its product.
-  std::vector<ErrorRow> oversizedItems(const Supplier& supplier, const std::optional<std::string>& region) const {
+  // Items whose price or quantity this database cannot hold exactly: more integer digits than
+  // its column keeps (both engines), or, on SQLite, more significant digits than a REAL keeps.
+  // Such a value would be refused by the database or stored altered: the text is no quotation
+  // this database can hold. One row "E" for each, naming its product and saying why.
+  std::vector<ErrorRow> inexactItems(const Supplier& supplier, const std::optional<std::string>& region) {
+    const bool sqlite = c_.dialect() == db::Dialect::Sqlite;
     std::vector<ErrorRow> rows;
-    for (const QuotationItem& item : q_.items) {
-      if (item.fits) continue;
+    for (size_t i = 0; i < q_.items.size(); ++i) {
+      const QuotationItem& item = q_.items[i];
+      const bool tooManyDigits =
+          sqlite && (item.priceDigits > kSqliteExactDigits || item.quantityDigits > kSqliteExactDigits);
+      if (item.fits && !tooManyDigits) continue;
       ErrorRow row = notAQuotation(supplier, region);
       row.product = item.product;
       row.productName = item.productName;
       row.brand = item.brand;
       row.brandName = item.brandName;
+      const std::string where =
+          "item " + std::to_string(i + 1) + " (product " + item.product + ", brand " + item.brand + ")";
+      if (!item.fits) {
+        row.reason = "o preço ou a quantidade do produto " + item.product + " tem mais de " +
+                     std::to_string(kPriceIntegerDigits) +
+                     " algarismos antes da vírgula, mais do que o banco de dados guarda.";
+        note(where + ": the price or the quantity has more integer digits than its column holds");
+      } else {
+        row.reason = "o preço ou a quantidade do produto " + item.product + " tem mais de " +
+                     std::to_string(kSqliteExactDigits) +
+                     " algarismos significativos, mais do que o banco de dados guarda exatamente.";
+        note(where + ": the price or the quantity has more than " + std::to_string(kSqliteExactDigits) +
+             " significant digits, which SQLite would not keep exactly");
+      }
       rows.push_back(std::move(row));
     }
     return rows;
   }
+
+  void note(const std::string& text) { problem_ += (problem_.empty() ? "" : "; ") + text; }
 
   std::optional<Supplier> findSupplier() {
     Rows rows =
@@ -184,31 +209,10 @@ class Checker {
   const std::string& branch_;
   const Quotation& q_;
   std::string supplierCode_;
+  std::string problem_;
 };
 
 Value optionalText(const std::string& text) { return text.empty() ? Value() : Value(text); }
-
-// The notes of each block: [first, end) of consecutive notes whose texts, joined, stay
-// within kNoteBlockBytes (a longer note is a block of its own), so that a block stays a
-// short row that the database keeps inline.
-constexpr size_t kNoteBlockBytes = 1800;
-
-std::vector<std::pair<size_t, size_t>> noteBlocks(const std::vector<std::string_view>& notes) {
-  std::vector<std::pair<size_t, size_t>> blocks;
-  size_t first = 0, bytes = 0;
-  for (size_t i = 0; i < notes.size(); ++i) {
-    // Windows-1252 takes at most 3 bytes a character in UTF-8.
-    const size_t size = notes[i].size() * 3 + 1;
-    if (i > first && bytes + size > kNoteBlockBytes) {
-      blocks.emplace_back(first, i);
-      first = i;
-      bytes = 0;
-    }
-    bytes += size;
-  }
-  if (first < notes.size()) blocks.emplace_back(first, notes.size());
-  return blocks;
-}
 
 struct Abandoned {};
 
@@ -308,20 +312,14 @@ class Store {
                   });
   }
 
-  // Notes are kept in blocks of consecutive lines joined by a line feed (a note holds no
-  // control character): a quotation of a few notes is one row, and one of millions of
-  // lines costs thousands of rows instead of millions of index entries.
+  // A row per note line, NRSEQ numbering them in the file's order.
   void insertNotes(const std::string& number) {
-    const std::vector<std::pair<size_t, size_t>> blocks = noteBlocks(q_.notes);
-    c_.insertRows("OBSCOTACAO", {"NRCOTACAO", "NRSEQ", "DSOBSCOT"}, blocks.size(),
+    c_.insertRows("OBSCOTACAO", {"NRCOTACAO", "NRSEQ", "DSOBSCOT"}, q_.notes.size(),
                   [&](size_t i, std::vector<std::string>& values) {
                     values[0] = number;
                     values[1] = std::to_string(i + 1);
                     values[2].clear();
-                    for (size_t note = blocks[i].first; note < blocks[i].second; ++note) {
-                      if (note != blocks[i].first) values[2] += '\n';
-                      cp1252::appendDecoded(values[2], q_.notes[note]);
-                    }
+                    cp1252::appendDecoded(values[2], q_.notes[i]);
                   });
   }
 
@@ -345,10 +343,14 @@ ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, st
   const QuotationReading reading = readQuotation(bytes);
   if (!reading.quotation) {
     outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
+    if (!reading.reason.empty()) outcome.rows.back().reason = reading.reason;
     return outcome;
   }
-  onConnection(
-      [&](Connection& connection) { outcome.rows = Checker(connection, centralBranch, *reading.quotation).rows(); });
+  onConnection([&](Connection& connection) {
+    Checker checker(connection, centralBranch, *reading.quotation);
+    outcome.rows = checker.rows();
+    outcome.problem = checker.problem();
+  });
   return outcome;
 }
 
@@ -363,6 +365,7 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, s
   if (!reading.quotation) {
     outcome.problem = reading.refusal;
     outcome.rows.push_back(notAQuotation(std::nullopt, std::nullopt));
+    if (!reading.reason.empty()) outcome.rows.back().reason = reading.reason;
     return outcome;
   }
   try {
@@ -399,6 +402,7 @@ void ImportService::check(Connection& connection, const std::string& centralBran
                           const std::string& flag, const std::string& bytes, ImportOutcome& outcome) const {
   Checker checker(connection, centralBranch, quotation);
   outcome.rows = checker.rows();
+  outcome.problem = checker.problem();
   if (!outcome.rows.empty()) return;
 
   const std::string hash = sha256Hex(bytes);

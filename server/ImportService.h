@@ -15,8 +15,8 @@ namespace appserver {
 
 struct Quotation;
 
-/// One error row of the reply, in the eight fields the client declares. A field left
-/// empty (nullopt) travels as null.
+/// One error row of the reply: the eight fields the client declares, then DSMOTIVO, which
+/// older clients ignore. A field left empty (nullopt) travels as null.
 struct ErrorRow {
   std::optional<std::string> product;       // CDARVPROD
   std::optional<std::string> productName;   // NMPRODUTO
@@ -26,6 +26,7 @@ struct ErrorRow {
   std::optional<std::string> supplierName;  // NMFANTFORN
   std::string marks;                        // DSERRO
   std::optional<std::string> region;        // CDREGIAO
+  std::optional<std::string> reason;        // DSMOTIVO: why an "E" row refuses the text, for the buyer
 };
 
 struct ImportOutcome {

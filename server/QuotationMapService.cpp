@@ -33,6 +33,14 @@ struct HeaderField {
   const char* source[kKinds];  // what each kind selects; nullptr for NULL
 };
 
+// A number column as a decimal text with a point and the column's decimals, as NUMERIC gives it
+// on PostgreSQL ("12.50000"); SQLite keeps an integer or a REAL of at most 15 significant
+// digits (the import refuses more), which printf gives back with its very digits.
+std::string decimalText(db::Dialect dialect, const std::string& column, int decimals) {
+  if (dialect == db::Dialect::Sqlite) return "printf('%." + std::to_string(decimals) + "f', " + column + ")";
+  return "CAST(" + column + " AS VARCHAR(40))";
+}
+
 // Percentages travel as decimal texts with a point, exactly as the database holds them.
 const HeaderField kHeaderFields[] = {
     {{"IDLINHA", "string", 1}, "VARCHAR", {"'C'", "'O'", "'P'"}},
@@ -59,7 +67,7 @@ const HeaderField kHeaderFields[] = {
     {{"NRITENS", "integer", 0}, "INTEGER", {"q.NRITENS", nullptr, nullptr}},
     {{"DSOBSCOT", "string", 250}, "VARCHAR", {nullptr, "o.DSOBSCOT", nullptr}},
     {{"NRDIASPGTO", "integer", 0}, "INTEGER", {nullptr, nullptr, "t.NRDIASPGTO"}},
-    {{"VRPERCPGTO", "string", 10}, "VARCHAR", {nullptr, nullptr, "CAST(t.VRPERCPGTO AS VARCHAR(40))"}},
+    {{"VRPERCPGTO", "string", 10}, "VARCHAR", {nullptr, nullptr, "t.VRPERCPGTO"}},
 };
 
 const char* const kHeaderFrom[kKinds] = {
@@ -70,7 +78,7 @@ const char* const kHeaderFrom[kKinds] = {
 
 // A branch of the union per kind of row; typed NULLs keep the union's columns of one type
 // on PostgreSQL.
-std::string quotationsStatement() {
+std::string quotationsStatement(db::Dialect dialect) {
   std::string sql = kValid;
   for (int kind = 0; kind < kKinds; ++kind) {
     sql += kind ? " UNION ALL SELECT " : "SELECT ";
@@ -78,7 +86,12 @@ std::string quotationsStatement() {
     for (const HeaderField& f : kHeaderFields) {
       if (!first) sql += ", ";
       first = false;
-      sql += f.source[kind] ? std::string(f.source[kind]) : std::string("CAST(NULL AS ") + f.sqlNull + ")";
+      if (!f.source[kind])
+        sql += std::string("CAST(NULL AS ") + f.sqlNull + ")";
+      else if (f.field.name == std::string_view("VRPERCPGTO"))
+        sql += decimalText(dialect, f.source[kind], 2);
+      else
+        sql += f.source[kind];
     }
     sql += std::string(" FROM ") + kHeaderFrom[kind];
   }
@@ -96,10 +109,10 @@ const PacketField kItemFields[] = {
 // Ordered by the quotation's number as the valid quotations give it: the plan then walks the
 // valid quotations and reads only their items, never the whole table's (older quotations
 // included) in the order of its key.
-std::string itemsStatement() {
-  return std::string(kValid) +
-         "SELECT i.NRCOTACAO, i.NRITEM, i.CDARVPROD, p.NMPRODUTO, i.CDMARCA, m.NMMARCA, "
-         "CAST(i.QTITEM AS VARCHAR(40)), CAST(i.VRUNITARIO AS VARCHAR(40)), i.DTINIVALITEM, i.DTFINVALITEM "
+std::string itemsStatement(db::Dialect dialect) {
+  return std::string(kValid) + "SELECT i.NRCOTACAO, i.NRITEM, i.CDARVPROD, p.NMPRODUTO, i.CDMARCA, m.NMMARCA, " +
+         decimalText(dialect, "i.QTITEM", 3) + ", " + decimalText(dialect, "i.VRUNITARIO", 5) +
+         ", i.DTINIVALITEM, i.DTFINVALITEM "
          "FROM VALIDAS q JOIN ITCOTACAOFORN i ON i.NRCOTACAO = q.NRCOTACAO "
          "JOIN PRODUTO p ON p.CDARVPROD = i.CDARVPROD JOIN MARCA m ON m.CDMARCA = i.CDMARCA "
          "WHERE i.DTINIVALITEM <= ? AND i.DTFINVALITEM >= ? ORDER BY q.NRCOTACAO, i.NRITEM";
@@ -114,14 +127,22 @@ void check(const QuotationMapRequest& request) {
     throw ServiceError(kNulInText, "map region or buyer with a NUL");
 }
 
+// A statement in the form of each engine, built once.
+struct EngineStatements {
+  explicit EngineStatements(std::string (*build)(db::Dialect))
+      : sqlite(build(db::Dialect::Sqlite)), postgres(build(db::Dialect::Postgres)) {}
+  std::string sqlite, postgres;
+};
+
 // The statement's rows written into a packet of `fields` as they come, each through
 // `write(packet, values)`.
 template <typename WriteRow>
-std::string packetOf(db::ConnectionPool& pool, const std::string& sql, const std::vector<db::Value>& params,
+std::string packetOf(db::ConnectionPool& pool, const EngineStatements& statement, const std::vector<db::Value>& params,
                      std::span<const PacketField> fields, long* rowCount, WriteRow write) {
   PacketWriter packet(fields);
   try {
     auto connection = pool.acquire();
+    const std::string& sql = connection->dialect() == db::Dialect::Sqlite ? statement.sqlite : statement.postgres;
     connection->readRows(sql, params,
                          [&packet, &write](std::span<const db::ValueView> values) { write(packet, values); });
   } catch (const db::Error& error) {
@@ -130,47 +151,6 @@ std::string packetOf(db::ConnectionPool& pool, const std::string& sql, const std
   if (rowCount) *rowCount = packet.rows();
   return std::move(packet).finish();
 }
-
-size_t headerColumn(std::string_view name) {
-  for (size_t f = 0; f < std::size(kHeaderFields); ++f)
-    if (kHeaderFields[f].field.name == name) return f;
-  throw std::logic_error("no column " + std::string(name));
-}
-
-// The import keeps a quotation's notes in blocks of lines joined by a line feed; the
-// packet has a row a note, numbered from 1 within its quotation in the file's order.
-class NoteRows {
- public:
-  void operator()(PacketWriter& packet, std::span<const db::ValueView> values) {
-    static const size_t number = headerColumn("NRCOTACAO"), sequence = headerColumn("NRSEQ"),
-                        text = headerColumn("DSOBSCOT");
-    if (values.size() <= text || values[0] != std::string_view("O") || !values[text] || !values[number]) {
-      packet.addRow(values);
-      return;
-    }
-    if (quotation_ != *values[number]) {
-      quotation_.assign(*values[number]);
-      notes_ = 0;
-    }
-    row_.assign(values.begin(), values.end());
-    std::string_view lines = *values[text];
-    for (bool more = true; more;) {
-      const size_t end = lines.find('\n');
-      more = end != std::string_view::npos;
-      sequenceText_ = std::to_string(++notes_);
-      row_[sequence] = sequenceText_;
-      row_[text] = lines.substr(0, end);
-      packet.addRow(row_);
-      if (more) lines.remove_prefix(end + 1);
-    }
-  }
-
- private:
-  std::string quotation_;
-  long notes_ = 0;
-  std::string sequenceText_;
-  std::vector<db::ValueView> row_;
-};
 
 void eachRowAsIs(PacketWriter& packet, std::span<const db::ValueView> values) { packet.addRow(values); }
 
@@ -202,14 +182,14 @@ bool isIsoDate(const std::string& text) {
 
 std::string QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount) {
   check(request);
-  static const std::string statement = quotationsStatement();
+  static const EngineStatements statement(quotationsStatement);
   return packetOf(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date},
-                  headerFields(), rowCount, NoteRows());
+                  headerFields(), rowCount, eachRowAsIs);
 }
 
 std::string QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
   check(request);
-  static const std::string statement = itemsStatement();
+  static const EngineStatements statement(itemsStatement);
   return packetOf(
       pool_, statement,
       {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date},

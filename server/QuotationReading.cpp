@@ -11,7 +11,8 @@ namespace {
 
 struct Decimal {
   std::string text;
-  size_t integerDigits = 0;  // without leading zeros
+  size_t integerDigits = 0;      // without leading zeros
+  size_t significantDigits = 0;  // from the first nonzero digit to the last one
   bool aboveZero = false;
 };
 
@@ -38,24 +39,34 @@ Decimal exactDecimal(std::string_view text, int decimals) {
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
   Decimal value;
   value.integerDigits = integer.size();
+  const size_t firstNonzero = digits.find_first_not_of('0');
+  value.significantDigits = zero ? 0 : digits.find_last_not_of('0') - firstNonzero + 1;
   value.aboveZero = !minus && !zero;
   value.text =
       (minus && !zero ? "-" : "") + (integer.empty() ? std::string("0") : integer) + "." + digits.substr(integerEnd);
   return value;
 }
 
-// A byte below 0x20 other than the line ends: the layout has no place for one, and a
-// database would keep it whole or cut the field there, depending on the engine. The line it
-// stands on, for the log; 0 when there is none.
-size_t lineWithControlCharacter(std::string_view bytes) {
+// A NUL byte: PostgreSQL holds no text with one (libpq would cut the field there) while
+// SQLite would keep it, so it is refused on both. Every other byte is a character that both
+// engines keep as it is (a TAB, which suppliers' own systems write, included). The line it
+// stands on, counted as the file's lines are; 0 when there is none.
+size_t lineWithNul(std::string_view bytes) {
+  const size_t at = bytes.find('\0');
+  if (at == std::string_view::npos) return 0;
   size_t line = 1;
-  for (char c : bytes) {
-    if (c == '\n')
-      ++line;
-    else if (c != '\r' && static_cast<unsigned char>(c) < 0x20)
-      return line;
+  for (size_t i = 0; i < at; ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
   }
-  return 0;
+  return line;
+}
+
+// A bound of the quotation passed: the refusal for the log and the buyer's reason.
+void refuseBound(QuotationReading& reading, size_t count, size_t bound, const char* what, const char* buyerWhat) {
+  reading.problem = reading.refusal = "the quotation has " + std::to_string(count) + " " + what + ", more than the " +
+                                      std::to_string(bound) + " a quotation may have";
+  reading.reason =
+      "a cotação tem " + std::to_string(count) + " " + buyerWhat + "; o limite é " + std::to_string(bound) + ".";
 }
 
 bool isWholeNumber(std::string_view text) {
@@ -75,12 +86,27 @@ void requireFits(std::string_view value, size_t size, const char* what) {
 
 QuotationReading readQuotation(std::string_view bytes) {
   QuotationReading reading;
-  if (const size_t line = lineWithControlCharacter(bytes)) {
-    reading.problem = reading.refusal = "line " + std::to_string(line) + ": a control character inside a field";
+  if (const size_t line = lineWithNul(bytes)) {
+    reading.problem = reading.refusal =
+        "line " + std::to_string(line) + ": a NUL character, which the database cannot hold";
+    reading.reason =
+        "a linha " + std::to_string(line) + " tem um caractere de controle (NUL) que o banco de dados não guarda.";
     return reading;
   }
   try {
     quotation::QuotationView file = quotation::parseView(bytes);
+    if (file.items.size() > kMaxItems) {
+      refuseBound(reading, file.items.size(), kMaxItems, "item lines", "linhas de item (PR)");
+      return reading;
+    }
+    if (file.terms.size() > kMaxTermLines) {
+      refuseBound(reading, file.terms.size(), kMaxTermLines, "term lines", "linhas de prazo de pagamento (DFV)");
+      return reading;
+    }
+    if (file.notes.size() > kMaxNoteLines) {
+      refuseBound(reading, file.notes.size(), kMaxNoteLines, "note lines", "linhas de observação (OBS)");
+      return reading;
+    }
     Quotation q;
     q.region = cp1252::decode(file.regionCode);
     q.regionName = cp1252::decode(file.regionName);
@@ -128,6 +154,8 @@ QuotationReading readQuotation(std::string_view bytes) {
       item.price = price.text;
       item.priceAboveZero = price.aboveZero;
       item.fits = price.integerDigits <= kPriceIntegerDigits && quantity.integerDigits <= kQuantityIntegerDigits;
+      item.priceDigits = price.significantDigits;
+      item.quantityDigits = quantity.significantDigits;
       q.items.push_back(std::move(item));
     }
     q.notes = std::move(file.notes);

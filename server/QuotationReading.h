@@ -21,7 +21,9 @@ struct QuotationItem {
   std::string validTo;
   std::string price;  // decimal text with a point, e.g. "12.50000"
   bool priceAboveZero = false;
-  bool fits = true;  // price and quantity fit their columns (see kPriceIntegerDigits)
+  bool fits = true;           // price and quantity fit their columns (see kPriceIntegerDigits)
+  size_t priceDigits = 0;     // significant digits of the price, from its first to its last nonzero digit
+  size_t quantityDigits = 0;  // the same of the quantity
 };
 
 // The integer digits the database's columns hold: VRUNITARIO NUMERIC(17,5), QTITEM
@@ -29,6 +31,17 @@ struct QuotationItem {
 constexpr size_t kPriceIntegerDigits = 12;
 constexpr size_t kQuantityIntegerDigits = 12;
 constexpr size_t kPercentageIntegerDigits = 5;
+// The significant digits a REAL of SQLite keeps exactly, whatever the number: a price or a
+// quantity of more would be stored altered there, and is refused instead.
+constexpr size_t kSqliteExactDigits = 15;
+
+// What one quotation may hold, far above what suppliers' answers hold (a request's products,
+// one note or none per product, a payment condition of a few instalments): past any of them
+// the text is refused before it costs the database anything. A request of 16 MB, the
+// server's default limit, holds some 105,000 item lines.
+constexpr size_t kMaxItems = 200000;
+constexpr size_t kMaxTermLines = 1000;
+constexpr size_t kMaxNoteLines = 100000;
 
 struct QuotationTerm {
   std::string days;
@@ -55,6 +68,7 @@ struct QuotationReading {
   std::optional<Quotation> quotation;
   std::string problem;
   std::string refusal;  // set when the text is refused for what it holds, in the server's words
+  std::string reason;   // the same for the buyer, in Portuguese (the reply's DSMOTIVO)
 };
 
 /// The quotation's notes are views into `bytes`, which must outlive it.

@@ -56,6 +56,31 @@ std::string_view upgradeScript(db::Connection& connection, const Upgrade& step) 
   return step.sql;
 }
 
+// The rows that stop an upgrade: db/check/NNN-name.sql (SQLite's own form under sqlite/ where
+// it has one) is a SELECT of one text per row that the upgrade could not keep as it is (an
+// orphan row a new key would refuse, say). Any row refuses the upgrade, naming them all.
+void checkBefore(db::Connection& connection, const Upgrade& step) {
+  const std::string checkName = "check/" + std::string(step.name.substr(8));
+  std::string_view sql;
+  for (const EmbeddedSql& entry : embeddedSql()) {
+    if (entry.name == checkName && sql.empty()) sql = entry.text;
+    if (connection.dialect() == db::Dialect::Sqlite && entry.name == "sqlite/" + checkName) {
+      sql = entry.text;
+      break;
+    }
+  }
+  if (sql.empty()) return;
+  const db::Rows problems = connection.query(std::string(sql));
+  if (problems.empty()) return;
+  constexpr size_t kListed = 50;
+  std::string text = "the upgrade to version " + std::to_string(step.version) +
+                     " was refused, the database is left at version " + std::to_string(step.version - 1) + ": " +
+                     std::to_string(problems.size()) + " row(s) it cannot keep:";
+  for (size_t i = 0; i < problems.size() && i < kListed; ++i) text += "\n  " + problems[i][0].value_or("");
+  if (problems.size() > kListed) text += "\n  ... and " + std::to_string(problems.size() - kListed) + " more";
+  throw db::Error(db::Error::Kind::Other, text);
+}
+
 void applyFunctions(db::Connection& connection) {
   if (connection.dialect() == db::Dialect::Postgres) connection.script(script("postgres/functions.sql"));
 }
@@ -73,9 +98,11 @@ int currentVersion(db::Connection& connection) {
   return rows.empty() || !rows[0][0] ? 0 : std::stoi(*rows[0][0]);
 }
 
-void upgrade(db::Connection& connection) {
-  if (currentVersion(connection) >= requiredVersion()) return;
+void upgrade(db::Connection& connection, int upTo) {
+  const int target = upTo ? upTo : requiredVersion();
+  if (currentVersion(connection) >= target) return;
   for (const Upgrade& step : upgrades()) {
+    if (step.version > target) break;
     db::Transaction transaction(connection);
     lockSchema(connection);
     const int version = currentVersion(connection);
@@ -85,6 +112,7 @@ void upgrade(db::Connection& connection) {
       throw db::Error(db::Error::Kind::Other, "the database is at version " + std::to_string(version) +
                                                   " and no upgrade leads from there to " +
                                                   std::to_string(step.version));
+    checkBefore(connection, step);
     connection.script(upgradeScript(connection, step));
     applyFunctions(connection);
     transaction.commit();

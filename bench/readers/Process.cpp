@@ -54,6 +54,7 @@ Measured run(const std::vector<std::string>& argv, bool keepOutput) {
     if (result != nullptr && std::fscanf(result, "%lf %ld %d", &m.seconds, &kib, &exitStatus) == 3) {
       m.peakMiB = static_cast<double>(kib) / 1024.0;
       m.ok = exitStatus == 0;
+      m.exitStatus = exitStatus;
     }
     if (result != nullptr) std::fclose(result);
   } else {

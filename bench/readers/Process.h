@@ -8,7 +8,8 @@
 namespace bench {
 
 struct Measured {
-  bool ok = false;     // started and exited with status 0
+  bool ok = false;  // started and exited with status 0
+  int exitStatus = -1;
   double seconds = 0;  // wall time
   double peakMiB = 0;  // ru_maxrss of the child
   std::string output;  // standard output, when asked for

@@ -3,6 +3,7 @@
 // runs made in the same session, because this machine's speed drifts between runs.
 //
 //   bench_readers run [--work DIR] [--reps N] [--quick]
+//   bench_readers check [--work DIR] [--reps N] [--quick]   (the check beside the conversion alone)
 //
 // The workbooks (13 columns like a supplier's) are made once in the work folder: .xlsx of
 // 1,000, 10,000 and 100,000 rows, and .xls of 10,000 and 65,535 rows saved from .xlsx by
@@ -226,6 +227,54 @@ void conversion(const Options& o) {
   std::printf("  the work alone: GeraArq_Cot %.3f s   baseline %.3f s   ratio %.2fx\n", cc, bc, cc / bc);
 }
 
+// The check beside the conversion, as a buyer runs them: sup-headless check and convert on
+// the same workbook, whole processes. Clean rows (every product known; no application server,
+// so the check ends at the service, after its rules and its quotation in memory) and bad rows
+// (no product known: a problem on every row and the annotated copy of them all).
+void checkBesideConversion(const Options& o) {
+  const std::string db = o.work + "/compras-bench.sqlite";
+  const std::string ini = o.work + "/bench.ini";
+  const std::string emptyDb = o.work + "/compras-bench-sem-produtos.sqlite";
+  const std::string emptyIni = o.work + "/bench-sem-produtos.ini";
+  if (!fs::exists(db)) bench::createDatabase(db, 100000);
+  if (!fs::exists(emptyDb)) bench::createDatabase(emptyDb, 0);
+  bench::writeSettings(ini, db);
+  bench::writeSettings(emptyIni, emptyDb);
+  const std::string headless = fs::path(self).parent_path() / "sup-headless";
+
+  std::printf("\nThe check beside the conversion (whole process, median of alternating runs)\n");
+  std::printf("%-8s %-10s %12s %12s %12s %12s %9s %9s\n", "rows", "rows are", "convert s", "check s", "convert MiB",
+              "check MiB", "s ratio", "MiB ratio");
+  const std::vector<std::size_t> sizes =
+      o.quick ? std::vector<std::size_t>{10000} : std::vector<std::size_t>{10000, 100000};
+  for (const std::size_t rows : sizes) {
+    const std::string folder = o.work + "/check-" + std::to_string(rows);
+    fs::create_directories(folder);
+    const std::string name = "supplier.xlsx";
+    const std::string book = folder + "/" + name;
+    if (!fs::exists(book)) bench::writeSupplierXlsx(book, rows);
+    for (const bool bad : {false, true}) {
+      const std::string& settings = bad ? emptyIni : ini;
+      std::vector<double> ct, kt, cm, km;
+      for (int i = 0; i < o.reps; ++i) {
+        fs::remove_all(folder + "/correcoes");
+        fs::remove(folder + "/supplier.Cot");
+        const bench::Measured c = bench::run({headless, "convert", "--settings", settings, book});
+        const bench::Measured k = bench::run({headless, "check", "--settings", settings, folder, name});
+        ct.push_back(c.seconds);
+        kt.push_back(k.seconds);
+        cm.push_back(c.peakMiB);
+        km.push_back(k.peakMiB);
+      }
+      fs::remove(folder + "/supplier.Cot");
+      const double c = bench::median(ct), k = bench::median(kt), m = bench::median(cm), n = bench::median(km);
+      std::printf("%-8zu %-10s %12.3f %12.3f %12.1f %12.1f %8.2fx %8.2fx\n", rows, bad ? "bad" : "clean", c, k, m, n,
+                  k / c, n / m);
+      std::fflush(stdout);
+    }
+  }
+}
+
 int runAll(int argc, char** argv) {
   Options o;
   for (int i = 2; i < argc; ++i) {
@@ -244,6 +293,7 @@ int runAll(int argc, char** argv) {
   if (bench::onPath("soffice") && !books.empty()) bench::run(installedPeers(o.work).back().command(books.front().path));
   readers(o, books);
   conversion(o);
+  checkBesideConversion(o);
   return 0;
 }
 
@@ -255,10 +305,27 @@ int main(int argc, char** argv) {
   if (mode == "query" && argc == 3) return bench::queryMode(argv[2]);
   if (mode == "baseline" && argc == 4) return bench::baselineMode(argv[2], argv[3]);
   if (mode == "convert-call" && argc == 4) return bench::convertCallMode(argc, argv, argv[2], argv[3]);
+  if (mode == "check") {
+    // The check beside the conversion alone.
+    QCoreApplication app(argc, argv);
+    Options o;
+    for (int i = 2; i < argc; ++i) {
+      if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
+        o.work = argv[++i];
+      else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
+        o.reps = std::max(1, std::atoi(argv[++i]));
+      else if (!std::strcmp(argv[i], "--quick"))
+        o.quick = true;
+    }
+    fs::create_directories(o.work);
+    o.work = fs::canonical(o.work).string();
+    checkBesideConversion(o);
+    return 0;
+  }
   if (mode == "run") {
     QCoreApplication app(argc, argv);  // the demo database is made through Qt SQL
     return runAll(argc, argv);
   }
-  std::fputs("usage: bench_readers run [--work DIR] [--reps N] [--quick]\n", stderr);
+  std::fputs("usage: bench_readers run|check [--work DIR] [--reps N] [--quick]\n", stderr);
   return 64;
 }

@@ -5,6 +5,9 @@
 // - An empty price cell is a missing price: it is reported as Erro_VR, never written as 0.
 // - The quotation's region, buyer and supplier are the first data row's; the cells of
 //   later rows are not read.
+// - A sheet with the column COTADO (a request's workbook) lets the supplier decline a product
+//   row with "N" there (blanks around it and letter case aside): the row gives no item line
+//   and no problem, whatever its other cells hold. Without that column nothing changes.
 #include "conversion/spreadsheet/ConversionRules.h"
 
 #include <cmath>
@@ -224,11 +227,17 @@ class Rules {
       }
       const QString productCell = text(row, Column::Produto);
       if (sup::EmptyString(productCell)) continue;
+      if (declined(row)) continue;
       item(row, productCell);
     }
     // A sheet that could not be read to its end fails where its rows end.
     if (!sheet_.readFailure().isEmpty()) ended(sheet_.readFailure());
     lookUps_.endProductLookUps();
+  }
+
+  bool declined(const HeldRow& row) const {
+    return sheet_.has(Column::Cotado) &&
+           sheet_.text(row, Column::Cotado).trimmed().compare(u"N", Qt::CaseInsensitive) == 0;
   }
 
   void item(const HeldRow& row, const QString& productCell) {

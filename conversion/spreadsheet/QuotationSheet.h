@@ -36,13 +36,15 @@ enum class Column : std::uint8_t {
   NomeMarca,
   Vrun,
   ObsFornecedor,
+  Cotado,
   Count
 };
 inline constexpr std::size_t kColumnCount = static_cast<std::size_t>(Column::Count);
 
 struct ColumnInfo {
   const char* name;  ///< the name the sheet's first row gives it (found ignoring letter case)
-  /// Read only for a brand that is not registered: a sheet without it still converts.
+  /// Not needed to convert: read only for a brand that is not registered (NOME_MARCA), or
+  /// only when the sheet has it (COTADO). A sheet without it still converts.
   bool readOnlyOnAFailure;
 };
 
@@ -61,6 +63,8 @@ inline constexpr std::array<ColumnInfo, kColumnCount> kColumns{{
     {"NOME_MARCA", true},
     {"VRUN", false},
     {"OBS_FORNECEDOR", false},
+    // A request's workbook lets the supplier decline a line: "N" here.
+    {"COTADO", true},
 }};
 
 inline const ColumnInfo& columnInfo(Column c) { return kColumns[static_cast<std::size_t>(c)]; }

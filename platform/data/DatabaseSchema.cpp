@@ -32,6 +32,36 @@ void sqliteNvlstr(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) 
   sqlite3_result_value(context, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
 }
 
+// The rows that stop an upgrade (db/check/, SQLite's own form under sqlite/check/): a SELECT of
+// one text per row that the upgrade could not keep. Any row refuses the upgrade, listing them.
+void checkBeforeUpgrade(QSqlDatabase& db, const SchemaStep& step) {
+  if (!step.name.startsWith(QStringLiteral("upgrade/"))) return;
+  const QString checkName = QStringLiteral("check/") + step.name.mid(8);
+  QString resource = QStringLiteral(":/db/") + checkName;
+  if (!isPostgres(db) && QFile::exists(QStringLiteral(":/db/sqlite/") + checkName))
+    resource = QStringLiteral(":/db/sqlite/") + checkName;
+  if (!QFile::exists(resource)) return;
+  const QStringList statements = splitSqlScript(embeddedSqlScript(resource));
+  if (statements.isEmpty()) return;
+  QSqlQuery query(db);
+  if (!query.exec(statements.first())) {
+    throw EDatabaseError(QStringLiteral("Erro na verificação %1: %2").arg(checkName, sqlErrorText(query.lastError())));
+  }
+  QStringList problems;
+  while (query.next()) problems.append(query.value(0).toString());
+  if (problems.isEmpty()) return;
+  constexpr qsizetype kListed = 50;
+  QString text = QStringLiteral(
+                     "O banco de dados não foi atualizado para a versão %1 e continua na versão %2: "
+                     "%3 linha(s) não podem ser mantidas:")
+                     .arg(step.version)
+                     .arg(step.version - 1)
+                     .arg(problems.size());
+  for (qsizetype i = 0; i < problems.size() && i < kListed; ++i) text += QStringLiteral("\n  ") + problems.at(i);
+  if (problems.size() > kListed) text += QStringLiteral("\n  ... e mais %1").arg(problems.size() - kListed);
+  throw EDatabaseError(text);
+}
+
 }  // namespace
 
 QList<SchemaStep> builtInSchemaSteps() {
@@ -69,6 +99,7 @@ int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps) {
   for (const SchemaStep& step : steps) {
     if (step.version <= from) continue;
     SqlTransaction transaction(db);
+    checkBeforeUpgrade(db, step);
     // An upgrade that SQLite needs in a form of its own has it under sqlite/ (see db/README.md).
     const QString sqliteForm = QStringLiteral(":/db/sqlite/") + step.name;
     if (!isPostgres(db) && step.name.startsWith(QStringLiteral("upgrade/")) && QFile::exists(sqliteForm))

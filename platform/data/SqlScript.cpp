@@ -1,6 +1,7 @@
 #include "platform/data/SqlScript.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +11,19 @@
 namespace sup {
 
 QString sqlErrorText(const QSqlError& error) { return error.text().simplified(); }
+
+namespace {
+
+// A trigger's body holds statements of its own, each ended by ";": the trigger ends with the
+// ";" after its END.
+bool insideTriggerBody(const QString& statement) {
+  static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression end(QStringLiteral("\\bEND\\s*$"), QRegularExpression::CaseInsensitiveOption);
+  return trigger.match(statement).hasMatch() && !end.match(statement).hasMatch();
+}
+
+}  // namespace
 
 QStringList splitSqlScript(const QString& script) {
   QStringList statements;
@@ -44,6 +58,8 @@ QStringList splitSqlScript(const QString& script) {
           }
         }
       }
+    } else if (c == u';' && insideTriggerBody(current)) {
+      current += c;
     } else if (c == u';') {
       flush();
     } else {

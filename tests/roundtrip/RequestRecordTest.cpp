@@ -182,6 +182,27 @@ TEST_P(RequestRecords, TheDialogStoresTheRequestAndWritesAWorkbookPerSupplier) {
             (QStringList{QStringLiteral("X1001234/00012"), QStringLiteral("X1001250/00012"),
                          QStringLiteral("X1002010/00031")}));
   EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.xlsx")}).size(), 2);
+
+  // The workbook carries the request: its number, deadline, each line's quantity and unit,
+  // and an empty COTADO, after the columns every supplier's workbook has.
+  const SheetTable table = readSheetTable(prefix + QStringLiteral("000123.xlsx"));
+  QStringList names;
+  for (const SheetCell& cell : table.rows[0].cells) names << cell.text;
+  EXPECT_EQ(names, sheetColumns() + requestColumns());
+  EXPECT_EQ(requestColumns(),
+            (QStringList{QStringLiteral("PEDIDO"), QStringLiteral("PRAZO_RESPOSTA"), QStringLiteral("QUANTIDADE"),
+                         QStringLiteral("UNIDADE"), QStringLiteral("COTADO")}));
+  auto at = [&table](size_t row, const char* column) {
+    const auto& cells = table.rows[row].cells;
+    const size_t c = static_cast<size_t>(table.columnOf(QLatin1String(column)));
+    return c < cells.size() ? cells[c] : SheetCell();
+  };
+  EXPECT_EQ(at(1, "PEDIDO").text, QString::number(number));
+  EXPECT_EQ(at(1, "PRAZO_RESPOSTA").kind, workbook::Cell::Kind::Number) << "a date";
+  EXPECT_EQ(at(1, "QUANTIDADE").text, u"1500");
+  EXPECT_EQ(at(2, "QUANTIDADE").text, u"2,5");
+  EXPECT_EQ(at(2, "UNIDADE").text, u"KG");
+  EXPECT_TRUE(at(1, "COTADO").text.isEmpty());
 }
 
 TEST_P(RequestRecords, HeadlessRequestStoresAndListsIt) {

@@ -147,7 +147,8 @@ TEST_P(ImportRules, RowsCarryTheFieldsTheClientReports) {
     {"name":"CDARVPROD","type":"string","size":20},{"name":"NMPRODUTO","type":"string","size":50},
     {"name":"CDMARCA","type":"string","size":5},{"name":"NMMARCA","type":"string","size":20},
     {"name":"NRINSJURFORN","type":"string","size":20},{"name":"NMFANTFORN","type":"string","size":40},
-    {"name":"DSERRO","type":"string","size":20},{"name":"CDREGIAO","type":"string","size":3}])"));
+    {"name":"DSERRO","type":"string","size":20},{"name":"CDREGIAO","type":"string","size":3},
+    {"name":"DSMOTIVO","type":"string","size":250}])"));
 }
 
 TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
@@ -192,14 +193,14 @@ TEST_P(ImportRules, StoresTheWholeQuotationWithWhereItCameFrom) {
 }
 
 // More rows than one statement (SQLite) or more bytes than one piece of a COPY (PostgreSQL)
-// takes, and a few left over: every row in its place, with its characters. Notes are kept
-// in blocks of lines: short ones share a row, a long one has a row of its own, and the
-// blocks read in order give the notes back exactly.
+// takes, and a few left over: every row in its place, with its characters. A row per note,
+// NRSEQ numbering the notes in the file's order, an empty one and a long one included.
 TEST_P(ImportRules, ManyNotesAndTermsAreStoredInTheirOrder) {
   constexpr int kNotes = 3000, kTerms = 300;
   auto noteText = [](int i, bool decoded) {
     if (i % 100 == 0) return "NOTA " + std::to_string(i) + std::string(2500, 'x');
-    return "NOTA " + std::to_string(i) + (decoded ? " PREÇO \\ €" : " PRE\xc7O \\ \x80");
+    if (i == 77) return std::string();
+    return "NOTA " + std::to_string(i) + (decoded ? " PREÇO \\ €\t!" : " PRE\xc7O \\ \x80\t!");
   };
   TestQuotation q;
   q.notes.clear();
@@ -208,20 +209,10 @@ TEST_P(ImportRules, ManyNotesAndTermsAreStoredInTheirOrder) {
   for (int i = 1; i <= kTerms; ++i) q.terms.push_back({std::to_string(i), "0,33"});
   ASSERT_TRUE(marks("0001", q.wire(), "N").empty());
 
-  const db::Rows blocks = database_->connect()->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO ORDER BY NRSEQ");
-  EXPECT_GT(blocks.size(), static_cast<size_t>(kNotes / 100));
-  EXPECT_LT(blocks.size(), static_cast<size_t>(kNotes / 10));
-  std::vector<std::string> stored;
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    ASSERT_EQ(blocks[b][0], std::to_string(b + 1));
-    ASSERT_LE(blocks[b][1]->size(), 2600u);
-    std::string_view text = *blocks[b][1];
-    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
-      stored.emplace_back(text.substr(0, end));
-    stored.emplace_back(text);
-  }
-  ASSERT_EQ(stored.size(), static_cast<size_t>(kNotes));
-  for (int i = 1; i <= kNotes; ++i) ASSERT_EQ(stored[static_cast<size_t>(i - 1)], noteText(i, true)) << i;
+  const db::Rows notes = database_->connect()->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO ORDER BY NRSEQ");
+  ASSERT_EQ(notes.size(), static_cast<size_t>(kNotes));
+  for (int i = 1; i <= kNotes; ++i)
+    ASSERT_EQ(notes[static_cast<size_t>(i - 1)], (db::Row{std::to_string(i), noteText(i, true)})) << i;
   const db::Rows terms =
       database_->connect()->query("SELECT NRSEQ, NRDIASPGTO, VRPERCPGTO FROM PRAZOCOTACAO ORDER BY NRSEQ");
   ASSERT_EQ(terms.size(), static_cast<size_t>(kTerms));
@@ -282,17 +273,55 @@ TEST_P(ImportRules, ReimportReplacesTheSameQuotationAndIgnoresTheSameText) {
   EXPECT_EQ(database_->strayRows(), 0);
 }
 
+// Stored as numbers, with every digit: PostgreSQL's NUMERIC(17,5) holds 17 digits, SQLite's
+// REAL 15; a price of more digits than the engine keeps is refused, never stored altered.
 TEST_P(ImportRules, PricesQuantitiesAndPercentagesAreStoredWithEveryDigit) {
+  const bool sqlite = GetParam() == Engine::Sqlite;
+  struct Case {
+    const char* price;
+    const char* stored;  // as the database gives it back with the column's decimals; "" refused
+    const char* storedOnSqlite;
+  };
+  const Case cases[] = {
+      {"1.234.567.890,12345", "1234567890.12345", "1234567890.12345"},  // 15 significant digits
+      {"999.999.999.999,00000", "999999999999.00000", "999999999999.00000"},
+      {"0,00001", "0.00001", "0.00001"},
+      {"123.456.789.012,12345", "123456789012.12345", ""},  // 17: more than a REAL keeps
+      {"12.345.678.901,23456", "12345678901.23456", ""},    // 16
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    database_->connect()->script(
+        "DELETE FROM ITCOTACAOFORN; DELETE FROM PRAZOCOTACAO; DELETE FROM OBSCOTACAO; "
+        "DELETE FROM COTACAOFORN");
+    TestQuotation q;
+    q.items[0].price = c.price;
+    const std::string expected = sqlite ? c.storedOnSqlite : c.stored;
+    const ClientReply reply = client_->import("0001", q.wire());
+    if (expected.empty()) {
+      EXPECT_EQ(reply.marks, std::vector<std::string>{"E"});
+      EXPECT_EQ(reply.rows[0][0], "1001234") << reply.rows.dump();
+      EXPECT_EQ(stored(), 0);
+      continue;
+    }
+    ASSERT_EQ(reply.marks, std::vector<std::string>{});
+    const std::string text = sqlite ? "printf('%.5f', VRUNITARIO), printf('%.3f', QTITEM)"
+                                    : "CAST(VRUNITARIO AS VARCHAR(40)), CAST(QTITEM AS VARCHAR(40))";
+    EXPECT_EQ(database_->connect()->query("SELECT " + text + " FROM ITCOTACAOFORN WHERE NRITEM = 1"),
+              (db::Rows{{expected, "1.000"}}));
+  }
+  // Numbers, not texts: they compare, sum and sort as numbers.
+  database_->connect()->script(
+      "DELETE FROM ITCOTACAOFORN; DELETE FROM PRAZOCOTACAO; DELETE FROM OBSCOTACAO; "
+      "DELETE FROM COTACAOFORN");
   TestQuotation q;
-  q.items[0].price = "123.456.789.012,12345";  // 17 digits: more than a double keeps
-  q.items[1].price = "0,00001";
+  q.items[0].price = "1.234,50000";
+  q.items[1].price = "99,90000";
   ASSERT_EQ(marks("0001", q.wire()), std::vector<std::string>{});
-  auto c = database_->connect();
-  EXPECT_EQ(c->query("SELECT VRUNITARIO, QTITEM FROM ITCOTACAOFORN ORDER BY NRITEM"),
-            (db::Rows{{"123456789012.12345", "1.000"}, {"0.00001", "1.000"}}));
-  EXPECT_EQ(c->query("SELECT VRPERCPGTO FROM PRAZOCOTACAO ORDER BY NRSEQ"), (db::Rows{{"50.00"}, {"50.00"}}));
-  // The database compares them as the numbers they are.
-  EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITCOTACAOFORN WHERE VRUNITARIO > 1000"), 1);
+  EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITCOTACAOFORN WHERE VRUNITARIO > 100"), 1);
+  EXPECT_EQ(database_->number("SELECT CAST(SUM(QTITEM * VRUNITARIO) * 10 AS INTEGER) FROM ITCOTACAOFORN"), 13344);
+  EXPECT_EQ(database_->number("SELECT NRITEM FROM ITCOTACAOFORN ORDER BY VRUNITARIO LIMIT 1"), 2);
+  EXPECT_EQ(database_->number("SELECT COUNT(*) FROM PRAZOCOTACAO WHERE VRPERCPGTO > 9"), 2);
 }
 
 TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
@@ -302,12 +331,16 @@ TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
     std::vector<std::string> marks;
     json product = nullptr;  // the product the first row names
     std::string branch = "0001";
+    json reason = nullptr;  // DSMOTIVO of the first row
   };
   const std::vector<Case> cases{
       {"price of 13 integer digits",
        [](TestQuotation& q) { q.items[1].price = "1.234.567.890.123,00000"; },
        {"E"},
-       "1001250"},
+       "1001250",
+       "0001",
+       "o preço ou a quantidade do produto 1001250 tem mais de 12 algarismos antes da vírgula, mais do que o banco "
+       "de dados guarda."},
       {"price of 70 digits",
        [](TestQuotation& q) { q.items[0].price = std::string(65, '9') + ",00000"; },
        {"E"},
@@ -316,9 +349,12 @@ TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
        [](TestQuotation& q) { q.items[0].price = q.items[1].price = "9999999999999,99999"; },
        {"E", "E"},
        "1001234"},
-      {"a NUL in a note", [](TestQuotation& q) { q.notes = {std::string("ANTES\0DEPOIS", 12)}; }, {"E"}},
-      {"a tab in a product name", [](TestQuotation& q) { q.items[0].productName = "PARAFUSO\tSEXTAVADO"; }, {"E"}},
-      {"a control character in the supplier name", [](TestQuotation& q) { q.supplierName += "\x01"; }, {"E"}},
+      {"a NUL in a note",
+       [](TestQuotation& q) { q.notes = {std::string("ANTES\0DEPOIS", 12)}; },
+       {"E"},
+       nullptr,
+       "0001",
+       "a linha 17 tem um caractere de controle (NUL) que o banco de dados não guarda."},
       {"a NUL after the central branch code", [](TestQuotation&) {}, {"E"}, nullptr, std::string("0001\0", 5)},
   };
   for (const Case& c : cases) {
@@ -330,8 +366,28 @@ TEST_P(ImportRules, TextsTheDatabaseCannotHoldWholeAreRefused) {
     if (!reply.rows.empty()) {
       EXPECT_EQ(reply.rows[0][0], c.product) << reply.rows.dump();
     }
+    if (!c.reason.is_null()) {
+      const json answer = RpcClient(server_->url()).importQuotation(c.branch, q.wire(), "N");
+      EXPECT_EQ(answer["value"]["dataset"]["rows"][0][8], c.reason) << answer.dump();
+    }
     EXPECT_EQ(stored(), 0);
   }
+}
+
+// Suppliers' own systems write TABs and other control characters into names and notes: a
+// database holds them as they are, and so they are stored.
+TEST_P(ImportRules, ControlCharactersOtherThanNulAreStoredAsTheyStand) {
+  TestQuotation q;
+  q.items[0].productName = "PARAFUSO\tSEXTAVADO";
+  q.supplierName += "\x01";
+  q.notes = {"ENTREGA\tEM 10 DIAS",
+             "FRETE\x1f"
+             "CIF"};
+  ASSERT_EQ(marks("0001", q.wire()), std::vector<std::string>{});
+  EXPECT_EQ(database_->connect()->query("SELECT DSOBSCOT FROM OBSCOTACAO ORDER BY NRSEQ"),
+            (db::Rows{{"ENTREGA\tEM 10 DIAS"},
+                      {"FRETE\x1f"
+                       "CIF"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportRules, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());

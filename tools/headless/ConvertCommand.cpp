@@ -3,13 +3,21 @@
 // Converts one workbook into its quotation file, as the Import button would before sending
 // it, and keeps the file so that a buyer can look at what the workbook becomes. Prints the
 // quotation file's path, or the error text, on standard output; every message box goes to
-// standard error. Exits 0 when the file was written, 1 when the conversion failed.
+// standard error. Exits 0 when the file was written, 1 when the workbook failed (its content
+// or one of the conversion's checks), 2 when it could not be converted at all (no such
+// regular file, the database, the disk, no memory). A name that is not UTF-8 is taken with
+// its own bytes.
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
+#include "conversion/spreadsheet/ConversionComponents.h"
+#include "conversion/spreadsheet/SpreadsheetConversion.h"
+#include "platform/files/NativeNames.h"
+#include "platform/text/RegionalSettings.h"
 #include "rules/ErrorText.h"
+#include "rules/GeneratedFiles.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -22,12 +30,32 @@ int convert(HeadlessSession& session, const QStringList& arguments, const QStrin
   // The conversion takes a full path; its error text begins with it.
   const QString workbook = QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath());
   TfrmImpPedCol* screen = session.importScreen();
-  const QString result = screen ? screen->GeraArq_Cot(workbook) : QString();
-  const bool failed = result.isEmpty() || sup03300::isErrorText(result, workbook);
-  std::fputs(result.toUtf8().constData(), stdout);
-  std::fputc('\n', stdout);
+  if (!screen || !screen->adqImportPlan || !screen->msgPadrao) {
+    std::fputs("error: a tela não tem os componentes da conversão.\n", stderr);
+    return kBrokenOff;
+  }
+  // GeraArq_Cot's own parts: the screen's spreadsheet query, look-ups and catalogue, each
+  // failed check in a message box; the file is kept, so the run's list does not hold it.
+  sup03300::QueryLookUps lookUps({screen->qryRegiao, screen->qryOperador, screen->qryFornecedor, screen->qryFormPgto,
+                                  screen->qryTipoForn, screen->qryPrazoForn, screen->qryProduto, screen->qryMarca});
+  sup03300::MessageBoxReporter reporter(workbook);
+  const sup::FormatSettings regional = sup::formatSettings();
+  sup03300::GeneratedFiles kept;
+  const sup03300::ConversionResult result = sup03300::convertWorkbookFile(
+      {*screen->adqImportPlan, lookUps, *screen->msgPadrao, reporter, regional, kept}, workbook);
+  const QString text =
+      result.converted() ? result.path : sup03300::errorLine(*screen->msgPadrao, workbook, result.failure);
+  printLine(stdout, sup::files::readableName(text));
   std::fflush(stdout);
-  return failed ? 1 : 0;
+  switch (result.outcome) {
+    case sup03300::ConversionResult::Outcome::Converted:
+      return 0;
+    case sup03300::ConversionResult::Outcome::Refused:
+      return 1;
+    case sup03300::ConversionResult::Outcome::NotConverted:
+      break;
+  }
+  return 2;
 }
 
 const CommandRegistration registration("convert", "[--settings FILE] WORKBOOK", convert);

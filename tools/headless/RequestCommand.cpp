@@ -143,6 +143,7 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
                           .arg(record.suppliers.size())
                           .arg(record.lines.size()));
     for (size_t i = 0; i < workbooks.size(); ++i) {
+      workbooks[i].header.number = record.number;
       const QString path =
           folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i]));
       roundtrip::writeRequestWorkbook(path, workbooks[i]);

@@ -47,14 +47,16 @@ std::string lowerAscii(std::string_view text) {
   return out;
 }
 
+// The file was opened and its first bytes read just before: whatever the zip library says,
+// it is there, so a "no such file" from it is a damaged container (a directory that claims
+// more than the file holds), never a missing file.
 [[noreturn]] void throwOpenError(int zipError, std::string_view head) {
   switch (zipError) {
-    case ZIP_ER_NOENT:
-      throw errors::fileNotFound();
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
       throw errors::fileNotReadable();
+    case ZIP_ER_NOENT:
     case ZIP_ER_NOZIP:
     case ZIP_ER_INCONS:
     case ZIP_ER_EOF:

@@ -323,6 +323,75 @@ TEST_F(ConversionLibrary, CollectingFindsEveryProblemWhereStoppingFindsTheFirst)
   EXPECT_TRUE(lines.contains(QStringLiteral("CNF1")));
 }
 
+// A request's workbook carries COTADO: "N" declines a product row (no item line, no
+// problem); an empty price without it is still a missing price. The same rows with the
+// column left blank give the worked example's bytes.
+TEST_F(ConversionLibrary, ARowDeclinedInCotadoIsNoItemAndNoProblem) {
+  std::vector<std::string> columns = conversion_test::kColumns;
+  for (const char* extra : {"PEDIDO", "PRAZO_RESPOSTA", "QUANTIDADE", "UNIDADE", "COTADO"}) columns.push_back(extra);
+  const QString book = path(QStringLiteral("pedido.xlsx"));
+  auto checkedWith = [&](const std::vector<Values>& rows) {
+    sup::test::xlsx::writeXlsx(book.toStdString(), {conversion_test::supplierSheet(rows, columns)});
+    std::vector<std::string> events;
+    MemoryLookUps lookUps(events);
+    const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+    return sup03300::checkWorkbookRules({lookUps, catalogue, regional}, book);
+  };
+
+  std::vector<Values> rows = workedExample();
+  for (Values& row : rows) {
+    row["PEDIDO"] = "17";
+    row["QUANTIDADE"] = "150";
+    row["UNIDADE"] = "UN";
+  }
+  EXPECT_EQ(checkedWith(rows).quotationText, conversion_test::golden()) << "a blank COTADO changes nothing";
+
+  struct Declined {
+    const char* what;
+    const char* cotado;
+    const char* price;  // nullptr: the worked example's
+    std::vector<int> itemRows;
+    std::vector<sup03300::ConversionProblem> problems;
+  };
+  const std::vector<Declined> cases{
+      {"N and no price", "N", "", {2}, {}},
+      {"n with blanks and a price", " n ", nullptr, {2}, {}},
+      {"S is no decline", "S", nullptr, {2, 3}, {}},
+      {"no price without N",
+       "",
+       "",
+       {2},
+       {{3, QStringLiteral("VRUN"), QStringLiteral("Produto 1001250 com preço unitário inválido.")}}},
+  };
+  for (const Declined& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Values> changed = rows;
+    changed[1]["COTADO"] = c.cotado;
+    if (c.price) changed[1]["VRUN"] = c.price;
+    const sup03300::WorkbookCheck checked = checkedWith(changed);
+    EXPECT_EQ(checked.problems, c.problems);
+    std::vector<int> items;
+    for (const sup03300::ItemRow& item : checked.rules.items) items.push_back(item.sheetRow);
+    EXPECT_EQ(items, c.itemRows);
+  }
+
+  // The import: the declined row is left out of the quotation file, and it converts.
+  std::vector<Values> declined = rows;
+  declined[1]["COTADO"] = "N";
+  declined[1]["VRUN"] = "";
+  sup::test::xlsx::writeXlsx(book.toStdString(), {conversion_test::supplierSheet(declined, columns)});
+  std::vector<std::string> events;
+  MemoryLookUps lookUps(events);
+  RecordingReporter reporter(events);
+  sup::TWorkbookQuery query;
+  const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+  const QString result = sup03300::convertWorkbook({query, lookUps, catalogue, reporter, regional, generated}, book);
+  ASSERT_FALSE(sup03300::isErrorText(result, book)) << str(result);
+  const QStringList lines = sup::fromCp1252(fileBytes(result)).split(QStringLiteral("\r\n"));
+  EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PR"))).size(), 1) << str(lines.join(u'|'));
+  EXPECT_TRUE(reporter.shown.isEmpty());
+}
+
 TEST_F(ConversionLibrary, MissingColumnsAreNamedAllAtOnceWhenCollecting) {
   const QString book = path(QStringLiteral("colunas.xlsx"));
   std::vector<std::string> columns = conversion_test::kColumns;

@@ -22,6 +22,10 @@ TEST(SqlScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
       {"line comment", "-- a; b\nSELECT 1; -- c;\n", {"SELECT 1"}},
       {"block comment", "/* a; b */ SELECT 1 /* ; */;", {"SELECT 1"}},
       {"dashes in a text", "SELECT '--;';", {"SELECT '--;'"}},
+      {"a trigger's body",
+       "CREATE TRIGGER T BEFORE DELETE ON A BEGIN SELECT RAISE(ABORT, 'x;y'); DELETE FROM B; END; SELECT 1;",
+       {"CREATE TRIGGER T BEFORE DELETE ON A BEGIN SELECT RAISE(ABORT, 'x;y'); DELETE FROM B; END", "SELECT 1"}},
+      {"a column named end is no trigger's end", "SELECT 1 AS END; SELECT 2;", {"SELECT 1 AS END", "SELECT 2"}},
       {"blank statements", " ;;\n ; ", {}},
       {"nothing", "", {}},
   };

@@ -120,6 +120,19 @@ TEST_F(ConvertCommand, SuppliersValuesReadRightOnXlsxAndXls) {
                                           "\"Sheet1\"; o arquivo tem: Plan1, Plan2.\".\n"));
 }
 
+// 1 is for a workbook that failed, 2 for one that could not be converted at all.
+TEST_F(ConvertCommand, AWorkbookThatIsNotThereOrNoFileCouldNotBeConverted) {
+  const QString missing = dir.filePath(QStringLiteral("falta.xlsx"));
+  Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, missing});
+  EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
+  EXPECT_TRUE(r.out.startsWith(missing + QStringLiteral(", com erro: "))) << r.out.toStdString();
+  const QString folder = dir.filePath(QStringLiteral("pasta.xlsx"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pasta.xlsx")));
+  r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, folder});
+  EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
+  EXPECT_EQ(r.out.count(u'\n'), 1) << r.out.toStdString();
+}
+
 TEST_F(ConvertCommand, WithoutAWorkbookItShowsHowToCallIt) {
   const Outcome r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile});
   EXPECT_EQ(r.exitCode, 64);
