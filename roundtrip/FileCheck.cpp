@@ -149,8 +149,8 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
                    [](const CellProblem& a, const CellProblem& b) { return a.sheetRow < b.sheetRow; });
   result.outcome = result.problems.empty() ? FileCheckResult::Outcome::Clean : FileCheckResult::Outcome::Problems;
   if (!result.problems.empty() && check.sheet) {
-    result.annotatedCopy = annotatedPath(result.file, parts.correctionsFolder);
-    writeAnnotatedWorkbook(result.annotatedCopy, tableOf(*check.sheet), result.problems,
+    result.annotatedCopy =
+        writeAnnotatedCopy(result.file, parts.correctionsFolder, tableOf(*check.sheet), result.problems,
                            {QFileInfo(result.file).fileName(), QDateTime::currentDateTime(), check.rules.productRows});
   }
 }

@@ -65,7 +65,7 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
       {0, QString(), QStringLiteral("Não foi possível gerar cotação para nenhum item.")},
   };
   const QString path = annotatedPath(dir.filePath(QStringLiteral("cotacao.xls")), QStringLiteral("correcoes"));
-  EXPECT_EQ(path, dir.filePath(QStringLiteral("correcoes/cotacao.xlsx")));
+  EXPECT_EQ(path, dir.filePath(QStringLiteral("correcoes/cotacao.xls.xlsx")));
   writeAnnotatedWorkbook(path, sent, problems,
                          {QStringLiteral("cotacao.xls"), QDateTime(QDate(2024, 3, 2), QTime(9, 30)), 3});
 
@@ -131,7 +131,8 @@ TEST(AnnotatedWorkbook, WhereTheCopyGoes) {
     const char *workbook, *folder, *copy;
   } cases[] = {
       {"/dados/a.xlsx", "correcoes", "/dados/correcoes/a.xlsx"},
-      {"/dados/b.xls", "correcoes", "/dados/correcoes/b.xlsx"},
+      {"/dados/b.xls", "correcoes", "/dados/correcoes/b.xls.xlsx"},
+      {"/dados/B.XLS", "correcoes", "/dados/correcoes/B.XLS.xlsx"},
       {"/dados/C.XLSX", "correcoes", "/dados/correcoes/C.xlsx"},
       {"/dados/d.e.xlsx", "revisar", "/dados/revisar/d.e.xlsx"},
       {"/dados/f.xlsx", "para/fornecedor", "/dados/para/fornecedor/f.xlsx"},

@@ -1,4 +1,5 @@
 // sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]
+//                      [--replace]
 //
 // The quotation map without a display: opens the screen "Mapa de Cotação" (SUP03310), picks
 // the region, the buyer (every buyer when none is given) and the date (yyyy-mm-dd or the
@@ -6,7 +7,8 @@
 // of the region holds today, else the latest start of a validity), types the monthly rate when
 // one is given (as a buyer types it in "Taxa mensal") and presses Consultar. The
 // map goes to standard output, one line per product and brand, the quotation's columns
-// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does.
+// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does;
+// a file of the name is kept (the export refused) unless --replace is given.
 //
 // Exit code: 0 when quotations were found, 1 when none, 2 when an error broke it off (its
 // message is printed), 64 for wrong arguments.
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <cstdio>
 
+#include "platform/files/SafeFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
@@ -97,9 +100,13 @@ void printMap(const QAbstractItemModel& model) {
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   QString region, buyer, date, rate, xlsx, csv;
-  bool regionGiven = false, buyerGiven = false, rateGiven = false;
+  bool regionGiven = false, buyerGiven = false, rateGiven = false, replace = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
+    if (option == QLatin1String("--replace")) {
+      replace = true;
+      continue;
+    }
     QString* target = option == QLatin1String("--region")  ? &region
                       : option == QLatin1String("--buyer") ? &buyer
                       : option == QLatin1String("--date")  ? &date
@@ -156,9 +163,11 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
     if (path.isEmpty() || model->rowCount() == 0) continue;
-    const QString failure = asXlsx ? screen->exportXlsx(path) : screen->exportCsv(path);
+    const bool taken = sup::files::Folder::holding(path).holds(sup::files::encodedName(path));
+    const QString failure = asXlsx ? screen->exportXlsx(path, replace) : screen->exportCsv(path, replace);
     if (!failure.isEmpty()) {
       printLine(stderr, QStringLiteral("error: ") + failure);
+      if (!replace && taken) printReplaceHint(path);
       return kBrokenOff;
     }
     printLine(stderr, QStringLiteral("information: Mapa gravado em %1.").arg(path));
@@ -167,7 +176,8 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
 }
 
 const CommandRegistration registration(
-    "compare", "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]",
+    "compare",
+    "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]",
     compareCommand, "SUP03310");
 
 }  // namespace
