@@ -107,6 +107,18 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   http.maxBodyBytes = settings_.maxRequestBytes;
   http.bodyBudgetBytes = settings_.bodyBudgetBytes;
   http.needsDatabase = [this](const std::string& body) { return dispatcher_.needsDatabase(body); };
+  for (const std::string& proxy : settings_.trustedProxies)
+    if (auto range = AddressRange::parse(proxy)) http.trustedProxies.push_back(*range);
+  // Readiness touches the database on a connection of its own, cut after two seconds: a
+  // database that does not answer makes the server not ready, and holds no worker of the
+  // requests.
+  readiness_ =
+      std::make_unique<db::ConnectionPool>([target] { return db::connect(target); }, 1, std::chrono::seconds(2));
+  http.ready = [this] {
+    auto connection = readiness_->acquire();
+    connection->query("SELECT 1");
+    return true;
+  };
   http.token = settings_.token;
   http.tlsCertificatePem = settings_.tlsCertificatePem;
   http.tlsKeyPem = settings_.tlsKeyPem;

@@ -40,6 +40,7 @@ class AppServer {
   Settings settings_;
   RequestLog log_;
   std::unique_ptr<db::ConnectionPool> pool_;
+  std::unique_ptr<db::ConnectionPool> readiness_;  // one connection for GET /ready
   std::unique_ptr<ImportService> service_;
   std::unique_ptr<QuotationMapService> map_;
   std::unique_ptr<RequestService> requests_;

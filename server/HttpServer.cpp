@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include <arpa/inet.h>
 #include <malloc.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -13,7 +14,10 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <utility>  // before Asio, whose awaitable.hpp uses std::exchange without it
 //
 #include <boost/asio.hpp>
@@ -218,6 +222,39 @@ std::shared_ptr<asio::ssl::context> tlsContext(const std::string& certificatePem
 
 class Session;
 
+std::optional<AddressRange> AddressRange::parse(std::string_view text) {
+  AddressRange range;
+  const size_t slash = text.find('/');
+  const std::string address(text.substr(0, slash));
+  if (inet_pton(AF_INET, address.c_str(), range.bytes) == 1)
+    range.family = AF_INET;
+  else if (inet_pton(AF_INET6, address.c_str(), range.bytes) == 1)
+    range.family = AF_INET6;
+  else
+    return std::nullopt;
+  const unsigned bits = range.family == AF_INET ? 32 : 128;
+  range.prefix = bits;
+  if (slash != std::string_view::npos) {
+    const std::string_view digits = text.substr(slash + 1);
+    unsigned prefix = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), prefix);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || prefix > bits)
+      return std::nullopt;
+    range.prefix = prefix;
+  }
+  return range;
+}
+
+bool AddressRange::contains(const std::string& address) const {
+  unsigned char given[16] = {};
+  if (inet_pton(family, address.c_str(), given) != 1) return false;
+  for (unsigned bit = 0; bit < prefix; ++bit) {
+    const unsigned char mask = static_cast<unsigned char>(0x80u >> (bit % 8));
+    if ((given[bit / 8] & mask) != (bytes[bit / 8] & mask)) return false;
+  }
+  return true;
+}
+
 // Everything that lives from start() to stop(): the listener, the I/O threads, the workers,
 // the counters and the budget.
 struct HttpServer::Core {
@@ -241,6 +278,16 @@ struct HttpServer::Core {
     std::lock_guard lock(credentialsMutex);
     return tls;
   }
+
+  std::atomic<unsigned long> requests{0};  // for the request ids
+  std::string requestIdPrefix;             // a random one per start, so ids do not repeat across restarts
+  std::atomic<int> refusing{0};            // connections being told 503 at the limits
+  bool trusted(const std::string& address) const {
+    for (const AddressRange& range : options.trustedProxies)
+      if (range.contains(address)) return true;
+    return false;
+  }
+  void refuseConnection(tcp::socket socket);
 
   std::atomic<bool> draining{false};  // no new connection; each answer closes its connection
   std::atomic<bool> stopping{false};  // requests still waiting for their turn are refused
@@ -303,8 +350,12 @@ struct HttpServer::Core {
 // worker and the answer. Its handlers run on its strand.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(HttpServer::Core& core, tcp::socket socket, std::string address)
-      : core_(core), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)) {
+  Session(HttpServer::Core& core, tcp::socket socket, std::string address, bool trusted)
+      : core_(core),
+        socket_(std::move(socket)),
+        timer_(socket_.get_executor()),
+        address_(std::move(address)),
+        peerTrusted_(trusted) {
     const auto now = Clock::now();
     headersBy_ = now + std::chrono::seconds(core_.options.headerTimeoutSeconds);
     requestBy_ = now + std::chrono::seconds(core_.options.requestTimeoutSeconds);
@@ -350,7 +401,10 @@ class Session : public std::enable_shared_from_this<Session> {
   /// On a worker: runs the handler and sends its reply.
   void run() {
     tlsRequestSocket = fd_;
-    reply_ = core_.handler(parser_->get().body());
+    if (readiness_)
+      reply_ = readinessReply();
+    else
+      reply_ = core_.handler(parser_->get().body());
     tlsRequestSocket = -1;
     std::string().swap(parser_->get().body());
     core_.release(reserved_);
@@ -430,6 +484,10 @@ class Session : public std::enable_shared_from_this<Session> {
     first_ = false;
     begun_ = true;
     summary_ = {};
+    client_.clear();
+    requestId_.clear();
+    bytesIn_ = bytesOut_ = 0;
+    readiness_ = false;
     dispatched_ = counted_ = false;
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
@@ -515,6 +573,7 @@ class Session : public std::enable_shared_from_this<Session> {
     core_.begun();
     const auto& header = parser_->get();
     fd_ = socket_.native_handle();
+    identify(header);
     if (header.version() == 11 && header.find(http::field::host) == header.end())
       return refuse(400, core_.rejections.badRequest("no Host header"));
     if (header.count(http::field::host) > 1) return refuse(400, core_.rejections.badRequest("two Host headers"));
@@ -525,7 +584,19 @@ class Session : public std::enable_shared_from_this<Session> {
       if (!beast::iequals(header[http::field::transfer_encoding], "chunked"))
         return refuse(501, core_.rejections.badRequest("a transfer coding other than chunked"));
     }
-    if (pathOf(header.target()) != "/rpc") return refuse(404, "");
+    const std::string_view path = pathOf(header.target());
+    // The balancer's and the supervisor's checks: no token, no body.
+    if (header.method() == http::verb::get && (path == "/health" || path == "/ready") && !hasBody()) {
+      if (path == "/health") {
+        summary_.method = "GET /health";
+        summary_.outcome = "ok";
+        return respond(200, R"({"status":"ok"})");
+      }
+      readiness_ = true;
+      summary_.method = "GET /ready";
+      return dispatch();
+    }
+    if (path != "/rpc") return refuse(404, "");
     if (header.method() != http::verb::post) return refuse(405, "");
     if (!core_.authorized(header)) return refuse(401, core_.rejections.unauthorized());
     parser_->body_limit(core_.options.maxBodyBytes);
@@ -595,7 +666,9 @@ class Session : public std::enable_shared_from_this<Session> {
       std::lock_guard lock(core_.mutex);
       ++core_.running;
     }
-    const bool light = core_.options.needsDatabase && !core_.options.needsDatabase(parser_->get().body());
+    bytesIn_ = parser_->get().body().size();
+    const bool light = (readiness_ || core_.options.needsDatabase) &&
+                       (readiness_ || !core_.options.needsDatabase(parser_->get().body()));
     {
       std::lock_guard lock(core_.queueMutex);
       (light ? core_.lightQueue : core_.queue).push_back(shared_from_this());
@@ -606,6 +679,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // An answer the HTTP side gives by itself, before or instead of the handler's.
   void refuse(int status, std::string body) {
     summary_.outcome = "http " + std::to_string(status);
+    bytesIn_ = parser_->get().body().size();
     std::string().swap(parser_->get().body());
     core_.release(reserved_);
     // A body left unread (or a request that did not read) cannot be told from the next
@@ -623,6 +697,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (status == 401) response->set(http::field::www_authenticate, "Bearer");
     if (status == 405) response->set(http::field::allow, "POST");
     if (status == 503) response->set(http::field::retry_after, "1");
+    if (!requestId_.empty()) response->set("X-Request-Id", requestId_);
+    bytesOut_ = body.size();
     response->body() = std::move(body);
     if (status != 204) response->content_length(response->body().size());
     response->keep_alive(keepAlive);
@@ -667,7 +743,53 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void log() {
+    summary_.client = client_.empty() ? address_ : client_;
+    summary_.requestId = requestId_.empty() ? "-" : requestId_;
+    summary_.bytesIn = bytesIn_;
+    summary_.bytesOut = bytesOut_;
     if (core_.logger) core_.logger(summary_, Clock::now() - started_);
+  }
+
+  HttpReply readinessReply() {
+    bool ready = false;
+    try {
+      ready = !core_.options.ready || core_.options.ready();
+    } catch (const std::exception&) {
+    }
+    HttpReply reply;
+    reply.status = ready ? 200 : 503;
+    reply.body = ready ? R"({"status":"ready"})" : R"({"status":"not ready"})";
+    reply.summary.method = "GET /ready";
+    reply.summary.outcome = ready ? "ok" : "not ready";
+    return reply;
+  }
+
+  // Who the request is from, and its id: a trusted proxy's word, else the connection's.
+  void identify(const http::request_header<>& header) {
+    client_ = address_;
+    requestId_.clear();
+    if (peerTrusted_) {
+      // The last address of X-Forwarded-For is the one the proxy itself saw.
+      const auto forwarded = header.find("X-Forwarded-For");
+      if (forwarded != header.end()) {
+        std::string_view list(forwarded->value().data(), forwarded->value().size());
+        std::string_view last = list.substr(list.rfind(',') == std::string_view::npos ? 0 : list.rfind(',') + 1);
+        while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+        while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+        if (AddressRange::parse(last)) client_ = std::string(last);
+      }
+      const auto given = header.find("X-Request-Id");
+      if (given != header.end() && !given->value().empty() && given->value().size() <= 64 &&
+          std::all_of(given->value().begin(), given->value().end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+          }))
+        requestId_ = std::string(given->value());
+    }
+    if (requestId_.empty()) {
+      char id[48];
+      std::snprintf(id, sizeof id, "%s-%lu", core_.requestIdPrefix.c_str(), ++core_.requests);
+      requestId_ = id;
+    }
   }
 
   HttpServer::Core& core_;
@@ -678,6 +800,11 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned timerGeneration_ = 0;
   bool timedOut_ = false;
   std::string address_;
+  bool peerTrusted_ = false;
+  std::string client_;  // the request's client: the peer, or whom a trusted proxy forwarded
+  std::string requestId_;
+  size_t bytesIn_ = 0, bytesOut_ = 0;
+  bool readiness_ = false;  // the request is GET /ready
   int fd_ = -1;
   beast::flat_buffer buffer_{kReadBufferLimit};
   std::optional<http::request_parser<BudgetedBody>> parser_;
@@ -807,21 +934,84 @@ void HttpServer::Core::accepted(tcp::socket socket) {
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   std::string address = addressOf(socket);
+  const bool peerTrusted = trusted(address);
+  bool overLimit = false;
   std::shared_ptr<Session> session;
   {
     std::lock_guard lock(sessionsMutex);
-    // Past a limit a connection is closed at once.
-    if (options.connectionLimit && sessions.size() >= options.connectionLimit) return;
+    // Past a limit a connection is told so (503) and closed; a trusted proxy is many clients
+    // and has no limit of its own.
+    if (options.connectionLimit && sessions.size() >= options.connectionLimit) overLimit = true;
     unsigned& ofAddress = perAddress[address];
-    if (options.connectionsPerAddress && ofAddress >= options.connectionsPerAddress) {
+    if (!overLimit && !peerTrusted && options.connectionsPerAddress && ofAddress >= options.connectionsPerAddress)
+      overLimit = true;
+    if (overLimit) {
       if (ofAddress == 0) perAddress.erase(address);
+    } else {
+      ++ofAddress;
+      session = std::make_shared<Session>(*this, std::move(socket), address, peerTrusted);
+      sessions.insert(session.get());
+    }
+  }
+  if (!session) return refuseConnection(std::move(socket));
+  asio::dispatch(session->executor(), [session] { session->open(); });
+}
+
+// The answer is sent before the request is read (HTTP lets a server answer early), then the
+// connection reads and drops what the client still sends for a moment, so that the client
+// reads the answer instead of a reset. Over TLS there is no answer without a handshake: the
+// connection is closed. Refusals in progress are bounded too.
+void HttpServer::Core::refuseConnection(tcp::socket socket) {
+  constexpr int kRefusingAtMost = 64;
+  if (currentTls()) return;
+  if (refusing.fetch_add(1) >= kRefusingAtMost) {
+    --refusing;
+    return;
+  }
+  struct Refusal {
+    tcp::socket socket;
+    asio::steady_timer timer;
+    std::string answer;
+    std::array<char, 4096> scratch;
+    Core& core;
+    Refusal(tcp::socket s, Core& c) : socket(std::move(s)), timer(socket.get_executor()), core(c) {}
+    ~Refusal() { --core.refusing; }
+    static void drain(const std::shared_ptr<Refusal>& self) {
+      self->socket.async_read_some(asio::buffer(self->scratch), [self](beast::error_code error, size_t) {
+        if (error) {
+          self->timer.cancel();
+          return;
+        }
+        drain(self);
+      });
+    }
+  };
+  auto refusal = std::make_shared<Refusal>(std::move(socket), *this);
+  const std::string body = rejections.busy();
+  refusal->answer =
+      "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
+      "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (logger) {
+    RequestSummary summary;
+    summary.outcome = "http 503 (connection limit)";
+    summary.client = addressOf(refusal->socket);
+    logger(summary, Clock::duration::zero());
+  }
+  asio::async_write(refusal->socket, asio::buffer(refusal->answer), [refusal](beast::error_code error, size_t) {
+    beast::error_code ignored;
+    if (error) {
+      refusal->socket.close(ignored);
       return;
     }
-    ++ofAddress;
-    session = std::make_shared<Session>(*this, std::move(socket), address);
-    sessions.insert(session.get());
-  }
-  asio::dispatch(session->executor(), [session] { session->open(); });
+    refusal->socket.shutdown(tcp::socket::shutdown_send, ignored);
+    refusal->timer.expires_after(kLingering);
+    refusal->timer.async_wait([refusal](beast::error_code) {
+      beast::error_code closing;
+      refusal->socket.close(closing);
+    });
+    Refusal::drain(refusal);
+  });
 }
 
 void HttpServer::Core::work(bool light) {
@@ -855,6 +1045,11 @@ void HttpServer::start() {
   if (error) throw std::runtime_error("the listen address is not an IP address: " + options_.address);
   auto core = std::make_unique<Core>(options_, handler_, rejections_, logger_);
   if (options_.token) core->tokenDigest = sha256(*options_.token);
+  {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%08x", static_cast<unsigned>(std::random_device{}()));
+    core->requestIdPrefix = prefix;
+  }
 
   if (!options_.tlsCertificatePem.empty() || !options_.tlsKeyPem.empty())
     core->tls = tlsContext(options_.tlsCertificatePem, options_.tlsKeyPem);
@@ -878,9 +1073,8 @@ void HttpServer::start() {
     core->ioThreads.emplace_back([c = core.get()] { c->io.run(); });
   for (unsigned i = 0; i < std::max(1u, options_.workers); ++i)
     core->workers.emplace_back([c = core.get()] { c->work(false); });
-  if (options_.needsDatabase)
-    for (unsigned i = 0; i < std::max(1u, options_.lightWorkers); ++i)
-      core->workers.emplace_back([c = core.get()] { c->work(true); });
+  for (unsigned i = 0; i < std::max(1u, options_.lightWorkers); ++i)
+    core->workers.emplace_back([c = core.get()] { c->work(true); });
   core_ = std::move(core);
 }
 

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace appserver {
 
@@ -32,6 +34,21 @@ struct RequestSummary {
   std::string method = "-";  // the JSON-RPC method, or "-"
   std::string outcome;       // "ok", "error -32602", "http 413", ...
   long rows = -1;            // error rows of an import; -1 when there are none to count
+  // Filled by the HTTP side.
+  std::string client = "-";     // the peer's address, or the one a trusted proxy forwarded
+  std::string requestId = "-";  // X-Request-Id of a trusted proxy, else one of the server's own
+  size_t bytesIn = 0;           // of the request's body
+  size_t bytesOut = 0;          // of the answer's body
+};
+
+/// An address or a network (address/prefix), IPv4 or IPv6, as the trusted proxies are given.
+struct AddressRange {
+  int family = 0;  // AF_INET or AF_INET6
+  unsigned char bytes[16] = {};
+  unsigned prefix = 0;
+  /// Nothing when the text is neither.
+  static std::optional<AddressRange> parse(std::string_view text);
+  bool contains(const std::string& address) const;
 };
 
 struct HttpReply {
@@ -66,6 +83,12 @@ struct HttpOptions {
   // answering holds every other worker, never these.
   std::function<bool(const std::string& body)> needsDatabase;  // unset: every request may
   unsigned lightWorkers = 2;
+  // Balancers in front: not limited as one client; their X-Forwarded-For and X-Request-Id
+  // are taken.
+  std::vector<AddressRange> trustedProxies;
+  // GET /ready: whether the server can serve now (the database answers); run on a worker
+  // that needs no database. Unset: ready whenever it runs.
+  std::function<bool()> ready;
   std::optional<std::string> token;  // bearer token every request must carry
   std::string tlsCertificatePem;     // both set: HTTPS
   std::string tlsKeyPem;

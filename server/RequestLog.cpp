@@ -30,7 +30,9 @@ std::string formatRequestLine(std::chrono::system_clock::time_point when, const 
   std::snprintf(millis, sizeof millis, "%.1f", std::chrono::duration<double, std::milli>(took).count());
   return timestamp(when) + " id=" + summary.id + " method=" + summary.method +
          " outcome=" + (summary.outcome.empty() ? std::string("-") : summary.outcome) +
-         " rows=" + (summary.rows < 0 ? std::string("-") : std::to_string(summary.rows)) + " ms=" + millis + "\n";
+         " rows=" + (summary.rows < 0 ? std::string("-") : std::to_string(summary.rows)) + " ms=" + millis +
+         " client=" + summary.client + " rid=" + summary.requestId + " in=" + std::to_string(summary.bytesIn) +
+         " out=" + std::to_string(summary.bytesOut) + "\n";
 }
 
 RequestLog::~RequestLog() {
@@ -61,7 +63,11 @@ void RequestLog::write(const RequestSummary& summary, std::chrono::steady_clock:
 }
 
 void RequestLog::note(const std::string& text) {
-  const std::string line = timestamp(std::chrono::system_clock::now()) + " " + text + "\n";
+  // One line an entry, whatever the text holds (a database's message may have several).
+  std::string flat = text;
+  for (char& c : flat)
+    if (c == '\n' || c == '\r') c = ' ';
+  const std::string line = timestamp(std::chrono::system_clock::now()) + " " + flat + "\n";
   std::lock_guard lock(mutex_);
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fflush(out_);

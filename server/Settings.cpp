@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "server/HttpServer.h"
+
 extern char** environ;
 
 namespace appserver {
@@ -43,6 +45,9 @@ const Key kKeys[] = {
     {"database_timeout", "database/timeout",
      "seconds a request may hold a database connection before it is cut, 0 for no limit (default 30)"},
     {"busy_timeout_ms", "database/busy_timeout_ms", "SQLite: milliseconds a writer waits for the lock (default 10000)"},
+    {"trusted_proxies", "server/trusted_proxies",
+     "balancers in front, addresses or networks (10.0.0.0/8) between commas: not limited as one client, "
+     "their X-Forwarded-For logged"},
     {"log_file", "server/log_file", "append the log to this file, reopened on SIGHUP (default: standard error)"},
     {"port_file", "", "write the bound port to this file once listening (command line only)"},
 };
@@ -185,6 +190,22 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
       static_cast<unsigned>(whole("shutdown_grace", 0, 3600, settings.shutdownGraceSeconds));
   settings.portFile = text("port_file").value_or("");
   settings.logFile = text("log_file").value_or("");
+  if (auto proxies = text("trusted_proxies")) {
+    std::string list = *proxies;
+    for (size_t start = 0; start <= list.size();) {
+      size_t end = list.find(',', start);
+      if (end == std::string::npos) end = list.size();
+      std::string entry = list.substr(start, end - start);
+      entry.erase(0, entry.find_first_not_of(' '));
+      entry.erase(entry.find_last_not_of(' ') + 1);
+      if (!entry.empty()) {
+        if (!AddressRange::parse(entry))
+          throw SettingsError("trusted_proxies: \"" + entry + "\" is neither an IP address nor a network");
+        settings.trustedProxies.push_back(entry);
+      }
+      start = end + 1;
+    }
+  }
 
   const std::string database = text("database").value_or("");
   if (database.empty())

@@ -41,9 +41,10 @@ struct Settings {
   std::optional<std::string> token;
   std::string tlsCertificatePem;
   std::string tlsKeyPem;
-  std::string logFile;                // empty: standard error
-  std::string portFile;               // written with the bound port once the server listens
-  std::vector<std::string> warnings;  // for the log at start: settings that work but are unsafe
+  std::string logFile;                      // empty: standard error
+  std::vector<std::string> trustedProxies;  // addresses or networks of balancers in front
+  std::string portFile;                     // written with the bound port once the server listens
+  std::vector<std::string> warnings;        // for the log at start: settings that work but are unsafe
 };
 
 using Environment = std::map<std::string, std::string>;

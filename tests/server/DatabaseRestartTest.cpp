@@ -196,6 +196,8 @@ TEST(DatabaseRestart, AFrozenDatabaseHoldsNoRequestForEver) {
   RpcClient other(server.url());
   EXPECT_TRUE(other.call("system.objects", nlohmann::json::array()).contains("result"));
   EXPECT_EQ(server.server().pool().state().interrupted, 0u);
+  // The readiness check says the server cannot serve now.
+  EXPECT_EQ(other.post("", "/ready", "GET").status, 503);
   // Each import is told the database is out of service.
   for (auto& import : imports) import.join();
   for (const nlohmann::json& answer : answers) {

@@ -111,9 +111,12 @@ TEST(HostileClients, ConnectionsOfOneAddressAreLimited) {
   InProcessServer server(settings);
   std::vector<int> held;
   for (int i = 0; i < 3; ++i) held.push_back(openSocket(server.port()));
-  const int fourth = openSocket(server.port());
-  EXPECT_TRUE(closedByServer(fourth, 2000ms));
-  ::close(fourth);
+  // The fourth is told to come back (not a closed socket a balancer would take for a dead
+  // server), and closed.
+  const RawAnswer fourth = rawExchange(server.port(), "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+  EXPECT_EQ(fourth.status, 503) << fourth.head;
+  EXPECT_NE(fourth.head.find("\r\nRetry-After: 1"), std::string::npos) << fourth.head;
+  EXPECT_EQ(json::parse(fourth.body)["error"]["code"], -32000) << fourth.body;
   ::close(held.back());
   held.pop_back();
   EXPECT_TRUE(answeredWithin(server.url(), 2000ms));
@@ -175,6 +178,34 @@ TEST(HostileClients, AnUploadCutOffGivesItsBudgetBack) {
   }
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
   EXPECT_EQ(database.strayRows(), 0);
+}
+
+// A balancer in front is many clients: its connections are not limited as one address's, and
+// the address and request id it forwards are the ones logged. From anyone else they are not.
+TEST(HostileClients, ATrustedProxyIsManyClients) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  const std::string forwarded =
+      "POST /rpc HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Forwarded-For: 198.51.100.1, 203.0.113.7\r\n"
+      "X-Request-Id: lb-42\r\nContent-Length: 62\r\n\r\n"
+      R"({"jsonrpc":"2.0","id":1,"method":"system.objects","params":[]})";
+  for (const bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+    Settings settings = testSettings(database.location());
+    settings.maxConnectionsPerAddress = 3;
+    if (trusted) settings.trustedProxies = {"10.0.0.0/8", "127.0.0.1"};
+    settings.logFile = (folder.path() / (trusted ? "trusted.log" : "other.log")).string();
+    InProcessServer server(settings);
+    const RawAnswer first = rawExchange(server.port(), forwarded);
+    EXPECT_EQ(first.status, 200) << first.head;
+    EXPECT_EQ(first.head.find("\r\nX-Request-Id: lb-42") != std::string::npos, trusted) << first.head;
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) held.push_back(openSocket(server.port()));
+    EXPECT_EQ(rawExchange(server.port(), forwarded).status, trusted ? 200 : 503);
+    for (int socket : held) ::close(socket);
+    const std::string line = trusted ? "client=203.0.113.7 rid=lb-42 in=62 out=" : "client=127.0.0.1 rid=";
+    EXPECT_TRUE(fileComesToHold(settings.logFile, line));
+  }
 }
 
 long statusField(int pid, const std::string& name) {

@@ -50,7 +50,9 @@ TEST(Process, LogsOneLinePerRequestWithoutTextOrToken) {
         stamp + R"(id=3 method="Sup03300.rdmImportPedCol.Nada" outcome=error -32601 rows=- ms=\d+\.\d)",
         stamp + R"(id=- method=- outcome=http 401 rows=- ms=\d+\.\d)"}) {
     SCOPED_TRACE(line);
-    EXPECT_TRUE(std::regex_search(log, std::regex("(^|\n)" + line + "\n"))) << log;
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("(^|\n)" + line + R"( client=127\.0\.0\.1 rid=[0-9a-f]{8}-\d+ in=\d+ out=\d+)" + "\n")))
+        << log;
   }
 }
 
@@ -73,7 +75,8 @@ TEST(Process, LogsTheAnswersToRequestsThatDoNotRead) {
   ASSERT_EQ(server.wait(), 0);
   const std::string log = server.errorOutput();
   for (const Case& c : cases) {
-    const std::string line = R"(Z id=- method=- outcome=http )" + std::to_string(c.status) + R"( rows=- ms=\d+\.\d\n)";
+    const std::string line = R"(Z id=- method=- outcome=http )" + std::to_string(c.status) +
+                             R"( rows=- ms=\d+\.\d client=127\.0\.0\.1 rid=\S+ in=0 out=\d+\n)";
     EXPECT_TRUE(std::regex_search(log, std::regex(line))) << c.status << "\n" << log;
   }
 }

@@ -115,6 +115,23 @@ TEST_F(ProtocolTest, SystemObjectsNamesTheImportService) {
                                    {"params", json::array()}}));
 }
 
+// The checks of a balancer or a supervisor need no token.
+TEST(ProtocolLimits, HealthAndReadinessNeedNoToken) {
+  TestDatabase database(Engine::Sqlite);
+  Settings settings = testSettings(database.location());
+  settings.token = "s3cr3t-token";
+  InProcessServer server(settings);
+  RpcClient client(server.url());
+  for (const char* path : {"/health", "/ready"}) {
+    SCOPED_TRACE(path);
+    const HttpAnswer answer = client.post("", path, "GET");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.json()["status"], std::string(path) == "/health" ? "ok" : "ready");
+    EXPECT_EQ(client.post("", path, "POST").status, 404);  // only GET is a check
+  }
+  EXPECT_EQ(client.post("{}").status, 401);
+}
+
 TEST_F(ProtocolTest, OnlyPostToRpcIsARoute) {
   RpcClient client(server_->url());
   EXPECT_EQ(client.post("{}", "/other").status, 404);
