@@ -52,6 +52,7 @@ SheetTable tableOf(const sup03300::QuotationSheet& sheet) {
   }
   const int namesRow = sheet.rows().empty() ? 0 : sheet.rows().front().sheetRow - 2;
   names.index = static_cast<std::uint32_t>(std::max(namesRow, 0));
+  table.rows.reserve(sheet.rows().size() + 1);
   table.rows.push_back(std::move(names));
   for (const sup03300::HeldRow& held : sheet.rows()) {
     SheetRow row;

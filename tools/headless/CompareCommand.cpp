@@ -31,10 +31,12 @@ namespace {
 constexpr int kFound = 0;
 constexpr int kNone = 1;
 constexpr int kGroupRole = Qt::UserRole + 1;  // the map's header: the quotation over a column
+constexpr qsizetype kPrintBlock = 1 << 16;
 
-QString rightTrimmed(QString text) {
-  while (text.endsWith(u' ')) text.chop(1);
-  return text;
+QStringView rightTrimmed(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1] == u' ') --end;
+  return QStringView(text).left(end);
 }
 
 // The table of the map as lines: a header of the quotations, a header of the columns, the rows.
@@ -58,27 +60,42 @@ void printMap(const QAbstractItemModel& model) {
   for (int c = 0; c < count; ++c) widen(c, captions[c]);
   for (int r = 0; r < model.rowCount(); ++r)
     for (int c = 0; c < count; ++c) widen(c, model.index(r, c).data().toString());
-  auto separator = [&](int c) { return groupStarts[c] ? QStringLiteral(" | ") : QStringLiteral("  "); };
-  auto print = [&](const QStringList& cells) {
-    QString line;
-    for (int c = 0; c < cells.size(); ++c) {
-      if (c) line += separator(c);
-      line += numbers[c] ? cells[c].rightJustified(widths[c]) : cells[c].leftJustified(widths[c]);
-    }
-    printLine(stdout, rightTrimmed(line));
+  // Lines are built in one reused text and written in large blocks: a map prints a line for
+  // each of its rows.
+  QByteArray out;
+  QString line;
+  auto flush = [&out] {
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    out.clear();
   };
-  QString groupLine;
-  for (int c = 0; c < count; ++c) {
-    if (c) groupLine += separator(c);
-    groupLine += groups[c].leftJustified(widths[c]);
-  }
-  printLine(stdout, rightTrimmed(groupLine));
+  auto pad = [&line](qsizetype blanks) {
+    if (blanks > 0) line.resize(line.size() + blanks, u' ');
+  };
+  // The quotations' names over their groups start at the group's left; numbers and their
+  // headings are right-aligned.
+  auto print = [&](const QStringList& cells, bool alignNumbers = true) {
+    line.clear();
+    for (int c = 0; c < cells.size(); ++c) {
+      const bool right = alignNumbers && numbers[c];
+      if (c) line += groupStarts[c] ? QLatin1String(" | ") : QLatin1String("  ");
+      if (right) pad(widths[c] - cells[c].size());
+      line += cells[c];
+      if (!right) pad(widths[c] - cells[c].size());
+    }
+    out += rightTrimmed(line).toUtf8();
+    out += '\n';
+    if (out.size() > kPrintBlock) flush();
+  };
+  print(groups, false);
   print(captions);
+  QStringList cells;
   for (int r = 0; r < model.rowCount(); ++r) {
-    QStringList cells;
+    cells.clear();
     for (int c = 0; c < count; ++c) cells << model.index(r, c).data().toString();
     print(cells);
   }
+  flush();
+  std::fflush(stdout);
 }
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
