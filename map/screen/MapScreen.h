@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "map/screen/MapFilterModel.h"
 #include "map/screen/MapTableModel.h"
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
@@ -35,6 +37,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   quotationmap::RateBox* spnTaxa;
   QPushButton* sbtExportaXlsx;
   QPushButton* sbtExportaCsv;
+  QLineEdit* edtFiltro;  // the product's text the grid shows the rows of
+  QComboBox* cbxOrdem;   // the order of the quotations side by side
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
   QLabel* lblResumo;
@@ -48,6 +52,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   sup::TADOIBQuery* qryDatas;
   sup::TADOIBQuery* qryUltimaRegiao;
   quotationmap::MapTableModel* mapModel;
+  quotationmap::MapFilterModel* mapView;  // what the grid shows: mapModel filtered and sorted
 
   /// Runs when the screen closes (the module clears its state).
   std::function<void()> Closed;
@@ -68,6 +73,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// Takes the monthly rate as the buyer types it in "Taxa mensal"; an empty text when taken,
   /// else why it was refused (the last good rate stays).
   Q_INVOKABLE virtual QString typeRate(const QString& text);
+  /// The cells selected in the grid as a table (tab between cells, a line per row): what
+  /// Ctrl+C copies.
+  Q_INVOKABLE virtual QString selectionAsTable() const;
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
@@ -79,6 +87,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void cbxRegiaoChange(QObject* sender = nullptr);
   void cbxCompradorChange(QObject* sender = nullptr);
   void cbxDataChange(QObject* sender = nullptr);
+  void cbxOrdemChange(QObject* sender = nullptr);
+  void edtFiltroChange(QObject* sender = nullptr);
   void spnTaxaChange(QObject* sender = nullptr);
   void grdMapaSelect(QObject* sender = nullptr);
   void FormActivate(QObject* sender = nullptr);
@@ -97,6 +107,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void showSummary();
   void queryMap();
   void fitColumns();
+  void sortChanged();
+  void copySelection();
   void askIfPicksChanged();
   void refreshAfterImport();
   void rateRefused(const QString& typed);

@@ -131,7 +131,8 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
     return kBrokenOff;
   }
   QComboBox* dates = screen->cbxData;
-  QTableView* table = screen->grdMapa;
+  // The map itself, in its own order: the grid's filter and sorting are the buyer's.
+  const QAbstractItemModel* table = screen->mapModel;
   QLabel* summary = screen->lblResumo;
   if (!screen->selectRegion(region)) {
     printLine(stderr, QStringLiteral("error: Região %1 não cadastrada.").arg(region));
@@ -158,7 +159,7 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   QObject::disconnect(listening);
   if (brokenOff) return kBrokenOff;
 
-  const QAbstractItemModel* model = table->model();
+  const QAbstractItemModel* model = table;
   if (model->rowCount() > 0) printMap(*model);
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
