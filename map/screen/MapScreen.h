@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "map/screen/MapFilterModel.h"
+#include "map/screen/AwardWindow.h"
 #include "map/screen/MapTableModel.h"
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
@@ -39,6 +40,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   QPushButton* sbtExportaCsv;
   QLineEdit* edtFiltro;  // the product's text the grid shows the rows of
   QComboBox* cbxOrdem;   // the order of the quotations side by side
+  QPushButton* sbtAdjudica;
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
   QLabel* lblResumo;
@@ -76,6 +78,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// The cells selected in the grid as a table (tab between cells, a line per row): what
   /// Ctrl+C copies.
   Q_INVOKABLE virtual QString selectionAsTable() const;
+  /// "Adjudicar...": opens the award of the map shown in a window of its own (the one open
+  /// already, when it was made on the same map); raises when no map is shown.
+  virtual quotationmap::AwardWindow* openAward();
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
@@ -84,6 +89,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   virtual void sbtConfirmaClick(QObject* sender = nullptr);
   void sbtExportaXlsxClick(QObject* sender = nullptr);
   void sbtExportaCsvClick(QObject* sender = nullptr);
+  void sbtAdjudicaClick(QObject* sender = nullptr);
   void cbxRegiaoChange(QObject* sender = nullptr);
   void cbxCompradorChange(QObject* sender = nullptr);
   void cbxDataChange(QObject* sender = nullptr);
