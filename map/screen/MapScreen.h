@@ -15,8 +15,8 @@
 #include <functional>
 #include <optional>
 
-#include "map/screen/MapFilterModel.h"
 #include "map/screen/AwardWindow.h"
+#include "map/screen/MapFilterModel.h"
 #include "map/screen/MapTableModel.h"
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
