@@ -1,5 +1,6 @@
 #include "server/Settings.h"
 
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
 #include <QCommandLineParser>
@@ -84,6 +85,25 @@ unsigned long long number(const std::string& key, const std::string& text, unsig
   return value;
 }
 
+// Whether a PostgreSQL location carries a password of its own (user:password@ or password=).
+bool holdsPassword(const db::Target& target) {
+  if (target.dialect != db::Dialect::Postgres) return false;
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(target.location.c_str(), &error);
+  PQfreemem(error);
+  if (!options) return false;
+  bool found = false;
+  for (const PQconninfoOption* option = options; option->keyword; ++option)
+    if (std::string_view(option->keyword) == "password" && option->val && *option->val) found = true;
+  PQconninfoFree(options);
+  return found;
+}
+
+bool othersMayRead(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO));
+}
+
 }  // namespace
 
 Environment processEnvironment() {
@@ -101,7 +121,8 @@ Environment processEnvironment() {
 std::string settingsHelp() {
   std::string text =
       "sup-appserver: the application server with the quotation import service.\n\n"
-      "  --settings FILE   settings file (INI; or SUP_APPSERVER_SETTINGS)\n";
+      "  --settings FILE   settings file (INI; or SUP_APPSERVER_SETTINGS)\n"
+      "  --check-config    read the settings, name what is wrong or unknown, print the values in force, exit\n";
   for (const Key& key : kKeys) {
     std::string option = "  --" + optionName(key.name) + " VALUE";
     option.resize(std::max<size_t>(option.size() + 1, 30), ' ');
@@ -133,6 +154,7 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   };
 
   std::optional<QSettings> file;
+  std::vector<std::string> unknownKeys;
   std::string settingsPath = parser.value("settings").toStdString();
   if (settingsPath.empty()) settingsPath = fromEnvironment("SUP_APPSERVER_SETTINGS").value_or("");
   if (!settingsPath.empty()) {
@@ -140,6 +162,17 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
       throw SettingsError("cannot read the settings file " + settingsPath);
     file.emplace(QString::fromStdString(settingsPath), QSettings::IniFormat);
     if (file->status() != QSettings::NoError) throw SettingsError("the settings file " + settingsPath + " is not INI");
+  }
+
+  // A key the file names that no setting reads is a typing error that would go unseen
+  // (wokers = 8 would leave the workers at their default).
+  if (file) {
+    for (const QString& key : file->allKeys()) {
+      bool known = false;
+      for (const Key& setting : kKeys)
+        if (*setting.ini && key == QString::fromLatin1(setting.ini)) known = true;
+      if (!known) unknownKeys.push_back(key.toStdString());
+    }
   }
 
   // The value of a key by precedence, or nothing when no source gives it.
@@ -169,6 +202,10 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   };
 
   Settings settings;
+  settings.unknownKeys = unknownKeys;
+  for (const std::string& key : unknownKeys)
+    settings.warnings.push_back("the settings file " + settingsPath + " names " + key +
+                                ", which is no setting: it is ignored (see --help)");
   settings.listen = text("listen").value_or(settings.listen);
   settings.port = static_cast<uint16_t>(whole("port", 0, 65535, settings.port));
   const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
@@ -211,6 +248,18 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   if (database.empty())
     throw SettingsError("no database: give --database, SUP_APPSERVER_DATABASE or [database] location");
   settings.database = db::parseTarget(database);
+  // A password on the command line is there for every user of the machine to read (ps,
+  // /proc): refused. In a settings file that others may read: a warning, as for the token.
+  if (holdsPassword(settings.database)) {
+    if (parser.isSet("database"))
+      throw SettingsError(
+          "the database location on the command line holds a password, which every user of this machine can "
+          "read: give the password in SUP_DB_PASSWORD (or ~/.pgpass) and leave it out of --database");
+    if (!fromEnvironment(environmentName("database")) && othersMayRead(settingsPath))
+      settings.warnings.push_back("the settings file " + settingsPath +
+                                  " holds the database password and can be read by other users of this machine "
+                                  "(chmod 600 it, or give the password in SUP_DB_PASSWORD)");
+  }
   settings.database.busyTimeoutMs = static_cast<int>(whole("busy_timeout_ms", 0, 600000, 10000));
   settings.databaseTimeoutSeconds =
       static_cast<unsigned>(whole("database_timeout", 0, 86400, settings.databaseTimeoutSeconds));
@@ -244,6 +293,36 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
     settings.tlsKeyPem = readWholeFile(key, "TLS key");
   }
   return settings;
+}
+
+std::string describeSettings(const Settings& settings) {
+  std::string text;
+  const auto line = [&text](const char* name, const std::string& value) {
+    text += std::string(name) + " = " + value + "\n";
+  };
+  line("listen", settings.listen);
+  line("port", std::to_string(settings.port));
+  line("workers", std::to_string(settings.workers));
+  line("max_request_bytes", std::to_string(settings.maxRequestBytes));
+  line("backlog", std::to_string(settings.backlog));
+  line("max_connections", std::to_string(settings.maxConnections));
+  line("idle_timeout", std::to_string(settings.idleTimeoutSeconds));
+  line("header_timeout", std::to_string(settings.headerTimeoutSeconds));
+  line("request_timeout", std::to_string(settings.requestTimeoutSeconds));
+  line("max_connections_per_address", std::to_string(settings.maxConnectionsPerAddress));
+  line("body_budget_bytes", std::to_string(settings.bodyBudgetBytes));
+  line("shutdown_grace", std::to_string(settings.shutdownGraceSeconds));
+  std::string proxies;
+  for (const std::string& proxy : settings.trustedProxies) proxies += (proxies.empty() ? "" : ",") + proxy;
+  line("trusted_proxies", proxies.empty() ? "none" : proxies);
+  line("token", settings.token ? "set" : "none");
+  line("tls", settings.tlsCertificatePem.empty() ? "off" : "on (certificate and key read)");
+  line("log_file", settings.logFile.empty() ? "standard error" : settings.logFile);
+  line("database", db::describe(settings.database));
+  line("database_password", settings.database.password || holdsPassword(settings.database) ? "set" : "none");
+  line("database_timeout", std::to_string(settings.databaseTimeoutSeconds));
+  line("busy_timeout_ms", std::to_string(settings.database.busyTimeoutMs));
+  return text;
 }
 
 }  // namespace appserver

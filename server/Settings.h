@@ -45,6 +45,7 @@ struct Settings {
   std::vector<std::string> trustedProxies;  // addresses or networks of balancers in front
   std::string portFile;                     // written with the bound port once the server listens
   std::vector<std::string> warnings;        // for the log at start: settings that work but are unsafe
+  std::vector<std::string> unknownKeys;     // group/key of the settings file that no setting reads
 };
 
 using Environment = std::map<std::string, std::string>;
@@ -59,5 +60,9 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
 
 /// The text printed by --help.
 std::string settingsHelp();
+
+/// The settings in force as --check-config prints them, one "name = value" a line; secrets
+/// only as "set" or "none".
+std::string describeSettings(const Settings& settings);
 
 }  // namespace appserver

@@ -22,11 +22,16 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   QStringList arguments;
+  bool checkOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
       std::fputs(appserver::settingsHelp().c_str(), stdout);
       return 0;
+    }
+    if (argument == "--check-config") {
+      checkOnly = true;
+      continue;
     }
     arguments << QString::fromLocal8Bit(argv[i]);
   }
@@ -37,6 +42,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sup-appserver: %s (see --help)\n", e.what());
     return 2;
+  }
+  if (checkOnly) {
+    for (const std::string& warning : settings.warnings) std::printf("warning: %s\n", warning.c_str());
+    std::fputs(appserver::describeSettings(settings).c_str(), stdout);
+    return 0;
   }
 
   try {

@@ -125,6 +125,17 @@ TEST(Settings, RefusedWithAMessage) {
       {"certificate without key", {{"--database", "x", "--tls-certificate", "/c.pem"}, {}, ""}, "both"},
       {"settings file missing", {{"--database", "x", "--settings", "/nonexistent/a.ini"}, {}, ""}, "settings file"},
       {"stray argument", {{"--database", "x", "extra"}, {}, ""}, "unexpected argument"},
+      // The command line is there for every user of the machine to read.
+      {"a password in a database address on the command line",
+       {{"--database", "postgresql://buyer:hunter2@db.local/compras"}, {}, ""},
+       "SUP_DB_PASSWORD"},
+      {"a password in a connection string on the command line",
+       {{"--database", "pg:host=db.local dbname=compras password=hunter2"}, {}, ""},
+       "SUP_DB_PASSWORD"},
+      {"a trusted proxy that is no address",
+       {{"--database", "x", "--trusted-proxies", "10.0.0.1, lb.local"}, {}, ""},
+       "lb.local"},
+      {"a network past its prefix", {{"--database", "x", "--trusted-proxies", "10.0.0.0/33"}, {}, ""}, "10.0.0.0/33"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +161,29 @@ TEST(Settings, TokenFileGivesItsFirstLineAndAWarningWhenOthersCanReadIt) {
   settings = loadSettings({"--database", "/tmp/x.db", "--token-file", QString::fromStdString(tokenFile)}, {});
   ASSERT_EQ(settings.warnings.size(), 1u);
   EXPECT_NE(settings.warnings[0].find(tokenFile), std::string::npos) << settings.warnings[0];
+}
+
+// What --check-config tells: the keys of the file that are no setting, a password in a file
+// others may read, and the values in force, secrets only as "set".
+TEST(Settings, CheckConfigNamesUnknownKeysAndTheValuesInForce) {
+  TempFolder folder;
+  const Settings settings =
+      load({{},
+            {{"SUP_APPSERVER_TOKEN", "t0k-secret"}},
+            "[server]\nwokers = 8\nworkers = 3\ntrusted_proxies = 10.0.0.0/8, 127.0.0.1\n[database]\n"
+            "location = \"pg:host=db.local dbname=compras password=hunter2\"\n"},
+           folder);
+  EXPECT_EQ(settings.unknownKeys, std::vector<std::string>{"server/wokers"});
+  std::string warnings;
+  for (const std::string& warning : settings.warnings) warnings += warning + "\n";
+  EXPECT_NE(warnings.find("server/wokers"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("holds the database password"), std::string::npos) << warnings;
+  const std::string described = describeSettings(settings);
+  for (const char* line : {"workers = 3\n", "trusted_proxies = 10.0.0.0/8,127.0.0.1\n", "token = set\n",
+                           "database_password = set\n", "database_timeout = 30\n"})
+    EXPECT_NE(described.find(line), std::string::npos) << line << described;
+  EXPECT_EQ(described.find("hunter2"), std::string::npos) << described;
+  EXPECT_EQ(described.find("t0k-secret"), std::string::npos) << described;
 }
 
 TEST(Settings, LoggedDatabaseNamesNoPassword) {
