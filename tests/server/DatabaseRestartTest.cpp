@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -154,16 +156,30 @@ class FrozenPostgres {
       }
       closedir(proc);
     }
+    // A process of its own lets the server go on after a minute whatever becomes of this one
+    // (a crash, a timeout's kill): the test run's other tests need their database.
+    keeper_ = fork();
+    if (keeper_ == 0) {
+      ::sleep(60);
+      for (int pid : processes_) ::kill(pid, SIGCONT);
+      _exit(0);
+    }
     for (int pid : processes_) ::kill(pid, SIGSTOP);
   }
   ~FrozenPostgres() { thaw(); }
   void thaw() {
     for (int pid : processes_) ::kill(pid, SIGCONT);
     processes_.clear();
+    if (keeper_ > 0) {
+      ::kill(keeper_, SIGKILL);
+      ::waitpid(keeper_, nullptr, 0);
+      keeper_ = -1;
+    }
   }
 
  private:
   std::vector<int> processes_;
+  pid_t keeper_ = -1;
 };
 
 TEST(DatabaseRestart, AFrozenDatabaseHoldsNoRequestForEver) {
@@ -190,7 +206,10 @@ TEST(DatabaseRestart, AFrozenDatabaseHoldsNoRequestForEver) {
       }
     });
   }
-  while (server.server().pool().state().leased < kWorkers) std::this_thread::yield();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server.server().pool().state().leased < kWorkers && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_EQ(server.server().pool().state().leased, kWorkers);
   // With every worker held, a request that needs no database is answered, before the
   // held ones are cut.
   RpcClient other(server.url());
