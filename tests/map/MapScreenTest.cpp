@@ -108,8 +108,7 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
   }
 
   TfrmMapaCotacao* openScreen() {
-    bool created = false;
-    quotationmap::openMapScreen(screen_, created);
+    screen_ = quotationmap::openMapScreen(screen_, [this] { screen_ = nullptr; });
     QApplication::processEvents();
     return screen_;
   }
