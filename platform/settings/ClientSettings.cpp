@@ -98,9 +98,9 @@ void applyClientSettings(ClientSettings settings) {
   TNetConnection::SetDefaultTls(settings.serverTls, settings.serverCaFile);
   TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
   setClientSettings(std::move(settings));
-  const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
-  setFormatSettings(system);
-  setFormatSettings(system.overridden(overrides));
+  const FormatSettings workstation = FormatSettings::workstation();
+  setFormatSettings(workstation);
+  setFormatSettings(workstation.overridden(overrides));
 }
 
 QString WebURL() { return current().serverHost; }
