@@ -4,6 +4,7 @@
 // ignored (with a line in the log), so that a stray one does not end the server.
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "server/AppServer.h"
+#include "server/SupervisorNotice.h"
 
 int main(int argc, char** argv) {
   // The signals are taken by sigwait below; every thread started later inherits the mask,
@@ -63,23 +65,28 @@ int main(int argc, char** argv) {
         throw std::runtime_error("cannot write the port file " + settings.portFile);
       }
     }
+    appserver::noticeToSupervisor("READY=1\nSTATUS=listening on port " + std::to_string(server.port()) +
+                                  "\nMAINPID=" + std::to_string(::getpid()));
     int received = 0;
     for (;;) {
       sigwait(&handled, &received);
       if (received == SIGTERM || received == SIGINT) break;
       if (received == SIGHUP) {
         server.log().note("SIGHUP: reading the settings anew");
+        appserver::noticeToSupervisor("RELOADING=1");
         try {
           server.reload(appserver::loadSettings(arguments, appserver::processEnvironment()));
         } catch (const std::exception& e) {
           server.log().note(std::string("reload failed, nothing changed: ") + e.what());
         }
+        appserver::noticeToSupervisor("READY=1");
       } else {
         server.log().note(std::string("ignoring ") + (received == SIGUSR1 ? "SIGUSR1" : "SIGUSR2"));
       }
     }
     server.log().note(std::string("stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM") +
                       ": finishing the requests under way");
+    appserver::noticeToSupervisor("STOPPING=1");
     server.stop();
     server.log().note("stopped");
   } catch (const std::exception& e) {

@@ -5,14 +5,18 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "tests/server/support/QuotationText.h"
@@ -256,6 +260,62 @@ TEST(Process, SigtermAnswersARequestOnAKeptAliveConnection) {
   EXPECT_NE(last.find("Connection: close"), std::string::npos) << last;
   ::close(kept);
   EXPECT_EQ(server.wait(), 0) << server.errorOutput();
+}
+
+// A datagram socket of the test, named as a service manager names its own in NOTIFY_SOCKET.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::filesystem::path& path) : path_(path.string()) {
+    socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~NotifySocket() { ::close(socket_); }
+  const std::string& path() const { return path_; }
+  /// The next notice, or "" when none comes within 30 s.
+  std::string next() {
+    pollfd watched{socket_, POLLIN, 0};
+    if (::poll(&watched, 1, 30000) <= 0) return "";
+    char buffer[4096];
+    const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+  }
+
+ private:
+  std::string path_;
+  int socket_ = -1;
+};
+
+// Under a unit of Type=notify: ready once it listens, reloading and ready again on SIGHUP,
+// stopping on SIGTERM.
+TEST(Process, TellsTheServiceManagerHowItStands) {
+  TestDatabase database(Engine::Sqlite);
+  TempFolder folder;
+  NotifySocket notices(folder.path() / "notify");
+  ServerProcess server({"--database", database.location()}, {{"NOTIFY_SOCKET", notices.path()}});
+  const std::string ready = notices.next();
+  EXPECT_NE(ready.find("READY=1"), std::string::npos) << ready;
+  EXPECT_NE(ready.find("MAINPID=" + std::to_string(server.pid())), std::string::npos) << ready;
+  // Ready means listening.
+  EXPECT_TRUE(RpcClient(server.url()).call("system.objects", json::array()).contains("result"));
+  server.signal(SIGHUP);
+  EXPECT_EQ(notices.next(), "RELOADING=1");
+  EXPECT_EQ(notices.next(), "READY=1");
+  server.signal(SIGTERM);
+  EXPECT_EQ(notices.next(), "STOPPING=1");
+  EXPECT_EQ(server.wait(), 0) << server.errorOutput();
+}
+
+// The unit in the project asks for readiness, a restart on failure and a sandbox.
+TEST(Process, TheUnitFileAsksForReadinessRestartAndASandbox) {
+  std::ifstream unit(std::string(SUP_SOURCE_DIR) + "/packaging/systemd/sup-appserver.service");
+  std::ostringstream text;
+  text << unit.rdbuf();
+  for (const char* line : {"Type=notify\n", "ExecReload=/bin/kill -HUP $MAINPID\n", "Restart=on-failure\n",
+                           "ProtectSystem=strict\n", "NoNewPrivileges=yes\n", "StateDirectory=sup-appserver\n"})
+    EXPECT_NE(text.str().find(line), std::string::npos) << line;
 }
 
 class Kill : public ::testing::TestWithParam<Engine> {};
