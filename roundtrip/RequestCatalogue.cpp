@@ -59,6 +59,12 @@ std::vector<Choice> RequestCatalogue::buyers() const {
                         {}));
 }
 
+QString RequestCatalogue::supplierEmail(const QString& supplierCode) const {
+  const Rows rows =
+      select(database_, QStringLiteral("SELECT DSEMAILFORN FROM FORNECEDOR WHERE CDFORNECED = ?"), {supplierCode});
+  return rows.empty() ? QString() : rows[0].value(0);
+}
+
 std::vector<Choice> RequestCatalogue::regions() const {
   return choices(select(database_, QStringLiteral("SELECT CDREGIAO, NMREGIAO FROM REGIAO ORDER BY CDREGIAO"), {}));
 }

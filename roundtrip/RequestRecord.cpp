@@ -118,6 +118,11 @@ int RemoteRequests::recordSend(const QString& key, long number, const QString& s
   }
 }
 
+void RemoteRequests::setSupplierEmail(const QString& supplier, const QString& address) {
+  connection().AppServer().Call(QStringLiteral("GravarEmailFornecedor"),
+                                {sup::ByVal(supplier), sup::ByVal(address.trimmed())});
+}
+
 StoredRequest RemoteRequests::read(long number) {
   const sup::DataPacket packet = sup::CheckResultServ(
       connection().AppServer().Call(QStringLiteral("PedidoCotacao"), {sup::ByVal(QString::number(number))}), true, 4);

@@ -85,6 +85,8 @@ class RemoteRequests {
   int recordSend(const QString& key, long number, const QString& supplier, const QString& address, bool sent,
                  const QString& answer);
   StoredRequest read(long number);
+  /// Sets the address a supplier's requests are e-mailed to (empty: none) in the register.
+  void setSupplierEmail(const QString& supplier, const QString& address);
   /// The requests of `branch` (every branch when empty), by number.
   std::vector<RequestSummary> list(const QString& branch);
 

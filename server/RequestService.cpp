@@ -368,6 +368,37 @@ long RequestService::recordSend(const std::string& key, const std::string& numbe
   });
 }
 
+namespace {
+
+// One mailbox: local@domain, no blanks, control characters, quotes or angle brackets.
+bool isMailAddress(const std::string& a) {
+  const size_t at = a.find('@');
+  if (a.size() > kAddressWidth || at == 0 || at == std::string::npos || a.find('@', at + 1) != std::string::npos)
+    return false;
+  const std::string domain = a.substr(at + 1);
+  if (domain.find('.') == std::string::npos || domain.front() == '.' || domain.back() == '.') return false;
+  return std::none_of(a.begin(), a.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u >= 0x7F || c == '<' || c == '>' || c == '"' || c == '\\' || c == ',' || c == ';';
+  });
+}
+
+}  // namespace
+
+void RequestService::setSupplierEmail(const std::string& supplier, const std::string& address) {
+  if (!address.empty() && !isMailAddress(address))
+    refuse("O endereço de e-mail \"" + fitted(address, 80) + "\" não é válido.");
+  onConnection(pool_, [&](Connection& c) {
+    db::Transaction transaction(c);
+    if (!exists(c, "SELECT 1 FROM FORNECEDOR WHERE CDFORNECED = ?", {supplier}))
+      refuse("Fornecedor " + supplier + " não cadastrado.");
+    c.query("UPDATE FORNECEDOR SET DSEMAILFORN = ? WHERE CDFORNECED = ?",
+            {address.empty() ? Value() : Value(address), supplier});
+    transaction.commit();
+    return 0;
+  });
+}
+
 std::string RequestService::request(const std::string& number) {
   if (!isNumber(number)) throw MalformedRequest("the request's number must be digits");
   std::vector<std::vector<Value>> rows = onConnection(pool_, [&](Connection& c) {
@@ -455,6 +486,13 @@ void addRequests(rpc::Dispatcher& dispatcher, RequestService& service, RequestLo
                    result.value = service.recordSend(std::string(a[0]), std::string(a[1]), std::string(a[2]),
                                                      std::string(a[3]), a[4] == "S", std::string(a[5]));
                    result.params = nlohmann::json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                   return result;
+                 }));
+  dispatcher.add(kRequestObject, "GravarEmailFornecedor", 2,
+                 guarded("GravarEmailFornecedor", [&service](const std::vector<std::string_view>& a) {
+                   service.setSupplierEmail(std::string(a[0]), std::string(a[1]));
+                   rpc::CallResult result;
+                   result.params = nlohmann::json::array({nullptr, nullptr});
                    return result;
                  }));
   dispatcher.add(kRequestObject, "PedidoCotacao", 1,

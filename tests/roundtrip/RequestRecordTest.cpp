@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tests/support/rpcserver/RpcServer.h"
+#include "tests/support/smtp/SmtpTestServer.h"
 
 namespace {
 
@@ -60,8 +64,14 @@ class RequestRecords : public ::testing::TestWithParam<Engine> {
     ini.sync();
   }
 
-  HeadlessRun headless(const QString& command, const QStringList& arguments, const QString& settings = QString()) {
+  HeadlessRun headless(const QString& command, const QStringList& arguments, const QString& settings = QString(),
+                       const QString& mailPassword = QString()) {
     QProcess process;
+    if (!mailPassword.isEmpty()) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("SUP_MAIL_PASSWORD"), mailPassword);
+      process.setProcessEnvironment(environment);
+    }
     process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
     process.setArguments(QStringList{command, QStringLiteral("--settings"), settings.isEmpty() ? settings_ : settings} +
                          arguments);
@@ -258,6 +268,92 @@ TEST_P(RequestRecords, HeadlessRequestStoresAndListsIt) {
   EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
   EXPECT_EQ(requests(), 1);
   EXPECT_EQ(headless(QStringLiteral("requests"), {}, offline).exitCode, 2);
+}
+
+// --send: each supplier its own workbook by e-mail through a real SMTP server, each send
+// recorded on the request whatever became of it.
+TEST_P(RequestRecords, HeadlessSendMailsEachSupplierItsWorkbookAndRecordsEverySend) {
+  sup::test::SmtpTestServer smtp(sup::test::SmtpTestServer::Mode::StartTls,
+                                 {QStringLiteral("vendas@paulistaferragens.com.br")});
+  ASSERT_TRUE(smtp.started()) << smtp.problem().toStdString();
+  {
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("mail/server"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("mail/port"), smtp.port());
+    ini.setValue(QStringLiteral("mail/security"), QStringLiteral("starttls"));
+    ini.setValue(QStringLiteral("mail/user"), sup::test::SmtpTestServer::user());
+    ini.setValue(QStringLiteral("mail/from"), QStringLiteral("maria.souza@empresa.test"));
+    ini.setValue(QStringLiteral("mail/caFile"), smtp.caFile());
+  }
+  // The supplier 000127's address taken out of the register, through the server.
+  RemoteRequests().setSupplierEmail(QStringLiteral("000127"), QString());
+  EXPECT_TRUE(database_->scalar(QStringLiteral("SELECT COUNT(*) FROM FORNECEDOR WHERE CDFORNECED = '000127' AND "
+                                               "DSEMAILFORN IS NULL")) == u"1");
+  const QString folder = dir_.filePath(QStringLiteral("enviados"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QStringList request{QStringLiteral("--supplier"), QStringLiteral("000123"),     QStringLiteral("--supplier"),
+                            QStringLiteral("000124"),     QStringLiteral("--supplier"), QStringLiteral("000127"),
+                            QStringLiteral("--region"),   QStringLiteral("012"),        QStringLiteral("--buyer"),
+                            QStringLiteral("COMPRAS01"),  QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+                            QStringLiteral("--to"),       QStringLiteral("31/03/2024"), QStringLiteral("--deadline"),
+                            QStringLiteral("20/02/2024"), QStringLiteral("--folder"),   folder,
+                            QStringLiteral("--send")};
+
+  // Without the password nothing is stored or sent.
+  HeadlessRun r = headless(QStringLiteral("request"), request);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("SUP_MAIL_PASSWORD"))) << r.err.toStdString();
+  EXPECT_EQ(requests(), 0);
+
+  r = headless(QStringLiteral("request"), request, QString(), sup::test::SmtpTestServer::password());
+  EXPECT_EQ(r.exitCode, 1) << "two of three not sent";
+  const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
+  EXPECT_TRUE(
+      r.out.contains(QStringLiteral("000123: enviado para cotacoes@fornecedora-exemplo.com.br (250 2.0.0 Ok: "
+                                    "queued as TESTE1)")))
+      << r.out.join(u'\n').toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("error: 000124: não enviado. O servidor de e-mail recusou o endereço "
+                                    "vendas@paulistaferragens.com.br: 550")))
+      << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("error: 000127: não enviado. O fornecedor 000127 VEDACAO TECNICA INDUSTRIA "
+                                    "E COMERCIO SA não tem e-mail cadastrado.")))
+      << r.err.toStdString();
+
+  // The one message: to the supplier, naming the request, the deadline and the buyer, its
+  // workbook attached byte for byte.
+  const auto mails = smtp.mailbox();
+  ASSERT_EQ(mails.size(), 1u);
+  const QJsonObject mail = mails[0].parsed;
+  EXPECT_EQ(mail["to"].toArray(), QJsonArray{QStringLiteral("cotacoes@fornecedora-exemplo.com.br")});
+  EXPECT_EQ(mail["from"].toString(), u"maria.souza@empresa.test");
+  EXPECT_EQ(mail["headers"].toObject()["Subject"].toString(),
+            QStringLiteral("Pedido de cotação nº %1 — responder até 20/02/2024").arg(number));
+  const QJsonArray parts = mail["parts"].toArray();
+  ASSERT_EQ(parts.size(), 2);
+  const QString body = QString::fromUtf8(QByteArray::fromBase64(parts[0].toObject()["bytes"].toString().toLatin1()));
+  EXPECT_TRUE(body.contains(QStringLiteral("FORNECEDORA EXEMPLO LTDA"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("pedido de cotação nº %1 (região 012 GRANDE SAO PAULO").arg(number)));
+  EXPECT_TRUE(body.contains(QStringLiteral("até 20/02/2024")));
+  EXPECT_TRUE(body.contains(QStringLiteral("MARIA SOUZA")));
+  const QString workbook = QDir(folder).filePath(QStringLiteral("pedido-%1-000123.xlsx").arg(number));
+  EXPECT_EQ(parts[1].toObject()["filename"].toString(), QFileInfo(workbook).fileName());
+  QFile file(workbook);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QByteArray::fromBase64(parts[1].toObject()["bytes"].toString().toLatin1()), file.readAll());
+
+  // Every send is on the request: one reached, two not.
+  const StoredRequest stored = RemoteRequests().read(number.toLong());
+  ASSERT_EQ(stored.sends.size(), 3u);
+  EXPECT_TRUE(stored.sentTo(QStringLiteral("000123")));
+  EXPECT_FALSE(stored.sentTo(QStringLiteral("000124")));
+  EXPECT_FALSE(stored.sentTo(QStringLiteral("000127")));
+  EXPECT_TRUE(stored.sends[1].answer.startsWith(QLatin1String("550 5.1.1"))) << stored.sends[1].answer.toStdString();
+  EXPECT_EQ(stored.sends[1].address, u"vendas@paulistaferragens.com.br");
+  const HeadlessRun list = headless(QStringLiteral("requests"), {});
+  ASSERT_EQ(list.out.size(), 1);
+  EXPECT_TRUE(list.out[0].endsWith(QLatin1String("3 fornecedores, 1 enviados"))) << list.out[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RequestRecords, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
