@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "platform/settings/ClientSettings.h"
 #include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
@@ -113,6 +114,7 @@ Request RequestCatalogue::requestFor(const RequestRecord& record, const QString&
   r.lines = std::move(asked);
   r.header.number = record.number;
   r.header.deadline = record.deadline;
+  r.header.buyerContact = sup::clientSettings().mail.fromAddress;
   return r;
 }
 

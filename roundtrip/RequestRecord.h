@@ -46,12 +46,28 @@ struct RecordedSend {
   QString answer;
 };
 
+/// An imported quotation that answers the request.
+struct ReceivedAnswer {
+  QString supplier;
+  long quotation = 0;
+  QString importedAt;  ///< UTC
+};
+
+/// A product and brand of an answer, with its price (decimal text with a point).
+struct AnsweredItem {
+  QString supplier;
+  long quotation = 0;
+  QString product, brand, price;
+};
+
 /// A stored request read back whole.
 struct StoredRequest {
   RequestRecord record;
   QString createdAt;  ///< UTC
   std::vector<AskedSupplier> suppliers;
   std::vector<RecordedSend> sends;
+  std::vector<ReceivedAnswer> answers;
+  std::vector<AnsweredItem> answeredItems;
   /// Whether a send of the request reached `supplier` (the mail server took it).
   bool sentTo(const QString& supplier) const;
 };

@@ -69,6 +69,16 @@ inline QString kMailSecurity() { return sup::userText("pedido.emailSeguranca"); 
 inline QString kMailSent() { return sup::userText("pedido.emailEnviado"); }
 inline QString kMailNotSent() { return sup::userText("pedido.emailNaoEnviado"); }
 inline QString kMailNotRecorded() { return sup::userText("pedido.emailNaoRegistrado"); }
+inline QString kAnswered() { return sup::userText("pedido.respondido"); }
+inline QString kAnsweredLate() { return sup::userText("pedido.respondidoAtrasado"); }
+inline QString kWaiting() { return sup::userText("pedido.aguardando"); }
+inline QString kOverdue() { return sup::userText("pedido.semRespostaNoPrazo"); }
+inline QString kNotQuoted() { return sup::userText("pedido.naoCotado"); }
+inline QString kNoAnswer() { return sup::userText("pedido.semResposta"); }
+inline QString kMapTitle() { return sup::userText("pedido.mapaTitulo"); }
+inline QString kLineBelowMinimum() { return sup::userText("pedido.itemAbaixoDoMinimo"); }
+inline QString kRequestBelowMinimum() { return sup::userText("pedido.abaixoDoMinimo"); }
+inline QString kRequestAnswers() { return sup::userText("pedido.respostas"); }
 inline QString kInstructionCount() { return sup::userText("pedido.instrucaoContagem"); }
 inline QString kDialogTitle() { return sup::userText("pedido.dialogoTitulo"); }
 inline QString kDialogRegion() { return sup::userText("pedido.dialogoRegiao"); }

@@ -222,6 +222,7 @@ const Field kRequestFields[] = {
     {"CDFORNECED", "string", 21},   {"NMRAZSOCFORN", "string", 50}, {"NMFANTFORN", "string", 40},
     {"NRINSJURFORN", "string", 20}, {"DSEMAILFORN", "string", 254}, {"DTENVIO", "string", 20},
     {"DSDESTINO", "string", 254},   {"IDENVIADO", "string", 1},     {"DSRESPOSTA", "string", 500},
+    {"NRCOTACAO", "integer", 0},    {"DTIMPORTACAO", "string", 20}, {"VRUNITARIO", "string", 30},
 };
 constexpr size_t kRequestColumns = std::size(kRequestFields);
 
@@ -429,6 +430,26 @@ std::string RequestService::request(const std::string& number) {
                  {number})) {
       out.push_back(requestRow("F", number, {"CDFORNECED", "NMRAZSOCFORN", "NMFANTFORN", "NRINSJURFORN", "DSEMAILFORN"},
                                supplier));
+    }
+    // The answers: the supplier's quotations that carry the request's number as their first
+    // note, and those that carry no request's number but the request's region and validity.
+    const std::string tag = "PEDIDO DE COTACAO " + number;
+    const Rows answers = c.query(
+        "SELECT q.CDFORNECED, q.NRCOTACAO, q.DTIMPORTACAO FROM COTACAOFORN q "
+        "JOIN FORNPEDIDOCOTACAO s ON s.CDFORNECED = q.CDFORNECED AND s.NRPEDIDO = ? "
+        "LEFT JOIN OBSCOTACAO o ON o.NRCOTACAO = q.NRCOTACAO AND o.NRSEQ = 1 "
+        "WHERE o.DSOBSCOT = ? OR o.DSOBSCOT LIKE ? OR ((o.DSOBSCOT IS NULL OR o.DSOBSCOT NOT LIKE ?) "
+        "AND q.CDREGIAO = ? AND q.DTINIVALCOT = ? AND q.DTFINVALCOT = ?) ORDER BY q.CDFORNECED, q.NRCOTACAO",
+        {number, tag, tag + "\n%", std::string(kRequestNoteTag) + " %", header[0][3], header[0][5], header[0][6]});
+    for (const db::Row& answer : answers) {
+      out.push_back(requestRow("R", number, {"CDFORNECED", "NRCOTACAO", "DTIMPORTACAO"}, answer));
+      for (const db::Row& item :
+           c.query("SELECT CDARVPROD, CDMARCA, CAST(VRUNITARIO AS VARCHAR(40)) FROM ITCOTACAOFORN WHERE NRCOTACAO = ? "
+                   "ORDER BY NRITEM",
+                   {answer[1]})) {
+        db::Row row{answer[0], answer[1], item[0], item[1], item[2]};
+        out.push_back(requestRow("Q", number, {"CDFORNECED", "NRCOTACAO", "CDARVPROD", "CDMARCA", "VRUNITARIO"}, row));
+      }
     }
     for (const db::Row& send :
          c.query("SELECT CDFORNECED, NRENVIO, DTENVIO, DSDESTINO, IDENVIADO, DSRESPOSTA FROM ENVIOPEDIDOCOTACAO "

@@ -17,6 +17,9 @@
 namespace appserver {
 
 inline constexpr const char* kRequestObject = "Sup03320.rdmPedidoCotacao";
+/// A quotation converted from a request's workbook carries "PEDIDO DE COTACAO <number>" as
+/// its first note: how an answer names its request without a change to the file's layout.
+inline constexpr const char* kRequestNoteTag = "PEDIDO DE COTACAO";
 
 struct RequestedLine {
   std::string product, brand;

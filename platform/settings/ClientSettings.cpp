@@ -85,6 +85,11 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
   s.correctionsFolder = ini.value(QStringLiteral("check/corrections"), s.correctionsFolder).toString();
   s.journalPath = ini.value(QStringLiteral("journal/path"), s.journalPath).toString();
+  {
+    bool read = false;
+    const int minimum = ini.value(QStringLiteral("requests/minimumQuotations")).toInt(&read);
+    if (read && minimum >= 1 && minimum <= 99) s.minimumQuotations = minimum;
+  }
   ini.beginGroup(QStringLiteral("mail"));
   s.mail.server = ini.value(QStringLiteral("server"), s.mail.server).toString().trimmed();
   s.mail.port = ini.value(QStringLiteral("port"), s.mail.port).toInt();

@@ -16,6 +16,7 @@
 //   [check]     corrections=<sub-folder for the annotated copies of checked workbooks>
 //   [mail]      server=, port=587, security=starttls|tls, user=, from=, fromName=, caFile=,
 //               timeout=<seconds> (the password comes from SUP_MAIL_PASSWORD only)
+//   [requests]  minimumQuotations=3 (the quotations a line of a request needs)
 
 #include <QMap>
 #include <QString>
@@ -68,6 +69,8 @@ struct ClientSettings {
   QString journalPath;  ///< the journal of imports; empty: importacoes.jsonl in the data folder
   QString sourceFile;   ///< the INI file these settings came from, if any
   MailSettings mail;
+  /// [requests] minimumQuotations: the quotations a line of a request needs.
+  int minimumQuotations = 3;
 };
 
 /// The INI file of the user's configuration folder.

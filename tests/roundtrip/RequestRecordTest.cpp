@@ -11,9 +11,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "platform/files/SafeFiles.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestDialog.h"
 #include "roundtrip/RequestRecord.h"
@@ -354,6 +356,122 @@ TEST_P(RequestRecords, HeadlessSendMailsEachSupplierItsWorkbookAndRecordsEverySe
   const HeadlessRun list = headless(QStringLiteral("requests"), {});
   ASSERT_EQ(list.out.size(), 1);
   EXPECT_TRUE(list.out[0].endsWith(QLatin1String("3 fornecedores, 1 enviados"))) << list.out[0].toStdString();
+}
+
+// The round trip of a request: three suppliers asked, two workbooks filled (one declining a
+// line), checked and imported; the map of the request shows who answered and who has not,
+// the declined line, and the warnings below the minimum; a reminder goes to the one missing.
+TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
+  sup::test::SmtpTestServer smtp;
+  ASSERT_TRUE(smtp.started()) << smtp.problem().toStdString();
+  {
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("mail/server"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("mail/port"), smtp.port());
+    ini.setValue(QStringLiteral("mail/user"), sup::test::SmtpTestServer::user());
+    ini.setValue(QStringLiteral("mail/from"), QStringLiteral("maria.souza@empresa.test"));
+    ini.setValue(QStringLiteral("mail/caFile"), smtp.caFile());
+    ini.setValue(QStringLiteral("regional/decimal"), QStringLiteral(","));
+    ini.setValue(QStringLiteral("regional/thousands"), QStringLiteral("."));
+    ini.setValue(QStringLiteral("regional/dateSeparator"), QStringLiteral("/"));
+    ini.setValue(QStringLiteral("regional/dateOrder"), QStringLiteral("DMY"));
+  }
+  const QString deadline = QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
+  const QString folder = dir_.filePath(QStringLiteral("respostas"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const HeadlessRun made =
+      headless(QStringLiteral("request"), {QStringLiteral("--supplier"), QStringLiteral("000123"),
+                                           QStringLiteral("--supplier"), QStringLiteral("000124"),
+                                           QStringLiteral("--supplier"), QStringLiteral("000127"),
+                                           QStringLiteral("--region"),   QStringLiteral("012"),
+                                           QStringLiteral("--buyer"),    QStringLiteral("COMPRAS01"),
+                                           QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+                                           QStringLiteral("--to"),       QStringLiteral("31/03/2024"),
+                                           QStringLiteral("--deadline"), deadline,
+                                           QStringLiteral("--line"),     QStringLiteral("1001234:00012:150:UN"),
+                                           QStringLiteral("--line"),     QStringLiteral("1001250:00012:2,5:KG"),
+                                           QStringLiteral("--line"),     QStringLiteral("1003005:00020:10:RL"),
+                                           QStringLiteral("--folder"),   folder});
+  ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+  const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
+
+  // 000123 quotes the screw and declines the washer; 000127 quotes both of its lines.
+  auto fill = [&](const QString& supplier, const std::vector<std::pair<const char*, SheetCell>>& byProduct,
+                  const char* declined) {
+    const QString path = QDir(folder).filePath(QStringLiteral("pedido-%1-%2.xlsx").arg(number, supplier));
+    SheetTable table = readSheetTable(path);
+    const int product = table.columnOf(QStringLiteral("PRODUTO")), price = table.columnOf(QStringLiteral("VRUN")),
+              quoted = table.columnOf(QStringLiteral("COTADO"));
+    for (size_t r = 1; r < table.rows.size(); ++r) {
+      auto& cells = table.rows[r].cells;
+      cells.resize(std::max(cells.size(), static_cast<size_t>(quoted) + 1));
+      for (const auto& [code, value] : byProduct)
+        if (cells[static_cast<size_t>(product)].text == u'X' + QLatin1String(code))
+          cells[static_cast<size_t>(price)] = value;
+      if (declined && cells[static_cast<size_t>(product)].text == u'X' + QLatin1String(declined))
+        cells[static_cast<size_t>(quoted)] = SheetCell::ofText(QStringLiteral("N"));
+    }
+    writeSheetTable(path, table, QStringLiteral("Sheet1"), sup::files::Existing::Replace);
+    return path;
+  };
+  fill(QStringLiteral("000123"), {{"1001234", SheetCell::ofNumber(12.5)}}, "1001250");
+  fill(QStringLiteral("000127"), {{"1001234", SheetCell::ofNumber(12.9)}, {"1003005", SheetCell::ofNumber(4.75)}},
+       nullptr);
+  QFile::remove(QDir(folder).filePath(QStringLiteral("pedido-%1-000124.xlsx").arg(number)));
+
+  const HeadlessRun check = headless(QStringLiteral("check"), {folder});
+  EXPECT_EQ(check.exitCode, 0) << check.err.toStdString() << check.out.join(u'\n').toStdString();
+  const HeadlessRun import = headless(QStringLiteral("import"), {folder});
+  ASSERT_EQ(import.exitCode, 0) << import.err.toStdString() << import.out.join(u'\n').toStdString();
+  EXPECT_EQ(database_->scalar(QStringLiteral("SELECT COUNT(*) FROM COTACAOFORN")), u"2");
+
+  const HeadlessRun map = headless(QStringLiteral("compare"), {QStringLiteral("--request"), number});
+  EXPECT_EQ(map.exitCode, 1) << "2 answers, below the minimum of 3: " << map.err.toStdString();
+  ASSERT_EQ(map.out.size(), 8) << map.out.join(u'\n').toStdString();
+  EXPECT_TRUE(map.out[0].startsWith(QStringLiteral("Pedido de cotação %1 — região 012 GRANDE SAO PAULO").arg(number)));
+  const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^  000123 FORNECEDORA EXEMPLO LTDA: respondido em %1 \\(cotação \\d+\\)$")
+                             .arg(QRegularExpression::escape(today)))
+          .match(map.out[1])
+          .hasMatch())
+      << map.out[1].toStdString();
+  EXPECT_EQ(map.out[2].toStdString(),
+            std::string("  000124 PAULISTA FERRAGENS E FIXADORES LTDA: sem resposta, no prazo"));
+  EXPECT_TRUE(map.out[3].startsWith(QLatin1String("  000127 VEDACAO TECNICA INDUSTRIA E COMERCIO SA: respondido em")));
+  EXPECT_EQ(map.out[4].toStdString(),
+            std::string("  1001234 PARAFUSO SEXTAVADO 1/4 / 00012 FIXAFORTE  150 UN | 000123: 12,50 | "
+                        "000124: sem resposta | 000127: 12,90  2 cotações: abaixo do mínimo de 3"));
+  EXPECT_EQ(map.out[5].toStdString(),
+            std::string("  1001250 ARRUELA LISA 1/4 / 00012 FIXAFORTE  2,5 KG | 000123: não cotado | "
+                        "000124: sem resposta | 000127: —  0 cotações: abaixo do mínimo de 3"));
+  EXPECT_EQ(map.out[6].toStdString(),
+            std::string("  1003005 FITA VEDA ROSCA 18MM X 10M / 00020 VEDATUDO  10 RL | 000123: — | "
+                        "000124: — | 000127: 4,75  1 cotações: abaixo do mínimo de 3"));
+  EXPECT_EQ(map.out[7].toStdString(), std::string("2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações."));
+
+  // With a minimum of 2 the request has enough answers; lines below it are still said.
+  {
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("requests/minimumQuotations"), 2);
+  }
+  const HeadlessRun two = headless(QStringLiteral("compare"), {QStringLiteral("--request"), number});
+  EXPECT_EQ(two.exitCode, 0);
+  ASSERT_EQ(two.out.size(), 8);
+  EXPECT_TRUE(two.out[4].endsWith(QLatin1String("000127: 12,90"))) << two.out[4].toStdString();
+  EXPECT_EQ(two.out[7].toStdString(), std::string("2 de 3 fornecedores responderam (mínimo de 2 cotações)."));
+
+  // "Lembrar": the one that has not answered gets the request again, marked as a reminder.
+  const HeadlessRun remind = headless(QStringLiteral("requests"), {QStringLiteral("--remind"), number}, QString(),
+                                      sup::test::SmtpTestServer::password());
+  EXPECT_EQ(remind.exitCode, 0) << remind.err.toStdString();
+  const auto mails = smtp.mailbox();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].parsed["to"].toArray(), QJsonArray{QStringLiteral("vendas@paulistaferragens.com.br")});
+  EXPECT_EQ(mails[0].parsed["headers"].toObject()["Subject"].toString(),
+            QStringLiteral("Lembrete: pedido de cotação nº %1 — responder até %2").arg(number, deadline));
+  EXPECT_EQ(mails[0].parsed["parts"].toArray()[1].toObject()["filename"].toString(),
+            QStringLiteral("pedido-%1-000124.xlsx").arg(number));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RequestRecords, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
