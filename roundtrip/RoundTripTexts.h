@@ -79,6 +79,10 @@ inline QString kMapTitle() { return sup::userText("pedido.mapaTitulo"); }
 inline QString kLineBelowMinimum() { return sup::userText("pedido.itemAbaixoDoMinimo"); }
 inline QString kRequestBelowMinimum() { return sup::userText("pedido.abaixoDoMinimo"); }
 inline QString kRequestAnswers() { return sup::userText("pedido.respostas"); }
+inline QString kRemindButton() { return sup::userText("pedido.lembrar"); }
+inline QString kAnswersTitle() { return sup::userText("pedido.respostasTitulo"); }
+inline QString kAnswersEntry() { return sup::userText("pedido.respostasItem"); }
+inline QString kReminderNoFolder() { return sup::userText("pedido.semPastaTemporaria"); }
 inline QString kInstructionCount() { return sup::userText("pedido.instrucaoContagem"); }
 inline QString kDialogTitle() { return sup::userText("pedido.dialogoTitulo"); }
 inline QString kDialogRegion() { return sup::userText("pedido.dialogoRegiao"); }

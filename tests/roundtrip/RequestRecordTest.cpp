@@ -17,6 +17,7 @@
 
 #include "platform/files/SafeFiles.h"
 #include "platform/ui/MessageSink.h"
+#include "roundtrip/RequestAnswersDialog.h"
 #include "roundtrip/RequestDialog.h"
 #include "roundtrip/RequestRecord.h"
 #include "roundtrip/SheetTable.h"
@@ -449,6 +450,25 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
             std::string("  1003005 FITA VEDA ROSCA 18MM X 10M / 00020 VEDATUDO  10 RL | 000123: — | "
                         "000124: — | 000127: 4,75  1 cotações: abaixo do mínimo de 3"));
   EXPECT_EQ(map.out[7].toStdString(), std::string("2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações."));
+
+  // The host's window on the answers shows the same.
+  context_.useBranch(QStringLiteral("0002"));
+  context_.useFormats(sup::FormatSettings::ptBR());
+  RequestAnswersDialog window{RequestCatalogue(database_->connection())};
+  ASSERT_EQ(window.requestBox()->count(), 1);
+  EXPECT_EQ(window.supplierList()->count(), 3);
+  EXPECT_EQ(window.supplierList()->item(1)->text().toStdString(),
+            "000124 PAULISTA FERRAGENS E FIXADORES LTDA: sem resposta, no prazo");
+  ASSERT_EQ(window.lineTable()->rowCount(), 3);
+  ASSERT_EQ(window.lineTable()->columnCount(), 5);
+  EXPECT_EQ(window.lineTable()->item(1, 1)->text(), u"2,5 KG");
+  EXPECT_EQ(window.lineTable()->item(1, 2)->text(), u"não cotado");
+  EXPECT_EQ(window.lineTable()->item(1, 3)->text(), u"sem resposta");
+  EXPECT_EQ(window.lineTable()->item(0, 4)->text(), u"12,90");
+  EXPECT_FALSE(window.lineTable()->item(0, 0)->toolTip().isEmpty()) << "below the minimum";
+  EXPECT_EQ(window.summaryLabel()->text().toStdString(),
+            "2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações.");
+  EXPECT_TRUE(window.remindButton()->isEnabled());
 
   // With a minimum of 2 the request has enough answers; lines below it are still said.
   {

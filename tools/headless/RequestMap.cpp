@@ -1,14 +1,12 @@
 #include "tools/headless/RequestMap.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include "platform/core/Exceptions.h"
 #include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
 #include "roundtrip/RequestAnswers.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RequestMail.h"
+#include "roundtrip/RequestReminder.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -50,20 +48,11 @@ int remindRequest(long number) {
       return 0;
     }
     const sup::MailServer mail = roundtrip::workstationMailServer();
-    // Each reminder carries the supplier's workbook made anew from the stored request.
-    QTemporaryDir folder;
-    if (!folder.isValid())
-      throw sup::EInOutError(QStringLiteral("Pasta temporária não criada: %1").arg(folder.errorString()));
     const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
-    std::map<QString, QString> paths;
-    for (const QString& supplier : due) {
-      roundtrip::Request workbook = catalogue.requestFor(stored.record, supplier);
-      const QString path = QDir(folder.path()).filePath(QStringLiteral("pedido-%1-%2.xlsx").arg(number).arg(supplier));
-      roundtrip::writeRequestWorkbook(path, workbook);
-      paths[supplier] = path;
-    }
+    const std::vector<roundtrip::SupplierSend> sends =
+        roundtrip::remindNotAnswered(service, catalogue, stored, answers, mail);
     bool allSent = true;
-    for (const roundtrip::SupplierSend& send : roundtrip::RequestMailer(service, mail).send(stored, paths, true)) {
+    for (const roundtrip::SupplierSend& send : sends) {
       const bool whole = send.sent && send.recordFailure.isEmpty();
       allSent = allSent && whole;
       for (const QString& line : roundtrip::sendReport({send}))
