@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
 
@@ -134,7 +135,8 @@ std::optional<StoredItem> storedItem(Connection& c, const AwardedLine& line) {
       {std::to_string(line.quotation), std::to_string(line.item)});
   if (rows.empty()) return std::nullopt;
   const db::Row& r = rows[0];
-  return StoredItem{text(r[0]), text(r[1]), text(r[2]), text(r[3]), text(r[4]),
+  // SQLite writes a REAL with its 15 digits ("12.5", "1.0e-05"): the price with its 5 decimals.
+  return StoredItem{text(r[0]), text(r[1]), text(r[2]), text(r[3]), fixedDecimal(text(r[4]), 5),
                     text(r[5]), text(r[6]), text(r[7]), text(r[8])};
 }
 
