@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <map>
 #include <set>
 
 #include "platform/core/Exceptions.h"
+#include "platform/files/NativeNames.h"
+#include "platform/files/SafeFiles.h"
 #include "platform/files/XlsxOutput.h"
+#include "platform/text/FileErrorText.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
 
@@ -46,90 +51,152 @@ QString joined(const std::vector<const CellProblem*>& problems, const QString& s
   return texts.join(separator);
 }
 
-void writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& table, const Placed& placed) {
+// Where the PROBLEMA column goes: after the last column that holds a cell; when that is the
+// last column a sheet can have (XFD), in the first column that no row uses; -1 when there is
+// none.
+int problemColumnOf(const SheetTable& table) {
+  const int after = table.columnCount();
+  if (after < static_cast<int>(LXW_COL_MAX)) return after;
+  std::vector<bool> used(LXW_COL_MAX, false);
+  for (const SheetRow& row : table.rows) {
+    for (size_t c = 0; c < row.cells.size() && c < used.size(); ++c) {
+      if (!row.cells[c].empty()) used[c] = true;
+    }
+  }
+  const auto free = std::find(used.begin(), used.end(), false);
+  return free == used.end() ? -1 : static_cast<int>(free - used.begin());
+}
+
+// "A", "B", ... "XFD" for a column counted from 0.
+QString columnLetters(int column) {
+  QString letters;
+  for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar(u'A' + (n - 1) % 26));
+  return letters;
+}
+
+// What the data sheet could not hold as it was, for the Resumo.
+struct SheetNotes {
+  int problemColumn = -1;
+  bool problemColumnMoved = false;
+  int cutTexts = 0;
+  std::vector<std::pair<int, QString>> rowProblemsWithoutColumn;  ///< when no column was free
+};
+
+SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& table, const Placed& placed) {
+  using sup::checked;
   const CellFormats plain = addCellFormats(book);
   const CellFormats marked = addCellFormats(book, kMarkFill);
   CellFormats header;
-  header.plain = header.date = workbook_add_format(book);
+  header.plain = header.date = checked(workbook_add_format(book));
   format_set_bold(header.plain);
   format_set_bg_color(header.plain, 0xD9D9D9);
-  lxw_format* problemText = workbook_add_format(book);
+  lxw_format* problemText = checked(workbook_add_format(book));
   format_set_font_color(problemText, 0xC00000);
 
-  const int problemColumn = table.columnCount();
-  std::vector<qsizetype> longest(static_cast<size_t>(problemColumn) + 1, 8);
+  SheetNotes notes;
+  const int cellColumns = table.columnCount();
+  notes.problemColumn = problemColumnOf(table);
+  notes.problemColumnMoved = notes.problemColumn >= 0 && notes.problemColumn < cellColumns;
+  const int problemColumn = notes.problemColumn;
+  const size_t widthColumns =
+      std::max<size_t>(static_cast<size_t>(cellColumns), static_cast<size_t>(problemColumn) + 1);
+  std::vector<qsizetype> longest(widthColumns, 8);
+  // Blank marked cells are written up to the PROBLEMA column, not past the sheet's cells.
+  const size_t rowEnd = std::min<size_t>(widthColumns, static_cast<size_t>(cellColumns));
   QByteArray author("Compras");
   for (size_t r = 0; r < table.rows.size(); ++r) {
     const SheetRow& row = table.rows[r];
     const int sheetRow = static_cast<int>(row.index) + 1;
-    for (size_t c = 0; c < row.cells.size() || (r > 0 && c < static_cast<size_t>(problemColumn)); ++c) {
+    for (size_t c = 0; c < row.cells.size() || (r > 0 && c < rowEnd); ++c) {
       const SheetCell cell = c < row.cells.size() ? row.cells[c] : SheetCell();
       const auto problems = placed.byCell.find({sheetRow, static_cast<int>(c)});
       const bool isMarked = problems != placed.byCell.end();
-      writeCell(sheet, row.index, static_cast<lxw_col_t>(c), cell,
-                r == 0     ? header
-                : isMarked ? marked
-                           : plain,
-                table.date1904, isMarked);
+      notes.cutTexts += writeCell(sheet, row.index, static_cast<lxw_col_t>(c), cell,
+                                  r == 0     ? header
+                                  : isMarked ? marked
+                                             : plain,
+                                  table.date1904, isMarked);
       if (isMarked) {
-        const QByteArray comment = joined(problems->second, QStringLiteral("\n")).toUtf8();
+        bool cut = false;
+        const QByteArray comment = cellText(joined(problems->second, QStringLiteral("\n")), &cut).toUtf8();
+        notes.cutTexts += cut;
         lxw_comment_options options{};
         options.author = author.data();
         options.width = 300;
         options.height = 80;
-        worksheet_write_comment_opt(sheet, row.index, static_cast<lxw_col_t>(c), comment.constData(), &options);
+        checked(
+            worksheet_write_comment_opt(sheet, row.index, static_cast<lxw_col_t>(c), comment.constData(), &options));
       }
-      if (cell.kind == workbook::Cell::Kind::Text) longest[c] = std::max(longest[c], cell.text.size());
+      if (cell.kind == workbook::Cell::Kind::Text) {
+        longest[c] = std::max(longest[c], std::min(cell.text.size(), kCellTextLimit));
+      }
       if (cell.dateFormat) longest[c] = std::max<qsizetype>(longest[c], 10);
     }
     const auto rowProblems = placed.byRow.find(sheetRow);
-    if (r == 0) {
+    if (problemColumn < 0) {
+      if (r > 0 && rowProblems != placed.byRow.end()) {
+        notes.rowProblemsWithoutColumn.emplace_back(sheetRow, joined(rowProblems->second, QStringLiteral(" ")));
+      }
+    } else if (r == 0) {
       writeText(sheet, row.index, static_cast<lxw_col_t>(problemColumn), texts::kProblemColumn(), header.plain);
     } else if (rowProblems != placed.byRow.end()) {
       const QString text = joined(rowProblems->second, QStringLiteral(" "));
-      writeText(sheet, row.index, static_cast<lxw_col_t>(problemColumn), text, problemText);
-      longest.back() = std::max(longest.back(), text.size());
+      notes.cutTexts += writeText(sheet, row.index, static_cast<lxw_col_t>(problemColumn), text, problemText);
+      longest[static_cast<size_t>(problemColumn)] =
+          std::max(longest[static_cast<size_t>(problemColumn)], std::min(text.size(), kCellTextLimit));
     }
   }
-  for (int c = 0; c <= problemColumn; ++c) {
-    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                         columnWidthFor(longest[static_cast<size_t>(c)]), nullptr);
+  for (size_t c = 0; c < widthColumns; ++c) {
+    checked(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                 columnWidthFor(longest[c]), nullptr));
   }
   worksheet_freeze_panes(sheet, table.rows.empty() ? 0 : table.rows.front().index + 1, 0);
   worksheet_set_landscape(sheet);
   worksheet_fit_to_pages(sheet, 1, 0);
+  return notes;
 }
 
 void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& table,
-                  const std::vector<CellProblem>& problems, const Placed& placed, const AnnotationSummary& summary) {
-  lxw_format* title = workbook_add_format(book);
+                  const std::vector<CellProblem>& problems, const Placed& placed, const AnnotationSummary& summary,
+                  SheetNotes notes) {
+  using sup::checked;
+  lxw_format* title = checked(workbook_add_format(book));
   format_set_bold(title);
   format_set_font_size(title, 14);
-  lxw_format* bold = workbook_add_format(book);
+  lxw_format* bold = checked(workbook_add_format(book));
   format_set_bold(bold);
-  lxw_format* advice = workbook_add_format(book);
+  lxw_format* advice = checked(workbook_add_format(book));
   format_set_text_wrap(advice);
   format_set_align(advice, LXW_ALIGN_VERTICAL_TOP);
-  lxw_format* left = workbook_add_format(book);
+  lxw_format* left = checked(workbook_add_format(book));
   format_set_align(left, LXW_ALIGN_LEFT);
-  worksheet_set_column(sheet, 0, 0, 40, nullptr);
-  worksheet_set_column(sheet, 1, 1, 50, nullptr);
+  checked(worksheet_set_column(sheet, 0, 0, 40, nullptr));
+  checked(worksheet_set_column(sheet, 1, 1, 50, nullptr));
   worksheet_fit_to_pages(sheet, 1, 0);
 
-  writeText(sheet, 0, 0, texts::kSummaryTitle(), title);
-  const QByteArray adviceText = texts::kSummaryAdvice().toUtf8();
-  worksheet_merge_range(sheet, 1, 0, 1, 1, adviceText.constData(), advice);
-  worksheet_set_row(sheet, 1, 64, nullptr);
+  auto text = [&](lxw_row_t at, lxw_col_t column, const QString& value, lxw_format* format) {
+    notes.cutTexts += writeText(sheet, at, column, value, format);
+  };
+  // A text across both columns, wrapped.
+  auto paragraph = [&](lxw_row_t at, const QString& value) {
+    bool cut = false;
+    const QByteArray utf8 = cellText(value, &cut).toUtf8();
+    notes.cutTexts += cut;
+    checked(worksheet_merge_range(sheet, at, 0, at, 1, utf8.constData(), advice));
+  };
+  text(0, 0, texts::kSummaryTitle(), title);
+  paragraph(1, texts::kSummaryAdvice());
+  checked(worksheet_set_row(sheet, 1, 64, nullptr));
 
   lxw_row_t row = 3;
   auto line = [&](const QString& label, const QString& value) {
-    writeText(sheet, row, 0, label, bold);
-    writeText(sheet, row, 1, value, left);
+    text(row, 0, label, bold);
+    text(row, 1, value, left);
     ++row;
   };
   auto count = [&](const QString& label, qsizetype value) {
-    writeText(sheet, row, 0, label, bold);
-    worksheet_write_number(sheet, row, 1, static_cast<double>(value), left);
+    text(row, 0, label, bold);
+    checked(worksheet_write_number(sheet, row, 1, static_cast<double>(value), left));
     ++row;
   };
   line(texts::kSummaryWorkbook(), summary.workbookName);
@@ -137,58 +204,143 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   count(texts::kSummaryRows(), summary.productRows);
   count(texts::kSummaryRowsWithProblems(), static_cast<qsizetype>(placed.byRow.size()));
   count(texts::kSummaryProblems(), static_cast<qsizetype>(problems.size()));
+  // Its count is known once everything else is written: its place is kept here.
+  const lxw_row_t cutRow = row++;
 
   // Counts by column, in the sheet's column order; a problem of a whole row counts under
   // the PROBLEMA column.
+  constexpr int kRowAsAWhole = std::numeric_limits<int>::max();
   std::map<int, qsizetype> byColumn;
   for (const CellProblem& p : problems) {
     if (p.sheetRow <= 0 || !table.rowAt(p.sheetRow)) continue;
     const int column = p.column.isEmpty() ? -1 : table.columnOf(p.column);
-    ++byColumn[column < 0 ? table.columnCount() : column];
+    ++byColumn[column < 0 ? kRowAsAWhole : column];
   }
   if (!byColumn.empty()) {
     ++row;
-    writeText(sheet, row++, 0, texts::kSummaryByKind(), bold);
+    text(row++, 0, texts::kSummaryByKind(), bold);
     for (const auto& [column, n] : byColumn) {
       const bool named = column < static_cast<int>(table.rows.front().cells.size());
       const QString name = named ? table.rows.front().cells[static_cast<size_t>(column)].text : texts::kProblemColumn();
-      writeText(sheet, row, 0, name, nullptr);
-      worksheet_write_number(sheet, row, 1, static_cast<double>(n), left);
+      text(row, 0, name, nullptr);
+      checked(worksheet_write_number(sheet, row, 1, static_cast<double>(n), left));
       ++row;
+    }
+  }
+  if (notes.problemColumnMoved) {
+    ++row;
+    paragraph(row++, texts::kSummaryProblemColumnMoved().arg(columnLetters(notes.problemColumn)));
+  }
+  if (notes.problemColumn < 0) {
+    ++row;
+    paragraph(row++, texts::kSummaryProblemColumnMissing());
+    for (const auto& [sheetRow, problem] : notes.rowProblemsWithoutColumn) {
+      paragraph(row++, texts::kSummaryRowProblem().arg(sheetRow).arg(problem));
     }
   }
   if (!placed.wholeWorkbook.empty()) {
     ++row;
-    writeText(sheet, row++, 0, texts::kSummaryWholeWorkbook(), bold);
-    for (const CellProblem* p : placed.wholeWorkbook) {
-      const QByteArray text = p->message.toUtf8();
-      worksheet_merge_range(sheet, row, 0, row, 1, text.constData(), advice);
-      ++row;
-    }
+    text(row++, 0, texts::kSummaryWholeWorkbook(), bold);
+    for (const CellProblem* p : placed.wholeWorkbook) paragraph(row++, p->message);
+  }
+  if (notes.cutTexts > 0) {
+    text(cutRow, 0, texts::kSummaryCutTexts(), bold);
+    checked(worksheet_write_number(sheet, cutRow, 1, notes.cutTexts, left));
   }
 }
 
 }  // namespace
 
+QString annotatedName(const QString& workbookName) {
+  const QFileInfo workbook(workbookName);
+  // A .xlsx keeps its name; any other workbook keeps its whole name before ".xlsx", so that
+  // "forn.xls" and "forn.xlsx" checked together get a copy each.
+  if (workbook.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+    return workbook.completeBaseName() + QStringLiteral(".xlsx");
+  }
+  return workbook.fileName() + QStringLiteral(".xlsx");
+}
+
 QString annotatedPath(const QString& workbookPath, const QString& correctionsFolder) {
   const QFileInfo workbook(workbookPath);
   const QDir folder(workbook.absoluteDir().filePath(correctionsFolder));
-  return folder.filePath(workbook.completeBaseName() + QStringLiteral(".xlsx"));
+  return folder.filePath(annotatedName(workbook.fileName()));
+}
+
+namespace {
+
+// The folder path inside from, each part made when missing and none of them a link.
+sup::files::Folder openFolderInside(sup::files::Folder from, const QString& fromPath, const QString& path,
+                                    const QString& copyPath) {
+  QString reached = fromPath;
+  for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
+    reached = QDir(reached).filePath(part);
+    from = from.child(sup::files::nativeName(part));
+    if (from.ok()) continue;
+    const QString shown = QDir::toNativeSeparators(reached);
+    const QString why = from.error() == ELOOP
+                            ? texts::kCorrectionsFolderIsLink().arg(shown)
+                            : sup::systemErrorReason(sup::FileAction::CreateFolder, shown, from.error());
+    throw sup::EInOutError(texts::kWriteFailed().arg(QDir::toNativeSeparators(copyPath), why));
+  }
+  return from;
+}
+
+void writeInto(sup::files::Folder folder, const QString& path, const SheetTable& table,
+               const std::vector<CellProblem>& problems, const AnnotationSummary& summary) {
+  sup::XlsxOutput output(std::move(folder), path);
+  output.fill([&](lxw_workbook* book) {
+    const Placed placed = place(table, problems);
+    const QByteArray summaryName = texts::kSummarySheet().toUtf8();
+    lxw_worksheet* summarySheet = sup::checked(workbook_add_worksheet(book, summaryName.constData()));
+    lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Sheet1"));
+    // The data sheet first: the Resumo tells what it could not hold as it was.
+    const SheetNotes notes = writeSheet(book, sheet, table, placed);
+    writeSummary(book, summarySheet, table, problems, placed, summary, notes);
+  });
+  output.commit();
+}
+
+// The name after the first one for the copy: "forn (2).xlsx", "forn (3).xlsx"...
+QString numberedName(const QString& name, int number) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return name.left(dot) + QStringLiteral(" (%1)").arg(number) + name.mid(dot);
+}
+
+constexpr int kMostNumberedNames = 999;
+
+}  // namespace
+
+QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder, const SheetTable& table,
+                           const std::vector<CellProblem>& problems, const AnnotationSummary& summary) {
+  const QFileInfo workbook(workbookPath);
+  const QString answers = workbook.absolutePath();
+  const QString first = annotatedName(workbook.fileName());
+  const QString copyFolder = QDir(answers).filePath(correctionsFolder);
+  sup::files::Folder folder =
+      openFolderInside(sup::files::Folder(answers), answers, correctionsFolder, QDir(copyFolder).filePath(first));
+  // A copy made before (by an earlier check, or for a workbook of the same name) stays.
+  QString name = first;
+  for (int number = 2; folder.holds(sup::files::nativeName(name)); ++number) {
+    if (number > kMostNumberedNames) {
+      const QString shown = QDir::toNativeSeparators(QDir(copyFolder).filePath(first));
+      throw sup::EInOutError(
+          texts::kWriteFailed().arg(shown, sup::systemErrorReason(sup::FileAction::Create, shown, EEXIST)));
+    }
+    name = numberedName(first, number);
+  }
+  const QString path = QDir(copyFolder).filePath(name);
+  writeInto(std::move(folder), path, table, problems, summary);
+  return path;
 }
 
 void writeAnnotatedWorkbook(const QString& path, const SheetTable& table, const std::vector<CellProblem>& problems,
                             const AnnotationSummary& summary) {
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) throw sup::EInOutError(texts::kFolderFailed().arg(QDir::toNativeSeparators(folder)));
-  sup::XlsxOutput output(path);
-  lxw_workbook* book = output.workbook();
-  const Placed placed = place(table, problems);
-  const QByteArray summaryName = texts::kSummarySheet().toUtf8();
-  lxw_worksheet* summarySheet = workbook_add_worksheet(book, summaryName.constData());
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
-  writeSummary(book, summarySheet, table, problems, placed, summary);
-  writeSheet(book, sheet, table, placed);
-  output.commit();
+  const QFileInfo copy(path);
+  const QFileInfo folder(copy.absolutePath());
+  sup::files::Folder opened =
+      openFolderInside(sup::files::Folder(folder.absolutePath()), folder.absolutePath(), folder.fileName(), path);
+  writeInto(std::move(opened), path, table, problems, summary);
 }
 
 }  // namespace roundtrip

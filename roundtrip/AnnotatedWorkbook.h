@@ -22,9 +22,13 @@ struct CellProblem {
   friend bool operator==(const CellProblem&, const CellProblem&) = default;
 };
 
-/// Where the annotated copy of a workbook goes: correctionsFolder (a name, or a path
-/// relative to the workbook's folder) beside the workbook, under the workbook's name with
-/// the extension .xlsx (a .xls is given back as .xlsx).
+/// The name of a workbook's annotated copy: a .xlsx keeps its name, any other workbook gets
+/// ".xlsx" after its whole name ("forn.xls" gives "forn.xls.xlsx"), so that two workbooks of
+/// one base name never share a copy.
+QString annotatedName(const QString& workbookName);
+
+/// Where the annotated copy of a workbook goes first: correctionsFolder (a name, or a path
+/// relative to the workbook's folder) beside the workbook, under annotatedName().
 QString annotatedPath(const QString& workbookPath, const QString& correctionsFolder);
 
 struct AnnotationSummary {
@@ -33,8 +37,16 @@ struct AnnotationSummary {
   int productRows = 0;  ///< rows with a product read from the sheet
 };
 
-/// Writes the annotated copy to path, creating its folder when needed; whole or not at
-/// all. Throws sup::EInOutError.
+/// Writes the annotated copy of the workbook at workbookPath into correctionsFolder beside it
+/// and gives the path it took: annotatedPath(), or when that name is taken (by a copy made
+/// before) the first free "name (2).xlsx", "name (3).xlsx"...: no file is ever replaced. The
+/// folder is made when missing, each part of it a real folder: a symbolic link there is
+/// refused, never followed. Whole or not at all; throws sup::EInOutError.
+QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder, const SheetTable& table,
+                           const std::vector<CellProblem>& problems, const AnnotationSummary& summary);
+
+/// Writes the annotated copy to path, which must not exist, creating its folder (never
+/// through a link) when needed; whole or not at all. Throws sup::EInOutError.
 void writeAnnotatedWorkbook(const QString& path, const SheetTable& table, const std::vector<CellProblem>& problems,
                             const AnnotationSummary& summary);
 

@@ -52,6 +52,7 @@ SheetTable tableOf(const sup03300::QuotationSheet& sheet) {
   }
   const int namesRow = sheet.rows().empty() ? 0 : sheet.rows().front().sheetRow - 2;
   names.index = static_cast<std::uint32_t>(std::max(namesRow, 0));
+  table.rows.reserve(sheet.rows().size() + 1);
   table.rows.push_back(std::move(names));
   for (const sup03300::HeldRow& held : sheet.rows()) {
     SheetRow row;
@@ -149,8 +150,8 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
                    [](const CellProblem& a, const CellProblem& b) { return a.sheetRow < b.sheetRow; });
   result.outcome = result.problems.empty() ? FileCheckResult::Outcome::Clean : FileCheckResult::Outcome::Problems;
   if (!result.problems.empty() && check.sheet) {
-    result.annotatedCopy = annotatedPath(result.file, parts.correctionsFolder);
-    writeAnnotatedWorkbook(result.annotatedCopy, tableOf(*check.sheet), result.problems,
+    result.annotatedCopy =
+        writeAnnotatedCopy(result.file, parts.correctionsFolder, tableOf(*check.sheet), result.problems,
                            {QFileInfo(result.file).fileName(), QDateTime::currentDateTime(), check.rules.productRows});
   }
 }

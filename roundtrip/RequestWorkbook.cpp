@@ -54,42 +54,41 @@ struct Formats {
 
 Formats addFormats(lxw_workbook* book) {
   Formats f{};
-  f.header = workbook_add_format(book);
+  f.header = sup::checked(workbook_add_format(book));
   format_set_bold(f.header);
   format_set_bg_color(f.header, 0xD9D9D9);
   format_set_border(f.header, LXW_BORDER_THIN);
-  f.key = workbook_add_format(book);
+  f.key = sup::checked(workbook_add_format(book));
   format_set_font_color(f.key, 0x404040);
-  f.date = workbook_add_format(book);
+  f.date = sup::checked(workbook_add_format(book));
   format_set_num_format(f.date, "dd/mm/yyyy");
   format_set_font_color(f.date, 0x404040);
   format_set_align(f.date, LXW_ALIGN_CENTER);
-  f.price = workbook_add_format(book);
+  f.price = sup::checked(workbook_add_format(book));
   format_set_unlocked(f.price);
   format_set_num_format(f.price, "#,##0.00###");
   format_set_bg_color(f.price, 0xFFF2CC);
   format_set_border(f.price, LXW_BORDER_HAIR);
-  f.note = workbook_add_format(book);
+  f.note = sup::checked(workbook_add_format(book));
   format_set_unlocked(f.note);
   format_set_bg_color(f.note, 0xFFF2CC);
   format_set_border(f.note, LXW_BORDER_HAIR);
-  f.title = workbook_add_format(book);
+  f.title = sup::checked(workbook_add_format(book));
   format_set_bold(f.title);
   format_set_font_size(f.title, 14);
-  f.paragraph = workbook_add_format(book);
+  f.paragraph = sup::checked(workbook_add_format(book));
   format_set_text_wrap(f.paragraph);
   format_set_align(f.paragraph, LXW_ALIGN_VERTICAL_TOP);
   return f;
 }
 
 void text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& value, lxw_format* format) {
-  const QByteArray utf8 = value.toUtf8();
-  worksheet_write_string(sheet, row, column, utf8.constData(), format);
+  writeText(sheet, row, column, value, format);
 }
 
 void date(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, QDate value, lxw_format* format) {
   lxw_datetime when{value.year(), value.month(), value.day(), 0, 0, 0};
-  worksheet_write_datetime(sheet, row, column, &when, format);
+  sup::checked(worksheet_write_datetime(sheet, row, column, &when, format));
 }
 
 void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) {
@@ -98,7 +97,7 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
   std::array<qsizetype, kAllColumns> longest{};
   for (lxw_col_t c = 0; c < columns; ++c) {
     const char* name = c < kColumnCount ? kColumnNames[c] : kRequestColumnNames[c - kColumnCount];
-    worksheet_write_string(sheet, 0, c, name, f.header);
+    sup::checked(worksheet_write_string(sheet, 0, c, name, f.header));
     longest[c] = static_cast<qsizetype>(std::char_traits<char>::length(name));
   }
   longest[kValidFrom] = std::max<qsizetype>(longest[kValidFrom], 10);
@@ -128,8 +127,8 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     }
     date(sheet, row, kValidFrom, h.validFrom, f.date);
     date(sheet, row, kValidTo, h.validTo, f.date);
-    worksheet_write_blank(sheet, row, kPrice, f.price);
-    worksheet_write_blank(sheet, row, kNote, f.note);
+    sup::checked(worksheet_write_blank(sheet, row, kPrice, f.price));
+    sup::checked(worksheet_write_blank(sheet, row, kNote, f.note));
     if (stored) {
       const QString number = QString::number(h.number), quantity = QString(line.quantity).replace(u'.', u',');
       for (const auto& [column, value] :
@@ -138,12 +137,13 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
         keep(column, value);
       }
       date(sheet, row, kDeadline, h.deadline, f.date);
-      worksheet_write_blank(sheet, row, kQuoted, f.note);
+      sup::checked(worksheet_write_blank(sheet, row, kQuoted, f.note));
     }
     ++row;
   }
   const lxw_row_t lastRow = row - 1;
-  for (lxw_col_t c = 0; c < columns; ++c) worksheet_set_column(sheet, c, c, columnWidthFor(longest[c]), nullptr);
+  for (lxw_col_t c = 0; c < columns; ++c)
+    sup::checked(worksheet_set_column(sheet, c, c, columnWidthFor(longest[c]), nullptr));
 
   if (lastRow >= 1) {
     QByteArray inputTitle = texts::kPriceInputTitle().toUtf8(), inputMessage = texts::kPriceInputMessage().toUtf8();
@@ -157,7 +157,7 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     price.error_title = errorTitle.data();
     price.error_message = errorMessage.data();
     price.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
-    worksheet_data_validation_range(sheet, 1, kPrice, lastRow, kPrice, &price);
+    sup::checked(worksheet_data_validation_range(sheet, 1, kPrice, lastRow, kPrice, &price));
     if (stored) {
       // COTADO takes "N" or nothing.
       QByteArray quotedTitle = texts::kQuotedInputTitle().toUtf8(),
@@ -170,7 +170,7 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
       quoted.input_title = quotedTitle.data();
       quoted.input_message = quotedMessage.data();
       quoted.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
-      worksheet_data_validation_range(sheet, 1, kQuoted, lastRow, kQuoted, &quoted);
+      sup::checked(worksheet_data_validation_range(sheet, 1, kQuoted, lastRow, kQuoted, &quoted));
     }
   }
 
@@ -178,7 +178,7 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
   // Printed across one page's width, the names on every page.
   worksheet_set_landscape(sheet);
   worksheet_fit_to_pages(sheet, 1, 0);
-  worksheet_repeat_rows(sheet, 0, 0);
+  sup::checked(worksheet_repeat_rows(sheet, 0, 0));
   // Protected without a password: the lock keeps the keys from being typed over by
   // mistake; it is no secret, and the supplier may lift it.
   lxw_protection protection{};
@@ -207,7 +207,7 @@ void writeInstructions(lxw_worksheet* sheet, const Request& request, const Forma
              << texts::kInstructionNames() << (stored ? texts::kInstructionDecline() : texts::kInstructionAll())
              << texts::kInstructionSave() << QString() << texts::kInstructionCount().arg(request.lines.size());
   constexpr int kWidth = 72;
-  worksheet_set_column(sheet, 0, 0, kWidth, f.paragraph);
+  sup::checked(worksheet_set_column(sheet, 0, 0, kWidth, f.paragraph));
   worksheet_fit_to_pages(sheet, 1, 0);
   text(sheet, 0, 0, texts::kRequestTitle(), f.title);
   lxw_row_t row = 2;
@@ -217,7 +217,7 @@ void writeInstructions(lxw_worksheet* sheet, const Request& request, const Forma
       // Spreadsheet programs keep the stored height of a row, so a wrapped paragraph gets
       // the height of its lines.
       const auto lines = static_cast<double>((paragraph.size() + kWidth + 5) / (kWidth + 6));
-      worksheet_set_row(sheet, row, 15 * lines, nullptr);
+      sup::checked(worksheet_set_row(sheet, row, 15 * lines, nullptr));
     }
     ++row;
   }
@@ -242,22 +242,23 @@ QString registrationCell(const QString& registrationNumber) {
   return (registrationNumber.size() == 11 ? QStringLiteral("F") : QStringLiteral("J")) + registrationNumber;
 }
 
-void writeRequestWorkbook(const QString& path, const Request& request) {
-  sup::XlsxOutput output(path);
-  lxw_workbook* book = output.workbook();
-  QByteArray title = texts::kRequestTitle().toUtf8();
-  QByteArray subject = (request.header.supplierName + QStringLiteral(" — ") + request.header.regionName).toUtf8();
-  lxw_doc_properties properties{};
-  properties.title = title.data();
-  properties.subject = subject.data();
-  workbook_set_properties(book, &properties);
+void writeRequestWorkbook(const QString& path, const Request& request, sup::files::Existing existing) {
+  sup::XlsxOutput output(path, texts::kWriteFailed(), existing);
+  output.fill([&](lxw_workbook* book) {
+    QByteArray title = texts::kRequestTitle().toUtf8();
+    QByteArray subject = (request.header.supplierName + QStringLiteral(" — ") + request.header.regionName).toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = title.data();
+    properties.subject = subject.data();
+    sup::checked(workbook_set_properties(book, &properties));
 
-  const Formats formats = addFormats(book);
-  lxw_worksheet* items = workbook_add_worksheet(book, "Sheet1");
-  const QByteArray instructionsName = texts::kInstructionsSheet().toUtf8();
-  lxw_worksheet* instructions = workbook_add_worksheet(book, instructionsName.constData());
-  writeItems(items, request, formats);
-  writeInstructions(instructions, request, formats);
+    const Formats formats = addFormats(book);
+    lxw_worksheet* items = sup::checked(workbook_add_worksheet(book, "Sheet1"));
+    const QByteArray instructionsName = texts::kInstructionsSheet().toUtf8();
+    lxw_worksheet* instructions = sup::checked(workbook_add_worksheet(book, instructionsName.constData()));
+    writeItems(items, request, formats);
+    writeInstructions(instructions, request, formats);
+  });
   output.commit();
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/files/NewFile.h"
+
 namespace roundtrip {
 
 /// The columns of a supplier's workbook, in their order.
@@ -45,8 +47,10 @@ struct Request {
   std::vector<RequestLine> lines;
 };
 
-/// Writes the request workbook to path (.xlsx), replacing a file of that name only once
-/// the new one is whole. Throws sup::EInOutError.
-void writeRequestWorkbook(const QString& path, const Request& request);
+/// Writes the request workbook to path (.xlsx), whole or not at all. A file of that name is
+/// kept (the write is refused) unless existing says it may be replaced. Throws
+/// sup::EInOutError.
+void writeRequestWorkbook(const QString& path, const Request& request,
+                          sup::files::Existing existing = sup::files::Existing::Keep);
 
 }  // namespace roundtrip

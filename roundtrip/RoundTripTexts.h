@@ -34,6 +34,11 @@ inline QString kSummaryRowsWithProblems() { return sup::userText("anotada.linhas
 inline QString kSummaryProblems() { return sup::userText("anotada.problemas"); }
 inline QString kSummaryByKind() { return sup::userText("anotada.problemasPorColuna"); }
 inline QString kSummaryWholeWorkbook() { return sup::userText("anotada.problemasDaPasta"); }
+inline QString kSummaryCutTexts() { return sup::userText("anotada.textosCortados"); }
+inline QString kSummaryProblemColumnMoved() { return sup::userText("anotada.colunaProblemaMovida"); }
+inline QString kSummaryProblemColumnMissing() { return sup::userText("anotada.colunaProblemaSemLugar"); }
+inline QString kSummaryRowProblem() { return sup::userText("anotada.problemaDaLinha"); }
+inline QString kCorrectionsFolderIsLink() { return sup::userText("anotada.pastaELink"); }
 inline QString kInstructionSupplier() { return sup::userText("pedido.instrucaoFornecedor"); }
 inline QString kInstructionRegion() { return sup::userText("pedido.instrucaoRegiao"); }
 inline QString kInstructionBuyer() { return sup::userText("pedido.instrucaoComprador"); }

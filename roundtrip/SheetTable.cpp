@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Exceptions.h"
 #include "platform/files/XlsxOutput.h"
@@ -106,8 +107,8 @@ double columnWidthFor(qsizetype longestText) {
 
 CellFormats addCellFormats(lxw_workbook* book, lxw_color_t fill) {
   CellFormats f;
-  f.plain = workbook_add_format(book);
-  f.date = workbook_add_format(book);
+  f.plain = sup::checked(workbook_add_format(book));
+  f.date = sup::checked(workbook_add_format(book));
   format_set_num_format(f.date, "dd/mm/yyyy");
   if (fill) {
     for (lxw_format* format : {f.plain, f.date}) {
@@ -119,45 +120,55 @@ CellFormats addCellFormats(lxw_workbook* book, lxw_color_t fill) {
   return f;
 }
 
-void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& text, lxw_format* format) {
-  const QByteArray utf8 = text.toUtf8();
-  worksheet_write_string(sheet, row, column, utf8.constData(), format);
+bool writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& text, lxw_format* format) {
+  bool cut = false;
+  const QByteArray utf8 = sup::cellText(text, &cut).toUtf8();
+  sup::checked(worksheet_write_string(sheet, row, column, utf8.constData(), format));
+  return cut;
 }
 
-void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell, const CellFormats& formats,
+bool writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const SheetCell& cell, const CellFormats& formats,
                bool date1904, bool marked) {
   using Kind = workbook::Cell::Kind;
   switch (cell.kind) {
     case Kind::Empty:
-      if (marked) worksheet_write_blank(sheet, row, column, formats.plain);
-      break;
+      if (marked) sup::checked(worksheet_write_blank(sheet, row, column, formats.plain));
+      return false;
     case Kind::Text:
     case Kind::Error:
-      writeText(sheet, row, column, cell.text, formats.plain);
-      break;
+      return writeText(sheet, row, column, cell.text, formats.plain);
     case Kind::Number:
-      if (cell.dateFormat) {
-        worksheet_write_number(sheet, row, column, cell.number + (date1904 ? kDays1904 : 0), formats.date);
+      if (!std::isfinite(cell.number)) {
+        // The workbook's own way of saying so; a number cell would hold "nan", which no
+        // spreadsheet program opens.
+        sup::checked(worksheet_write_formula_str(sheet, row, column, "=#NUM!", formats.plain, "#NUM!"));
+      } else if (cell.dateFormat) {
+        sup::checked(
+            worksheet_write_number(sheet, row, column, cell.number + (date1904 ? kDays1904 : 0), formats.date));
       } else {
-        worksheet_write_number(sheet, row, column, cell.number, formats.plain);
+        sup::checked(worksheet_write_number(sheet, row, column, cell.number, formats.plain));
       }
-      break;
+      return false;
     case Kind::Boolean:
-      worksheet_write_boolean(sheet, row, column, cell.number != 0 ? 1 : 0, formats.plain);
-      break;
+      sup::checked(worksheet_write_boolean(sheet, row, column, cell.number != 0 ? 1 : 0, formats.plain));
+      return false;
   }
+  return false;
 }
 
-void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName) {
-  sup::XlsxOutput output(path);
-  const CellFormats formats = addCellFormats(output.workbook());
-  const QByteArray name = sheetName.toUtf8();
-  lxw_worksheet* sheet = workbook_add_worksheet(output.workbook(), name.constData());
-  for (const SheetRow& row : table.rows) {
-    for (size_t c = 0; c < row.cells.size(); ++c) {
-      writeCell(sheet, row.index, static_cast<lxw_col_t>(c), row.cells[c], formats, table.date1904);
+void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName,
+                     sup::files::Existing existing) {
+  sup::XlsxOutput output(path, texts::kWriteFailed(), existing);
+  output.fill([&](lxw_workbook* book) {
+    const CellFormats formats = addCellFormats(book);
+    const QByteArray name = sheetName.toUtf8();
+    lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, name.constData()));
+    for (const SheetRow& row : table.rows) {
+      for (size_t c = 0; c < row.cells.size(); ++c) {
+        writeCell(sheet, row.index, static_cast<lxw_col_t>(c), row.cells[c], formats, table.date1904);
+      }
     }
-  }
+  });
   output.commit();
 }
 

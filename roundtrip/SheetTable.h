@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/NewFile.h"
 #include "platform/workbook/WorkbookReader.h"
 
 namespace roundtrip {
@@ -47,7 +48,10 @@ struct SheetTable {
 SheetTable readSheetTable(const QString& path, const QString& sheetName = QStringLiteral("Sheet1"));
 
 /// Writes the table as the only sheet of a new .xlsx workbook (dates keep a date format),
-/// whole or not at all. Throws sup::EInOutError.
-void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName = QStringLiteral("Sheet1"));
+/// whole or not at all, never through a link. It is the check's own copy in a folder of its
+/// own, not a file for the buyer: a file of that name is replaced unless existing says
+/// otherwise. Throws sup::EInOutError.
+void writeSheetTable(const QString& path, const SheetTable& table, const QString& sheetName = QStringLiteral("Sheet1"),
+                     sup::files::Existing existing = sup::files::Existing::Replace);
 
 }  // namespace roundtrip

@@ -43,7 +43,8 @@ nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
 AppServer::AppServer(const Settings& settings) : settings_(settings) {
   log_.open(settings_.logFile);
   const db::Target target = settings_.database;
-  pool_ = std::make_unique<db::ConnectionPool>([target] { return db::connect(target); }, settings_.workers);
+  pool_ = std::make_unique<db::ConnectionPool>([target] { return db::connect(target); }, settings_.workers,
+                                               std::chrono::seconds(settings_.databaseTimeoutSeconds));
   {
     auto connection = pool_->acquire();
     schema::upgrade(*connection);
@@ -105,6 +106,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   http.connectionsPerAddress = settings_.maxConnectionsPerAddress;
   http.maxBodyBytes = settings_.maxRequestBytes;
   http.bodyBudgetBytes = settings_.bodyBudgetBytes;
+  http.needsDatabase = [this](const std::string& body) { return dispatcher_.needsDatabase(body); };
   http.token = settings_.token;
   http.tlsCertificatePem = settings_.tlsCertificatePem;
   http.tlsKeyPem = settings_.tlsKeyPem;

@@ -3,11 +3,18 @@
 // a request and gives it back when the lease ends; a connection that broke on the way, or
 // that the database server closed while it was idle (a restart), is dropped and made anew,
 // so a restarted database server is picked up without a failed request.
+//
+// A lease may be given a limit: a watchdog interrupts the connection of a lease held past it
+// (its statement fails as a lost connection), so that a database that stopped answering
+// holds no worker for ever.
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/Database.h"
@@ -18,27 +25,30 @@ class ConnectionPool {
  public:
   using Factory = std::function<std::unique_ptr<Connection>()>;
 
-  ConnectionPool(Factory factory, size_t size);
+  /// `leaseLimit` zero: a lease may last as long as it likes.
+  ConnectionPool(Factory factory, size_t size, std::chrono::milliseconds leaseLimit = {});
   ConnectionPool(const ConnectionPool&) = delete;
   ConnectionPool& operator=(const ConnectionPool&) = delete;
+  ~ConnectionPool();
 
   class Lease {
    public:
     Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
-        : pool_(&pool), connection_(std::move(connection)) {}
+        : pool_(&pool), connection_(std::move(connection)) {
+      pool_->watch(connection_.get());
+    }
     Lease(Lease&& other) noexcept = default;
     Lease& operator=(Lease&& other) noexcept {
-      if (pool_ && connection_) pool_->giveBack(std::move(connection_));
+      end();
       pool_ = other.pool_;
       connection_ = std::move(other.connection_);
       return *this;
     }
-    ~Lease() {
-      if (pool_ && connection_) pool_->giveBack(std::move(connection_));
-    }
+    ~Lease() { end(); }
     /// Drops the connection (it broke) and leases a new one in its place.
     void renew() {
       ConnectionPool* pool = pool_;
+      pool->unwatch(connection_.get());
       connection_.reset();
       pool->dropped();
       *this = pool->acquire();
@@ -47,6 +57,11 @@ class ConnectionPool {
     Connection* operator->() const { return connection_.get(); }
 
    private:
+    void end() {
+      if (!pool_ || !connection_) return;
+      pool_->unwatch(connection_.get());
+      pool_->giveBack(std::move(connection_));
+    }
     ConnectionPool* pool_;
     std::unique_ptr<Connection> connection_;
   };
@@ -56,9 +71,22 @@ class ConnectionPool {
   Lease acquire();
   size_t size() const { return size_; }
 
+  /// What the metrics and the readiness check tell of the pool.
+  struct State {
+    size_t idle = 0;                // made and free
+    size_t leased = 0;              // held by a request
+    size_t waiting = 0;             // requests waiting for a connection
+    unsigned long interrupted = 0;  // leases cut by the watchdog since the start
+  };
+  State state();
+
  private:
+  using Clock = std::chrono::steady_clock;
   void giveBack(std::unique_ptr<Connection> connection);
   void dropped();
+  void watch(Connection* connection);
+  void unwatch(Connection* connection);
+  void watchdog();
 
   Factory factory_;
   size_t size_;
@@ -66,6 +94,17 @@ class ConnectionPool {
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;
   size_t slots_;  // connections that may still be made
+  size_t waiting_ = 0;
+
+  // The leases' deadlines, for the watchdog. A connection is interrupted only while it is
+  // still watched, under this lock: it cannot end meanwhile.
+  std::chrono::milliseconds leaseLimit_;
+  std::mutex watchMutex_;
+  std::condition_variable watchChanged_;
+  std::map<Connection*, Clock::time_point> deadlines_;
+  unsigned long interrupted_ = 0;
+  bool stopWatching_ = false;
+  std::thread watchdog_;
 };
 
 }  // namespace appserver::db

@@ -60,6 +60,10 @@ class Connection {
   /// closed it meanwhile (a restart), so that the lease gets a new one instead. Costs no
   /// round trip.
   virtual bool stillConnected() { return healthy(); }
+  /// From another thread: makes the statement under way fail soon (and the connection
+  /// unusable where the engine cannot go on after that), so that a database that stopped
+  /// answering holds no request for ever.
+  virtual void interrupt() {}
 
   /// Fills one row's values (texts, never null), in the order of the columns.
   using RowWriter = std::function<void(size_t row, std::vector<std::string>& values)>;

@@ -270,6 +270,8 @@ struct HttpServer::Core {
   std::mutex queueMutex;
   std::condition_variable queued;
   std::deque<std::shared_ptr<Session>> queue;
+  std::deque<std::shared_ptr<Session>> lightQueue;  // requests that need no database
+  std::condition_variable lightQueued;
   bool workersStop = false;
   std::vector<std::thread> workers;
 
@@ -294,7 +296,7 @@ struct HttpServer::Core {
   void ended(bool dispatched);
   void accept();
   void accepted(tcp::socket socket);
-  void work();
+  void work(bool light);
 };
 
 // One connection: its requests one after the other, each through its headers, its body, the
@@ -592,11 +594,12 @@ class Session : public std::enable_shared_from_this<Session> {
       std::lock_guard lock(core_.mutex);
       ++core_.running;
     }
+    const bool light = core_.options.needsDatabase && !core_.options.needsDatabase(parser_->get().body());
     {
       std::lock_guard lock(core_.queueMutex);
-      core_.queue.push_back(shared_from_this());
+      (light ? core_.lightQueue : core_.queue).push_back(shared_from_this());
     }
-    core_.queued.notify_one();
+    (light ? core_.lightQueued : core_.queued).notify_one();
   }
 
   // An answer the HTTP side gives by itself, before or instead of the handler's.
@@ -820,15 +823,17 @@ void HttpServer::Core::accepted(tcp::socket socket) {
   asio::dispatch(session->executor(), [session] { session->open(); });
 }
 
-void HttpServer::Core::work() {
+void HttpServer::Core::work(bool light) {
+  std::deque<std::shared_ptr<Session>>& mine = light ? lightQueue : queue;
+  std::condition_variable& signal = light ? lightQueued : queued;
   for (;;) {
     std::shared_ptr<Session> session;
     {
       std::unique_lock lock(queueMutex);
-      queued.wait(lock, [this] { return workersStop || !queue.empty(); });
-      if (queue.empty()) return;
-      session = std::move(queue.front());
-      queue.pop_front();
+      signal.wait(lock, [this, &mine] { return workersStop || !mine.empty(); });
+      if (mine.empty()) return;
+      session = std::move(mine.front());
+      mine.pop_front();
     }
     session->run();
   }
@@ -871,7 +876,10 @@ void HttpServer::start() {
   for (unsigned i = 0; i < std::max(1u, options_.ioThreads); ++i)
     core->ioThreads.emplace_back([c = core.get()] { c->io.run(); });
   for (unsigned i = 0; i < std::max(1u, options_.workers); ++i)
-    core->workers.emplace_back([c = core.get()] { c->work(); });
+    core->workers.emplace_back([c = core.get()] { c->work(false); });
+  if (options_.needsDatabase)
+    for (unsigned i = 0; i < std::max(1u, options_.lightWorkers); ++i)
+      core->workers.emplace_back([c = core.get()] { c->work(true); });
   core_ = std::move(core);
 }
 
@@ -963,6 +971,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     core.workersStop = true;
   }
   core.queued.notify_all();
+  core.lightQueued.notify_all();
   for (std::thread& worker : core.workers) worker.join();
   // The sessions end while the core is whole.
   std::deque<Core::Waiting> waiting;
@@ -972,6 +981,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
   }
   waiting.clear();
   core.queue.clear();
+  core.lightQueue.clear();
   core_.reset();
 }
 

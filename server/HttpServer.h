@@ -62,8 +62,12 @@ struct HttpOptions {
   unsigned connectionsPerAddress = 64;   // open connections of one client address at most
   size_t maxBodyBytes = 16u << 20;
   size_t bodyBudgetBytes = 64u << 20;  // bytes of request bodies held at once (wait or 503 past it)
-  std::optional<std::string> token;    // bearer token every request must carry
-  std::string tlsCertificatePem;       // both set: HTTPS
+  // Requests that need no database run on workers of their own: a database that stops
+  // answering holds every other worker, never these.
+  std::function<bool(const std::string& body)> needsDatabase;  // unset: every request may
+  unsigned lightWorkers = 2;
+  std::optional<std::string> token;  // bearer token every request must carry
+  std::string tlsCertificatePem;     // both set: HTTPS
   std::string tlsKeyPem;
 };
 

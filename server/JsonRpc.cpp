@@ -73,6 +73,22 @@ Dispatcher::Dispatcher() {
     result.value = objects();
     return result;
   });
+  objects_["system"]["objects"].usesDatabase = false;
+}
+
+bool Dispatcher::needsDatabase(const std::string& body) const {
+  constexpr size_t kSmallRequest = 4096;
+  if (body.size() > kSmallRequest) return true;
+  thread_local simdjson::dom::parser parser;
+  simdjson::dom::element request;
+  std::string_view name;
+  if (parser.parse(body).get(request) || request["method"].get(name)) return true;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return true;
+  const auto object = objects_.find(std::string(name.substr(0, dot)));
+  if (object == objects_.end()) return false;  // answered at once: an unknown object
+  const auto entry = object->second.find(std::string(name.substr(dot + 1)));
+  return entry == object->second.end() ? false : entry->second.usesDatabase;
 }
 
 void Dispatcher::add(const std::string& object, const std::string& method, size_t arity, Method body) {

@@ -57,6 +57,10 @@ class Dispatcher {
   std::vector<std::string> objects() const;
 
   HttpReply handle(const std::string& body) const;
+  /// Whether the request in `body` may need the database: false only for a method known not
+  /// to (system.objects), read from a small body; true for anything else, a body that does
+  /// not read included. Cheap enough for the I/O threads.
+  bool needsDatabase(const std::string& body) const;
 
   static std::string errorBody(const nlohmann::json& id, int code, const std::string& message);
 
@@ -64,6 +68,7 @@ class Dispatcher {
   struct Entry {
     size_t arity;
     Method body;
+    bool usesDatabase = true;
   };
   std::map<std::string, std::map<std::string, Entry>> objects_;
 };

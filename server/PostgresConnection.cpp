@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <exception>
@@ -30,15 +31,28 @@ class PostgresConnection final : public Connection {
       throw Error(Error::Kind::Other,
                   "cannot connect to PostgreSQL: the connection string is neither key=value pairs nor a "
                   "postgresql:// address that libpq can read");
-    PQconninfoFree(parsed);
     std::vector<const char*> keys{"dbname"};
     std::vector<const char*> values{conninfo.c_str()};
     if (password) {
       keys.push_back("password");
       values.push_back(password->c_str());
     }
-    keys.push_back("connect_timeout");
-    values.push_back("10");
+    // A database host that went away is noticed by TCP itself, within about a minute, on a
+    // connection that waits for an answer or sends. What the connection string sets wins.
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"connect_timeout", "10"},
+                                     {"keepalives", "1"},
+                                     {"keepalives_idle", "30"},
+                                     {"keepalives_interval", "10"},
+                                     {"keepalives_count", "3"},
+                                     {"tcp_user_timeout", "60000"}}) {
+      bool given = false;
+      for (const PQconninfoOption* option = parsed; option->keyword; ++option)
+        if (std::strcmp(option->keyword, key) == 0 && option->val) given = true;
+      if (given) continue;
+      keys.push_back(key);
+      values.push_back(value);
+    }
+    PQconninfoFree(parsed);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     // expand_dbname: the first value is a whole connection string; the later ones add to it.
@@ -49,6 +63,7 @@ class PostgresConnection final : public Connection {
       conn_ = nullptr;
       throw Error(Error::Kind::ConnectionLost, "cannot connect to PostgreSQL: " + trimmed(message));
     }
+    socket_ = PQsocket(conn_);
     script("SET client_encoding = 'UTF8'; SET client_min_messages = warning");
   }
 
@@ -206,6 +221,13 @@ class PostgresConnection final : public Connection {
 
   void beginWrite() override { script("BEGIN"); }
 
+  // The socket is shut down under libpq, which then fails the statement as a lost connection;
+  // the database server rolls back what the connection had begun. A frozen server would not
+  // take a cancel request either.
+  void interrupt() override {
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  }
+
  private:
   const std::string& prepared(const std::string& sql, int parameterCount) {
     if (auto found = names_.find(sql); found != names_.end()) return found->second;
@@ -238,6 +260,7 @@ class PostgresConnection final : public Connection {
   }
 
   PGconn* conn_ = nullptr;
+  int socket_ = -1;  // the connection's, for interrupt() from another thread
   std::unordered_map<std::string, std::string> names_;
 };
 

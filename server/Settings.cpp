@@ -40,6 +40,8 @@ const Key kKeys[] = {
     {"tls_certificate", "server/tls_certificate", "PEM certificate file; with tls_key the server speaks HTTPS"},
     {"tls_key", "server/tls_key", "PEM private key file"},
     {"database", "database/location", "sqlite:FILE, FILE, postgresql://... or pg:CONNINFO (required)"},
+    {"database_timeout", "database/timeout",
+     "seconds a request may hold a database connection before it is cut, 0 for no limit (default 30)"},
     {"busy_timeout_ms", "database/busy_timeout_ms", "SQLite: milliseconds a writer waits for the lock (default 10000)"},
     {"log_file", "server/log_file", "append the log to this file, reopened on SIGHUP (default: standard error)"},
     {"port_file", "", "write the bound port to this file once listening (command line only)"},
@@ -189,6 +191,8 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
     throw SettingsError("no database: give --database, SUP_APPSERVER_DATABASE or [database] location");
   settings.database = db::parseTarget(database);
   settings.database.busyTimeoutMs = static_cast<int>(whole("busy_timeout_ms", 0, 600000, 10000));
+  settings.databaseTimeoutSeconds =
+      static_cast<unsigned>(whole("database_timeout", 0, 86400, settings.databaseTimeoutSeconds));
   settings.database.password = fromEnvironment("SUP_DB_PASSWORD");
 
   if (auto token = fromEnvironment("SUP_APPSERVER_TOKEN")) {

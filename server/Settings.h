@@ -36,6 +36,7 @@ struct Settings {
   unsigned maxConnectionsPerAddress = 64;
   size_t bodyBudgetBytes = 64u << 20;
   unsigned shutdownGraceSeconds = 30;
+  unsigned databaseTimeoutSeconds = 30;  // a request's hold of a database connection at most; 0: none
   db::Target database;
   std::optional<std::string> token;
   std::string tlsCertificatePem;

@@ -164,6 +164,9 @@ class SqliteConnection final : public Connection {
 
   void beginWrite() override { script("BEGIN IMMEDIATE"); }
 
+  // Thread-safe by SQLite's design: the statement under way fails with SQLITE_INTERRUPT.
+  void interrupt() override { sqlite3_interrupt(db_); }
+
  private:
   static constexpr size_t kRowsAStatement = 256;
 

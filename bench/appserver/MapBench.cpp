@@ -10,14 +10,16 @@
 //   compare     `sup-headless compare` of the same map as a program (start, screen, query,
 //               the map printed to /dev/null), with its peak resident memory
 //
-//   build/release/bin/quotation_map_bench [--quick] [--size 50x50000]
+//   build/release/bin/quotation_map_bench [--quick] [--size 50x50000] [--serve]
+//
+// --serve keeps each engine's server up after its figures, until standard input closes, and
+// prints the command to run against it (for a profile of sup-headless compare).
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh, stopped at
 // the end.
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,12 +151,18 @@ ProgramRun runCompare(const std::string& settings) {
     posix_spawn_file_actions_destroy(&actions);
     return run;
   }
+  // The child's own peak, read while it runs: the rusage of a spawned child also counts this
+  // process's memory, which the child shares until its exec.
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(proc, line))
+      if (line.rfind("VmHWM:", 0) == 0) run.peakKb = std::max(run.peakKb, std::stol(line.substr(6)));
+    usleep(2000);
+  }
   run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
-  run.peakKb = usage.ru_maxrss;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -163,6 +171,8 @@ double medianMs(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
+
+bool serving = false;
 
 void benchEngine(Engine engine, bool quick) {
   TestDatabase database(engine, kProducts);
@@ -243,6 +253,14 @@ void benchEngine(Engine engine, bool quick) {
   }
   // The command as a buyer's script runs it.
   const std::string settings = writeClientSettings(database, server.port());
+  if (serving) {
+    // For a profile of the command on the bench's data: the settings to pass it, then the
+    // server stays up until standard input closes.
+    std::printf("serving: sup-headless compare --settings %s --region 012 --date 2024-03-15\n", settings.c_str());
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+  }
   std::vector<double> compare;
   long comparePeakKb = 0;
   for (int i = 0; i < runs; ++i) {
@@ -268,12 +286,14 @@ int main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--quick") {
       quick = true;
+    } else if (argument == "--serve") {
+      serving = true;
     } else if (argument == "--size" && i + 1 < argc &&
                std::sscanf(argv[i + 1], "%dx%d", &kSuppliers, &kProducts) == 2 && kSuppliers > 0 && kSuppliers < 100 &&
                kProducts > 0) {
       ++i;
     } else {
-      std::fprintf(stderr, "usage: quotation_map_bench [--quick] [--size SUPPLIERSxPRODUCTS]\n");
+      std::fprintf(stderr, "usage: quotation_map_bench [--quick] [--size SUPPLIERSxPRODUCTS] [--serve]\n");
       return 64;
     }
   }

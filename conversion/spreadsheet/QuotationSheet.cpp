@@ -1,5 +1,7 @@
 #include "conversion/spreadsheet/QuotationSheet.h"
 
+#include <algorithm>
+
 #include "platform/core/Exceptions.h"
 #include "platform/text/UserTexts.h"
 #include "platform/workbook/WorkbookQuery.h"
@@ -28,12 +30,7 @@ QuotationSheet QuotationSheet::read(sup::TWorkbookQuery& opened) {
       held.dateFormat = cell.dateFormat;
       held.column = static_cast<std::uint8_t>(c);
       if (cell.kind == workbook::Cell::Kind::Text || cell.kind == workbook::Cell::Kind::Error) {
-        if (sheet.texts_.size() + cell.text.size() > kMaxHeldTextBytes) {
-          throw sup::EInOutError(sup::userText("planilha.textoDemais", {QString::number(kMaxHeldTextBytes >> 20)}));
-        }
-        held.textOffset = sheet.texts_.size();
-        held.textSize = static_cast<std::uint32_t>(cell.text.size());
-        sheet.texts_.append(cell.text);
+        sheet.holdText(held, cell.text);
       } else {
         held.number = cell.number;
       }
@@ -53,6 +50,32 @@ QuotationSheet QuotationSheet::read(sup::TWorkbookQuery& opened) {
   return sheet;
 }
 
+namespace {
+constexpr std::size_t kTextBlock = std::size_t{1} << 20;
+}
+
+void QuotationSheet::holdText(HeldCell& held, std::string_view text) {
+  heldTextBytes_ += text.size();
+  if (heldTextBytes_ > kMaxHeldTextBytes) {
+    throw sup::EInOutError(sup::userText("planilha.textoDemais", {QString::number(kMaxHeldTextBytes >> 20)}));
+  }
+  held.textSize = static_cast<std::uint32_t>(text.size());
+  if (textBlocks_.empty() || blockUsed_ + text.size() > blockSize_) {
+    // A text longer than a block has a block of its own.
+    blockSize_ = std::max(kTextBlock, text.size());
+    textBlocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  std::copy(text.begin(), text.end(), textBlocks_.back().get() + blockUsed_);
+  held.textOffset = (static_cast<std::uint64_t>(textBlocks_.size() - 1) << 32) | blockUsed_;
+  blockUsed_ += text.size();
+}
+
+std::string_view QuotationSheet::heldText(const HeldCell& held) const {
+  const char* block = textBlocks_[static_cast<std::size_t>(held.textOffset >> 32)].get();
+  return std::string_view(block + (held.textOffset & 0xFFFFFFFFu), held.textSize);
+}
+
 workbook::Cell QuotationSheet::cell(const HeldRow& row, Column c) const {
   workbook::Cell found;
   for (std::uint32_t i = row.firstCell; i < row.firstCell + row.cellCount; ++i) {
@@ -61,7 +84,7 @@ workbook::Cell QuotationSheet::cell(const HeldRow& row, Column c) const {
     found.kind = held.kind;
     found.dateFormat = held.dateFormat;
     if (held.kind == workbook::Cell::Kind::Text || held.kind == workbook::Cell::Kind::Error) {
-      found.text = std::string_view(texts_).substr(held.textOffset, held.textSize);
+      found.text = heldText(held);
     } else {
       found.number = held.number;
     }

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,7 +97,7 @@ class QuotationSheet {
 
   /// The data rows: the first data row always (even when it holds nothing), then every
   /// later row that holds something in these columns, in sheet order.
-  const std::vector<HeldRow>& rows() const { return rows_; }
+  const std::deque<HeldRow>& rows() const { return rows_; }
   bool date1904() const { return date1904_; }
   /// The reader's message when the sheet could not be read to its end; empty otherwise.
   const QString& readFailure() const { return readFailure_; }
@@ -114,8 +116,9 @@ class QuotationSheet {
  private:
   std::array<bool, kColumnCount> present_{};
   std::array<QString, kColumnCount> names_;
-  // Only the cells that hold a value, 16 bytes each, their texts one after the other in one
-  // block: a sheet of many short rows costs little more than its values.
+  // Only the cells that hold a value, 16 bytes each, their texts one after the other in
+  // blocks: a sheet of many short rows costs little more than its values, and the store
+  // grows a block at a time, never by copying all it holds.
   struct HeldCell {
     workbook::Cell::Kind kind;
     bool dateFormat;
@@ -126,9 +129,15 @@ class QuotationSheet {
       std::uint64_t textOffset;
     };
   };
-  std::vector<HeldRow> rows_;
-  std::vector<HeldCell> cells_;
-  std::string texts_;
+  /// Keeps a cell's text; where it went goes into textOffset (block << 32 | offset).
+  void holdText(HeldCell& held, std::string_view text);
+  std::string_view heldText(const HeldCell& held) const;
+
+  std::deque<HeldRow> rows_;
+  std::deque<HeldCell> cells_;
+  std::vector<std::unique_ptr<char[]>> textBlocks_;
+  std::size_t blockUsed_ = 0, blockSize_ = 0;
+  std::uint64_t heldTextBytes_ = 0;
   bool date1904_ = false;
   QString readFailure_;
 };

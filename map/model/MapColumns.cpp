@@ -46,6 +46,7 @@ static_assert(inOrder(), "the column tables follow their enums");
 
 QString marksOf(const QuotationMap& map, const Offer& offer, int quotation, CellStyle style) {
   const bool byBuyer = map.columns[static_cast<size_t>(quotation)].freightPaidByBuyer();
+  if (!offer.best && !byBuyer) return QString();  // most offers of a large map
   QStringList marks;
   if (style == CellStyle::Screen) {
     if (offer.tie)

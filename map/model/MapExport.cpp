@@ -4,14 +4,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cmath>
 #include <vector>
 
 #include "map/model/MapColumns.h"
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
+#include "platform/files/NewFile.h"
 #include "platform/files/XlsxOutput.h"
 #include "platform/text/Csv.h"
+#include "platform/text/FileErrorText.h"
 #include "platform/text/UserTexts.h"
 
 namespace quotationmap {
@@ -42,12 +45,20 @@ QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings) 
   return sup::csvBytes(text);
 }
 
-void writeMapCsv(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw sup::EInOutError(writeFailure(path, file.errorString()));
+void writeMapCsv(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings,
+                 sup::files::Existing existing) {
+  sup::files::Folder folder = sup::files::Folder::holding(path);
+  const QString shown = QDir::toNativeSeparators(path);
+  if (!folder.ok()) {
+    throw sup::EInOutError(writeFailure(path, sup::systemErrorReason(sup::FileAction::Create, shown, folder.error())));
+  }
+  if (existing == sup::files::Existing::Keep && folder.holds(sup::files::encodedName(path))) {
+    throw sup::EInOutError(writeFailure(path, sup::systemErrorReason(sup::FileAction::Create, shown, EEXIST)));
+  }
   const QByteArray bytes = mapCsv(map, settings);
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw sup::EInOutError(writeFailure(path, file.errorString()));
+  sup::files::NewFile file(std::move(folder), path, existing);
+  file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  file.commit();
 }
 
 namespace {
@@ -55,27 +66,27 @@ namespace {
 // The workbook's formats, made once per workbook.
 struct Formats {
   explicit Formats(lxw_workbook* book) {
-    title = workbook_add_format(book);
+    title = sup::checked(workbook_add_format(book));
     format_set_bold(title);
     format_set_font_size(title, 14);
     format_set_font_color(title, 0x1F3A5F);
-    info = workbook_add_format(book);
+    info = sup::checked(workbook_add_format(book));
     format_set_font_color(info, 0x555555);
-    supplier = workbook_add_format(book);
+    supplier = sup::checked(workbook_add_format(book));
     format_set_bold(supplier);
     format_set_align(supplier, LXW_ALIGN_CENTER);
     format_set_bg_color(supplier, 0x1F3A5F);
     format_set_font_color(supplier, 0xFFFFFF);
     format_set_border(supplier, LXW_BORDER_THIN);
-    heading = workbook_add_format(book);
+    heading = sup::checked(workbook_add_format(book));
     format_set_bold(heading);
     format_set_bg_color(heading, 0xDCE6F1);
     format_set_border(heading, LXW_BORDER_THIN);
     format_set_text_wrap(heading);
     format_set_align(heading, LXW_ALIGN_VERTICAL_CENTER);
-    plain = workbook_add_format(book);
+    plain = sup::checked(workbook_add_format(book));
     format_set_border(plain, LXW_BORDER_THIN);
-    wrapped = workbook_add_format(book);
+    wrapped = sup::checked(workbook_add_format(book));
     format_set_border(wrapped, LXW_BORDER_THIN);
     format_set_text_wrap(wrapped);
     format_set_align(wrapped, LXW_ALIGN_VERTICAL_TOP);
@@ -84,7 +95,7 @@ struct Formats {
       const uint32_t fill = kind == 1 ? 0xC6EFCE : 0xFFEB9C;
       const uint32_t ink = kind == 1 ? 0x006100 : 0x7F6000;
       for (int k = 0; k < kOfferColumnCount; ++k) {
-        lxw_format* f = workbook_add_format(book);
+        lxw_format* f = sup::checked(workbook_add_format(book));
         const char* number = describe(static_cast<MapColumn>(kProductColumnCount + k)).numberFormat;
         if (number) format_set_num_format(f, number);
         format_set_border(f, LXW_BORDER_THIN);
@@ -101,18 +112,19 @@ struct Formats {
   lxw_format* offer[kOfferColumnCount][3];  // by column of a quotation's group, by kind of offer
 };
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+// A text as a cell holds it: one longer than a cell takes ends in "…".
+std::string utf8(const QString& text) { return sup::cellText(text).toStdString(); }
 
 void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Mapa");
+  lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Mapa"));
   const QString title =
       QStringLiteral("Mapa de Cotação - Região %1%2")
           .arg(map.region, map.regionName.isEmpty() ? QString() : QStringLiteral(" ") + map.regionName);
-  worksheet_write_string(sheet, 0, 0, utf8(title).c_str(), f.title);
+  sup::checked(worksheet_write_string(sheet, 0, 0, utf8(title).c_str(), f.title));
   const QString info = QStringLiteral("Data: %1    Comprador: %2    Preço à vista a %3")
                            .arg(texts::date(map.date, settings), map.buyer.isEmpty() ? texts::everyBuyer() : map.buyer,
                                 texts::rate(map.monthlyRatePercent, settings));
-  worksheet_write_string(sheet, 1, 0, utf8(info).c_str(), f.info);
+  sup::checked(worksheet_write_string(sheet, 1, 0, utf8(info).c_str(), f.info));
 
   const lxw_row_t top = 3;
   const int count = mapColumnCount(map.columns.size());
@@ -120,16 +132,16 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
     const MapPlace place = placeOf(c);
     const MapColumnDescription& column = describe(place.column);
     const auto at = static_cast<lxw_col_t>(c);
-    worksheet_set_column(sheet, at, at, column.workbookWidth, nullptr);
+    sup::checked(worksheet_set_column(sheet, at, at, column.workbookWidth, nullptr));
     if (place.quotation < 0) {
-      worksheet_merge_range(sheet, top, at, top + 1, at, column.heading, f.heading);
+      sup::checked(worksheet_merge_range(sheet, top, at, top + 1, at, column.heading, f.heading));
       continue;
     }
     if (place.column == kFirstOfferColumn) {
       const std::string name = utf8(texts::columnCaption(map, static_cast<size_t>(place.quotation), settings));
-      worksheet_merge_range(sheet, top, at, top, at + kOfferColumnCount - 1, name.c_str(), f.supplier);
+      sup::checked(worksheet_merge_range(sheet, top, at, top, at + kOfferColumnCount - 1, name.c_str(), f.supplier));
     }
-    worksheet_write_string(sheet, top + 1, at, column.heading, f.heading);
+    sup::checked(worksheet_write_string(sheet, top + 1, at, column.heading, f.heading));
   }
 
   lxw_row_t r = top + 2;
@@ -138,23 +150,26 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
       const MapPlace place = placeOf(c);
       const auto at = static_cast<lxw_col_t>(c);
       if (place.quotation < 0) {
-        worksheet_write_string(sheet, r, at, utf8(cellText(map, row, place, settings, CellStyle::File)).c_str(),
-                               f.plain);
+        sup::checked(worksheet_write_string(
+            sheet, r, at, utf8(cellText(map, row, place, settings, CellStyle::File)).c_str(), f.plain));
         continue;
       }
       const auto& offer = row.offers[static_cast<size_t>(place.quotation)];
       if (!offer) {
-        worksheet_write_blank(sheet, r, at, f.plain);
+        sup::checked(worksheet_write_blank(sheet, r, at, f.plain));
         continue;
       }
       lxw_format* format = f.offer[c - indexOf(kFirstOfferColumn, place.quotation)][offer->tie    ? 2
                                                                                     : offer->best ? 1
                                                                                                   : 0];
-      if (const std::optional<double> number = cellNumber(row, place))
-        worksheet_write_number(sheet, r, at, *number, format);
+      const std::optional<double> number = cellNumber(row, place);
+      if (number && !std::isfinite(*number))  // a number cell would hold "nan", which no program opens
+        sup::checked(worksheet_write_formula_str(sheet, r, at, "=#NUM!", format, "#NUM!"));
+      else if (number)
+        sup::checked(worksheet_write_number(sheet, r, at, *number, format));
       else
-        worksheet_write_string(sheet, r, at, utf8(cellText(map, row, place, settings, CellStyle::File)).c_str(),
-                               format);
+        sup::checked(worksheet_write_string(
+            sheet, r, at, utf8(cellText(map, row, place, settings, CellStyle::File)).c_str(), format));
     }
     ++r;
   }
@@ -162,22 +177,23 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
   const std::string legend = utf8(QStringLiteral(
       "Verde: melhor preço à vista do produto. Amarelo: melhor preço empatado. Frete F: o frete é por conta do "
       "comprador e não está no preço."));
-  worksheet_write_string(sheet, r + 1, 0, legend.c_str(), f.info);
+  sup::checked(worksheet_write_string(sheet, r + 1, 0, legend.c_str(), f.info));
 }
 
 void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Detalhes");
+  lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Detalhes"));
   constexpr int count = static_cast<int>(DetailColumn::Count);
   for (int c = 0; c < count; ++c) {
     const DetailColumnDescription& column = describe(static_cast<DetailColumn>(c));
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), column.heading, f.heading);
-    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), column.workbookWidth, nullptr);
+    sup::checked(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), column.heading, f.heading));
+    sup::checked(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), column.workbookWidth,
+                                      nullptr));
   }
   lxw_row_t r = 1;
   for (size_t q = 0; q < map.columns.size(); ++q) {
     for (int c = 0; c < count; ++c) {
       const QString value = detailText(map, q, static_cast<DetailColumn>(c), settings);
-      worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), utf8(value).c_str(), f.wrapped);
+      sup::checked(worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), utf8(value).c_str(), f.wrapped));
     }
     ++r;
   }
@@ -186,14 +202,14 @@ void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map,
 
 }  // namespace
 
-void writeMapXlsx(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings) {
-  if (QFileInfo(path).isDir()) throw sup::EInOutError(writeFailure(path, QStringLiteral("é uma pasta")));
-  sup::XlsxOutput output(path, sup::userText("arquivo.naoGravado"));
-  {
-    const Formats formats(output.workbook());
-    mapSheet(output.workbook(), formats, map, settings);
-    detailsSheet(output.workbook(), formats, map, settings);
-  }
+void writeMapXlsx(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings,
+                  sup::files::Existing existing) {
+  sup::XlsxOutput output(path, sup::userText("arquivo.naoGravado"), existing);
+  output.fill([&](lxw_workbook* book) {
+    const Formats formats(book);
+    mapSheet(book, formats, map, settings);
+    detailsSheet(book, formats, map, settings);
+  });
   output.commit();
 }
 

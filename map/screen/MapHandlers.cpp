@@ -190,21 +190,22 @@ QString TfrmMapaCotacao::suggestedName(const char* extension) const {
           .arg(map.region, map.date.toString(QStringLiteral("yyyyMMdd")), QLatin1String(extension)));
 }
 
-QString TfrmMapaCotacao::exportTo(const QString& path, bool xlsx) {
+QString TfrmMapaCotacao::exportTo(const QString& path, bool xlsx, bool replace) {
   if (mapModel->map().empty()) return msgPadrao->Msg(QStringLiteral("SemMapa"));
+  const auto existing = replace ? sup::files::Existing::Replace : sup::files::Existing::Keep;
   try {
     if (xlsx)
-      writeMapXlsx(mapModel->map(), path, sup::formatSettings());
+      writeMapXlsx(mapModel->map(), path, sup::formatSettings(), existing);
     else
-      writeMapCsv(mapModel->map(), path, sup::formatSettings());
+      writeMapCsv(mapModel->map(), path, sup::formatSettings(), existing);
   } catch (const std::exception& error) {
     return QString::fromUtf8(error.what());
   }
   return QString();
 }
 
-QString TfrmMapaCotacao::exportXlsx(const QString& path) { return exportTo(path, true); }
-QString TfrmMapaCotacao::exportCsv(const QString& path) { return exportTo(path, false); }
+QString TfrmMapaCotacao::exportXlsx(const QString& path, bool replace) { return exportTo(path, true, replace); }
+QString TfrmMapaCotacao::exportCsv(const QString& path, bool replace) { return exportTo(path, false, replace); }
 
 void TfrmMapaCotacao::exportByDialog(bool xlsx) {
   if (mapModel->map().empty()) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemMapa")), true);
@@ -212,7 +213,8 @@ void TfrmMapaCotacao::exportByDialog(bool xlsx) {
                                    xlsx ? QStringLiteral("Planilha (*.xlsx)") : QStringLiteral("CSV (*.csv)"),
                                    suggestedName(xlsx ? "xlsx" : "csv"));
   if (path.isEmpty()) return;
-  const QString failure = exportTo(path, xlsx);
+  // The file dialog asked before a file of the name may go.
+  const QString failure = exportTo(path, xlsx, true);
   if (!failure.isEmpty()) sup::MensErro(failure, true);
   sup::messageSink().show(sup::TMsgDlgType::mtInformation,
                           sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Exportado")), {QDir::toNativeSeparators(path)}),

@@ -51,14 +51,16 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
 
   /// Runs when the screen closes (the module clears its state).
   std::function<void()> Closed;
-  /// Asks where to save an export; empty when the buyer cancels. A file dialog by default.
+  /// Asks where to save an export; empty when the buyer cancels. A file dialog by default,
+  /// which asks before a file of the chosen name is replaced: a path given here may be.
   std::function<QString(const QString& caption, const QString& filter, const QString& suggestedName)> AskSavePath;
 
   // Virtual, like the handlers, so that a program that loads the module (the headless front
   // end) calls them through the screen pointer alone: the module exports no other symbol.
   /// Exports the map shown; an empty text when written, else the reason (nothing is shown).
-  Q_INVOKABLE virtual QString exportXlsx(const QString& path);
-  Q_INVOKABLE virtual QString exportCsv(const QString& path);
+  /// A file of the name is kept (the export refused) unless replace says it may go.
+  Q_INVOKABLE virtual QString exportXlsx(const QString& path, bool replace = false);
+  Q_INVOKABLE virtual QString exportCsv(const QString& path, bool replace = false);
   /// Selects the entry of a pick list by its code (region or buyer; "" is every buyer);
   /// false when the list has no such entry.
   Q_INVOKABLE virtual bool selectRegion(const QString& code);
@@ -100,7 +102,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void rateRefused(const QString& typed);
   QString rateRefusal(const QString& typed) const;
   void selectFirstBest();
-  QString exportTo(const QString& path, bool xlsx);
+  QString exportTo(const QString& path, bool xlsx, bool replace);
   void exportByDialog(bool xlsx);
   QString suggestedName(const char* extension) const;
 

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <cerrno>
 
 #include "platform/core/Exceptions.h"
 #include "platform/text/FileErrorText.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup::files {
 namespace {
@@ -27,7 +29,10 @@ QString failure(FileAction action, const QString& path, int error) {
 
 }  // namespace
 
-NewFile::NewFile(const QString& path) : path_(path), folder_(Folder::holding(path)), name_(encodedName(path)) {
+NewFile::NewFile(const QString& path, Existing existing) : NewFile(Folder::holding(path), path, existing) {}
+
+NewFile::NewFile(Folder folder, const QString& path, Existing existing)
+    : path_(path), folder_(std::move(folder)), name_(encodedName(path)), existing_(existing) {
   if (!folder_.ok()) throw EInOutError(failure(FileAction::Create, path_, folder_.error()));
   buffer_.reserve(kBufferSize);
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
@@ -37,6 +42,13 @@ NewFile::NewFile(const QString& path) : path_(path), folder_(Folder::holding(pat
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) throw EInOutError(failure(FileAction::Create, path_, errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    discard();
+    throw EInOutError(failure(FileAction::Create, path_, error));
+  }
+  temporary_ = {st.st_dev, st.st_ino};
 }
 
 NewFile::~NewFile() { discard(); }
@@ -46,15 +58,27 @@ void NewFile::discard() noexcept {
     ::close(fd_);
     fd_ = -1;
   }
+  // Only the file this made goes: whatever was put at its name since stays as it is.
   if (!committed_ && !temporaryName_.isEmpty()) {
-    ::unlinkat(folder_.fd(), temporaryName_.constData(), 0);
+    if (temporaryIsStillOurs()) ::unlinkat(folder_.fd(), temporaryName_.constData(), 0);
     temporaryName_.clear();
   }
+}
+
+bool NewFile::temporaryIsStillOurs() const {
+  struct stat st {};
+  return ::fstatat(folder_.fd(), temporaryName_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         FileIdentity{st.st_dev, st.st_ino} == temporary_;
 }
 
 void NewFile::fail(int error) {
   discard();
   throw EInOutError(failure(FileAction::Write, path_, error));
+}
+
+void NewFile::failReason(const QString& reason) {
+  discard();
+  throw EInOutError(fileFailureText(FileAction::Write, path_, reason));
 }
 
 void NewFile::write(const char* data, std::size_t size) {
@@ -81,6 +105,14 @@ void NewFile::flush() {
   buffer_.clear();
 }
 
+int NewFile::giveName() {
+  if (existing_ == Existing::Keep) {
+    return renameNoReplace(folder_.fd(), temporaryName_.constData(), folder_.fd(), name_.constData());
+  }
+  // A rename replaces the name itself: a link there goes, what it points at stays.
+  return ::renameat(folder_.fd(), temporaryName_.constData(), folder_.fd(), name_.constData()) == 0 ? 0 : errno;
+}
+
 FileIdentity NewFile::commit() {
   if (fd_ < 0) throw EInOutError(failure(FileAction::Write, path_, EBADF));
   flush();
@@ -89,8 +121,13 @@ FileIdentity NewFile::commit() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fail(errno);
   if (static_cast<std::uint64_t>(st.st_size) != written_) fail(EIO);
+  // Something put in the temporary's place (a link to a file elsewhere) never gets the name.
+  if (!temporaryIsStillOurs()) {
+    failReason(
+        userText("arquivo.temporarioTrocado", {QString::fromUtf8(temporaryName_), QDir::toNativeSeparators(path_)}));
+  }
 
-  if (const int error = renameNoReplace(folder_.fd(), temporaryName_.constData(), folder_.fd(), name_.constData())) {
+  if (const int error = giveName()) {
     discard();
     throw EInOutError(failure(FileAction::Create, path_, error == ENOTEMPTY ? EEXIST : error));
   }
@@ -99,7 +136,7 @@ FileIdentity NewFile::commit() {
   if (::close(fd_) != 0) {
     const int error = errno;
     fd_ = -1;
-    removeIfSameFile(path_, identity);
+    removeIfSameFile(folder_.fd(), name_.constData(), identity);
     throw EInOutError(failure(FileAction::Write, path_, error));
   }
   fd_ = -1;

@@ -3,8 +3,9 @@
 // anything: it is written under a hidden temporary name in the same folder (created
 // exclusively, never through a symbolic link), every write checked, then flushed to the disk,
 // its size checked against what was written, and only then given its name in one step that
-// fails when anything has that name already. A failure, or destruction before commit(), leaves
-// nothing behind.
+// fails when anything has that name already. Only when the buyer said so does it replace what
+// has the name, in one step that replaces the name itself (a symbolic link there is replaced,
+// never followed). A failure, or destruction before commit(), leaves nothing behind.
 
 #include <QByteArray>
 #include <QString>
@@ -14,11 +15,17 @@
 
 namespace sup::files {
 
+/// What a new file does to anything that has its name when it is put in place.
+enum class Existing { Keep, Replace };
+
 class NewFile {
  public:
   /// Starts the file that will be called path. Throws EInOutError when its folder cannot be
   /// opened or the temporary file cannot be created there.
-  explicit NewFile(const QString& path);
+  explicit NewFile(const QString& path, Existing existing = Existing::Keep);
+  /// The same in a folder that is open already (path names the file in the texts; its last
+  /// part is the name in folder).
+  NewFile(Folder folder, const QString& path, Existing existing = Existing::Keep);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -37,12 +44,17 @@ class NewFile {
  private:
   void flush();
   [[noreturn]] void fail(int error);
+  [[noreturn]] void failReason(const QString& reason);
+  bool temporaryIsStillOurs() const;
+  int giveName();
   void discard() noexcept;
 
   QString path_;
   Folder folder_;
   QByteArray name_;
+  Existing existing_;
   QByteArray temporaryName_;
+  FileIdentity temporary_;
   int fd_ = -1;
   QByteArray buffer_;
   std::uint64_t written_ = 0;

@@ -48,6 +48,39 @@ Folder::~Folder() {
 
 Folder::Folder(Folder&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
 
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    error_ = other.error_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Folder Folder::child(const QByteArray& name) const {
+  if (fd_ < 0) return Folder(-1, error_);
+  if (::mkdirat(fd_, name.constData(), 0777) != 0 && errno != EEXIST) return Folder(-1, errno);
+  struct stat named {};
+  if (::fstatat(fd_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0) return Folder(-1, errno);
+  if (S_ISLNK(named.st_mode)) return Folder(-1, ELOOP);
+  if (!S_ISDIR(named.st_mode)) return Folder(-1, ENOTDIR);
+  const int fd = ::openat(fd_, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Folder(-1, errno == ENOTDIR ? ELOOP : errno);
+  // The folder that was looked at, not one put in its place since.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    ::close(fd);
+    return Folder(-1, ELOOP);
+  }
+  return Folder(fd, 0);
+}
+
+bool Folder::holds(const QByteArray& name) const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstatat(fd_, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 QByteArray encodedName(const QString& path) { return nativeName(path.mid(path.lastIndexOf(u'/') + 1)); }
 
 int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
@@ -85,11 +118,14 @@ int renameNoReplace(const QString& from, const QString& to) {
 bool removeIfSameFile(const QString& path, const FileIdentity& identity) {
   const Folder folder = Folder::holding(path);
   if (!folder.ok()) return false;
-  const QByteArray name = encodedName(path);
+  return removeIfSameFile(folder.fd(), encodedName(path).constData(), identity);
+}
+
+bool removeIfSameFile(int folder, const char* name, const FileIdentity& identity) {
   struct stat st {};
-  if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(st.st_mode) || st.st_dev != identity.device || st.st_ino != identity.inode) return false;
-  return ::unlinkat(folder.fd(), name.constData(), 0) == 0;
+  return ::unlinkat(folder, name, 0) == 0;
 }
 
 QStringList namesEqualIgnoringCase(const QString& folder, const QString& name) {

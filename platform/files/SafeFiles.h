@@ -48,7 +48,7 @@ class Folder {
   explicit Folder(const QString& folder);
   ~Folder();
   Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&&) = delete;
+  Folder& operator=(Folder&& other) noexcept;
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
@@ -56,7 +56,17 @@ class Folder {
   int error() const { return error_; }
   int fd() const { return fd_; }
 
+  /// The folder name inside this one, made when missing, and never reached through a symbolic
+  /// link: a link there is refused (error() ELOOP), so is anything that is not a folder
+  /// (ENOTDIR). name is one part of a path, encoded for the system.
+  Folder child(const QByteArray& name) const;
+
+  /// Whether anything (a file, a folder, a link, even a dangling one) has name here.
+  bool holds(const QByteArray& name) const;
+
  private:
+  Folder(int fd, int error) : fd_(fd), error_(error) {}
+
   int fd_ = -1;
   int error_ = 0;
 };
@@ -75,6 +85,8 @@ int renameNoReplace(const QString& from, const QString& to);
 /// Removes the file at path if it is still the regular file of that identity; a symbolic link,
 /// another file put there since, or nothing at all is left alone. Returns whether it removed it.
 bool removeIfSameFile(const QString& path, const FileIdentity& identity);
+/// The same for name inside an open folder.
+bool removeIfSameFile(int folder, const char* name, const FileIdentity& identity);
 
 /// The names in folder that a buyer would take for name: equal to it when letter case is
 /// ignored (every kind of entry, symbolic links and folders included). Empty when the folder

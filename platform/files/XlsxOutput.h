@@ -1,39 +1,71 @@
 #pragma once
-// A .xlsx file written by libxlsxwriter so that it appears whole or not at all: the
-// workbook is written under a temporary name beside its target and moved into place
-// (replacing an earlier file of the target's name) only when it was written without error.
-// It gets the permissions of a file made the ordinary way, since a workbook is meant to be
-// passed on.
+// A .xlsx file written by libxlsxwriter so that it appears whole or not at all, never through
+// a symbolic link and never over a file the buyer did not say may go. libxlsxwriter writes to
+// a name of its own choosing and opens it again by that name, so it writes in a private folder
+// of this process (mode 0700, in the system's temporary folder); the finished workbook is then
+// copied into a NewFile beside the target, which gives it its name. A libxlsxwriter call that
+// fails while the workbook is filled stops the whole file (see `checked`).
+
+#include <xlsxwriter.h>
 
 #include <QString>
-#include <QTemporaryFile>
+#include <functional>
 #include <memory>
 
+#include "platform/files/NewFile.h"
 #include "platform/text/UserTexts.h"
-
-struct lxw_workbook;
 
 namespace sup {
 
+/// Stops the workbook being filled when a libxlsxwriter call failed (XlsxOutput::fill says
+/// which file and why).
+void checked(lxw_error result);
+/// The same for a call that gives a worksheet, a format or another object, or nullptr.
+template <class T>
+T* checked(T* made) {
+  if (made == nullptr) checked(LXW_ERROR_MEMORY_MALLOC_FAILED);
+  return made;
+}
+
+/// The most characters a cell or a comment holds.
+inline constexpr qsizetype kCellTextLimit = 32767;
+
+/// text as a cell holds it: a longer one cut to the limit, its last character "…". Says in
+/// cut whether it was cut.
+QString cellText(const QString& text, bool* cut = nullptr);
+
 class XlsxOutput {
  public:
-  /// Throws sup::EInOutError when the target's folder cannot take a new file. A failure is
-  /// told by `failureText`: %1 the file, %2 why.
-  explicit XlsxOutput(const QString& targetPath, QString failureText = userText("planilha.naoGravada"));
+  /// Throws sup::EInOutError when the target's folder cannot take a new file, or when the
+  /// target is there already and is to be kept. A failure is told by `failureText`: %1 the
+  /// file, %2 why.
+  explicit XlsxOutput(const QString& targetPath, QString failureText = userText("planilha.naoGravada"),
+                      files::Existing existing = files::Existing::Keep);
+  /// The same in a folder that is open already; the last part of targetPath is the name there.
+  XlsxOutput(files::Folder folder, const QString& targetPath, QString failureText = userText("planilha.naoGravada"),
+             files::Existing existing = files::Existing::Keep);
   ~XlsxOutput();
   XlsxOutput(const XlsxOutput&) = delete;
   XlsxOutput& operator=(const XlsxOutput&) = delete;
 
   lxw_workbook* workbook() const { return workbook_; }
 
-  /// Writes the workbook and moves it into place; throws sup::EInOutError, and then
-  /// neither a new file nor the temporary one is left.
+  /// Runs fill on the workbook. A call in it that fails (through `checked`) throws
+  /// sup::EInOutError here, naming the file and why; the file is then not written.
+  void fill(const std::function<void(lxw_workbook*)>& fill);
+
+  /// Writes the workbook and puts it in place; throws sup::EInOutError, and then neither a
+  /// new file nor a temporary one is left.
   void commit();
 
  private:
+  class PrivateFolder;
+  [[noreturn]] void fail(const QString& why);
+
   QString target_;
   QString failureText_;
-  std::unique_ptr<QTemporaryFile> temporary_;
+  std::unique_ptr<PrivateFolder> scratch_;
+  std::unique_ptr<files::NewFile> file_;
   lxw_workbook* workbook_ = nullptr;
 };
 

@@ -49,10 +49,14 @@ void shortestDecimal(double value, std::string& integer, std::string& fraction) 
   const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
   const auto e = text.find('e');
   std::string mantissa;
+  mantissa.reserve(e);
   for (char c : text.substr(0, e)) {
     if (c != '.') mantissa.push_back(c);
   }
-  const int exponent = std::stoi(std::string(text.substr(e + 1)));
+  int exponent = 0;
+  const std::string_view exponentText = text.substr(e + 1);
+  const char* exponentStart = exponentText.data() + (exponentText.front() == '+' ? 1 : 0);
+  std::from_chars(exponentStart, exponentText.data() + exponentText.size(), exponent);
   const int pointAt = exponent + 1;  // digits of the mantissa before the decimal point
   const int length = static_cast<int>(mantissa.size());
   if (pointAt <= 0) {
@@ -110,7 +114,9 @@ QString FormatFloat(QStringView pattern, double value, const FormatSettings& set
     integer.insert(0, static_cast<std::size_t>(p.minIntegerDigits) - integer.size(), '0');
   }
 
+  // Written once into room made for it: a number is written for every cell of a large map.
   QString out;
+  out.reserve(static_cast<qsizetype>(2 + integer.size() + integer.size() / 3 + fraction.size()));
   if (value < 0 && !zero) out += u'-';
   const bool group = p.grouped && !settings.thousandSeparator.isNull();
   for (std::size_t i = 0; i < integer.size(); ++i) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "platform/core/Exceptions.h"
@@ -65,7 +67,7 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
       {0, QString(), QStringLiteral("Não foi possível gerar cotação para nenhum item.")},
   };
   const QString path = annotatedPath(dir.filePath(QStringLiteral("cotacao.xls")), QStringLiteral("correcoes"));
-  EXPECT_EQ(path, dir.filePath(QStringLiteral("correcoes/cotacao.xlsx")));
+  EXPECT_EQ(path, dir.filePath(QStringLiteral("correcoes/cotacao.xls.xlsx")));
   writeAnnotatedWorkbook(path, sent, problems,
                          {QStringLiteral("cotacao.xls"), QDateTime(QDate(2024, 3, 2), QTime(9, 30)), 3});
 
@@ -126,12 +128,105 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
   EXPECT_TRUE(wholeListed);
 }
 
+constexpr std::size_t kSheetColumns = 16384;   // A to XFD
+constexpr std::uint32_t kSheetRows = 1048576;  // rows of a sheet, counted from 0 below this
+
+// What a sheet cannot hold as it was read: a text past a cell's limit (in a cell, in the
+// PROBLEMA column, in a comment), a sheet that uses the last column, a number that is none.
+// Each is written in a form a spreadsheet program opens, and the Resumo says what changed.
+TEST(AnnotatedWorkbook, WhatACellCannotHoldIsCutMovedOrMarkedAndSaid) {
+  QTemporaryDir dir;
+  const QString longText = QString(40000, u'a');
+  SheetTable sent;
+  sent.rows.push_back({0,
+                       {SheetCell::ofText(QStringLiteral("PRODUTO")), SheetCell::ofText(QStringLiteral("VRUN")),
+                        SheetCell::ofText(QStringLiteral("OBS_FORNECEDOR"))}});
+  sent.rows.push_back({1,
+                       {SheetCell::ofText(QStringLiteral("X1001234")), SheetCell::ofNumber(std::nan("")),
+                        SheetCell::ofText(longText)}});
+  sent.rows.push_back({2, {SheetCell::ofText(QStringLiteral("X1001250")), SheetCell::ofNumber(-HUGE_VAL)}});
+  // A value in the last column a sheet can have (XFD), as a supplier's workbook may hold.
+  for (SheetRow& row : sent.rows) row.cells.resize(kSheetColumns);
+  sent.rows[1].cells[kSheetColumns - 1] = SheetCell::ofText(QStringLiteral("fim"));
+  const std::vector<CellProblem> problems{
+      {2, QStringLiteral("VRUN"), QString(33000, u'c')},  // a comment past the limit
+      {2, QString(), QString(35000, u'r')},               // a row's problem past the limit
+      {3, QStringLiteral("VRUN"), QStringLiteral("Produto 1001250 com preço unitário inválido.")},
+  };
+  const QString path = dir.filePath(QStringLiteral("correcoes/cotacao.xlsx"));
+  writeAnnotatedWorkbook(path, sent, problems, {QStringLiteral("cotacao.xlsx"), QDateTime(), 2});
+
+  const SheetTable back = readSheetTable(path);
+  // The long text cut to what a cell holds, its end "…".
+  const QString cut = back.rows[1].cells[2].text;
+  EXPECT_EQ(cut.size(), 32767);
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(longText.startsWith(cut.chopped(1)));
+  EXPECT_EQ(back.rows[1].cells[kSheetColumns - 1].text, u"fim");
+  // PROBLEMA in the first column no row used (D), since the one after the last is past XFD.
+  EXPECT_EQ(back.columnOf(QStringLiteral("PROBLEMA")), 3);
+  EXPECT_EQ(back.rows[1].cells[3].text.size(), 32767);
+  EXPECT_EQ(back.rows[2].cells[3].text, u"Produto 1001250 com preço unitário inválido.");
+  // A number that is none is the sheet's error #NUM!, never "nan" in a number cell.
+  const std::string sheet = xlsxPart(path, "xl/worksheets/sheet2.xml");
+  EXPECT_EQ(allMatches(sheet, "<c r=\"B[23]\"[^>]*><f>([^<]*)</f>"), (std::vector<std::string>{"#NUM!", "#NUM!"}));
+  EXPECT_EQ(sheet.find("nan"), std::string::npos);
+  EXPECT_EQ(sheet.find("inf"), std::string::npos);
+  const std::string comments = xlsxPart(path, "xl/comments1.xml");
+  EXPECT_NE(comments.find("c\u2026"), std::string::npos);
+
+  // The Resumo says how many texts were cut and where PROBLEMA went.
+  const SheetTable summary = readSheetTable(path, QStringLiteral("Resumo"));
+  double cuts = -1;
+  bool movedSaid = false;
+  for (const SheetRow& row : summary.rows) {
+    if (row.cells.size() >= 2 && row.cells[0].text.startsWith(QStringLiteral("Textos cortados"))) {
+      cuts = row.cells[1].number;
+    }
+    movedSaid = movedSaid || (!row.cells.empty() && row.cells[0].text.contains(QStringLiteral("na coluna D")));
+  }
+  EXPECT_EQ(cuts, 3);  // the cell, the comment and the row's problem
+  EXPECT_TRUE(movedSaid);
+}
+
+// A sheet whose every column is used has no place for PROBLEMA: the rows' problems are listed
+// in the Resumo instead. A cell libxlsxwriter refuses stops the whole file.
+TEST(AnnotatedWorkbook, NoPlaceForProblemaOrACellRefusedIsSaid) {
+  QTemporaryDir dir;
+  SheetTable full;
+  full.rows.push_back({0, std::vector<SheetCell>(kSheetColumns, SheetCell::ofText(QStringLiteral("N")))});
+  full.rows.front().cells[0] = SheetCell::ofText(QStringLiteral("PRODUTO"));
+  full.rows.push_back({1, {SheetCell::ofText(QStringLiteral("X1001234"))}});
+  const QString path = dir.filePath(QStringLiteral("cheia.xlsx"));
+  writeAnnotatedWorkbook(path, full, {{2, QString(), QStringLiteral("Linha sem preço.")}}, {});
+  EXPECT_EQ(readSheetTable(path).columnOf(QStringLiteral("PROBLEMA")), -1);
+  bool listed = false;
+  for (const SheetRow& row : readSheetTable(path, QStringLiteral("Resumo")).rows) {
+    listed = listed || (!row.cells.empty() && row.cells[0].text == u"Linha 2: Linha sem preço.");
+  }
+  EXPECT_TRUE(listed);
+
+  SheetTable tooLow;
+  tooLow.rows.push_back({0, {SheetCell::ofText(QStringLiteral("PRODUTO"))}});
+  tooLow.rows.push_back({kSheetRows, {SheetCell::ofText(QStringLiteral("X1"))}});  // past the last row
+  const QString refused = dir.filePath(QStringLiteral("fora.xlsx"));
+  try {
+    writeAnnotatedWorkbook(refused, tooLow, {}, {});
+    FAIL() << "a cell past the sheet's last row was taken";
+  } catch (const sup::EInOutError& e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("fora dos limites"))) << e.what();
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("cheia.xlsx")});
+}
+
 TEST(AnnotatedWorkbook, WhereTheCopyGoes) {
   const struct {
     const char *workbook, *folder, *copy;
   } cases[] = {
       {"/dados/a.xlsx", "correcoes", "/dados/correcoes/a.xlsx"},
-      {"/dados/b.xls", "correcoes", "/dados/correcoes/b.xlsx"},
+      {"/dados/b.xls", "correcoes", "/dados/correcoes/b.xls.xlsx"},
+      {"/dados/B.XLS", "correcoes", "/dados/correcoes/B.XLS.xlsx"},
       {"/dados/C.XLSX", "correcoes", "/dados/correcoes/C.xlsx"},
       {"/dados/d.e.xlsx", "revisar", "/dados/revisar/d.e.xlsx"},
       {"/dados/f.xlsx", "para/fornecedor", "/dados/para/fornecedor/f.xlsx"},

@@ -173,14 +173,17 @@ TEST(RequestWorkbookFile, AppearsWholeOrNotAtAll) {
                     QStringLiteral("EXEMPLO")};
   request.lines = {
       {QStringLiteral("1001234"), QStringLiteral("PARAFUSO"), QStringLiteral("00012"), QStringLiteral("FIXAFORTE")}};
-  // An earlier file of the name is replaced by the whole new one.
+  // An earlier file of the name stays unless the buyer said it may go; then the whole new
+  // one takes its place.
   const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
   {
     QFile earlier(path);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("antigo");
   }
-  writeRequestWorkbook(path, request);
+  EXPECT_THROW(writeRequestWorkbook(path, request), sup::EInOutError);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pedido.xlsx")});
+  writeRequestWorkbook(path, request, sup::files::Existing::Replace);
   EXPECT_EQ(readSheetTable(path).rows.size(), 2u);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pedido.xlsx")});
   EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);

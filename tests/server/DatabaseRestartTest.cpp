@@ -1,11 +1,16 @@
 // The test run's PostgreSQL server restarts while the application server is idle: every
 // pooled connection is gone, and yet no request fails. And a connection that the database
-// server ends in the middle of a request is made anew and the request run again.
+// server ends in the middle of a request is made anew and the request run again. And the
+// server frozen (SIGSTOP, not down): the requests that need it are told so in bounded time,
+// the others are answered meanwhile.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -116,6 +121,96 @@ TEST(DatabaseRestart, AConnectionEndedInTheMiddleOfARequestIsMadeAnew) {
     EXPECT_TRUE(marks.empty()) << marks.front();
   }
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
+}
+
+// The test run's PostgreSQL server and every process of it stopped by SIGSTOP (by their
+// process ids, from its pid file and their parent), and let go on again however the test ends.
+class FrozenPostgres {
+ public:
+  FrozenPostgres() {
+    // The state folder names the server's folder (see pgtest.sh).
+    std::ifstream serverFolder(std::string(SUP_BINARY_DIR) + "/pgtest/server");
+    std::string folder;
+    std::getline(serverFolder, folder);
+    std::ifstream pidFile(folder + "/data/postmaster.pid");
+    int postmaster = 0;
+    pidFile >> postmaster;
+    if (postmaster <= 0) throw std::runtime_error("no pid file of the test run's PostgreSQL server");
+    processes_.push_back(postmaster);
+    // Its children: the processes whose parent it is.
+    if (DIR* proc = opendir("/proc")) {
+      while (const dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + end + 1, " %c %d", &state, &parent) == 2 && parent == postmaster)
+          processes_.push_back(pid);
+      }
+      closedir(proc);
+    }
+    for (int pid : processes_) ::kill(pid, SIGSTOP);
+  }
+  ~FrozenPostgres() { thaw(); }
+  void thaw() {
+    for (int pid : processes_) ::kill(pid, SIGCONT);
+    processes_.clear();
+  }
+
+ private:
+  std::vector<int> processes_;
+};
+
+TEST(DatabaseRestart, AFrozenDatabaseHoldsNoRequestForEver) {
+  constexpr unsigned kWorkers = 2;
+  TestDatabase database(Engine::Postgres, 5);
+  // A new connection to the frozen server gives up after 2 s, a request's statements after 5 s.
+  Settings settings = testSettings(database.location() + " connect_timeout=2", kWorkers);
+  settings.databaseTimeoutSeconds = 5;
+  InProcessServer server(settings);
+  ASSERT_TRUE(marksOf(RpcClient(server.url()).importQuotation("0001", generatedQuotation(5, 0).wire())).empty());
+
+  FrozenPostgres frozen;
+  // More imports than workers: each worker is held by the frozen database, the rest wait.
+  constexpr int kImports = 4;
+  std::vector<nlohmann::json> answers(kImports);
+  std::vector<std::thread> imports;
+  for (int k = 0; k < kImports; ++k) {
+    imports.emplace_back([&, k] {
+      try {
+        RpcClient client(server.url());
+        answers[k] = client.importQuotation("0001", generatedQuotation(5, 1 + k).wire());
+      } catch (const std::exception& e) {
+        answers[k] = e.what();
+      }
+    });
+  }
+  while (server.server().pool().state().leased < kWorkers) std::this_thread::yield();
+  // With every worker held, a request that needs no database is answered, before the
+  // held ones are cut.
+  RpcClient other(server.url());
+  EXPECT_TRUE(other.call("system.objects", nlohmann::json::array()).contains("result"));
+  EXPECT_EQ(server.server().pool().state().interrupted, 0u);
+  // Each import is told the database is out of service.
+  for (auto& import : imports) import.join();
+  for (const nlohmann::json& answer : answers) {
+    ASSERT_TRUE(answer.is_object() && answer.contains("code")) << answer.dump();
+    EXPECT_EQ(answer["code"], -32000);
+    EXPECT_NE(answer["message"].get<std::string>().find("fora do ar"), std::string::npos) << answer.dump();
+  }
+  EXPECT_GE(server.server().pool().state().interrupted, 1u);  // the connections made before the freeze
+
+  // Going on again, the server works as before, and none of the imports told "fora do ar"
+  // was stored.
+  frozen.thaw();
+  EXPECT_TRUE(marksOf(RpcClient(server.url()).importQuotation("0001", generatedQuotation(5, 9).wire())).empty());
+  EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 2);
+  EXPECT_EQ(database.strayRows(), 0);
 }
 
 }  // namespace

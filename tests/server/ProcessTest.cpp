@@ -222,6 +222,7 @@ TEST(Process, SignalsAnOperatorSends) {
     std::ostringstream text;
     text << std::ifstream(file(name)).rdbuf();
     EXPECT_EQ(text.str().find("-token"), std::string::npos) << text.str();
+    if (HasFailure()) ADD_FAILURE() << name << ":\n" << text.str();
   }
 }
 

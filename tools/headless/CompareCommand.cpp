@@ -1,4 +1,5 @@
 // sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]
+//                      [--replace]
 //
 // The quotation map without a display: opens the screen "Mapa de Cotação" (SUP03310), picks
 // the region, the buyer (every buyer when none is given) and the date (yyyy-mm-dd or the
@@ -6,7 +7,8 @@
 // of the region holds today, else the latest start of a validity), types the monthly rate when
 // one is given (as a buyer types it in "Taxa mensal") and presses Consultar. The
 // map goes to standard output, one line per product and brand, the quotation's columns
-// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does.
+// separated by " | "; the summary line follows. --xlsx and --csv export it as the screen does;
+// a file of the name is kept (the export refused) unless --replace is given.
 //
 // Exit code: 0 when quotations were found, 1 when none, 2 when an error broke it off (its
 // message is printed), 64 for wrong arguments.
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <cstdio>
 
+#include "platform/files/SafeFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
@@ -28,10 +31,12 @@ namespace {
 constexpr int kFound = 0;
 constexpr int kNone = 1;
 constexpr int kGroupRole = Qt::UserRole + 1;  // the map's header: the quotation over a column
+constexpr qsizetype kPrintBlock = 1 << 16;
 
-QString rightTrimmed(QString text) {
-  while (text.endsWith(u' ')) text.chop(1);
-  return text;
+QStringView rightTrimmed(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1] == u' ') --end;
+  return QStringView(text).left(end);
 }
 
 // The table of the map as lines: a header of the quotations, a header of the columns, the rows.
@@ -55,34 +60,53 @@ void printMap(const QAbstractItemModel& model) {
   for (int c = 0; c < count; ++c) widen(c, captions[c]);
   for (int r = 0; r < model.rowCount(); ++r)
     for (int c = 0; c < count; ++c) widen(c, model.index(r, c).data().toString());
-  auto separator = [&](int c) { return groupStarts[c] ? QStringLiteral(" | ") : QStringLiteral("  "); };
-  auto print = [&](const QStringList& cells) {
-    QString line;
-    for (int c = 0; c < cells.size(); ++c) {
-      if (c) line += separator(c);
-      line += numbers[c] ? cells[c].rightJustified(widths[c]) : cells[c].leftJustified(widths[c]);
-    }
-    printLine(stdout, rightTrimmed(line));
+  // Lines are built in one reused text and written in large blocks: a map prints a line for
+  // each of its rows.
+  QByteArray out;
+  QString line;
+  auto flush = [&out] {
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    out.clear();
   };
-  QString groupLine;
-  for (int c = 0; c < count; ++c) {
-    if (c) groupLine += separator(c);
-    groupLine += groups[c].leftJustified(widths[c]);
-  }
-  printLine(stdout, rightTrimmed(groupLine));
+  auto pad = [&line](qsizetype blanks) {
+    if (blanks > 0) line.resize(line.size() + blanks, u' ');
+  };
+  // The quotations' names over their groups start at the group's left; numbers and their
+  // headings are right-aligned.
+  auto print = [&](const QStringList& cells, bool alignNumbers = true) {
+    line.clear();
+    for (int c = 0; c < cells.size(); ++c) {
+      const bool right = alignNumbers && numbers[c];
+      if (c) line += groupStarts[c] ? QLatin1String(" | ") : QLatin1String("  ");
+      if (right) pad(widths[c] - cells[c].size());
+      line += cells[c];
+      if (!right) pad(widths[c] - cells[c].size());
+    }
+    out += rightTrimmed(line).toUtf8();
+    out += '\n';
+    if (out.size() > kPrintBlock) flush();
+  };
+  print(groups, false);
   print(captions);
+  QStringList cells;
   for (int r = 0; r < model.rowCount(); ++r) {
-    QStringList cells;
+    cells.clear();
     for (int c = 0; c < count; ++c) cells << model.index(r, c).data().toString();
     print(cells);
   }
+  flush();
+  std::fflush(stdout);
 }
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   QString region, buyer, date, rate, xlsx, csv;
-  bool regionGiven = false, buyerGiven = false, rateGiven = false;
+  bool regionGiven = false, buyerGiven = false, rateGiven = false, replace = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
+    if (option == QLatin1String("--replace")) {
+      replace = true;
+      continue;
+    }
     QString* target = option == QLatin1String("--region")  ? &region
                       : option == QLatin1String("--buyer") ? &buyer
                       : option == QLatin1String("--date")  ? &date
@@ -139,9 +163,11 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
     if (path.isEmpty() || model->rowCount() == 0) continue;
-    const QString failure = asXlsx ? screen->exportXlsx(path) : screen->exportCsv(path);
+    const bool taken = sup::files::Folder::holding(path).holds(sup::files::encodedName(path));
+    const QString failure = asXlsx ? screen->exportXlsx(path, replace) : screen->exportCsv(path, replace);
     if (!failure.isEmpty()) {
       printLine(stderr, QStringLiteral("error: ") + failure);
+      if (!replace && taken) printReplaceHint(path);
       return kBrokenOff;
     }
     printLine(stderr, QStringLiteral("information: Mapa gravado em %1.").arg(path));
@@ -150,7 +176,8 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
 }
 
 const CommandRegistration registration(
-    "compare", "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]",
+    "compare",
+    "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]",
     compareCommand, "SUP03310");
 
 }  // namespace

@@ -61,6 +61,9 @@ int usageError(const char* name);
 /// Writes `text` and a line end to `stream`, in UTF-8, at once.
 void printLine(FILE* stream, const QString& text);
 
+/// After a write refused because path is there: how to have it replaced (on standard error).
+void printReplaceHint(const QString& path);
+
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {
   /// `module`: the code of the screen module the command works (the import screen unless said).

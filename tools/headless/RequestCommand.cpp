@@ -1,8 +1,8 @@
 // sup-headless request [--settings FILE] --supplier CODE --region CODE --buyer CODE
-//                      --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK
+//                      --from DD/MM/YYYY --to DD/MM/YYYY [--replace] WORKBOOK
 // sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE
 //                      --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY
-//                      [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR]
+//                      [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] [--replace]
 //
 // The first form writes the request workbook for one supplier (by its code), one of the
 // regions it serves, a buyer and a validity, and records nothing: the workbook the supplier
@@ -15,6 +15,8 @@
 // folder by default) as pedido-NUMBER-SUPPLIER.xlsx. Nothing is stored when a supplier's
 // workbook cannot be made.
 //
+// A file of a workbook's name is kept, and that workbook not written, unless --replace is given.
+//
 // Exits 0 when done, 1 when the request cannot be made or a file not written (the reason on
 // standard error), 2 when the server cannot be reached, 64 on wrong arguments.
 
@@ -24,6 +26,7 @@
 #include <map>
 
 #include "platform/data/DBGeral.h"
+#include "platform/files/SafeFiles.h"
 #include "platform/settings/ClientSettings.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RequestRecord.h"
@@ -33,9 +36,11 @@ namespace headless {
 namespace {
 
 const char* const kSynopsis =
-    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY WORKBOOK\n"
+    "[--settings FILE] --supplier CODE --region CODE --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY [--replace] "
+    "WORKBOOK\n"
     "  sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE --buyer CODE "
-    "--from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR]";
+    "--from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] "
+    "[--replace]";
 
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -48,6 +53,7 @@ QDate dateArgument(const QString& text) {
 struct Arguments {
   std::map<QString, QString> single;
   QStringList suppliers, lines, positional;
+  bool replace = false;  ///< a file of a workbook's name may be replaced
 };
 
 // The options; false when one is unknown or lacks its value.
@@ -56,6 +62,10 @@ bool readArguments(const QStringList& arguments, Arguments& out) {
     const QString& a = arguments[i];
     if (!a.startsWith(QLatin1String("--"))) {
       out.positional << a;
+      continue;
+    }
+    if (a == QLatin1String("--replace")) {
+      out.replace = true;
       continue;
     }
     if (i + 1 >= arguments.size()) return false;
@@ -75,6 +85,13 @@ bool readArguments(const QStringList& arguments, Arguments& out) {
   return true;
 }
 
+sup::files::Existing existingOf(const Arguments& a) {
+  return a.replace ? sup::files::Existing::Replace : sup::files::Existing::Keep;
+}
+
+// Whether something has the name already: a refusal then says how to replace it.
+bool nameTaken(const QString& path) { return sup::files::Folder::holding(path).holds(sup::files::encodedName(path)); }
+
 int failed(const std::exception& e) {
   printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(e));
   return dynamic_cast<const sup::ESocketConnectionError*>(&e) ? kBrokenOff : 1;
@@ -82,15 +99,18 @@ int failed(const std::exception& e) {
 
 int workbookOnly(Arguments& a, QDate from, QDate to) {
   const QString path = QFileInfo(a.positional.first()).absoluteFilePath();
+  const bool taken = nameTaken(path);
   try {
     const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
     const roundtrip::Request r =
         catalogue.request(a.suppliers.first(), a.single["region"], a.single["buyer"], from, to);
-    roundtrip::writeRequestWorkbook(path, r);
+    roundtrip::writeRequestWorkbook(path, r, existingOf(a));
     std::printf("%s: %zu linhas\n", QDir::toNativeSeparators(path).toUtf8().constData(), r.lines.size());
     return 0;
   } catch (const std::exception& e) {
-    return failed(e);
+    const int code = failed(e);
+    if (!a.replace && taken) printReplaceHint(path);
+    return code;
   }
 }
 
@@ -124,6 +144,7 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
     record.lines.push_back(line);
   }
   const QDir folder(a.single.count(QStringLiteral("folder")) ? a.single["folder"] : QDir::currentPath());
+  QString takenPath;  // the workbook whose name was taken, when its write failed
   try {
     const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
     if (record.lines.empty()) {
@@ -146,13 +167,16 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
       workbooks[i].header.number = record.number;
       const QString path =
           folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i]));
-      roundtrip::writeRequestWorkbook(path, workbooks[i]);
+      if (!a.replace && nameTaken(path)) takenPath = path;
+      roundtrip::writeRequestWorkbook(path, workbooks[i], existingOf(a));
       printLine(stdout,
                 QStringLiteral("%1: %2 linhas").arg(QDir::toNativeSeparators(path)).arg(workbooks[i].lines.size()));
     }
     return 0;
   } catch (const std::exception& e) {
-    return failed(e);
+    const int code = failed(e);
+    if (!takenPath.isEmpty()) printReplaceHint(takenPath);
+    return code;
   }
 }
 

@@ -5,6 +5,7 @@
 //   sup-headless convert [--settings FILE] WORKBOOK
 
 #include <QApplication>
+#include <QDir>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -52,6 +53,11 @@ void printLine(FILE* stream, const QString& text) {
   const QByteArray bytes = (text + u'\n').toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
   std::fflush(stream);
+}
+
+void printReplaceHint(const QString& path) {
+  printLine(stderr, QStringLiteral("information: %1 ficou como estava; use --replace para substituí-lo.")
+                        .arg(QDir::toNativeSeparators(path)));
 }
 
 CommandRegistration::CommandRegistration(const char* name, const char* usage, Command command, const char* module) {

@@ -106,6 +106,25 @@ TEST_F(HeadlessCompare, PrintsTheMapAndExportsIt) {
             (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
   EXPECT_EQ(readAll(csv), readAll(QStringLiteral(SUP_SOURCE_DIR "/tests/map/golden/map-012.csv")));
   EXPECT_TRUE(readAll(xlsx).startsWith("PK"));
+
+  // The files are there now: kept, and the export refused, unless --replace is given.
+  for (const QString& path : {xlsx, csv}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the buyer's own");
+  }
+  const Outcome kept = run({"--region", "012", "--date", "2024-03-15", "--xlsx", xlsx, "--csv", csv});
+  EXPECT_EQ(kept.exitCode, 2);
+  ASSERT_FALSE(kept.err.isEmpty());
+  EXPECT_TRUE(kept.err[0].startsWith("error: ") && kept.err[0].contains("já existe")) << kept.err[0].toStdString();
+  EXPECT_TRUE(kept.err.join('\n').contains("--replace")) << kept.err.join('\n').toStdString();
+  EXPECT_EQ(readAll(xlsx), "the buyer's own");
+  EXPECT_EQ(readAll(csv), "the buyer's own");
+  const Outcome replaced = run({"--region", "012", "--date", "2024-03-15", "--xlsx", xlsx, "--csv", csv, "--replace"});
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err.join('\n').toStdString();
+  EXPECT_EQ(readAll(csv), readAll(QStringLiteral(SUP_SOURCE_DIR "/tests/map/golden/map-012.csv")));
+  EXPECT_TRUE(readAll(xlsx).startsWith("PK"));
+  EXPECT_EQ(QDir(work_.path()).entryList(QDir::Files | QDir::Hidden).filter("mapa").size(), 2);
 }
 
 TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {

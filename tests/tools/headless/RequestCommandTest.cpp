@@ -66,6 +66,25 @@ TEST_F(RequestCommand, WritesTheWorkbookAndSaysWhere) {
   EXPECT_EQ(roundtrip::readSheetTable(path).rows.size(), 6u);
 }
 
+TEST_F(RequestCommand, AnExistingWorkbookIsReplacedOnlyWithReplace) {
+  const QString path = dir.filePath(QStringLiteral("pedido.xlsx"));
+  {
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the buyer's own");
+  }
+  Outcome r = run(request("012"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("já existe")) && r.err.contains(QStringLiteral("--replace")))
+      << r.err.toStdString();
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "the buyer's own");
+  r = run(QStringList{QStringLiteral("--replace")} + request("012"));
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(roundtrip::readSheetTable(path).rows.size(), 6u);
+}
+
 TEST_F(RequestCommand, ARequestThatCannotBeMadeOrWrongArguments) {
   Outcome r = run(request("013"));
   EXPECT_EQ(r.exitCode, 1);
