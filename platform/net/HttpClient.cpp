@@ -1,12 +1,19 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 
 namespace sup::net {
 
@@ -31,7 +38,20 @@ struct Sink {
   std::string body;
   bool tooLarge = false;
   bool sized = false;
+  std::uint64_t headerBytes = 0;  // as they came, each line with its line end
+  bool framed = false;            // chunked or otherwise encoded: its bytes are not the body's
 };
+
+size_t countHeader(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  sink->headerBytes += n;
+  const auto startsWith = [&](std::string_view name) {
+    return n >= name.size() && ::strncasecmp(data, name.data(), name.size()) == 0;
+  };
+  if (startsWith("transfer-encoding:") || startsWith("content-encoding:")) sink->framed = true;
+  return n;
+}
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
@@ -115,6 +135,53 @@ HttpFailure::Kind kindOf(CURLcode code, bool connected) {
   }
 }
 
+// The socket of the connection libcurl keeps for the next request; CURL_SOCKET_BAD when it
+// keeps none.
+curl_socket_t keptSocket(CURL* handle) {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK) return CURL_SOCKET_BAD;
+  return socket;
+}
+
+// Whether anything waits to be read on a socket: bytes, or the server's close.
+bool hasInput(curl_socket_t socket) {
+  pollfd look{socket, POLLIN, 0};
+  return ::poll(&look, 1, 0) != 0;
+}
+
+// The bytes a TCP connection has received so far, read or not; nothing when the system does
+// not tell.
+std::optional<std::uint64_t> bytesReceived(curl_socket_t socket) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+      size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+    return std::nullopt;
+  return info.tcpi_bytes_received;
+}
+
+// An answer belongs to its call only when it ends exactly where its length says and nothing
+// came behind it: libcurl holds bytes it read past an answer's end for the next request on
+// the connection, where they would pass for that request's answer. On a plain connection the
+// bytes the connection received are those of its answers' headers and bodies, or some came
+// that no answer holds; on any connection, nothing waits to be read.
+bool answerEndedTheBytes(CURL* handle, const Sink& sink, std::size_t bodyBytes, bool tls,
+                         HttpClient::Delivered& delivered) {
+  const curl_socket_t socket = keptSocket(handle);
+  if (socket == CURL_SOCKET_BAD) {
+    delivered = {};
+    return true;  // libcurl closed it itself
+  }
+  long connects = 0;
+  curl_easy_getinfo(handle, CURLINFO_NUM_CONNECTS, &connects);
+  if (connects > 0 || delivered.socket != socket) delivered = {socket, 0};
+  delivered.bytes += sink.headerBytes + bodyBytes;
+  if (hasInput(socket)) return false;
+  if (tls || sink.framed) return true;  // framing and records: the counts do not compare
+  const std::optional<std::uint64_t> received = bytesReceived(socket);
+  return !received || *received == delivered.bytes;
+}
+
 }  // namespace
 
 HttpClient::HttpClient() {
@@ -126,6 +193,7 @@ HttpClient::HttpClient() {
 HttpClient::~HttpClient() { curl_easy_cleanup(handle_); }
 
 void HttpClient::reset() {
+  delivered_ = {};
   curl_easy_cleanup(handle_);
   handle_ = curl_easy_init();
   if (!handle_) throw std::bad_alloc();
@@ -133,6 +201,10 @@ void HttpClient::reset() {
 
 HttpResponse HttpClient::post(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
                               std::chrono::milliseconds timeout) {
+  // Bytes that came in after the last answer ended: that connection is closed, and this
+  // request goes on a new one.
+  if (const curl_socket_t kept = keptSocket(handle_); kept != CURL_SOCKET_BAD && hasInput(kept)) reset();
+
   HeaderList list;
   list.add("Content-Type: application/json; charset=utf-8");
   list.add("Expect:");  // no "100 Continue" round trip before a large body
@@ -155,6 +227,8 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body, c
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &countHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
@@ -175,6 +249,7 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body, c
   // The handle outlives this call; leave it pointing at nothing of ours.
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
 
@@ -202,6 +277,7 @@ HttpResponse HttpClient::post(const std::string& url, const std::string& body, c
   HttpResponse response;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(sink.body);
+  if (!answerEndedTheBytes(h, sink, response.body.size(), url.rfind("https:", 0) == 0, delivered_)) reset();
   return response;
 }
 

@@ -4,6 +4,7 @@
 // client serves one request at a time (any thread, one after the other).
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// Sends body to url and returns the whole answer, whatever its status; raises HttpFailure
-  /// when no whole answer arrives. headers are complete header lines ("Name: value").
+  /// when no whole answer arrives. headers are complete header lines ("Name: value"). A kept
+  /// connection is used again only when nothing came on it after its last answer ended.
   HttpResponse post(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
                     std::chrono::milliseconds timeout);
 
@@ -69,9 +71,16 @@ class HttpClient {
   /// The verification of https requests from now on.
   void setTls(TlsSettings tls) { tls_ = std::move(tls); }
 
+  /// What the kept connection has given as answers: the bytes of their headers and bodies.
+  struct Delivered {
+    int socket = -1;
+    std::uint64_t bytes = 0;
+  };
+
  private:
   CURL* handle_;
   TlsSettings tls_;
+  Delivered delivered_;
 };
 
 }  // namespace sup::net

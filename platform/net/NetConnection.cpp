@@ -178,12 +178,16 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
     case 413:
       throw tooLarge(response.body);
     default:
+      http.reset();  // what else the server sends on it is no answer either
       throw WireFailure{Kind::Protocol,
                         QStringLiteral("a resposta está fora do protocolo (HTTP %1)").arg(response.status)};
   }
   try {
     return jsonrpc::decodeAnswer(response.body, id, params.size());
   } catch (const jsonrpc::ProtocolViolation& v) {
+    // An answer that is not this call's (another call's id among them): the call's own answer
+    // may still come on that connection, and must not be taken for the next call's.
+    http.reset();
     throw WireFailure{Kind::Protocol, QStringLiteral("a resposta está fora do protocolo: %1").arg(v.reason())};
   } catch (const jsonrpc::RpcFault& fault) {
     throw WireFailure::fault(fault.code(), fault.message());

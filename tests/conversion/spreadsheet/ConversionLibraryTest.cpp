@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,6 +67,8 @@ class MemoryLookUps final : public sup03300::ConversionLookUps {
   std::map<QString, QString> brands{{QStringLiteral("00012"), QStringLiteral("FIXAFORTE")}};
   /// A look-up of this name fails as the database would.
   std::string failing;
+  /// A look-up of this name runs out of memory.
+  std::string outOfMemory;
 
   bool regionExists(const QString& code) override { return look("region") && regions.count(code); }
   bool buyerExists(const QString& code) override { return look("buyer") && buyers.count(code); }
@@ -91,6 +94,7 @@ class MemoryLookUps final : public sup03300::ConversionLookUps {
  private:
   bool look(const std::string& what) {
     events_.push_back(what);
+    if (what == outOfMemory) throw std::bad_alloc();
     if (what == failing) throw sup::EDatabaseError(QStringLiteral("Erro na consulta de teste."));
     return true;
   }
@@ -282,6 +286,22 @@ TEST_F(ConversionLibrary, EachFailureEndsInTheErrorTextAndLeavesNoFile) {
         << c.what << ": " << (checked.problems.empty() ? std::string("none") : str(checked.problems.front().message));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("falha.Cot")))) << c.what;
   }
+}
+
+// Out of memory is said in the buyer's words, by the import and by the check.
+TEST_F(ConversionLibrary, RunningOutOfMemoryIsSaidInPortuguese) {
+  const QString book = path(QStringLiteral("memoria.xlsx"));
+  const auto short_ = [](MemoryLookUps& db) { db.outOfMemory = "product"; };
+  const Outcome outcome = convert(book, workedExample(), short_);
+  EXPECT_EQ(str(outcome.result), str(sup03300::errorLine(catalogue, book, sup03300::outOfMemoryText())));
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("memoria.Cot"))));
+  try {
+    check(book, workedExample(), short_);
+    ADD_FAILURE() << "the check went on";
+  } catch (const sup::EInOutError& e) {
+    EXPECT_EQ(str(e.message()), str(sup03300::outOfMemoryText()));
+  }
+  EXPECT_FALSE(sup03300::outOfMemoryText().contains(QLatin1String("bad_alloc")));
 }
 
 TEST_F(ConversionLibrary, CollectingFindsEveryProblemWhereStoppingFindsTheFirst) {
