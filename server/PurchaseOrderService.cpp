@@ -208,7 +208,7 @@ class ApprovalRun {
   void checkRegisters() {
     if (c_.query("SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {a_.branch}).empty())
       refuse("Não foi possível gerar os pedidos: a filial " + a_.branch + " não está cadastrada.");
-    if (c_.query("SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {a_.buyer}).empty())
+    if (!a_.buyer.empty() && c_.query("SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {a_.buyer}).empty())
       refuse("Não foi possível gerar os pedidos: o comprador " + a_.buyer + " não está cadastrado.");
   }
 
@@ -223,7 +223,8 @@ class ApprovalRun {
             "IDTPFORPGTCOT, NRDIAPGFIXCOT, NRPARCPGTOCOT, IDUTDIAPGTCOT, NRITENS, VRTOTAL, IDSITUACAO, DTCRIACAO) "
             "SELECT " +
             (pg ? "nextval('SQ_PEDIDOCOMPRA'), " : "") +
-            "CAST(? AS VARCHAR(64)), CAST(? AS VARCHAR(4)), q.CDFORNECED, q.CDREGIAO, CAST(? AS VARCHAR(12)), "
+            "CAST(? AS VARCHAR(64)), CAST(? AS VARCHAR(4)), q.CDFORNECED, q.CDREGIAO, "
+            "COALESCE(NULLIF(CAST(? AS VARCHAR(12)), ''), q.CDOPERADOR), "
             "q.NRCOTACAO, CAST(? AS VARCHAR(10)), q.IDTPFRETCOT, q.CDFORMPGTO, q.IDTPFORPGTCOT, q.NRDIAPGFIXCOT, "
             "q.NRPARCPGTOCOT, q.IDUTDIAPGTCOT, CAST(? AS INTEGER), CAST(? AS NUMERIC(17,2)), 'A', CAST(? AS "
             "VARCHAR(20)) "

@@ -31,8 +31,8 @@ struct AwardedLine {
 struct Approval {
   std::string key;     // made by the client, the same for a retry of the same approval
   std::string branch;  // the branch that buys
-  std::string buyer;
-  std::string date;  // the orders' date, yyyy-mm-dd
+  std::string buyer;   // empty: each order takes its quotation's buyer
+  std::string date;    // the orders' date, yyyy-mm-dd
   std::vector<AwardedLine> lines;
 };
 

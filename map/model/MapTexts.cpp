@@ -116,3 +116,16 @@ QString importTime(const QString& utc, const sup::FormatSettings& settings) {
 }
 
 }  // namespace quotationmap::texts
+
+namespace quotationmap::texts {
+
+QString money(long long cents, const sup::FormatSettings& settings) {
+  // Whole reais and cents apart: a double would round large amounts.
+  const bool negative = cents < 0;
+  const long long magnitude = negative ? -cents : cents;
+  QString whole = sup::FormatFloat(u"#,##0", static_cast<double>(magnitude / 100), settings);
+  const QString fraction = QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+  return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + whole + settings.decimalSeparator + fraction;
+}
+
+}  // namespace quotationmap::texts

@@ -40,3 +40,8 @@ QString clockTime(QTime value);
 QString importTime(const QString& utc, const sup::FormatSettings& settings);
 
 }  // namespace quotationmap::texts
+
+namespace quotationmap::texts {
+/// An amount in cents as money: "R$ 1.234,56".
+QString money(long long cents, const sup::FormatSettings& settings);
+}  // namespace quotationmap::texts

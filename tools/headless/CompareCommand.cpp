@@ -14,16 +14,13 @@
 // message is printed), 64 for wrong arguments.
 
 #include <QAbstractItemModel>
-#include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QTableView>
 #include <cstdio>
 
 #include "platform/files/SafeFiles.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
+#include "tools/headless/MapPicks.h"
 
 namespace headless {
 namespace {
@@ -99,64 +96,25 @@ void printMap(const QAbstractItemModel& model) {
 }
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
-  QString region, buyer, date, rate, xlsx, csv;
-  bool regionGiven = false, buyerGiven = false, rateGiven = false, replace = false;
+  MapPicks picks;
+  QString xlsx, csv;
+  bool replace = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (picks.take(arguments, i)) continue;
     const QString& option = arguments[i];
     if (option == QLatin1String("--replace")) {
       replace = true;
       continue;
     }
-    QString* target = option == QLatin1String("--region")  ? &region
-                      : option == QLatin1String("--buyer") ? &buyer
-                      : option == QLatin1String("--date")  ? &date
-                      : option == QLatin1String("--rate")  ? &rate
-                      : option == QLatin1String("--xlsx")  ? &xlsx
-                      : option == QLatin1String("--csv")   ? &csv
-                                                           : nullptr;
-    if (!target || i + 1 >= arguments.size()) {
-      return usageError("compare");
-    }
+    QString* target = option == QLatin1String("--xlsx") ? &xlsx : option == QLatin1String("--csv") ? &csv : nullptr;
+    if (!target || i + 1 >= arguments.size()) return usageError("compare");
     *target = arguments[++i];
-    regionGiven = regionGiven || target == &region;
-    buyerGiven = buyerGiven || target == &buyer;
-    rateGiven = rateGiven || target == &rate;
   }
-  if (!regionGiven || region.isEmpty()) {
-    return usageError("compare");
-  }
+  if (!picks.regionGiven || picks.region.isEmpty()) return usageError("compare");
+  if (const std::optional<int> failed = queryMap(session, picks)) return *failed;
   TfrmMapaCotacao* screen = session.mapScreen();
-  if (!screen) {
-    printLine(stderr, QStringLiteral("error: a tela não tem os controles do mapa de cotação."));
-    return kBrokenOff;
-  }
-  QComboBox* dates = screen->cbxData;
   QTableView* table = screen->grdMapa;
   QLabel* summary = screen->lblResumo;
-  if (!screen->selectRegion(region)) {
-    printLine(stderr, QStringLiteral("error: Região %1 não cadastrada.").arg(region));
-    return kBrokenOff;
-  }
-  if (!screen->selectBuyer(buyerGiven ? buyer : QString())) {
-    printLine(stderr, QStringLiteral("error: Comprador %1 não cadastrado.").arg(buyer));
-    return kBrokenOff;
-  }
-  if (!date.isEmpty()) dates->setEditText(date);
-  if (rateGiven) {
-    const QString refusal = screen->typeRate(rate);
-    if (!refusal.isEmpty()) {
-      printLine(stderr, QStringLiteral("error: ") + refusal);
-      return kBrokenOff;
-    }
-  }
-
-  bool brokenOff = false;
-  const QMetaObject::Connection listening = QObject::connect(sup::Application(), &sup::TApplication::exceptionHandled,
-                                                             [&](const QString&, bool) { brokenOff = true; });
-  sup::guarded([&] { screen->sbtConfirmaClick(screen); });
-  QApplication::processEvents();
-  QObject::disconnect(listening);
-  if (brokenOff) return kBrokenOff;
 
   const QAbstractItemModel* model = table->model();
   if (model->rowCount() > 0) printMap(*model);

@@ -1,0 +1,94 @@
+// sup-headless orders [--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR]
+//                     [--cancel N [--reason TEXT]]
+//
+// The purchase orders without a display: a line per order, newest first (number, date,
+// supplier, items, total, state), of one supplier or all, in one state or all. --pdf writes
+// each listed order's document to DIR as pedido-N.pdf (an existing file is never replaced);
+// --cancel cancels an open order first.
+//
+// Exit code: 0 when orders were listed, 1 when none, 2 when an error broke it off (its message
+// is printed), 64 for wrong arguments.
+
+#include <QDir>
+
+#include "map/model/MapTexts.h"
+#include "map/orders/OrderDocuments.h"
+#include "map/orders/PurchaseOrders.h"
+#include "platform/core/Exceptions.h"
+#include "platform/net/NetConnection.h"
+#include "platform/settings/ClientSettings.h"
+#include "tools/headless/HeadlessSession.h"
+
+namespace headless {
+namespace {
+
+QString stateName(const QString& state) {
+  if (state == QLatin1String("A")) return QStringLiteral("aberto");
+  if (state == QLatin1String("E")) return QStringLiteral("enviado");
+  if (state == QLatin1String("C")) return QStringLiteral("cancelado");
+  return state;
+}
+
+int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
+  QString supplier, state, pdf, cancel, reason;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& option = arguments[i];
+    QString* target = option == QLatin1String("--supplier") ? &supplier
+                      : option == QLatin1String("--state")  ? &state
+                      : option == QLatin1String("--pdf")    ? &pdf
+                      : option == QLatin1String("--cancel") ? &cancel
+                      : option == QLatin1String("--reason") ? &reason
+                                                            : nullptr;
+    if (!target || i + 1 >= arguments.size()) return usageError("orders");
+    *target = arguments[++i];
+  }
+  if (!state.isEmpty() && state != QLatin1String("A") && state != QLatin1String("E") && state != QLatin1String("C"))
+    return usageError("orders");
+  const sup::FormatSettings& settings = sup::formatSettings();
+  sup::TNetConnection connection;
+  connection.SetServerName(QLatin1String(purchaseorders::kServerObject));
+  connection.SetThrowException(true);
+  connection.BeforeConnect = [&connection](QObject*) {
+    connection.SetHost(sup::WebURL());
+    connection.SetPort(sup::WebPort());
+  };
+  try {
+    connection.SetConnected(true);
+    purchaseorders::OrderClient client(connection);
+    if (!cancel.isEmpty()) {
+      client.cancel(cancel.toLongLong(), reason);
+      printLine(stderr, QStringLiteral("information: Pedido nº %1 cancelado.").arg(cancel));
+    }
+    std::vector<purchaseorders::PurchaseOrder> orders = client.orders(supplier, state);
+    for (purchaseorders::PurchaseOrder& order : orders) {
+      printLine(stdout, QStringLiteral("%1  %2  %3  %4 item(ns)  %5  %6")
+                            .arg(order.number)
+                            .arg(quotationmap::texts::date(order.date, settings), order.displayName())
+                            .arg(order.itemCount)
+                            .arg(quotationmap::texts::money(purchaseorders::centsOf(order.total), settings),
+                                 stateName(order.state)));
+      if (pdf.isEmpty()) continue;
+      client.readLines(order);
+      const QString path = QDir(pdf).filePath(QStringLiteral("pedido-%1.pdf").arg(order.number));
+      const QString failure =
+          purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), settings), path, false,
+                                   QStringLiteral("Pedido de compra nº %1").arg(order.number));
+      if (!failure.isEmpty()) {
+        printLine(stderr, QStringLiteral("error: ") + failure);
+        return kBrokenOff;
+      }
+      printLine(stderr, QStringLiteral("information: Pedido gravado em %1.").arg(path));
+    }
+    return orders.empty() ? 1 : 0;
+  } catch (const sup::Exception& failure) {
+    printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(failure));
+    return kBrokenOff;
+  }
+}
+
+const CommandRegistration registration(
+    "orders", "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--cancel N [--reason TEXT]]",
+    ordersCommand, "SUP03310");
+
+}  // namespace
+}  // namespace headless
