@@ -387,8 +387,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // A request begins with its first byte; empty lines before a request line are skipped.
+  // While the server stops, a kept-alive connection still waits for its next request, which
+  // is answered with Connection: close; the stop closes what is still idle at its end.
   void nextRequest() {
-    if (!first_ && core_.draining) return close();
     if (first_)
       armTimer(std::min(headersBy_, requestBy_));
     else

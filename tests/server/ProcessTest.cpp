@@ -146,8 +146,7 @@ TEST(Process, SigtermLetsTheRequestUnderWayFinish) {
 }
 
 // The signals an operator sends: SIGHUP takes a new token, certificate and key and a log file
-// moved away by log rotation; SIGUSR1 and SIGUSR2 do nothing; SIGTERM answers the request
-// that comes on a kept-alive connection while it stops.
+// moved away by log rotation; SIGUSR1 and SIGUSR2 do nothing.
 TEST(Process, SignalsAnOperatorSends) {
   TestDatabase database(Engine::Sqlite);
   TempFolder folder;
@@ -202,28 +201,58 @@ TEST(Process, SignalsAnOperatorSends) {
   EXPECT_TRUE(fileComesToHold(file("log"), "reload failed"));
   EXPECT_EQ(answers("two.pem", "second-token"), 200);
 
-  // A request on a kept-alive connection while the server stops is answered, with
-  // Connection: close, not dropped.
-  RpcClient kept(url);
-  kept.setCertificateAuthority(file("two.pem"));
-  kept.setBearer("second-token");
-  ASSERT_EQ(kept.post(R"({"jsonrpc":"2.0","id":2,"method":"system.objects","params":[]})").status, 200);
   server.signal(SIGTERM);
-  ASSERT_TRUE(fileComesToHold(file("log"), "stopping on SIGTERM"));
-  for (int probe; (probe = openSocket(server.port())) >= 0;) ::close(probe);  // no longer accepting
-  const HttpAnswer last = kept.post(R"({"jsonrpc":"2.0","id":3,"method":"system.objects","params":[]})");
-  EXPECT_EQ(last.status, 200);
-  EXPECT_EQ(last.headers.count("connection") ? last.headers.at("connection") : "", "close");
   EXPECT_EQ(server.wait(), 0) << server.errorOutput();
   // The lines before the rotation stay in the file moved away; no token in either.
   EXPECT_TRUE(fileComesToHold(file("log.1"), "ignoring SIGUSR1"));
-  EXPECT_TRUE(fileComesToHold(file("log"), "id=3"));
   for (const char* name : {"log", "log.1"}) {
     std::ostringstream text;
     text << std::ifstream(file(name)).rdbuf();
     EXPECT_EQ(text.str().find("-token"), std::string::npos) << text.str();
     if (HasFailure()) ADD_FAILURE() << name << ":\n" << text.str();
   }
+}
+
+// One answer read from a kept-alive connection: its head and its body of Content-Length bytes.
+std::string oneAnswer(int socket) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const size_t head = text.find("\r\n\r\n");
+    if (head != std::string::npos) {
+      const size_t length = text.find("Content-Length: ");
+      const size_t body = length == std::string::npos ? 0 : std::stoul(text.substr(length + 16));
+      if (text.size() >= head + 4 + body) return text;
+    }
+    const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// A request that comes on a kept-alive connection while the server stops is answered, with
+// Connection: close, not lost with the connection.
+TEST(Process, SigtermAnswersARequestOnAKeptAliveConnection) {
+  TestDatabase database(Engine::Sqlite);
+  ServerProcess server({"--database", database.location()});
+  const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"system.objects","params":[]})";
+  const std::string request =
+      "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const int kept = openSocket(server.port());
+  ASSERT_GE(kept, 0);
+  ASSERT_EQ(::send(kept, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  const std::string first = oneAnswer(kept);
+  EXPECT_EQ(first.substr(0, 15), "HTTP/1.1 200 OK") << first;
+  EXPECT_EQ(first.find("Connection: close"), std::string::npos) << first;
+
+  server.signal(SIGTERM);
+  for (int probe; (probe = openSocket(server.port())) >= 0;) ::close(probe);  // no longer accepting
+  ASSERT_EQ(::send(kept, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  const std::string last = oneAnswer(kept);
+  EXPECT_EQ(last.substr(0, 15), "HTTP/1.1 200 OK") << last;
+  EXPECT_NE(last.find("Connection: close"), std::string::npos) << last;
+  ::close(kept);
+  EXPECT_EQ(server.wait(), 0) << server.errorOutput();
 }
 
 class Kill : public ::testing::TestWithParam<Engine> {};
