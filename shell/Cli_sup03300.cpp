@@ -10,6 +10,7 @@
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
+#include "platform/ui/ShownTextDelegate.h"
 #include "shell/ImportGlyph.h"
 #include "shell/MessageCatalogue.h"
 
@@ -153,6 +154,8 @@ void TfrmImpPedCol::buildControls() {
   Label1 = label(panErro, "Label1", QRect(0, 0, 869, 13), QStringLiteral("Arquivo(s) com erro (sem produto cotado)"));
   lstErro = new QListWidget(panErro);
   lstErro->setObjectName(QStringLiteral("lstErro"));
+  // Its lines carry names and the service's messages as they came.
+  lstErro->setItemDelegate(new sup::ShownTextDelegate(lstErro));
   lstErro->setGeometry(0, 13, 869, 52);
   lstErro->setUniformItemSizes(true);
   // A long line scrolls sideways instead of losing its end.

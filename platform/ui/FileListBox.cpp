@@ -7,12 +7,14 @@
 #include <algorithm>
 
 #include "platform/files/NativeNames.h"
+#include "platform/ui/ShownTextDelegate.h"
 
 namespace sup {
 
 TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent), mask_(QStringLiteral("*.*")) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformItemSizes(true);
+  setItemDelegate(new ShownTextDelegate(this));
 }
 
 void TFileListBox::setItemHeight(int height) {

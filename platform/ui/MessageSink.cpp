@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/settings/ClientContext.h"
+#include "platform/text/ShownText.h"
 
 namespace sup {
 namespace {
@@ -86,7 +87,8 @@ TMsgDlgBtn DialogMessageSink::show(TMsgDlgType type, const QString& text, TMsgDl
 TMsgDlgBtn HeadlessMessageSink::show(TMsgDlgType type, const QString& text, TMsgDlgButtons buttons) {
   record(type, text);
   if (print_) {
-    const QByteArray line = (messageKindName(type) + QStringLiteral(": ") + text + u'\n').toUtf8();
+    // One line for each message: what it carries from outside is shown escaped.
+    const QByteArray line = (messageKindName(type) + QStringLiteral(": ") + shownText(text) + u'\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
   }

@@ -2,6 +2,7 @@
 // the error lines of files that are not submitted, the success message, the file list read
 // again, and the screen's sizes on every way out.
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "ImportScreen.h"
@@ -106,6 +107,22 @@ TEST_F(ImportRun, EachNameGoesItsWay) {
   EXPECT_TRUE(exists("f.xlsbak"));
   EXPECT_FALSE(shownTexts().contains(kSuccess));
   EXPECT_EQ(entries(), (QStringList{"A.XLS", "b.xlsx", "c.Xlsm", "f.xlsbak"}));
+}
+
+// A name with an escape, a line break and a direction override keeps its characters in the
+// list's line (the run works on the very name) and is drawn with them escaped.
+TEST_F(ImportRun, AHostileNameIsListedAsItIsAndDrawnEscaped) {
+  const QString name = QStringLiteral("x\x1b[2J\ny") + QChar(0x202E) + QStringLiteral(".xlsbak");
+  write(name, "X\r\n");
+  select();
+  press();
+  const QStringList lines = errorLines();
+  ASSERT_EQ(lines.size(), 1) << str(lines.join('\n'));
+  EXPECT_EQ(lines.first(), pathOf(name));
+  const QModelIndex first = lstErro->model()->index(0, 0);
+  const auto* drawn = qobject_cast<const QStyledItemDelegate*>(lstErro->itemDelegateForIndex(first));
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->displayText(first.data(), QLocale()), pathOf(QStringLiteral("x\\x1b[2J\\ny\\u202e.xlsbak")));
 }
 
 TEST_F(ImportRun, ALongPathOfAFileOfNeitherKindIsSplitInto155CharacterLines) {

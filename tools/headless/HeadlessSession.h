@@ -58,7 +58,8 @@ constexpr int kUsage = 64;     // its arguments do not read
 /// gives kUsage.
 int usageError(const char* name);
 
-/// Writes `text` and a line end to `stream`, in UTF-8, at once.
+/// Writes `text` and a line end to `stream`, in UTF-8, at once: one line, whatever it holds (its
+/// controls and direction overrides escaped, sup::shownText).
 void printLine(FILE* stream, const QString& text);
 
 /// After a write refused because path is there: how to have it replaced (on standard error).

@@ -105,7 +105,7 @@ int workbookOnly(Arguments& a, QDate from, QDate to) {
     const roundtrip::Request r =
         catalogue.request(a.suppliers.first(), a.single["region"], a.single["buyer"], from, to);
     roundtrip::writeRequestWorkbook(path, r, existingOf(a));
-    std::printf("%s: %zu linhas\n", QDir::toNativeSeparators(path).toUtf8().constData(), r.lines.size());
+    printLine(stdout, QStringLiteral("%1: %2 linhas").arg(QDir::toNativeSeparators(path)).arg(r.lines.size()));
     return 0;
   } catch (const std::exception& e) {
     const int code = failed(e);

@@ -5,13 +5,14 @@
 #include <cstdio>
 
 #include "import/result/ResultExport.h"
+#include "platform/text/ShownText.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
 namespace {
 
 void printError(const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
+  const QByteArray bytes = (sup::shownText(text) + u'\n').toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
   std::fflush(stderr);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "tools/headless/HeadlessSession.h"
@@ -50,7 +51,7 @@ int usageError(const char* name) {
 }
 
 void printLine(FILE* stream, const QString& text) {
-  const QByteArray bytes = (text + u'\n').toUtf8();
+  const QByteArray bytes = (sup::shownText(text) + u'\n').toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
   std::fflush(stream);
 }
@@ -114,8 +115,7 @@ int main(int argc, char* argv[]) {
   sup::TApplication application;
   headless::HeadlessSession session;
   if (!session.open(settingsPath, QString::fromLatin1(entry.module))) {
-    const QByteArray text = session.errorText().toUtf8();
-    std::fprintf(stderr, "error: %s\n", text.constData());
+    headless::printLine(stderr, QStringLiteral("error: ") + session.errorText());
     return headless::kBrokenOff;
   }
   return entry.command(session, arguments, settingsPath);

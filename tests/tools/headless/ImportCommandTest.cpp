@@ -154,6 +154,33 @@ TEST_F(HeadlessImport, ErrorLinesArePrintedAndExitOne) {
   EXPECT_TRUE(exists("a.cot"));
 }
 
+// Names and service texts from outside reach the terminal escaped: one line per problem, no
+// raw escape, line break or direction override.
+TEST_F(HeadlessImport, OutsideTextsArePrintedEscapedOneLineEach) {
+  const QString hostile = QStringLiteral("a\x1b[2Jb\nc") + QChar(0x202E) + QStringLiteral(".cot");
+  write(hostile);
+  server.answerNext(kImportar, Reply::errorRows({{{"CDARVPROD",
+                                                   "10\x1b]0;x\x07\r\n12"
+                                                   "\xe2\x80\xae"
+                                                   "34"},
+                                                  {"DSERRO", "X1"}}}));
+  const Outcome o = run({folder});
+  EXPECT_EQ(o.exitCode, 1) << describe(o);
+  const QString shownName = QDir(folder).filePath(QStringLiteral("a\\x1b[2Jb\\nc\\u202e.cot"));
+  ASSERT_EQ(o.out.size(), 1) << describe(o);
+  EXPECT_TRUE(o.out[0].startsWith(shownName + ", com erro: \"Produto 10\\x1b]0;x\\x07\\r\\n12\\u202e34 "))
+      << describe(o);
+  for (const QString& line : o.out + o.err) {
+    for (const QChar c : line) EXPECT_TRUE(c.unicode() >= 0x20 && c.unicode() != 0x202E) << describe(o);
+  }
+  EXPECT_TRUE(exists(hostile));
+
+  server.answerNext(kImportar, Reply::error(-32000, "Filial\x1b[31m central\r\nnão cadastrada."));
+  const Outcome broken = run({folder});
+  EXPECT_EQ(broken.exitCode, 2) << describe(broken);
+  EXPECT_EQ(broken.err, QStringList{"error: Filial\\x1b[31m central\\r\\nnão cadastrada."}) << describe(broken);
+}
+
 TEST_F(HeadlessImport, WhatKeepsAFileFromBeingImportedOrRenamedIsALineAndExitOne) {
   // a.cot is imported but a.cok is taken; c.xls stands beside the supplier's own c.Cot; d.cot
   // is past the limit of the settings; e.cot is imported and renamed.
