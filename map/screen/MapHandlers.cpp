@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <algorithm>
 #include <set>
 
@@ -223,3 +224,46 @@ void TfrmMapaCotacao::exportByDialog(bool xlsx) {
 
 void TfrmMapaCotacao::sbtExportaXlsxClick(QObject*) { exportByDialog(true); }
 void TfrmMapaCotacao::sbtExportaCsvClick(QObject*) { exportByDialog(false); }
+
+namespace {
+
+// Whether two maps are the same answer: the same picks, rate and stored quotations.
+bool sameMap(const quotationmap::QuotationMap& a, const quotationmap::QuotationMap& b) {
+  if (a.region != b.region || a.buyer != b.buyer || a.date != b.date || a.monthlyRatePercent != b.monthlyRatePercent ||
+      a.columns.size() != b.columns.size() || a.rows.size() != b.rows.size())
+    return false;
+  for (size_t c = 0; c < a.columns.size(); ++c)
+    if (a.columns[c].number != b.columns[c].number || a.columns[c].importedAt != b.columns[c].importedAt) return false;
+  return true;
+}
+
+}  // namespace
+
+quotationmap::AwardWindow* TfrmMapaCotacao::openAward() {
+  if (mapModel->map().empty()) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemMapaAdj")), true);
+  // One award window, on the map it was made on; a map queried since gets a new one.
+  auto* window = findChild<quotationmap::AwardWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (window && !sameMap(window->map(), mapModel->map())) {
+    delete window;
+    window = nullptr;
+  }
+  if (!window) {
+    window = new quotationmap::AwardWindow(mapModel->map(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    const QString reasonCaption = msgPadrao->Msg(QStringLiteral("Motivo"));
+    window->AskReason = [window, reasonCaption](const QString& question) {
+      return QInputDialog::getText(window, reasonCaption, question);
+    };
+    window->Confirm = [](const QString& question) {
+      return sup::messageSink().show(sup::TMsgDlgType::mtConfirmation, question, sup::mbYes | sup::mbNo) == sup::mbYes;
+    };
+    window->Tell = [](const QString& text, bool failed) {
+      sup::messageSink().show(failed ? sup::TMsgDlgType::mtError : sup::TMsgDlgType::mtInformation, text, sup::mbOK);
+    };
+  }
+  window->show();
+  window->raise();
+  return window;
+}
+
+void TfrmMapaCotacao::sbtAdjudicaClick(QObject*) { openAward(); }

@@ -126,6 +126,9 @@ void TfrmMapaCotacao::buildControls() {
   filters->addStretch(1);
   filters->addWidget(sbtExportaXlsx);
   filters->addWidget(sbtExportaCsv);
+  sbtAdjudica = new QPushButton(msgPadrao->Msg(QStringLiteral("Adjudicar")), grbDadosRel);
+  sbtAdjudica->setObjectName(QStringLiteral("sbtAdjudica"));
+  filters->addWidget(sbtAdjudica);
   body->addLayout(filters);
 
   // The map and the detail pane.
@@ -190,6 +193,7 @@ void TfrmMapaCotacao::buildControls() {
   sup::connectGuarded(sbtExportaXlsx, &QPushButton::clicked, this,
                       [this](bool) { sbtExportaXlsxClick(sbtExportaXlsx); });
   sup::connectGuarded(sbtExportaCsv, &QPushButton::clicked, this, [this](bool) { sbtExportaCsvClick(sbtExportaCsv); });
+  sup::connectGuarded(sbtAdjudica, &QPushButton::clicked, this, [this](bool) { sbtAdjudicaClick(sbtAdjudica); });
   sup::connectGuarded(cbxRegiao, &QComboBox::activated, this, [this](int) { cbxRegiaoChange(cbxRegiao); });
   sup::connectGuarded(cbxComprador, &QComboBox::activated, this, [this](int) { cbxCompradorChange(cbxComprador); });
   sup::connectGuarded(cbxData, &QComboBox::activated, this, [this](int) { cbxDataChange(cbxData); });

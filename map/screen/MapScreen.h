@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "map/screen/AwardWindow.h"
 #include "map/screen/MapTableModel.h"
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
@@ -35,6 +36,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   quotationmap::RateBox* spnTaxa;
   QPushButton* sbtExportaXlsx;
   QPushButton* sbtExportaCsv;
+  QPushButton* sbtAdjudica;
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
   QLabel* lblResumo;
@@ -68,6 +70,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// Takes the monthly rate as the buyer types it in "Taxa mensal"; an empty text when taken,
   /// else why it was refused (the last good rate stays).
   Q_INVOKABLE virtual QString typeRate(const QString& text);
+  /// "Adjudicar...": opens the award of the map shown in a window of its own (the one open
+  /// already, when it was made on the same map); raises when no map is shown.
+  virtual quotationmap::AwardWindow* openAward();
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
@@ -76,6 +81,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   virtual void sbtConfirmaClick(QObject* sender = nullptr);
   void sbtExportaXlsxClick(QObject* sender = nullptr);
   void sbtExportaCsvClick(QObject* sender = nullptr);
+  void sbtAdjudicaClick(QObject* sender = nullptr);
   void cbxRegiaoChange(QObject* sender = nullptr);
   void cbxCompradorChange(QObject* sender = nullptr);
   void cbxDataChange(QObject* sender = nullptr);
