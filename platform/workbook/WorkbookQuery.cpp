@@ -339,6 +339,8 @@ bool TWorkbookQuery::readHeader() {
   workbook::Row names;
   if (!sheet_->next(names)) return false;  // a sheet without any value: no column, no row
   currentRow_ = names.index;
+  // A cell beyond the row of names belongs to no column: it is never read.
+  sheet_->limitColumns(static_cast<std::uint32_t>(names.cells.size()));
   for (std::size_t i = 0; i < names.cells.size(); ++i) {
     QString name = cellText(names.cells[i], date1904());
     if (name.isEmpty()) name = QStringLiteral("F%1").arg(i + 1);

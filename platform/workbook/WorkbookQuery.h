@@ -29,6 +29,9 @@
 // Values. Each cell is read by the type it is stored with; no type is guessed for a
 // column. A field reads as text, as a date and time, or as a number (TWorkbookField).
 //
+// A cell to the right of the row of names belongs to no column and is read past, not kept:
+// a row that holds nothing else reads as a row that holds nothing.
+//
 // Streaming. One row is held at a time; First() reads the sheet again from its start,
 // so memory does not grow with the number of rows.
 //

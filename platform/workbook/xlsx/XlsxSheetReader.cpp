@@ -192,6 +192,10 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
   nextColumn = column + 1;
   if (++cellsThisPass_ > maxCells_) throw errors::tooManyCells(maxCells_);
   stream_.gaveData();
+  if (column >= columnLimit_) {
+    if (!scanner_.selfClosing()) scanner_.skipElement();
+    return;
+  }
   const CellType type = cellType(scanner_.attribute("t"));
   bool dateStyle = false;
   if (const auto* s = scanner_.attribute("s")) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/xlsx/Limits.h"
 #include "platform/workbook/xlsx/SharedStrings.h"
 #include "platform/workbook/xlsx/XmlScanner.h"
 #include "platform/workbook/xlsx/ZipPackage.h"
@@ -31,6 +32,7 @@ class XlsxSheetReader final : public SheetReader {
   /// passed over; a row ends at its last cell with a value.
   bool next(Row& row) override;
   void rewind() override;
+  void limitColumns(std::uint32_t count) override { columnLimit_ = count; }
 
  private:
   enum class Phase { BeforeData, InData, Done };
@@ -50,6 +52,7 @@ class XlsxSheetReader final : public SheetReader {
   std::uint64_t rowsThisPass_ = 0;
   std::uint64_t cellsThisPass_ = 0;
   std::uint64_t maxCells_;
+  std::uint32_t columnLimit_ = limits::kMaxColumns;
   std::string value_;  // the <v> of the current cell
   // Texts of the current row that are not shared strings; the cells get views into it
   // once the row is complete, as it may grow while the row is read.

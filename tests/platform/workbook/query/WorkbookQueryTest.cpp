@@ -393,6 +393,26 @@ TEST_F(WorkbookQueryTest, EverySheetRowBelowTheNamesIsADataRowUpToTheLastValue) 
   EXPECT_FALSE(query.IsEmpty());
 }
 
+// A cell to the right of the row of names belongs to no column: a row that holds nothing
+// else holds nothing, and one after the last value is no data row.
+TEST_F(WorkbookQueryTest, CellsBeyondTheNamesAreNoPartOfTheTable) {
+  auto far = [](sup::test::xlsx::Row row) {
+    row.resize(16384);
+    row.back() = Cell("longe");
+    return row;
+  };
+  open(xlsxRows({{"A", "B"}, far({"r2"}), far({}), {"r4", 4}, far({})}));
+  EXPECT_EQ(query.FieldNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  const char* expected[] = {"r2", "", "r4"};
+  for (int row = 2; row <= 4; ++row) {
+    ASSERT_FALSE(query.Eof()) << row;
+    EXPECT_EQ(query.SheetRow(), row);
+    EXPECT_EQ(utf8(query.FieldByName(QStringLiteral("A")).AsString()), expected[row - 2]) << row;
+    query.Next();
+  }
+  EXPECT_TRUE(query.Eof());
+}
+
 TEST_F(WorkbookQueryTest, NamesWithoutDataRowsAndSheetsWithoutValues) {
   open(xlsxRows({{"REGIAO", "NOME_REGIAO"}}));
   EXPECT_TRUE(query.Active());
