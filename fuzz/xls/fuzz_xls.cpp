@@ -2,12 +2,15 @@
 // twice (rewind). A workbook::Error is the expected answer to a bad input; anything else
 // (a crash, a sanitizer report, another exception, a leak, a hang) is a finding.
 //
-// An input whose first byte is odd is a workbook stream: the rest is wrapped in a sound
-// compound file first, so that mutations reach the records instead of breaking the
-// container. Any other input is the file itself.
+// An input that begins with the compound file's signature is a .xls file as it stands, so
+// that real workbooks are seeds as they are. Any other input begins with a mode byte: when it
+// is odd the rest is a workbook stream, wrapped in a sound compound file first so that
+// mutations reach the records instead of breaking the container; when it is even the rest is
+// the file itself.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/workbook/WorkbookReader.h"
@@ -29,8 +32,14 @@ std::size_t touch(const workbook::Row& row) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if ((data[0] & 1) != 0) bytes = xlstest::xlsFile(bytes, (data[0] & 2) != 0 ? "Book" : "Workbook");
+  static constexpr unsigned char kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::string bytes;
+  if (size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0) {
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+  } else {
+    bytes.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if ((data[0] & 1) != 0) bytes = xlstest::xlsFile(bytes, (data[0] & 2) != 0 ? "Book" : "Workbook");
+  }
   volatile std::size_t sink = 0;
   try {
     auto book = workbook::openXlsMemory(std::move(bytes));
