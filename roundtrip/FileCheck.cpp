@@ -150,9 +150,15 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
                    [](const CellProblem& a, const CellProblem& b) { return a.sheetRow < b.sheetRow; });
   result.outcome = result.problems.empty() ? FileCheckResult::Outcome::Clean : FileCheckResult::Outcome::Problems;
   if (!result.problems.empty() && check.sheet) {
-    result.annotatedCopy =
-        writeAnnotatedCopy(result.file, parts.correctionsFolder, tableOf(*check.sheet), result.problems,
-                           {QFileInfo(result.file).fileName(), QDateTime::currentDateTime(), check.rules.productRows});
+    // The file was checked: a copy that cannot be written (a link where its folder goes, a
+    // full disk) is a line of its own, the problems stay.
+    try {
+      result.annotatedCopy = writeAnnotatedCopy(
+          result.file, parts.correctionsFolder, tableOf(*check.sheet), result.problems,
+          {QFileInfo(result.file).fileName(), QDateTime::currentDateTime(), check.rules.productRows});
+    } catch (const sup::EInOutError& e) {
+      result.copyFailure = e.message();
+    }
   }
 }
 
@@ -204,6 +210,7 @@ QStringList problemLines(const FileCheckResult& result) {
       lines << texts::kLineCell().arg(file, QString::number(p.sheetRow), p.column, p.message);
     }
   }
+  if (!result.copyFailure.isEmpty()) lines << texts::kCopyNotWritten().arg(file, result.copyFailure);
   return lines;
 }
 

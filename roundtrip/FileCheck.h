@@ -39,6 +39,7 @@ struct FileCheckResult {
   Outcome outcome = Outcome::NotChecked;
   std::vector<CellProblem> problems;  ///< sheet rows for a workbook; row 0 for a quotation file
   QString annotatedCopy;              ///< where the annotated copy went, if one was written
+  QString copyFailure;                ///< why the annotated copy of a workbook with problems was not written
   QString failure;                    ///< why the file could not be checked (NotChecked)
   int productRows = 0;
 };

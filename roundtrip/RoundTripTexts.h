@@ -38,6 +38,7 @@ inline QString kSummaryCutTexts() { return sup::userText("anotada.textosCortados
 inline QString kSummaryProblemColumnMoved() { return sup::userText("anotada.colunaProblemaMovida"); }
 inline QString kSummaryProblemColumnMissing() { return sup::userText("anotada.colunaProblemaSemLugar"); }
 inline QString kSummaryRowProblem() { return sup::userText("anotada.problemaDaLinha"); }
+inline QString kCopyNotWritten() { return sup::userText("verificacao.copiaNaoGravada"); }
 inline QString kCorrectionsFolderIsLink() { return sup::userText("anotada.pastaELink"); }
 inline QString kInstructionSupplier() { return sup::userText("pedido.instrucaoFornecedor"); }
 inline QString kInstructionRegion() { return sup::userText("pedido.instrucaoRegiao"); }

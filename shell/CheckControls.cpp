@@ -80,7 +80,7 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
     file.name = flbArquivo->Items(i);
     file.kind = sup03300::fileKindOfName(file.name);
     file.outcome = outcomeOf(checked);
-    file.reason = checked.failure;
+    file.reason = checked.failure.isEmpty() ? checked.copyFailure : checked.failure;
     file.newName = QDir::toNativeSeparators(checked.annotatedCopy);
     file.lines = roundtrip::problemLines(checked);
     file.time = QDateTime::currentDateTime();

@@ -118,8 +118,9 @@ class CheckCommand : public ::testing::Test {
 };
 
 // The worked example's first row with a product that is not registered (so that no service is
-// asked), then one value in the sheet's last column on each of 100,000 rows.
-void writeWideWorkbook(const std::string& path) {
+// asked), then one value in the sheet's last column on each of 100,000 rows (or as many as
+// asked).
+void writeWideWorkbook(const std::string& path, lxw_row_t wideRows = 100'000) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
@@ -133,7 +134,7 @@ void writeWideWorkbook(const std::string& path) {
       "X9999999", "PARAFUSO",         "12",         "MARCA",      "12,5",      "NOTA"};
   for (std::size_t c = 0; c < names.size(); ++c)
     worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c), first[c], nullptr);
-  for (lxw_row_t r = 2; r < 100'002; ++r) worksheet_write_string(sheet, r, 16383, "x", nullptr);
+  for (lxw_row_t r = 2; r < 2 + wideRows; ++r) worksheet_write_string(sheet, r, 16383, "x", nullptr);
   ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 }
 
@@ -146,6 +147,32 @@ TEST_F(CheckCommand, AValueInTheLastColumnOfEachOf100000RowsIsReadWithinBounds) 
   EXPECT_TRUE(lines[0].contains(QStringLiteral("linha 2, PRODUTO: Produto 9999999 não cadastrado.")))
       << lines[0].toStdString();
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("correcoes/larga.xlsx"))));
+}
+
+TEST_F(CheckCommand, ACorrectionsFolderThatIsALinkIsRefusedAndTheFileLineSaysWhy) {
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath(QStringLiteral("larga.xlsx"));
+  {
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("do not touch");
+  }
+  const QString link = QDir(folder).filePath(QStringLiteral("correcoes"));
+  ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(link).constData()), 0);
+  writeWideWorkbook(QDir(folder).filePath(QStringLiteral("larga.xlsx")).toStdString(), 0);
+  const Outcome r = check("larga.xlsx");
+  EXPECT_EQ(r.exitCode, 1) << "checked, with problems: " << r.out.toStdString();
+  const QStringList lines = linesAbout(r, QStringLiteral("larga.xlsx"));
+  ASSERT_EQ(lines.size(), 2) << r.out.toStdString();  // the problem, and why its copy is not there
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("Produto 9999999 não cadastrado."))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("cópia anotada não gravada")) &&
+              lines[1].contains(QStringLiteral("é um link simbólico")))
+      << lines[1].toStdString();
+  QFile kept(outside);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "do not touch");
+  EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("larga.xlsx")});
 }
 
 TEST_F(CheckCommand, FilesThatAreNoRegularFilesAreRefusedAtOnceOneLineEach) {
