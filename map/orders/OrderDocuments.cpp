@@ -9,6 +9,8 @@
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/files/NewFile.h"
+#include "platform/files/XlsxOutput.h"
+#include "platform/text/UserTexts.h"
 
 namespace purchaseorders {
 namespace {
@@ -154,6 +156,69 @@ QString writePdf(const QString& html, const QString& path, bool landscape, const
     sup::files::NewFile file(path);
     file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     file.commit();
+  } catch (const sup::Exception& failure) {
+    return sup::exceptionMessage(failure);
+  }
+  return {};
+}
+
+QString writeOrderXlsx(const PurchaseOrder& order, const QString& path, const sup::FormatSettings& s) {
+  namespace texts = quotationmap::texts;
+  try {
+    sup::XlsxOutput output(path, sup::userText("arquivo.naoGravado"));
+    output.fill([&](lxw_workbook* book) {
+      lxw_format* bold = sup::checked(workbook_add_format(book));
+      format_set_bold(bold);
+      lxw_format* money = sup::checked(workbook_add_format(book));
+      format_set_num_format(money, "#,##0.00");
+      lxw_format* price = sup::checked(workbook_add_format(book));
+      format_set_num_format(price, "#,##0.00000");
+      lxw_format* quantity = sup::checked(workbook_add_format(book));
+      format_set_num_format(quantity, "#,##0.000");
+      lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Pedido"));
+      auto text = [&](lxw_row_t row, lxw_col_t column, const QString& value, lxw_format* format = nullptr) {
+        sup::checked(worksheet_write_string(sheet, row, column, sup::cellText(value).toUtf8().constData(), format));
+      };
+      auto number = [&](lxw_row_t row, lxw_col_t column, double value, lxw_format* format) {
+        sup::checked(worksheet_write_number(sheet, row, column, value, format));
+      };
+      text(0, 0, QStringLiteral("Pedido de compra nº %1").arg(order.number), bold);
+      const QStringList particulars{
+          QStringLiteral("Data: ") + texts::date(order.date, s),
+          QStringLiteral("Filial: ") + order.branch + QStringLiteral(" · Comprador: ") + order.buyer,
+          QStringLiteral("Fornecedor: %1 (%2) · CNPJ %3")
+              .arg(order.companyName.isEmpty() ? order.displayName() : order.companyName, order.supplier,
+                   order.registration),
+          QStringLiteral("Cotação nº %1 · Condição de pagamento: %2 · Frete: %3")
+              .arg(QString::number(order.quotation), conditionsOf(order), texts::freightName(order.freight)),
+      };
+      lxw_row_t row = 1;
+      for (const QString& line : particulars) text(row++, 0, line);
+      ++row;
+      const QStringList captions{QStringLiteral("Item"),       QStringLiteral("Produto"),
+                                 QStringLiteral("Descrição"),  QStringLiteral("Marca"),
+                                 QStringLiteral("Quantidade"), QStringLiteral("Preço unitário"),
+                                 QStringLiteral("Valor")};
+      for (int c = 0; c < captions.size(); ++c) text(row, static_cast<lxw_col_t>(c), captions[c], bold);
+      ++row;
+      for (const OrderLine& line : order.lines) {
+        number(row, 0, line.item, nullptr);
+        text(row, 1, line.product);
+        text(row, 2, line.productName);
+        text(row, 3, line.brandName.isEmpty() ? line.brand : line.brandName);
+        number(row, 4, line.quantity.toDouble(), quantity);
+        number(row, 5, line.price.toDouble(), price);
+        number(row, 6, static_cast<double>(centsOf(line.total)) / 100, money);
+        ++row;
+      }
+      text(row, 5, QStringLiteral("Total"), bold);
+      number(row, 6, static_cast<double>(centsOf(order.total)) / 100, money);
+      sup::checked(worksheet_set_column(sheet, 0, 0, 6, nullptr));
+      sup::checked(worksheet_set_column(sheet, 1, 1, 12, nullptr));
+      sup::checked(worksheet_set_column(sheet, 2, 2, 40, nullptr));
+      sup::checked(worksheet_set_column(sheet, 3, 6, 15, nullptr));
+    });
+    output.commit();
   } catch (const sup::Exception& failure) {
     return sup::exceptionMessage(failure);
   }

@@ -27,4 +27,9 @@ void printHtml(const QString& html, QPagedPaintDevice& device, bool landscape);
 /// when written, else why not (nothing is left then).
 QString writePdf(const QString& html, const QString& path, bool landscape, const QString& title);
 
+/// Writes the order as a workbook at `path` (sheet "Pedido": the order's particulars, then a
+/// row per line with numbers as numbers), through a new file that never replaces one: an
+/// empty text when written, else why not (nothing is left then).
+QString writeOrderXlsx(const PurchaseOrder& order, const QString& path, const sup::FormatSettings& settings);
+
 }  // namespace purchaseorders

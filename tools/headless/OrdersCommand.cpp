@@ -1,9 +1,10 @@
 // sup-headless orders [--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR]
-//                     [--cancel N [--reason TEXT]]
+//                     [--xlsx DIR] [--cancel N [--reason TEXT]]
 //
 // The purchase orders without a display: a line per order, newest first (number, date,
-// supplier, items, total, state), of one supplier or all, in one state or all. --pdf writes
-// each listed order's document to DIR as pedido-N.pdf (an existing file is never replaced);
+// supplier, items, total, state), of one supplier or all, in one state or all. --pdf and --xlsx
+// write each listed order's document to DIR as pedido-N.pdf or pedido-N.xlsx (an existing file
+// is never replaced);
 // --cancel cancels an open order first.
 //
 // Exit code: 0 when orders were listed, 1 when none, 2 when an error broke it off (its message
@@ -30,12 +31,13 @@ QString stateName(const QString& state) {
 }
 
 int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
-  QString supplier, state, pdf, cancel, reason;
+  QString supplier, state, pdf, xlsx, cancel, reason;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
     QString* target = option == QLatin1String("--supplier") ? &supplier
                       : option == QLatin1String("--state")  ? &state
                       : option == QLatin1String("--pdf")    ? &pdf
+                      : option == QLatin1String("--xlsx")   ? &xlsx
                       : option == QLatin1String("--cancel") ? &cancel
                       : option == QLatin1String("--reason") ? &reason
                                                             : nullptr;
@@ -67,17 +69,22 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
                             .arg(order.itemCount)
                             .arg(quotationmap::texts::money(purchaseorders::centsOf(order.total), settings),
                                  stateName(order.state)));
-      if (pdf.isEmpty()) continue;
+      if (pdf.isEmpty() && xlsx.isEmpty()) continue;
       client.readLines(order);
-      const QString path = QDir(pdf).filePath(QStringLiteral("pedido-%1.pdf").arg(order.number));
-      const QString failure =
-          purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), settings), path, false,
-                                   QStringLiteral("Pedido de compra nº %1").arg(order.number));
-      if (!failure.isEmpty()) {
-        printLine(stderr, QStringLiteral("error: ") + failure);
-        return kBrokenOff;
+      for (const auto& [folder, asPdf] : {std::pair{pdf, true}, std::pair{xlsx, false}}) {
+        if (folder.isEmpty()) continue;
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("pedido-%1.%2").arg(order.number).arg(asPdf ? "pdf" : "xlsx"));
+        const QString failure =
+            asPdf ? purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), settings), path, false,
+                                             QStringLiteral("Pedido de compra nº %1").arg(order.number))
+                  : purchaseorders::writeOrderXlsx(order, path, settings);
+        if (!failure.isEmpty()) {
+          printLine(stderr, QStringLiteral("error: ") + failure);
+          return kBrokenOff;
+        }
+        printLine(stderr, QStringLiteral("information: Pedido gravado em %1.").arg(path));
       }
-      printLine(stderr, QStringLiteral("information: Pedido gravado em %1.").arg(path));
     }
     return orders.empty() ? 1 : 0;
   } catch (const sup::Exception& failure) {
@@ -87,7 +94,7 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
 }
 
 const CommandRegistration registration(
-    "orders", "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--cancel N [--reason TEXT]]",
+    "orders", "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--xlsx DIR] [--cancel N [--reason TEXT]]",
     ordersCommand, "SUP03310");
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(HeadlessAward, TheBestProposalLeavesTheTieOpenAndApprovesIntoOrders) {
   // The orders, and each one's paper as the supplier reads it.
   QDir(work_.path()).mkdir("pedidos");
   const QString folder = work_.filePath("pedidos");
-  const Outcome listed = run("orders", {"--pdf", folder});
+  const Outcome listed = run("orders", {"--pdf", folder, "--xlsx", folder});
   ASSERT_EQ(listed.exitCode, 0) << listed.err.join('\n').toStdString();
   ASSERT_EQ(listed.out.size(), 2);
   EXPECT_EQ(listed.out[0].simplified(), "2 15/03/2024 TERCEIRA 1 item(ns) R$ 0,80 aberto");
@@ -129,6 +129,9 @@ TEST_F(HeadlessAward, TheBestProposalLeavesTheTieOpenAndApprovesIntoOrders) {
   for (const char* expected : {"Pedido de compra nº 1", "OUTRA FORNECEDORA SA", "PARAFUSO SEXTAVADO 1/4",
                                "Total do pedido: R$ 12,20", "F (por conta do comprador)", "À vista"})
     EXPECT_TRUE(order.contains(QString::fromUtf8(expected))) << expected << "\n" << order.toStdString();
+  QFile workbook(QDir(folder).filePath("pedido-1.xlsx"));
+  ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(workbook.read(2) == "PK");
   // A second time the papers are there already: never replaced.
   EXPECT_EQ(run("orders", {"--pdf", folder}).exitCode, 2);
 
