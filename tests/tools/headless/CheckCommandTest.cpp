@@ -175,6 +175,28 @@ TEST_F(CheckCommand, ACorrectionsFolderThatIsALinkIsRefusedAndTheFileLineSaysWhy
             QStringList{QStringLiteral("larga.xlsx")});
 }
 
+// A sheet's name and a file's name from outside, with an escape, a line break and a direction
+// override: the check's line about the file is one line with them shown escaped.
+TEST_F(CheckCommand, OutsideNamesArePrintedEscapedOnOneLine) {
+  const std::string name = "forn\x1b[2J\nx\xe2\x80\xae.xlsx";
+  lxw_workbook* book = workbook_new(QFile::encodeName(QDir(folder).filePath(QString::fromStdString(name))).constData());
+  ASSERT_NE(book, nullptr);
+  lxw_worksheet* sheet = workbook_add_worksheet(book,
+                                                "Plan\x1b"
+                                                "c1");
+  ASSERT_NE(sheet, nullptr);
+  worksheet_write_string(sheet, 0, 0, "REGIAO", nullptr);
+  ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+  const Outcome r = check(name);
+  for (const QChar c : r.out + r.err) {
+    EXPECT_TRUE(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x202E)) << r.out.toStdString();
+  }
+  const QStringList lines = linesAbout(r, QStringLiteral("forn\\x1b[2J\\nx\\u202e.xlsx"));
+  ASSERT_EQ(lines.size(), 1) << r.out.toStdString();
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("Plan\\x1bc1"))) << lines[0].toStdString();
+}
+
 TEST_F(CheckCommand, FilesThatAreNoRegularFilesAreRefusedAtOnceOneLineEach) {
   ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(QDir(folder).filePath(QStringLiteral("zero.cot"))).constData()),
             0);
