@@ -160,6 +160,15 @@ namespace {
 
 using ColumnIndex = std::unordered_map<qint64, size_t>;
 
+// The order of the suppliers' names; one supplier's quotations by buyer, validity and number.
+bool namedBefore(const QuotationColumn& x, const QuotationColumn& y) {
+  const int byName = QString::compare(x.displayName(), y.displayName(), Qt::CaseInsensitive);
+  if (byName != 0) return byName < 0;
+  if (x.buyer != y.buyer) return x.buyer < y.buyer;
+  if (x.validFrom != y.validFrom) return x.validFrom < y.validFrom;
+  return x.number < y.number;
+}
+
 // The quotations with their terms and notes, in the packet's order, whatever the order of its lines.
 void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
   Fields f(packet);
@@ -224,14 +233,8 @@ void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
 ColumnIndex orderColumns(QuotationMap& map) {
   std::vector<size_t> order(map.columns.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const QuotationColumn &x = map.columns[a], &y = map.columns[b];
-    const int byName = QString::compare(x.displayName(), y.displayName(), Qt::CaseInsensitive);
-    if (byName != 0) return byName < 0;
-    if (x.buyer != y.buyer) return x.buyer < y.buyer;
-    if (x.validFrom != y.validFrom) return x.validFrom < y.validFrom;
-    return x.number < y.number;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return namedBefore(map.columns[a], map.columns[b]); });
   std::vector<QuotationColumn> sorted;
   sorted.reserve(order.size());
   for (size_t i : order) sorted.push_back(std::move(map.columns[i]));
@@ -304,6 +307,35 @@ QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& item
   orderRows(map);
   reprice(map, monthlyRatePercent);
   return map;
+}
+
+void orderSuppliers(QuotationMap& map, SupplierOrder order) {
+  const size_t count = map.columns.size();
+  std::vector<int> best(count, 0);
+  std::vector<double> total(count, 0);
+  for (const MapRow& row : map.rows) {
+    for (size_t c = 0; c < count; ++c) {
+      if (!row.offers[c]) continue;
+      best[c] += row.offers[c]->best;
+      total[c] += row.offers[c]->equivalent * row.offers[c]->quantity;
+    }
+  }
+  std::vector<size_t> permutation(count);
+  for (size_t i = 0; i < count; ++i) permutation[i] = i;
+  std::stable_sort(permutation.begin(), permutation.end(), [&](size_t a, size_t b) {
+    if (order == SupplierOrder::ByBestPrices && best[a] != best[b]) return best[a] > best[b];
+    if (order == SupplierOrder::ByTotal && total[a] != total[b]) return total[a] < total[b];
+    return namedBefore(map.columns[a], map.columns[b]);
+  });
+  std::vector<QuotationColumn> columns;
+  columns.reserve(count);
+  for (size_t i : permutation) columns.push_back(std::move(map.columns[i]));
+  map.columns = std::move(columns);
+  std::vector<std::optional<Offer>> offers(count);
+  for (MapRow& row : map.rows) {
+    for (size_t i = 0; i < count; ++i) offers[i] = std::move(row.offers[permutation[i]]);
+    row.offers.swap(offers);
+  }
 }
 
 void reprice(QuotationMap& map, double monthlyRatePercent) {

@@ -75,4 +75,11 @@ QuotationMap buildMap(const sup::DataPacket& quotations, const sup::DataPacket& 
 /// Equivalent prices and marks again, for another monthly rate.
 void reprice(QuotationMap& map, double monthlyRatePercent);
 
+/// The order of the quotations side by side: by the suppliers' names (as built), by the number
+/// of best prices they hold (most first), or by their total (the sum of equivalent price times
+/// quantity over the offers they make, lowest first). Ties keep the order by name.
+enum class SupplierOrder { ByName, ByBestPrices, ByTotal };
+/// The columns in that order, each row's offers with them.
+void orderSuppliers(QuotationMap& map, SupplierOrder order);
+
 }  // namespace quotationmap

@@ -1,6 +1,8 @@
 // The handlers of the screen "Mapa de Cotação": the picks that ask again, the query and the
 // table it fills, the rate, the detail of the selected cell and the exports. The controls,
 // the lifecycle and the pick lists are in MapScreen.cpp.
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -127,10 +129,13 @@ void TfrmMapaCotacao::fitColumns() {
 void TfrmMapaCotacao::selectFirstBest() {
   // The first product's best price is where a buyer looks first: its detail is shown at once.
   const QuotationMap& map = mapModel->map();
-  if (map.rows.empty()) return;
-  for (size_t c = 0; c < map.rows[0].offers.size(); ++c) {
-    if (map.rows[0].offers[c] && map.rows[0].offers[c]->best) {
-      grdMapa->setCurrentIndex(mapModel->index(0, indexOf(MapColumn::Equivalent, static_cast<int>(c))));
+  if (mapView->rowCount() == 0) return;
+  const int first = mapView->mapToSource(mapView->index(0, 0)).row();
+  const MapRow& row = map.rows[static_cast<size_t>(first)];
+  for (size_t c = 0; c < row.offers.size(); ++c) {
+    if (row.offers[c] && row.offers[c]->best) {
+      grdMapa->setCurrentIndex(
+          mapView->mapFromSource(mapModel->index(first, indexOf(MapColumn::Equivalent, static_cast<int>(c)))));
       return;
     }
   }
@@ -155,7 +160,7 @@ void TfrmMapaCotacao::spnTaxaChange(QObject*) {
   if (mapModel->map().empty()) return;
   const QModelIndex current = grdMapa->currentIndex();
   mapModel->setMonthlyRate(spnTaxa->value());
-  if (current.isValid()) grdMapa->setCurrentIndex(mapModel->index(current.row(), current.column()));
+  if (current.isValid()) grdMapa->setCurrentIndex(mapView->index(current.row(), current.column()));
   showSummary();
 }
 
@@ -172,7 +177,7 @@ QString TfrmMapaCotacao::typeRate(const QString& text) {
 }
 
 void TfrmMapaCotacao::grdMapaSelect(QObject*) {
-  const QModelIndex index = grdMapa->currentIndex();
+  const QModelIndex index = mapView->mapToSource(grdMapa->currentIndex());
   if (!index.isValid()) {
     txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
     return;
@@ -182,6 +187,49 @@ void TfrmMapaCotacao::grdMapaSelect(QObject*) {
   const sup::FormatSettings settings = sup::formatSettings();
   txtDetalhe->setHtml(quotation < 0 ? productDetail(mapModel->map(), row, settings)
                                     : offerDetail(mapModel->map(), row, static_cast<size_t>(quotation), settings));
+}
+
+void TfrmMapaCotacao::cbxOrdemChange(QObject*) {
+  const QModelIndex current = grdMapa->currentIndex();
+  mapModel->setSupplierOrder(static_cast<SupplierOrder>(cbxOrdem->currentData().toInt()));
+  fitColumns();
+  if (current.isValid()) grdMapa->setCurrentIndex(mapView->index(current.row(), current.column()));
+}
+
+void TfrmMapaCotacao::edtFiltroChange(QObject*) {
+  mapView->setProductFilter(edtFiltro->text());
+  mapModel->setEveryRowNamed(mapView->rearranged());
+  showSummary();
+}
+
+void TfrmMapaCotacao::sortChanged() { mapModel->setEveryRowNamed(mapView->rearranged()); }
+
+QString TfrmMapaCotacao::selectionAsTable() const {
+  const QModelIndexList selected = grdMapa->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return QString();
+  int top = selected.first().row(), bottom = top, left = selected.first().column(), right = left;
+  for (const QModelIndex& index : selected) {
+    top = std::min(top, index.row());
+    bottom = std::max(bottom, index.row());
+    left = std::min(left, index.column());
+    right = std::max(right, index.column());
+  }
+  // The rectangle the selection spans, a cell outside the selection left blank: a table a
+  // spreadsheet takes as it stands.
+  std::vector<QStringList> cells(static_cast<size_t>(bottom - top + 1), QStringList(right - left + 1, QString()));
+  for (const QModelIndex& index : selected) {
+    QString text = index.data().toString();
+    text.replace(u'\t', u' ').replace(u'\n', u' ');
+    cells[static_cast<size_t>(index.row() - top)][index.column() - left] = text;
+  }
+  QString table;
+  for (const QStringList& line : cells) table += line.join(u'\t') + u'\n';
+  return table;
+}
+
+void TfrmMapaCotacao::copySelection() {
+  const QString table = selectionAsTable();
+  if (!table.isEmpty()) QApplication::clipboard()->setText(table);
 }
 
 QString TfrmMapaCotacao::suggestedName(const char* extension) const {

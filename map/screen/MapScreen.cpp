@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSplitter>
@@ -53,6 +54,25 @@ QLabel* caption(const QString& text, QWidget* parent) {
   label->setFont(font);
   return label;
 }
+
+// The copy key on the grid: the view's own copy takes the current cell alone, the grid copies
+// its whole selection as a table.
+class CopyKey : public QObject {
+ public:
+  CopyKey(QObject* parent, std::function<void()> copy) : QObject(parent), copy_(std::move(copy)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+      copy_();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> copy_;
+};
 
 constexpr int kClientWidth = 1215;
 constexpr int kClientHeight = 600;
@@ -131,15 +151,40 @@ void TfrmMapaCotacao::buildControls() {
   filters->addWidget(sbtAdjudica);
   body->addLayout(filters);
 
+  // The working bar: which rows, which order of quotations.
+  auto* work = new QHBoxLayout();
+  work->setSpacing(6);
+  edtFiltro = new QLineEdit(grbDadosRel);
+  edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
+  edtFiltro->setClearButtonEnabled(true);
+  edtFiltro->setPlaceholderText(msgPadrao->Msg(QStringLiteral("FiltroDica")));
+  edtFiltro->setMinimumWidth(220);
+  cbxOrdem = new QComboBox(grbDadosRel);
+  cbxOrdem->setObjectName(QStringLiteral("cbxOrdem"));
+  cbxOrdem->addItem(msgPadrao->Msg(QStringLiteral("OrdemNome")), static_cast<int>(SupplierOrder::ByName));
+  cbxOrdem->addItem(msgPadrao->Msg(QStringLiteral("OrdemMelhores")), static_cast<int>(SupplierOrder::ByBestPrices));
+  cbxOrdem->addItem(msgPadrao->Msg(QStringLiteral("OrdemTotal")), static_cast<int>(SupplierOrder::ByTotal));
+  work->addWidget(caption(msgPadrao->Msg(QStringLiteral("Filtro")), grbDadosRel));
+  work->addWidget(edtFiltro);
+  work->addSpacing(4);
+  work->addWidget(caption(msgPadrao->Msg(QStringLiteral("Ordem")), grbDadosRel));
+  work->addWidget(cbxOrdem);
+  work->addStretch(1);
+  body->addLayout(work);
+
   // The map and the detail pane.
   auto* split = new QSplitter(Qt::Horizontal, grbDadosRel);
   split->setObjectName(QStringLiteral("splMapa"));
   grdMapa = new QTableView(split);
   grdMapa->setObjectName(QStringLiteral("grdMapa"));
   mapModel = new MapTableModel(grdMapa);
+  mapView = new MapFilterModel(mapModel, grdMapa);
   grdMapa->setHorizontalHeader(new MapHeaderView(grdMapa));
-  grdMapa->setModel(mapModel);
-  grdMapa->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdMapa->setModel(mapView);
+  // No order of its own until the buyer clicks a heading: the map's rows as built.
+  grdMapa->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  grdMapa->setSortingEnabled(true);
+  grdMapa->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grdMapa->setSelectionBehavior(QAbstractItemView::SelectItems);
   grdMapa->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdMapa->setWordWrap(false);
@@ -198,6 +243,11 @@ void TfrmMapaCotacao::buildControls() {
   sup::connectGuarded(cbxComprador, &QComboBox::activated, this, [this](int) { cbxCompradorChange(cbxComprador); });
   sup::connectGuarded(cbxData, &QComboBox::activated, this, [this](int) { cbxDataChange(cbxData); });
   sup::connectGuarded(cbxData->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbxDataChange(cbxData); });
+  sup::connectGuarded(cbxOrdem, &QComboBox::activated, this, [this](int) { cbxOrdemChange(cbxOrdem); });
+  sup::connectGuarded(edtFiltro, &QLineEdit::textChanged, this, [this](const QString&) { edtFiltroChange(edtFiltro); });
+  sup::connectGuarded(grdMapa->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+                      [this](int, Qt::SortOrder) { sortChanged(); });
+  grdMapa->installEventFilter(new CopyKey(grdMapa, [this] { sup::guarded([this] { copySelection(); }); }));
   sup::connectGuarded(spnTaxa, &RateBox::refused, this, [this](const QString& typed) { rateRefused(typed); });
   if (sup::TApplication* application = sup::Application()) {
     // Queued: the map asks again once the import's run has ended.

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "map/screen/AwardWindow.h"
+#include "map/screen/MapFilterModel.h"
 #include "map/screen/MapTableModel.h"
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
@@ -36,6 +38,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   quotationmap::RateBox* spnTaxa;
   QPushButton* sbtExportaXlsx;
   QPushButton* sbtExportaCsv;
+  QLineEdit* edtFiltro;  // the product's text the grid shows the rows of
+  QComboBox* cbxOrdem;   // the order of the quotations side by side
   QPushButton* sbtAdjudica;
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
@@ -50,6 +54,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   sup::TADOIBQuery* qryDatas;
   sup::TADOIBQuery* qryUltimaRegiao;
   quotationmap::MapTableModel* mapModel;
+  quotationmap::MapFilterModel* mapView;  // what the grid shows: mapModel filtered and sorted
 
   /// Runs when the screen closes (the module clears its state).
   std::function<void()> Closed;
@@ -70,6 +75,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// Takes the monthly rate as the buyer types it in "Taxa mensal"; an empty text when taken,
   /// else why it was refused (the last good rate stays).
   Q_INVOKABLE virtual QString typeRate(const QString& text);
+  /// The cells selected in the grid as a table (tab between cells, a line per row): what
+  /// Ctrl+C copies.
+  Q_INVOKABLE virtual QString selectionAsTable() const;
   /// "Adjudicar...": opens the award of the map shown in a window of its own (the one open
   /// already, when it was made on the same map); raises when no map is shown.
   virtual quotationmap::AwardWindow* openAward();
@@ -85,6 +93,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void cbxRegiaoChange(QObject* sender = nullptr);
   void cbxCompradorChange(QObject* sender = nullptr);
   void cbxDataChange(QObject* sender = nullptr);
+  void cbxOrdemChange(QObject* sender = nullptr);
+  void edtFiltroChange(QObject* sender = nullptr);
   void spnTaxaChange(QObject* sender = nullptr);
   void grdMapaSelect(QObject* sender = nullptr);
   void FormActivate(QObject* sender = nullptr);
@@ -103,6 +113,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void showSummary();
   void queryMap();
   void fitColumns();
+  void sortChanged();
+  void copySelection();
   void askIfPicksChanged();
   void refreshAfterImport();
   void rateRefused(const QString& typed);

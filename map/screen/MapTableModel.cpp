@@ -26,15 +26,36 @@ void MapTableModel::setMap(QuotationMap map, const sup::FormatSettings& settings
   beginResetModel();
   map_ = std::move(map);
   settings_ = settings;
+  if (order_ != SupplierOrder::ByName) orderSuppliers(map_, order_);
+  refreshCaptions();
+  endResetModel();
+}
+
+void MapTableModel::refreshCaptions() {
   captions_.clear();
   for (size_t c = 0; c < map_.columns.size(); ++c) captions_ << texts::columnCaption(map_, c, settings_);
-  endResetModel();
 }
 
 void MapTableModel::setMonthlyRate(double monthlyRatePercent) {
   beginResetModel();
   reprice(map_, monthlyRatePercent);
+  if (order_ != SupplierOrder::ByName) orderSuppliers(map_, order_);
+  refreshCaptions();
   endResetModel();
+}
+
+void MapTableModel::setSupplierOrder(SupplierOrder order) {
+  beginResetModel();
+  order_ = order;
+  orderSuppliers(map_, order_);
+  refreshCaptions();
+  endResetModel();
+}
+
+void MapTableModel::setEveryRowNamed(bool named) {
+  if (named == everyRowNamed_) return;
+  everyRowNamed_ = named;
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kProductColumnCount - 1));
 }
 
 int MapTableModel::quotationOf(int column) const {
@@ -71,10 +92,16 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
   const MapRow& row = map_.rows[index.row()];
   const MapPlace place = placeOf(index.column());
   const bool number = describe(place.column).kind != CellKind::Text;
+  if (role == SortRole) {
+    if (place.quotation < 0) return cellText(map_, row, place, settings_, CellStyle::File);
+    if (const std::optional<double> value = cellNumber(row, place)) return *value;
+    if (describe(place.column).kind != CellKind::Text) return {};
+    return cellText(map_, row, place, settings_, CellStyle::File);
+  }
   if (place.quotation < 0) {
     switch (role) {
       case Qt::DisplayRole:
-        return cellText(map_, row, place, settings_, CellStyle::Screen);
+        return cellText(map_, row, place, settings_, everyRowNamed_ ? CellStyle::File : CellStyle::Screen);
       case Qt::ToolTipRole:
         return QStringLiteral("%1 %2 · marca %3 %4").arg(row.product, row.productName, row.brand, row.brandName);
       case Qt::BackgroundRole:
@@ -149,7 +176,7 @@ QSize MapHeaderView::sizeHint() const {
 }
 
 void MapHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-  auto* table = qobject_cast<const MapTableModel*>(model());
+  const QAbstractItemModel* table = model();
   const QRect lower(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() - rect.height() / 2);
   const QRect upper(rect.left(), rect.top(), rect.width(), rect.height() / 2);
   const int quotation = placeOf(logicalIndex).quotation;
@@ -172,7 +199,9 @@ void MapHeaderView::paintSection(QPainter* painter, const QRect& rect, int logic
   font.setBold(true);
   painter->setFont(font);
   painter->drawText(group.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-                    painter->fontMetrics().elidedText(table->groupCaption(logicalIndex), Qt::ElideRight, width - 8));
+                    painter->fontMetrics().elidedText(
+                        table->headerData(logicalIndex, Qt::Horizontal, MapTableModel::GroupRole).toString(),
+                        Qt::ElideRight, width - 8));
   painter->setPen(QColor(0x9F, 0xB3, 0xC8));
   if (logicalIndex == first) painter->drawLine(upper.topLeft(), upper.bottomLeft());
   painter->restore();

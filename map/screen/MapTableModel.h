@@ -21,8 +21,18 @@ class MapTableModel : public QAbstractTableModel {
 
   void setMap(QuotationMap map, const sup::FormatSettings& settings);
   const QuotationMap& map() const { return map_; }
-  /// The map priced again at another monthly rate, in place.
+  /// The map priced again at another monthly rate, in place (the suppliers' order kept).
   void setMonthlyRate(double monthlyRatePercent);
+  /// The quotations side by side in this order, from now on.
+  void setSupplierOrder(SupplierOrder order);
+  SupplierOrder supplierOrder() const { return order_; }
+  /// Whether every row names its product (when the rows are sorted or filtered, a row is no
+  /// longer next to the product's first one).
+  void setEveryRowNamed(bool named);
+
+  /// What a column sorts by: the number of a number column (an offer not made sorts last),
+  /// else the text.
+  static constexpr int SortRole = Qt::UserRole + 2;
 
   /// The quotation of a column, or -1 for the product's own columns.
   int quotationOf(int column) const;
@@ -38,9 +48,13 @@ class MapTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  void refreshCaptions();
+
   QuotationMap map_;
   sup::FormatSettings settings_;
   QStringList captions_;
+  SupplierOrder order_ = SupplierOrder::ByName;
+  bool everyRowNamed_ = false;
 };
 
 /// The horizontal header: a row with each quotation's name over its columns, and a row with

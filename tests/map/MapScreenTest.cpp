@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 
+#include "map/model/MapColumns.h"
 #include "map/model/MapExport.h"
 #include "map/model/MapTexts.h"
 #include "map/model/QuotationMap.h"
@@ -507,6 +509,95 @@ TEST_P(QuotationMapEndToEnd, AnImportRefreshesTheOpenMap) {
   const QRegularExpressionMatch match = older.match(screen->lblConsulta->text());
   ASSERT_TRUE(match.hasMatch()) << screen->lblConsulta->text().toStdString();
   EXPECT_EQ(QStringLiteral("Consultado às %1.").arg(match.captured(1)), answered);
+}
+
+// The grid as a working table: the quotations in the order the buyer picks, the rows of the
+// products whose text holds the filter, sorted by any heading (an offer not made last), and the
+// selected cells copied as a table.
+TEST_P(QuotationMapEndToEnd, TheGridIsAWorkingTable) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  QAbstractItemModel* grid = screen->grdMapa->model();
+  ASSERT_EQ(grid->rowCount(), 3);
+  auto quotations = [grid] {
+    QStringList names;
+    for (int q = 0; q < 3; ++q)
+      names << grid->headerData(indexOf(MapColumn::Price, q), Qt::Horizontal, MapTableModel::GroupRole)
+                   .toString()
+                   .section(QStringLiteral("  ·  "), 0, 0);
+    return names.join(u',').toStdString();
+  };
+  auto products = [grid] {
+    QStringList codes;
+    for (int r = 0; r < grid->rowCount(); ++r) codes << grid->index(r, 0).data().toString();
+    return codes.join(u',').toStdString();
+  };
+
+  // Best prices: TERCEIRA 2 (the nut, the washer's tie), EXEMPLO 1 (the tie), OUTRA 1 (the
+  // screw). Totals at one of each: OUTRA 12,56, EXEMPLO 12,6598, TERCEIRA 13,4141.
+  const std::vector<std::pair<int, std::string>> orders{
+      {1, "TERCEIRA,EXEMPLO,OUTRA"}, {2, "OUTRA,EXEMPLO,TERCEIRA"}, {0, "EXEMPLO,OUTRA,TERCEIRA"}};
+  for (const auto& [entry, expected] : orders) {
+    screen->cbxOrdem->setCurrentIndex(entry);
+    emit screen->cbxOrdem->activated(entry);
+    EXPECT_EQ(quotations(), expected) << screen->cbxOrdem->currentText().toStdString();
+    EXPECT_EQ(bestMarks(screen->mapModel->map()).size(), std::string(kMarksAt1).size());
+  }
+  // The order holds when the rate changes.
+  screen->cbxOrdem->setCurrentIndex(1);
+  emit screen->cbxOrdem->activated(1);
+  screen->spnTaxa->setValue(0.0);
+  EXPECT_EQ(quotations(), "TERCEIRA,OUTRA,EXEMPLO") << "at 0 %: TERCEIRA 2, OUTRA 1, EXEMPLO 0";
+  screen->spnTaxa->setValue(1.0);
+  screen->cbxOrdem->setCurrentIndex(0);
+  emit screen->cbxOrdem->activated(0);
+
+  const std::vector<std::pair<QString, std::string>> filters{{QStringLiteral("arruela"), "1001250"},
+                                                             {QStringLiteral("ARRUÉLA"), "1001250"},
+                                                             {QStringLiteral(" porca "), "1001300"},
+                                                             {QStringLiteral("1001"), "1001234,1001250,1001300"},
+                                                             {QStringLiteral("fixaforte"), "1001234,1001250,1001300"},
+                                                             {QStringLiteral("prego"), ""},
+                                                             {QString(), "1001234,1001250,1001300"}};
+  for (const auto& [text, expected] : filters) {
+    screen->edtFiltro->setText(text);
+    EXPECT_EQ(products(), expected) << text.toStdString();
+  }
+
+  struct Sort {
+    MapColumn column;
+    int quotation;
+    Qt::SortOrder order;
+    std::string rows;
+  };
+  const std::vector<Sort> sorts{
+      {MapColumn::Equivalent, 2, Qt::AscendingOrder, "1001250,1001300,1001234"},
+      {MapColumn::Price, 0, Qt::AscendingOrder, "1001250,1001234,1001300"},
+      {MapColumn::Price, 0, Qt::DescendingOrder, "1001234,1001250,1001300"},
+      {MapColumn::Description, -1, Qt::AscendingOrder, "1001250,1001234,1001300"},
+  };
+  for (const Sort& sort : sorts) {
+    screen->grdMapa->sortByColumn(indexOf(sort.column, sort.quotation), sort.order);
+    EXPECT_EQ(products(), sort.rows) << describe(sort.column).heading << " of " << sort.quotation;
+  }
+  // The detail follows the row under the cursor, wherever sorting put it.
+  screen->grdMapa->setCurrentIndex(grid->index(0, indexOf(MapColumn::Price, 0)));
+  EXPECT_TRUE(screen->txtDetalhe->toPlainText().contains(QStringLiteral("ARRUELA LISA")));
+
+  screen->grdMapa->sortByColumn(indexOf(MapColumn::Product), Qt::AscendingOrder);
+  screen->grdMapa->clearSelection();
+  screen->grdMapa->selectionModel()->select(
+      QItemSelection(grid->index(0, 0), grid->index(1, indexOf(MapColumn::Brand))), QItemSelectionModel::Select);
+  screen->grdMapa->selectionModel()->select(grid->index(1, indexOf(MapColumn::Equivalent, 0)),
+                                            QItemSelectionModel::Select);
+  const QString expected = QStringLiteral(
+      "1001234\tPARAFUSO SEXTAVADO 1/4\t00012\t\t\t\n"
+      "1001250\tARRUELA LISA 1/4\t00012\t\t\t0,3448\n");
+  EXPECT_EQ(screen->selectionAsTable(), expected);
+  QApplication::clipboard()->clear();
+  screen->grdMapa->setFocus();
+  QTest::keySequence(screen->grdMapa, QKeySequence::Copy);
+  EXPECT_EQ(QApplication::clipboard()->text(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -113,10 +113,11 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   if (!picks.regionGiven || picks.region.isEmpty()) return usageError("compare");
   if (const std::optional<int> failed = queryMap(session, picks)) return *failed;
   TfrmMapaCotacao* screen = session.mapScreen();
-  QTableView* table = screen->grdMapa;
+  // The map itself, in its own order: the grid's filter and sorting are the buyer's.
+  const QAbstractItemModel* table = screen->mapModel;
   QLabel* summary = screen->lblResumo;
 
-  const QAbstractItemModel* model = table->model();
+  const QAbstractItemModel* model = table;
   if (model->rowCount() > 0) printMap(*model);
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
