@@ -53,7 +53,7 @@ QString lineMessage(const QString& line, const QString& path) {
 bool saveOrTell(const QString& path, const QByteArray& bytes) {
   QString error;
   if (saveWhole(path, bytes, &error)) return true;
-  sup::messageSink().show(sup::TMsgDlgType::mtError, texts::saveFailedText(path, error), sup::mbOK);
+  sup::messageSink().show(sup::TMsgDlgType::mtError, error, sup::mbOK);
   return false;
 }
 

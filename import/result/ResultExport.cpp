@@ -1,8 +1,8 @@
 #include "import/result/ResultExport.h"
 
-#include <QSaveFile>
-
 #include "import/result/ResultTexts.h"
+#include "platform/core/Exceptions.h"
+#include "platform/files/NewFile.h"
 #include "platform/text/Csv.h"
 
 namespace sup03300 {
@@ -55,13 +55,17 @@ QByteArray linesCsv(const QStringList& lines) {
 }
 
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
+  try {
+    // The buyer named the file (the save dialog asked first, or --report): it is replaced, a
+    // link there included, but never written through.
+    sup::files::NewFile file(path, sup::files::Existing::Replace);
+    file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    file.commit();
+    return true;
+  } catch (const sup::EInOutError& e) {
+    if (error) *error = e.message();
     return false;
   }
-  return true;
 }
 
 }  // namespace sup03300

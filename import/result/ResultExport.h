@@ -25,7 +25,8 @@ QByteArray resultCsv(const RunResult& result);
 /// The same table for bare error-list lines: one column.
 QByteArray linesCsv(const QStringList& lines);
 
-/// Writes bytes to path whole or not at all. On failure gives false and the reason.
+/// Writes bytes to path whole or not at all, replacing what has the name (never writing
+/// through a link). On failure gives false and the whole sentence that says why.
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* error);
 
 }  // namespace sup03300

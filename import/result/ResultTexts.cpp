@@ -101,10 +101,6 @@ QString journalFailedText(const QString& path, const QString& reason) {
   return QStringLiteral("Não foi possível gravar o histórico de importações em %1: %2").arg(path, reason);
 }
 
-QString saveFailedText(const QString& path, const QString& reason) {
-  return sup::userText("arquivo.naoGravado").arg(path, reason);
-}
-
 QString resultWindowTitle() { return QStringLiteral("Resultado da importação"); }
 QString checkWindowTitle() { return QStringLiteral("Resultado da verificação sem importar"); }
 QString resultButtonCaption() { return QStringLiteral("Resultado"); }

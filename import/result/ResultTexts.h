@@ -35,9 +35,6 @@ QString closedDuringRun();
 /// The journal could not be written.
 QString journalFailedText(const QString& path, const QString& reason);
 
-/// A saved file could not be written.
-QString saveFailedText(const QString& path, const QString& reason);
-
 // The result window and the error list's menu.
 QString resultWindowTitle();
 QString checkWindowTitle();

@@ -42,7 +42,7 @@ bool reportRun(const HeadlessSession& session, const QString& reportPath) {
   if (!reportPath.isEmpty()) {
     QString error;
     written = sup03300::saveWhole(reportPath, json.toUtf8(), &error);
-    if (!written) printError(QStringLiteral("error: o relatório %1 não pôde ser gravado: %2").arg(reportPath, error));
+    if (!written) printError(QStringLiteral("error: o relatório não foi gravado: %1").arg(error));
   }
   const QString counts = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("countsText")).toString();
   if (!counts.isEmpty()) printError(counts);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -212,7 +213,25 @@ TEST(RunResult, SavingIsWholeOrNothing) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("abc"));
   EXPECT_FALSE(saveWhole(dir.filePath(QStringLiteral("nao/existe/resultado.csv")), "abc", &error));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(error.startsWith(QStringLiteral("Não foi possível"))) << str(error);
+
+  // The name the buyer gave is replaced; a link there goes, the file it pointed at stays.
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath(QStringLiteral("outro.csv"));
+  {
+    QFile other(target);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("do not touch");
+  }
+  const QString link = dir.filePath(QStringLiteral("link.csv"));
+  ASSERT_TRUE(QFile::link(target, link));
+  ASSERT_TRUE(saveWhole(link, "new", &error)) << str(error);
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+  QFile linked(target);
+  ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
+  EXPECT_EQ(linked.readAll(), QByteArray("do not touch"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("link.csv"), QStringLiteral("resultado.csv")}));
 }
 
 }  // namespace
