@@ -12,6 +12,7 @@
 #include <set>
 
 #include "map/model/MapTexts.h"
+#include "map/screen/FrozenColumns.h"
 #include "map/screen/MapSettings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
@@ -175,12 +176,17 @@ void TfrmMapaCotacao::buildControls() {
   // The map and the detail pane.
   auto* split = new QSplitter(Qt::Horizontal, grbDadosRel);
   split->setObjectName(QStringLiteral("splMapa"));
-  grdMapa = new QTableView(split);
+  // The product and its description stay in place while the quotations scroll sideways.
+  auto* grid = new FrozenColumnsView(indexOf(MapColumn::Description) + 1, split);
+  grdMapa = grid;
   grdMapa->setObjectName(QStringLiteral("grdMapa"));
   mapModel = new MapTableModel(grdMapa);
   mapView = new MapFilterModel(mapModel, grdMapa);
   grdMapa->setHorizontalHeader(new MapHeaderView(grdMapa));
+  grid->setStandingHeader(new MapHeaderView(grid->standingView()));
   grdMapa->setModel(mapView);
+  grid->standingView()->setGridStyle(Qt::DotLine);
+  grid->standingView()->verticalHeader()->setDefaultSectionSize(22);
   // No order of its own until the buyer clicks a heading: the map's rows as built.
   grdMapa->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   grdMapa->setSortingEnabled(true);

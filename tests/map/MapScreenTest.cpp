@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -598,6 +601,42 @@ TEST_P(QuotationMapEndToEnd, TheGridIsAWorkingTable) {
   screen->grdMapa->setFocus();
   QTest::keySequence(screen->grdMapa, QKeySequence::Copy);
   EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
+// Produto and Descrição stand at the left edge while the quotations scroll under them.
+TEST_P(QuotationMapEndToEnd, ProductAndDescriptionStandWhileTheQuotationsScroll) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  auto* standing = screen->grdMapa->findChild<QTableView*>(QStringLiteral("standingColumns"));
+  ASSERT_NE(standing, nullptr);
+  EXPECT_TRUE(standing->isVisible());
+  QAbstractItemModel* grid = screen->grdMapa->model();
+  ASSERT_EQ(standing->model(), grid);
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    const bool stands = c == indexOf(MapColumn::Product) || c == indexOf(MapColumn::Description);
+    EXPECT_EQ(standing->isColumnHidden(c), !stands) << c;
+    if (stands) {
+      EXPECT_EQ(standing->columnWidth(c), screen->grdMapa->columnWidth(c)) << c;
+    }
+  }
+  EXPECT_EQ(standing->width(), screen->grdMapa->columnWidth(0) + screen->grdMapa->columnWidth(1));
+
+  // A narrow grid, scrolled to its last quotation.
+  screen->findChild<QSplitter*>(QStringLiteral("splMapa"))->setSizes({420, 795});
+  QApplication::processEvents();
+  QScrollBar* sideways = screen->grdMapa->horizontalScrollBar();
+  ASSERT_GT(sideways->maximum(), 0);
+  sideways->setValue(sideways->maximum());
+  QApplication::processEvents();
+  const QModelIndex product = grid->index(0, indexOf(MapColumn::Product));
+  EXPECT_LT(screen->grdMapa->visualRect(product).left(), 0) << "the table's own column has scrolled away";
+  EXPECT_EQ(standing->visualRect(product).left(), 0) << "the standing one has not";
+  EXPECT_TRUE(screen->grdMapa->visualRect(grid->index(0, grid->columnCount() - 1)).isValid());
+
+  // One selection: a product picked on the standing columns is the table's current row.
+  standing->setCurrentIndex(grid->index(1, indexOf(MapColumn::Description)));
+  EXPECT_EQ(screen->grdMapa->currentIndex().row(), 1);
+  EXPECT_TRUE(screen->txtDetalhe->toPlainText().contains(QStringLiteral("ARRUELA LISA")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),
