@@ -6,8 +6,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
-#include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
 
@@ -127,31 +127,53 @@ struct StoredItem {
   std::string validFrom, validTo, itemFrom, itemTo;
 };
 
-std::optional<StoredItem> storedItem(Connection& c, const AwardedLine& line) {
-  Rows rows = c.query(
-      "SELECT q.CDFORNECED, q.CDREGIAO, i.CDARVPROD, i.CDMARCA, CAST(i.VRUNITARIO AS VARCHAR(40)), q.DTINIVALCOT, "
-      "q.DTFINVALCOT, i.DTINIVALITEM, i.DTFINVALITEM FROM ITCOTACAOFORN i JOIN COTACAOFORN q ON q.NRCOTACAO = "
-      "i.NRCOTACAO WHERE i.NRCOTACAO = ? AND i.NRITEM = ?",
-      {std::to_string(line.quotation), std::to_string(line.item)});
-  if (rows.empty()) return std::nullopt;
-  const db::Row& r = rows[0];
-  // SQLite writes a REAL with its 15 digits ("12.5", "1.0e-05"): the price with its 5 decimals.
-  return StoredItem{text(r[0]), text(r[1]), text(r[2]), text(r[3]), fixedDecimal(text(r[4]), 5),
-                    text(r[5]), text(r[6]), text(r[7]), text(r[8])};
-}
+// The stored items an approval names, read a quotation at a time: an award of thousands of
+// lines comes from a few quotations.
+class StoredItems {
+ public:
+  const StoredItem* find(Connection& c, long long quotation, long long item) {
+    auto [at, added] = byQuotation_.try_emplace(quotation);
+    if (added) {
+      Rows rows = c.query("SELECT i.NRITEM, q.CDFORNECED, q.CDREGIAO, i.CDARVPROD, i.CDMARCA, " +
+                              decimalColumn(c.dialect(), "i.VRUNITARIO", 5) +
+                              ", q.DTINIVALCOT, q.DTFINVALCOT, i.DTINIVALITEM, i.DTFINVALITEM FROM ITCOTACAOFORN i "
+                              "JOIN COTACAOFORN q ON q.NRCOTACAO = i.NRCOTACAO WHERE i.NRCOTACAO = ?",
+                          {std::to_string(quotation)});
+      for (const db::Row& r : rows)
+        at->second.emplace(std::stoll(text(r[0])),
+                           StoredItem{text(r[1]), text(r[2]), text(r[3]), text(r[4]), text(r[5]), text(r[6]),
+                                      text(r[7]), text(r[8]), text(r[9])});
+    }
+    const auto found = at->second.find(item);
+    return found == at->second.end() ? nullptr : &found->second;
+  }
 
-// The open or sent order that already holds `product` for the region, from a quotation valid
-// on `date`; nullopt when there is none.
-std::optional<std::string> orderedAlready(Connection& c, const std::string& region, const std::string& product,
-                                          const std::string& date) {
-  Rows rows = c.query(
-      "SELECT o.NRPEDIDO FROM ITPEDIDOCOMPRA l JOIN PEDIDOCOMPRA o ON o.NRPEDIDO = l.NRPEDIDO "
-      "JOIN COTACAOFORN q ON q.NRCOTACAO = l.NRCOTACAO WHERE l.CDARVPROD = ? AND o.CDREGIAO = ? "
-      "AND o.IDSITUACAO <> 'C' AND q.DTINIVALCOT <= ? AND q.DTFINVALCOT >= ? ORDER BY o.NRPEDIDO",
-      {product, region, date, date});
-  if (rows.empty()) return std::nullopt;
-  return text(rows[0][0]);
-}
+ private:
+  std::map<long long, std::unordered_map<long long, StoredItem>> byQuotation_;
+};
+
+// The products that open or sent orders of a region already hold from quotations valid on the
+// approval's date, with the first such order: read once a region.
+class OrderedProducts {
+ public:
+  const std::string* orderOf(Connection& c, const std::string& region, const std::string& product,
+                             const std::string& date) {
+    auto [at, added] = byRegion_.try_emplace(region);
+    if (added) {
+      Rows rows = c.query(
+          "SELECT l.CDARVPROD, o.NRPEDIDO FROM ITPEDIDOCOMPRA l JOIN PEDIDOCOMPRA o ON o.NRPEDIDO = l.NRPEDIDO "
+          "JOIN COTACAOFORN q ON q.NRCOTACAO = l.NRCOTACAO WHERE o.CDREGIAO = ? AND o.IDSITUACAO <> 'C' "
+          "AND q.DTINIVALCOT <= ? AND q.DTFINVALCOT >= ? ORDER BY o.NRPEDIDO",
+          {region, date, date});
+      for (const db::Row& r : rows) at->second.try_emplace(text(r[0]), text(r[1]));
+    }
+    const auto found = at->second.find(product);
+    return found == at->second.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::map<std::string, std::unordered_map<std::string, std::string>> byRegion_;
+};
 
 struct OrderLine {
   const AwardedLine* line;
@@ -172,12 +194,14 @@ class ApprovalRun {
     if (!earlier.empty()) return packetOfRows(kOrderFields, earlier);
     checkRegisters();
 
+    StoredItems stored;
+    OrderedProducts ordered;
     std::map<long long, std::vector<OrderLine>> byQuotation;
     std::set<std::pair<std::string, std::string>> products;  // region and product, once an approval
     for (const AwardedLine& line : a_.lines) {
       const std::string where =
           "item " + std::to_string(line.item) + " da cotação nº " + std::to_string(line.quotation);
-      std::optional<StoredItem> item = storedItem(c_, line);
+      const StoredItem* item = stored.find(c_, line.quotation, line.item);
       if (!item) refuse("Não foi possível gerar os pedidos: o " + where + " não está gravado.");
       if (!(item->validFrom <= a_.date && a_.date <= item->validTo && item->itemFrom <= a_.date &&
             a_.date <= item->itemTo))
@@ -190,11 +214,11 @@ class ApprovalRun {
       if (!price) refuse("Não foi possível gerar os pedidos: o preço do " + where + " não pode ser lido.");
       if (!products.insert({item->region, item->product}).second)
         refuse("Não foi possível gerar os pedidos: o produto " + item->product + " está mais de uma vez na aprovação.");
-      if (auto order = orderedAlready(c_, item->region, item->product, a_.date))
+      if (const std::string* order = ordered.orderOf(c_, item->region, item->product, a_.date))
         refuse("O produto " + item->product + " já está no pedido nº " + *order +
                "; cancele esse pedido para pedir o produto de novo.");
       const long long cents = lineCents(*quantity, *price);
-      byQuotation[line.quotation].push_back(OrderLine{&line, std::move(*item), *quantity, cents});
+      byQuotation[line.quotation].push_back(OrderLine{&line, *item, *quantity, cents});
     }
 
     const std::string now = nowUtc();

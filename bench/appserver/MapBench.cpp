@@ -31,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "map/model/Award.h"
 #include "map/model/QuotationMap.h"
+#include "map/orders/PurchaseOrders.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/net/JsonRpc.h"
 #include "platform/net/NetConnection.h"
@@ -251,6 +253,40 @@ void benchEngine(Engine engine, bool quick) {
     for (const auto& row : map.rows)
       for (const auto& offer : row.offers) offers += offer.has_value();
   }
+  // The award of that map: the proposal and its totals, then the approval of every awarded
+  // line into orders through the orders' service (each run's orders cancelled before the next,
+  // which frees their lines; the cancelling is not timed).
+  std::vector<double> totalling, approving;
+  size_t awarded = 0;
+  {
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
+                                            sup::ByVal(QStringLiteral("2024-03-15"))};
+    const quotationmap::QuotationMap map = quotationmap::buildMap(
+        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[0]), args), true, 4),
+        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[1]), args), true, 4),
+        QDate(2024, 3, 15), 1.0);
+    quotationmap::Award award;
+    for (int i = 0; i < runs; ++i) {
+      const auto start = Clock::now();
+      award = quotationmap::proposeAward(map, map.date);
+      const quotationmap::AwardTotals totals = quotationmap::awardTotals(map, award);
+      totalling.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      awarded = static_cast<size_t>(totals.awardedLines);
+    }
+    sup::TNetConnection orders;
+    orders.SetServerName(QString::fromLatin1(purchaseorders::kServerObject));
+    orders.SetHost(QStringLiteral("127.0.0.1"));
+    orders.SetPort(server.port());
+    orders.SetConnected(true);
+    purchaseorders::OrderClient orderClient(orders);
+    for (int i = 0; i < std::min(runs, 3); ++i) {
+      const auto start = Clock::now();
+      const auto made =
+          orderClient.approve(purchaseorders::newApprovalKey(), QStringLiteral("0001"), QString(), map, award);
+      approving.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      for (const auto& order : made) orderClient.cancel(order.number, QString());
+    }
+  }
   // The command as a buyer's script runs it.
   const std::string settings = writeClientSettings(database, server.port());
   if (serving) {
@@ -272,10 +308,11 @@ void benchEngine(Engine engine, bool quick) {
   }
   std::printf(
       "%-10s  stored %d quotations (%.0f s)  rows %zu  answer %.1f MB  in-process %.0f ms  http %.0f ms  "
-      "client %.0f ms  end to end %.0f ms (%zu offers)  rss %+ld MB  compare %.0f ms (%.1fx end to end, peak %ld MB)\n",
+      "client %.0f ms  end to end %.0f ms (%zu offers)  rss %+ld MB  compare %.0f ms (%.1fx end to end, peak %ld MB)  "
+      "award totals %.1f ms  approve %zu lines %.0f ms\n",
       engineName(engine), 2 * kSuppliers, fillSeconds, rows, bytes / 1e6, medianMs(floor), medianMs(http),
       medianMs(building), medianMs(whole), offers, (rssAfterFloor - rssBefore) / 1024, medianMs(compare),
-      medianMs(compare) / medianMs(whole), comparePeakKb / 1024);
+      medianMs(compare) / medianMs(whole), comparePeakKb / 1024, medianMs(totalling), awarded, medianMs(approving));
 }
 
 }  // namespace

@@ -66,9 +66,10 @@ QString approvalHtml(const quotationmap::QuotationMap& map, const quotationmap::
   QString html = QStringLiteral("<html><head>") + QLatin1String(kStyle) + QStringLiteral("</head><body>");
   html += QStringLiteral("<h1>Mapa de cotação: adjudicação para aprovação</h1><p>");
   html += escaped(
-      QStringLiteral("Região %1 - %2 · comprador %3 · mapa de %4 · pedido em %5 · taxa de %6")
+      QStringLiteral("Região %1 - %2 · %3 · mapa de %4 · pedido em %5 · taxa de %6")
           .arg(map.region, map.regionName,
-               map.buyer.isEmpty() ? texts::everyBuyer() : map.buyer + QStringLiteral(" - ") + map.buyerName,
+               map.buyer.isEmpty() ? texts::everyBuyer()
+                                   : QStringLiteral("comprador ") + map.buyer + QStringLiteral(" - ") + map.buyerName,
                texts::date(map.date, s), texts::date(award.orderDate, s), texts::rate(map.monthlyRatePercent, s)));
   html += QStringLiteral("</p><table border=\"1\" cellspacing=\"0\" width=\"100%\">");
   html += head({QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Fornecedor"),
