@@ -7,7 +7,7 @@
 extern "C" {
 /// Opens the screen, or brings the open one back to the front.
 SUP03310_EXPORT void IniProc();
-/// The screen; refers to a live screen only while boStCriado is true.
+/// The screen while boStCriado is true; null once it is closed.
 extern SUP03310_EXPORT TfrmMapaCotacao* frmMapaCotacao;
 /// True from the screen's creation until it is closed.
 extern SUP03310_EXPORT bool boStCriado;
@@ -16,4 +16,10 @@ extern SUP03310_EXPORT bool boStCriado;
 TfrmMapaCotacao* frmMapaCotacao = nullptr;
 bool boStCriado = false;
 
-void IniProc() { quotationmap::openMapScreen(frmMapaCotacao, boStCriado); }
+void IniProc() {
+  frmMapaCotacao = quotationmap::openMapScreen(boStCriado ? frmMapaCotacao : nullptr, [] {
+    boStCriado = false;
+    frmMapaCotacao = nullptr;
+  });
+  boStCriado = true;
+}

@@ -13,9 +13,11 @@
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/QtTranslations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  sup::usePortugueseQtTexts();
   QApplication::setOrganizationName(QStringLiteral("sup"));
   QApplication::setApplicationName(QStringLiteral("compras"));
   QApplication::setApplicationDisplayName(QStringLiteral("Compras"));

@@ -112,7 +112,8 @@ QString date(QDate value, const sup::FormatSettings& settings) {
 QString importTime(const QString& utc, const sup::FormatSettings& settings) {
   const QDateTime when = QDateTime::fromString(utc, Qt::ISODate);
   if (!when.isValid()) return utc;
-  return date(when.date(), settings) + u' ' + when.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" UTC");
+  const QDateTime local = when.toLocalTime();
+  return date(local.date(), settings) + u' ' + local.toString(QStringLiteral("HH:mm:ss"));
 }
 
 }  // namespace quotationmap::texts

@@ -36,7 +36,8 @@ QString quantity(double value, const sup::FormatSettings& settings);
 QString date(QDate value, const sup::FormatSettings& settings);
 /// A time of day on the workstation's clock, "10:42".
 QString clockTime(QTime value);
-/// "2024-03-15T10:20:30Z" as the workstation's date and time, in UTC.
+/// "2024-03-15T10:20:30Z" as the workstation's date and its local time: "15/03/2024 07:20:30"
+/// three hours west of Greenwich.
 QString importTime(const QString& utc, const sup::FormatSettings& settings);
 
 }  // namespace quotationmap::texts

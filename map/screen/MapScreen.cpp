@@ -411,17 +411,17 @@ QDate TfrmMapaCotacao::chosenDate() const {
 
 namespace quotationmap {
 
-void openMapScreen(TfrmMapaCotacao*& form, bool& created) {
-  if (!created) {
+TfrmMapaCotacao* openMapScreen(TfrmMapaCotacao* open, std::function<void()> whenClosed) {
+  TfrmMapaCotacao* form = open;
+  if (!form) {
     sup::Application()->CreateForm(form);
-    created = true;
-    bool* flag = &created;
-    form->Closed = [flag] { *flag = false; };
+    form->Closed = std::move(whenClosed);
   }
   form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
   form->showNormal();
   form->raise();
   if (QMdiArea* area = form->mdiArea()) area->setActiveSubWindow(form);
+  return form;
 }
 
 }  // namespace quotationmap

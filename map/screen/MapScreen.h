@@ -137,6 +137,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
 };
 
 namespace quotationmap {
-/// Opens the screen or brings the open one back: the module's IniProc.
-void openMapScreen(TfrmMapaCotacao*& form, bool& created);
+/// Opens the screen, or brings the open one back when `open` is not null: the module's
+/// IniProc. Returns the screen. A new screen runs whenClosed when it is closed for good (it is
+/// freed right after), so that its opener forgets it; the screen keeps no other reference to
+/// its opener's state.
+TfrmMapaCotacao* openMapScreen(TfrmMapaCotacao* open, std::function<void()> whenClosed);
 }  // namespace quotationmap

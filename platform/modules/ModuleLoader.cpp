@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+
+#include "platform/settings/IniSnapshot.h"
 
 namespace sup {
 
@@ -10,7 +11,8 @@ QList<ModuleDescription> findModules(const QString& folder) {
   QList<ModuleDescription> modules;
   const QDir dir(folder);
   for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.module")}, QDir::Files, QDir::Name)) {
-    QSettings ini(file.absoluteFilePath(), QSettings::IniFormat);
+    IniSnapshot snapshot(file.absoluteFilePath());
+    const QSettings& ini = snapshot.settings();
     ModuleDescription d;
     d.descriptionFile = file.absoluteFilePath();
     d.libraryPath = dir.absoluteFilePath(QStringLiteral("lib%1.so").arg(file.completeBaseName()));

@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientContext.h"
+#include "platform/settings/IniSnapshot.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/text/UserTexts.h"
 
@@ -45,7 +45,8 @@ QString defaultSettingsPath() {
 ClientSettings loadClientSettings(const QString& iniPath) {
   ClientSettings s;
   s.sourceFile = iniPath;
-  QSettings ini(iniPath, QSettings::IniFormat);
+  IniSnapshot snapshot(iniPath);
+  QSettings& ini = snapshot.settings();
 
   ini.beginGroup(QStringLiteral("database"));
   s.database.driver = ini.value(QStringLiteral("driver"), s.database.driver).toString().trimmed().toLower();
@@ -97,9 +98,9 @@ void applyClientSettings(ClientSettings settings) {
   TNetConnection::SetDefaultTls(settings.serverTls, settings.serverCaFile);
   TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
   setClientSettings(std::move(settings));
-  const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
-  setFormatSettings(system);
-  setFormatSettings(system.overridden(overrides));
+  const FormatSettings workstation = FormatSettings::workstation();
+  setFormatSettings(workstation);
+  setFormatSettings(workstation.overridden(overrides));
 }
 
 QString WebURL() { return current().serverHost; }

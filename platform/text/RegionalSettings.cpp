@@ -184,9 +184,18 @@ FormatSettings FormatSettings::overridden(const QMap<QString, QString>& override
   return s;
 }
 
+FormatSettings FormatSettings::workstation() {
+  FormatSettings s = fromLocale(QLocale::system());
+  const FormatSettings dates = ptBR();
+  s.dateSeparator = dates.dateSeparator;
+  s.shortDateOrder = dates.shortDateOrder;
+  s.shortDateFormat = dates.shortDateFormat;
+  return s;
+}
+
 FormatSettings formatSettings() {
   std::lock_guard lock(currentMutex);
-  if (!current) current = FormatSettings::fromLocale(QLocale::system());
+  if (!current) current = FormatSettings::workstation();
   return *current;
 }
 

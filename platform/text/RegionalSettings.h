@@ -42,6 +42,10 @@ struct FormatSettings {
   /// and order come from the locale's short date format; the year is always written with
   /// four digits.
   static FormatSettings fromLocale(const QLocale& locale);
+  /// The workstation's settings before its settings file's overrides: the number separators
+  /// of the system locale, and dates as the buyers read them (15/03/2024) whatever the
+  /// locale, so that a workstation set up in another language shows and reads the same dates.
+  static FormatSettings workstation();
 
   /// These settings with the host's overrides applied. Keys: "decimal", "thousands",
   /// "dateSeparator" (one character each), "dateOrder" ("DMY", "MDY" or "YMD", any letter
@@ -54,7 +58,7 @@ struct FormatSettings {
   bool operator==(const FormatSettings&) const = default;
 };
 
-/// The process-wide settings; the system locale's until setFormatSettings is called.
+/// The process-wide settings; the workstation's until setFormatSettings is called.
 FormatSettings formatSettings();
 void setFormatSettings(const FormatSettings& settings);
 

@@ -39,8 +39,7 @@ class AwardScreen : public ::testing::Test {
     db.path = QString::fromStdString(database_->location().substr(std::string("sqlite:").size()));
     dataModule_.open(db);
     context_.useDatabase(&dataModule_);
-    bool created = false;
-    openMapScreen(screen_, created);
+    screen_ = openMapScreen(screen_, [this] { screen_ = nullptr; });
     QApplication::processEvents();
     ASSERT_TRUE(screen_->selectRegion(QStringLiteral("012")));
     screen_->cbxData->setEditText(QStringLiteral("15/03/2024"));

@@ -108,8 +108,7 @@ class QuotationMapEndToEnd : public ::testing::TestWithParam<Engine> {
   }
 
   TfrmMapaCotacao* openScreen() {
-    bool created = false;
-    quotationmap::openMapScreen(screen_, created);
+    screen_ = quotationmap::openMapScreen(screen_, [this] { screen_ = nullptr; });
     QApplication::processEvents();
     return screen_;
   }
@@ -243,7 +242,7 @@ TEST_P(QuotationMapEndToEnd, WorkbookReadsBackThroughOurReader) {
   EXPECT_EQ(details[3][9], "30 dias (100%)");
   for (size_t r = 1; r < 4; ++r) {
     EXPECT_EQ(details[r][11].size(), 64u);
-    EXPECT_NE(details[r][12].find(" UTC"), std::string::npos);
+    EXPECT_EQ(details[r][12].size(), std::string("15/03/2024 07:20:30").size()) << details[r][12];
   }
 }
 
@@ -275,10 +274,10 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
     auto c = database_->connect();
     return *c->query("SELECT DSHASHTEXTO FROM COTACAOFORN WHERE CDFORNECED = '000123'")[0][0];
   }();
-  for (const QString& part :
-       {QStringLiteral("30/60 dias (50% + 50%)"), QStringLiteral("PRAZO DE ENTREGA 10 DIAS"),
-        QStringLiteral("01/03/2024 a 31/03/2024"), QStringLiteral("12,3150 a 1,00% a.m."),
-        QString::fromStdString(hash.substr(0, 16)), QString::fromStdString(hash.substr(48)), QStringLiteral(" UTC")}) {
+  for (const QString& part : {QStringLiteral("30/60 dias (50% + 50%)"), QStringLiteral("PRAZO DE ENTREGA 10 DIAS"),
+                              QStringLiteral("01/03/2024 a 31/03/2024"), QStringLiteral("12,3150 a 1,00% a.m."),
+                              QString::fromStdString(hash.substr(0, 16)), QString::fromStdString(hash.substr(48)),
+                              QStringLiteral("Importado em")}) {
     EXPECT_TRUE(detail.contains(part)) << part.toStdString() << " not in:\n" << detail.toStdString();
   }
   screen->grdMapa->setCurrentIndex(model->index(0, 8));

@@ -16,6 +16,7 @@
 #include "platform/text/ShownText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/QtTranslations.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -86,6 +87,7 @@ int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   standardHandler = qInstallMessageHandler(quietOffscreenNotes);
   QApplication app(argc, argv);
+  sup::usePortugueseQtTexts();
   QApplication::setOrganizationName(QStringLiteral("sup"));
   QApplication::setApplicationName(QStringLiteral("compras"));
 

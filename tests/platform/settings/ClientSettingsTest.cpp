@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/net/NetConnection.h"
@@ -47,6 +49,22 @@ TEST(ClientSettings, ReadsEveryGroupAndACommaAsASeparator) {
   EXPECT_EQ(sup::WebPort(), 9000);
   EXPECT_EQ(sup::FiliProc(), QStringLiteral("0005"));
   EXPECT_EQ(sup::FormatFloat(u"#,##0.00", 1234.5), QStringLiteral("1.234,50"));
+}
+
+// A file rewritten with the same size and the same modification time (a rewrite within one
+// tick of the file system's clock) is read again, not handed back as it was.
+TEST(ClientSettings, AFileRewrittenWithinOneClockTickReadsItsNewValues) {
+  QTemporaryDir dir;
+  const QString path = writeIni(dir, "[server]\nhost=10.0.0.1\n");
+  const QDateTime written = QFileInfo(path).lastModified();
+  EXPECT_EQ(sup::loadClientSettings(path).serverHost, QStringLiteral("10.0.0.1"));
+  writeIni(dir, "[server]\nhost=10.0.0.2\n");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+  file.close();
+  ASSERT_EQ(QFileInfo(path).lastModified(), written);
+  EXPECT_EQ(sup::loadClientSettings(path).serverHost, QStringLiteral("10.0.0.2"));
 }
 
 TEST(ClientSettings, TokenComesFromTheEnvironmentOrItsFileNeverFromTheIni) {

@@ -315,6 +315,18 @@ TEST(FormatSettings, FromLocale) {
   EXPECT_EQ(sup::FormatDate(de.shortDateFormat, QDate(2024, 3, 5), de), QStringLiteral("05.03.2024"));
 }
 
+// The test program also runs with the workstation set to US English (see CMakeLists.txt):
+// numbers follow the workstation, dates are the buyers' whatever its language.
+TEST(FormatSettings, AWorkstationInAnyLanguageShowsDatesAsTheBuyersReadThem) {
+  const FormatSettings system = FormatSettings::fromLocale(QLocale::system());
+  const FormatSettings workstation = FormatSettings::workstation();
+  EXPECT_EQ(workstation.decimalSeparator, system.decimalSeparator);
+  EXPECT_EQ(workstation.thousandSeparator, system.thousandSeparator);
+  EXPECT_EQ(workstation.shortDateOrder, DateOrder::DMY);
+  EXPECT_EQ(sup::FormatDate(workstation.shortDateFormat, QDate(2027, 1, 3), workstation), QStringLiteral("03/01/2027"));
+  EXPECT_EQ(sup::StrToDate(QStringLiteral("03/01/2027"), workstation), QDate(2027, 1, 3));
+}
+
 TEST(FormatSettings, Overrides) {
   using Map = QMap<QString, QString>;
   const FormatSettings pointDecimal = ptBR.overridden(Map{{"decimal", "."}, {"thousands", ","}});

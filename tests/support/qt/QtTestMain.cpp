@@ -11,12 +11,14 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
+  sup::usePortugueseQtTexts();
   ::testing::InitGoogleTest(&argc, argv);
   sup::setMessageSink(std::make_unique<sup::HeadlessMessageSink>(false));
   sup::TApplication application;
