@@ -35,20 +35,35 @@ QString pdfText(const QString& path) {
   return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
-class HeadlessAward : public ::testing::Test {
+// The [database] section of the client's settings for the test's database.
+QString databaseSettings(const TestDatabase& database) {
+  const std::string& location = database.location();
+  if (database.engine() == Engine::Sqlite)
+    return QStringLiteral("driver=sqlite\npath=%1\n")
+        .arg(QString::fromStdString(location.substr(std::string("sqlite:").size())));
+  QString settings = QStringLiteral("driver=postgres\n");
+  for (const QString& pair : QString::fromStdString(location.substr(3)).split(u' ', Qt::SkipEmptyParts)) {
+    const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+    if (key == QLatin1String("dbname")) settings += QStringLiteral("name=") + value + u'\n';
+    if (key == QLatin1String("host") || key == QLatin1String("port") || key == QLatin1String("user"))
+      settings += key + u'=' + value + u'\n';
+  }
+  return settings;
+}
+
+class HeadlessAward : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    database_ = std::make_unique<TestDatabase>(Engine::Sqlite);
+    database_ = std::make_unique<TestDatabase>(GetParam());
     addMapRegister(*database_);
     server_ = std::make_unique<InProcessServer>(testSettings(database_->location()));
     importMapQuotations(server_->url());
     QFile ini(work_.filePath("client.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QString path = QString::fromStdString(database_->location().substr(std::string("sqlite:").size()));
-    ini.write(QStringLiteral("[database]\ndriver=sqlite\npath=%1\n[server]\nhost=127.0.0.1\nport=%2\n[regional]\n"
+    ini.write(QStringLiteral("[database]\n%1[server]\nhost=127.0.0.1\nport=%2\n[regional]\n"
                              "decimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\nshortDateFormat=dd/mm/yyyy\n"
                              "[host]\nmodules=%3\n[session]\nbranch=0002\n")
-                  .arg(path)
+                  .arg(databaseSettings(*database_))
                   .arg(server_->port())
                   .arg(QStringLiteral(SUP_BINARY_DIR "/modules"))
                   .toUtf8());
@@ -74,7 +89,7 @@ class HeadlessAward : public ::testing::Test {
   QTemporaryDir work_;
 };
 
-TEST_F(HeadlessAward, TheBestProposalLeavesTheTieOpenAndApprovesIntoOrders) {
+TEST_P(HeadlessAward, TheBestProposalLeavesTheTieOpenAndApprovesIntoOrders) {
   const QString pdf = work_.filePath("aprovacao.pdf");
   const Outcome proposal = run("award", {"--region", "012", "--date", "2024-03-15", "--best", "--pdf", pdf});
   ASSERT_EQ(proposal.exitCode, 0) << proposal.err.join('\n').toStdString();
@@ -101,6 +116,8 @@ TEST_F(HeadlessAward, TheBestProposalLeavesTheTieOpenAndApprovesIntoOrders) {
       << approved.out.join('\n').toStdString();
   EXPECT_TRUE(approved.out.contains("Pedido nº 2: TERCEIRA, 1 item(ns), total R$ 0,80"));
   EXPECT_EQ(database_->number("SELECT COUNT(*) FROM PEDIDOCOMPRA WHERE CDFILIAL = '0002'"), 2);
+  EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITPEDIDOCOMPRA WHERE VRTOTAL > 1"), 1)
+      << "numbers compare as numbers";
 
   // The same approval's key again: the same orders, nothing made anew. Another approval of the
   // same lines is refused.
@@ -141,7 +158,7 @@ TEST_F(HeadlessAward, TheBestProposalLeavesTheTieOpenAndApprovesIntoOrders) {
   EXPECT_TRUE(cancelled.out.value(0).endsWith("cancelado"));
 }
 
-TEST_F(HeadlessAward, TheBuyersOwnChoicesNeedAReasonWhereTheyAreNotTheBest) {
+TEST_P(HeadlessAward, TheBuyersOwnChoicesNeedAReasonWhereTheyAreNotTheBest) {
   QFile choices(work_.filePath("escolhas.csv"));
   ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
   choices.write(
@@ -184,5 +201,7 @@ TEST_F(HeadlessAward, TheBuyersOwnChoicesNeedAReasonWhereTheyAreNotTheBest) {
     EXPECT_EQ(run("award", c.arguments).exitCode, c.exitCode) << c.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, HeadlessAward, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
 
 }  // namespace
