@@ -197,11 +197,12 @@ WorkbookCheck checkWorkbookRules(const CheckParts& parts, const QString& workboo
     sup::TWorkbookQuery query;
     try {
       openWorkbook(query, workbookPath);
+      check.sheet = std::make_shared<const QuotationSheet>(QuotationSheet::read(query));
     } catch (const sup::EInOutError& e) {
+      // A workbook that does not open, or holds more than its rows may: the workbook's own.
       check.problems.push_back({0, QString(), e.message()});
       return check;
     }
-    check.sheet = std::make_shared<const QuotationSheet>(QuotationSheet::read(query));
     CollectProblems reporter;
     sup::QuotationWriter writer(check.quotationText, parts.regional);
     try {
