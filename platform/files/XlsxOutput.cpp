@@ -90,9 +90,9 @@ XlsxOutput::XlsxOutput(files::Folder folder, const QString& targetPath, QString 
   file_ = std::make_unique<files::NewFile>(std::move(folder), target_, existing);
   scratch_ = std::make_unique<PrivateFolder>();
   if (!scratch_->ok()) {
-    const QString temporary = QDir::toNativeSeparators(QDir::tempPath());
-    throw EInOutError(
-        failureText_.arg(shown, systemErrorReason(FileAction::CreateFolder, temporary, scratch_->error())));
+    // Told of a name inside the system's temporary folder, so that the reason names that folder.
+    const QString scratch = QDir(QDir::tempPath()).filePath(QStringLiteral("sup-xlsx"));
+    throw EInOutError(failureText_.arg(shown, systemErrorReason(FileAction::CreateFolder, scratch, scratch_->error())));
   }
   lxw_workbook_options options{};
   QByteArray scratchPath = scratch_->path();
@@ -127,8 +127,8 @@ void XlsxOutput::commit() {
     const bool system = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
                         error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD ||
                         error == LXW_ERROR_ZIP_CLOSE;
-    const QString temporary = QDir::toNativeSeparators(QDir::tempPath());
-    fail(system && cause != 0 ? systemErrorReason(FileAction::Write, temporary, cause) : refusalReason(error));
+    const QString scratch = files::programName(scratch_->workbookPath());
+    fail(system && cause != 0 ? systemErrorReason(FileAction::Write, scratch, cause) : refusalReason(error));
   }
   // The workbook is read from the private folder without following a link and copied whole.
   const int from = ::open(scratch_->workbookPath().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

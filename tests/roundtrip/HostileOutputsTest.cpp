@@ -252,6 +252,36 @@ TEST_P(HostileOutputs, AFullDiskLeavesNothing) {
   EXPECT_EQ(snapshot(disk.path()).size(), output.annotated ? 2u : 1u);  // the filler (and the empty folder)
 }
 
+// The workbooks are built in a private folder of the system's temporary folder first: that
+// folder full is told as such, and neither there nor beside the target is anything left. The
+// CSV does not need it.
+TEST_P(HostileOutputs, AFullTemporaryFolderLeavesNothing) {
+  const Output& output = GetParam();
+  sup::test::SmallDisk temporary(16 * 1024);
+  if (!temporary.mounted()) GTEST_SKIP() << "needs the right to mount a small tmpfs";
+  temporary.fill();
+  const QByteArray saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const bool csv = output.what == std::string("map CSV");
+  try {
+    const QString written = output.write(folder_.path(), name_, Existing::Keep);
+    EXPECT_TRUE(csv) << "written with a full temporary folder";
+    EXPECT_TRUE(opensAsOurs(output, written));
+    QFile::remove(written);
+  } catch (const sup::EInOutError& e) {
+    EXPECT_FALSE(csv) << e.what();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("disco cheio na pasta ") + temporary.path())) << e.what();
+  }
+  qputenv("TMPDIR", saved);
+  if (saved.isEmpty()) qunsetenv("TMPDIR");
+  EXPECT_EQ(names(temporary.path()), QStringList{QStringLiteral("filler")});
+  const QStringList left = names(folder_.path());
+  EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("correcoes")}) << left.join(u' ').toStdString();
+  if (output.annotated) {
+    EXPECT_TRUE(names(folder_.filePath(QStringLiteral("correcoes"))).isEmpty());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, HostileOutputs, ::testing::ValuesIn(kOutputs),
                          [](const ::testing::TestParamInfo<Output>& param) {
                            QString name = QString::fromLatin1(param.param.what);
