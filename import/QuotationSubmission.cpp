@@ -145,10 +145,11 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
     BusyWhileServiceRuns busy;
     // The flag the service writes back is taken only when it is one the run knows.
     QString flagBack = spreadsheetFlag;
-    const sup::TRemoteValue reply = service.connection.AppServer().Call(
+    sup::TRemoteValue reply = service.connection.AppServer().Call(
         QStringLiteral("ImportarPedCol"), {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
                                            sup::ByVal(text), sup::ByRef(flagBack)});
-    service.errorRows.setData(sup::CheckResultServ(reply, true, 4));
+    // The reply's rows are handed on, not copied: a large reply is held once.
+    service.errorRows.setData(sup::CheckResultServ(std::move(reply), true, 4));
     if (isSpreadsheetFlag(flagBack)) spreadsheetFlag = flagBack;
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.

@@ -32,7 +32,11 @@ TClientDataSet::TField& TClientDataSet::AddStringField(const QString& name, int 
   return *fields_.back();
 }
 
-void TClientDataSet::setData(const DataPacket& packet) {
+void TClientDataSet::setData(const DataPacket& packet) { load(packet, nullptr); }
+
+void TClientDataSet::setData(DataPacket&& packet) { load(packet, &packet); }
+
+void TClientDataSet::load(const DataPacket& packet, DataPacket* handedOver) {
   // Where each of the dataset's fields sits in the packet; built in full before anything
   // changes, so that a packet that does not fit leaves the previous rows in place.
   std::vector<int> source;
@@ -52,6 +56,18 @@ void TClientDataSet::setData(const DataPacket& packet) {
       fromPacket.push_back(std::unique_ptr<TField>(new TField(*this, static_cast<int>(i), def.name, def.size)));
       source.push_back(static_cast<int>(i));
     }
+  }
+
+  // A packet handed over whose fields are the dataset's, in its order: its rows as they are.
+  bool inOrder = handedOver != nullptr && source.size() == packet.fields.size();
+  for (std::size_t i = 0; inOrder && i < source.size(); ++i) inOrder = source[i] == static_cast<int>(i);
+  for (std::size_t r = 0; inOrder && r < packet.rows.size(); ++r) inOrder = packet.rows[r].size() == source.size();
+  if (inOrder) {
+    if (!declared_) fields_ = std::move(fromPacket);
+    rows_ = std::move(handedOver->rows);
+    active_ = true;
+    First();
+    return;
   }
 
   std::vector<DataPacket::Row> rows;

@@ -65,6 +65,9 @@ class TClientDataSet : public QObject {
   /// Replaces the rows with the packet's and moves to the first row. When a declared field is
   /// missing from the packet, raises sup::EServerError naming it and keeps the previous rows.
   void setData(const DataPacket& packet);
+  /// The same for a packet handed over: its rows are moved in where their cells stand in the
+  /// order of the dataset's fields already (a large reply is then not held twice).
+  void setData(DataPacket&& packet);
   /// Drops the rows; the declared fields stay.
   void Close();
   bool Active() const { return active_; }
@@ -91,6 +94,8 @@ class TClientDataSet : public QObject {
   TField* FindField(const QString& name) const;
 
  private:
+  /// setData: the rows of packet, moved out of handedOver (the same packet) when given.
+  void load(const DataPacket& packet, DataPacket* handedOver);
   const DataPacket::Cell* cell(int fieldIndex) const;
   QString describe() const;
 

@@ -57,6 +57,33 @@ TEST_F(DeclaredDataSet, LoadsDeclaredFieldsByNameInRowOrderAndIgnoresOthers) {
   EXPECT_EQ(cds.FieldByName(QStringLiteral("DSERRO")).Size(), 20);
 }
 
+TEST_F(DeclaredDataSet, APacketHandedOverLoadsAsACopiedOneDoes) {
+  // In the dataset's order (its rows are taken as they are), in another order, and with a
+  // row short of a cell: kept or handed over, the same rows.
+  const struct {
+    const char* name;
+    DataPacket packet;
+  } cases[] = {
+      {"in order", packet({"CDARVPROD", "DSERRO"},
+                          {{QStringLiteral("1"), QStringLiteral("X1")}, {QStringLiteral("2"), std::nullopt}})},
+      {"in another order", packet({"DSERRO", "CDARVPROD"},
+                                  {{QStringLiteral("X1"), QStringLiteral("1")}, {std::nullopt, QStringLiteral("2")}})},
+      {"a row short of a cell",
+       packet({"CDARVPROD", "DSERRO"}, {{QStringLiteral("1"), QStringLiteral("X1")}, {QStringLiteral("2")}})},
+  };
+  for (const auto& c : cases) {
+    cds.setData(c.packet);
+    const QStringList kept = column(cds, QStringLiteral("CDARVPROD")) + column(cds, QStringLiteral("DSERRO"));
+    DataPacket handedOver = c.packet;
+    cds.setData(std::move(handedOver));
+    EXPECT_EQ(column(cds, QStringLiteral("CDARVPROD")) + column(cds, QStringLiteral("DSERRO")), kept) << c.name;
+    EXPECT_EQ(kept, (QStringList{"1", "2", "X1", ""})) << c.name;
+    cds.First();
+    cds.Next();
+    EXPECT_TRUE(cds.FieldByName(QStringLiteral("DSERRO")).IsNull()) << c.name;
+  }
+}
+
 TEST_F(DeclaredDataSet, APacketWithoutADeclaredFieldFailsAndKeepsThePreviousRows) {
   cds.setData(packet({"CDARVPROD", "DSERRO"}, {{QStringLiteral("1"), QStringLiteral("X1")}}));
   for (const char* missing : {"DSERRO", "CDARVPROD"}) {
