@@ -8,6 +8,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/net/CheckResultServ.h"
 #include "platform/net/NetConnection.h"
+#include "platform/settings/ClientSettings.h"
 
 namespace purchaseorders {
 namespace {
@@ -100,6 +101,16 @@ long long centsOf(const QString& decimal) {
 }
 
 QString newApprovalKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void openOrdersConnection(sup::TNetConnection& connection) {
+  connection.SetServerName(QLatin1String(kServerObject));
+  connection.SetThrowException(true);
+  connection.BeforeConnect = [&connection](QObject*) {
+    connection.SetHost(sup::WebURL());
+    connection.SetPort(sup::WebPort());
+  };
+  connection.SetConnected(true);
+}
 
 std::vector<PurchaseOrder> OrderClient::approve(const QString& key, const QString& branch, const QString& buyer,
                                                 const quotationmap::QuotationMap& map,

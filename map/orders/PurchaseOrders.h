@@ -63,6 +63,10 @@ long long centsOf(const QString& decimal);
 /// A new key for one approval: the same key is sent again with a retry of that approval.
 QString newApprovalKey();
 
+/// Opens `connection` on the orders' server object of the application server the settings
+/// name (WebURL, WebPort); raises sup::ESocketConnectionError when it cannot.
+void openOrdersConnection(sup::TNetConnection& connection);
+
 /// The calls, on a connection of the caller's that reaches the application server.
 class OrderClient {
  public:

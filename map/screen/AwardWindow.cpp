@@ -261,12 +261,8 @@ void AwardWindow::sbtGeraPedidosClick() {
                                .arg(texts::money(totals.quoted, sup::formatSettings()));
   if (Confirm && !Confirm(question)) return;
   sup::TNetConnection connection;
-  connection.SetServerName(QLatin1String(purchaseorders::kServerObject));
-  connection.SetThrowException(true);
-  connection.SetHost(sup::WebURL());
-  connection.SetPort(sup::WebPort());
   try {
-    connection.SetConnected(true);
+    purchaseorders::openOrdersConnection(connection);
     QStringList made;
     for (const purchaseorders::PurchaseOrder& order : approve(connection))
       made << QStringLiteral("Pedido nº %1: %2, %3 item(ns), total %4")

@@ -40,16 +40,6 @@ class PurchaseOrders : public ::testing::TestWithParam<Engine> {
   json approve(const std::string& key, const json& lines, const std::string& date = "2024-03-15") {
     return client_->call(kObject + "GerarPedidos", {key, "0002", "COMPRAS01", date, lines.dump()});
   }
-  static std::vector<std::map<std::string, json>> rowsOf(const json& answer) {
-    const json& dataset = answer.at("result").at("value").at("dataset");
-    std::vector<std::map<std::string, json>> rows;
-    for (const json& row : dataset["rows"]) {
-      std::map<std::string, json> named;
-      for (size_t i = 0; i < row.size(); ++i) named[dataset["fields"][i]["name"].get<std::string>()] = row[i];
-      rows.push_back(std::move(named));
-    }
-    return rows;
-  }
   static std::string errorOf(const json& answer) {
     return answer.contains("error") ? answer["error"]["message"].get<std::string>() : std::string("no error");
   }
@@ -66,7 +56,7 @@ TEST_P(PurchaseOrders, AnApprovalMakesAnOrderPerQuotationFromTheStoredPrices) {
       "aprovacao-1", json::array({line(2, 1, "10", "12.2000"), line(1, 2, "1000.5", "0.3448", "entrega em 2 dias"),
                                   line(3, 3, "3", "0.7921")}));
   ASSERT_TRUE(answer.contains("result")) << answer.dump();
-  const auto orders = rowsOf(answer);
+  const auto orders = packetRows(answer);
   ASSERT_EQ(orders.size(), 3u);
   // In the order of their quotations: EXEMPLO, OUTRA, TERCEIRA.
   EXPECT_EQ(orders[0].at("CDFORNECED"), "000123");
@@ -86,7 +76,7 @@ TEST_P(PurchaseOrders, AnApprovalMakesAnOrderPerQuotationFromTheStoredPrices) {
 
   // The order's lines and the terms it was awarded on: EXEMPLO's 30 and 60 days.
   const json lines = client_->call(kObject + "ItensPedido", {orders[0].at("NRPEDIDO").dump()});
-  const auto rows = rowsOf(lines);
+  const auto rows = packetRows(lines);
   ASSERT_EQ(rows.size(), 3u) << lines.dump();
   EXPECT_EQ(rows[0].at("IDLINHA"), "I");
   EXPECT_EQ(rows[0].at("CDARVPROD"), "1001250");
@@ -104,8 +94,8 @@ TEST_P(PurchaseOrders, AnApprovalMakesAnOrderPerQuotationFromTheStoredPrices) {
   // Sent again (a retry after a lost answer): the same orders, nothing more stored.
   const json again = approve("aprovacao-1", json::array({line(2, 1, "10", "12.2000")}));
   ASSERT_TRUE(again.contains("result")) << again.dump();
-  EXPECT_EQ(rowsOf(again).size(), 3u);
-  EXPECT_EQ(rowsOf(again)[0].at("NRPEDIDO"), orders[0].at("NRPEDIDO"));
+  EXPECT_EQ(packetRows(again).size(), 3u);
+  EXPECT_EQ(packetRows(again)[0].at("NRPEDIDO"), orders[0].at("NRPEDIDO"));
   EXPECT_EQ(database_->number("SELECT COUNT(*) FROM PEDIDOCOMPRA"), 3);
   EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITPEDIDOCOMPRA"), 3);
 
@@ -152,7 +142,7 @@ TEST_P(PurchaseOrders, ALineThatCannotBeOrderedRefusesTheWholeApproval) {
 TEST_P(PurchaseOrders, AProductIsOrderedOnceUntilItsOrderIsCancelled) {
   const json first = approve("a", json::array({line(2, 1, "10", "12.2")}));
   ASSERT_TRUE(first.contains("result")) << first.dump();
-  const std::string order = rowsOf(first)[0].at("NRPEDIDO").dump();
+  const std::string order = packetRows(first)[0].at("NRPEDIDO").dump();
 
   // Another buyer's approval of the screw from another supplier of the same quotations.
   EXPECT_EQ(errorOf(approve("b", json::array({line(3, 1, "10", "12.2772", "prazo")}))),
@@ -166,17 +156,17 @@ TEST_P(PurchaseOrders, AProductIsOrderedOnceUntilItsOrderIsCancelled) {
   ASSERT_TRUE(second.contains("result")) << second.dump();
 
   // A sent order cannot be cancelled; the list shows each order in its state.
-  const std::string sent = rowsOf(second)[0].at("NRPEDIDO").dump();
+  const std::string sent = packetRows(second)[0].at("NRPEDIDO").dump();
   ASSERT_TRUE(client_->call(kObject + "PedidoEnviado", {sent}).contains("result"));
   EXPECT_EQ(errorOf(client_->call(kObject + "CancelarPedido", {sent, ""})),
             "O pedido nº " + sent + " já foi enviado ao fornecedor e não pode ser cancelado.");
-  const auto all = rowsOf(client_->call(kObject + "Pedidos", {"", ""}));
+  const auto all = packetRows(client_->call(kObject + "Pedidos", {"", ""}));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].at("IDSITUACAO"), "E");  // newest first
   EXPECT_EQ(all[1].at("IDSITUACAO"), "C");
   EXPECT_EQ(all[1].at("DSMOTIVOCANC"), "fornecedor sem estoque");
-  EXPECT_EQ(rowsOf(client_->call(kObject + "Pedidos", {"000125", ""})).size(), 1u);
-  EXPECT_EQ(rowsOf(client_->call(kObject + "Pedidos", {"", "A"})).size(), 0u);
+  EXPECT_EQ(packetRows(client_->call(kObject + "Pedidos", {"000125", ""})).size(), 1u);
+  EXPECT_EQ(packetRows(client_->call(kObject + "Pedidos", {"", "A"})).size(), 0u);
   EXPECT_EQ(errorOf(client_->call(kObject + "ItensPedido", {"1; DROP TABLE PEDIDOCOMPRA"})),
             "Número de pedido inválido: 1; DROP TABLE PEDIDO.");
 }

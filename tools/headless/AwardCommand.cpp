@@ -154,14 +154,8 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
   if (!approve) return 0;
 
   sup::TNetConnection connection;
-  connection.SetServerName(QLatin1String(purchaseorders::kServerObject));
-  connection.SetThrowException(true);
-  connection.BeforeConnect = [&connection](QObject*) {
-    connection.SetHost(sup::WebURL());
-    connection.SetPort(sup::WebPort());
-  };
   try {
-    connection.SetConnected(true);
+    purchaseorders::openOrdersConnection(connection);
     purchaseorders::OrderClient client(connection);
     if (key.isEmpty()) key = purchaseorders::newApprovalKey();
     printLine(stderr, QStringLiteral("information: Chave da aprovação: %1").arg(key));

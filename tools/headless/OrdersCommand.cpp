@@ -17,7 +17,6 @@
 #include "map/orders/PurchaseOrders.h"
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetConnection.h"
-#include "platform/settings/ClientSettings.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -48,14 +47,8 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
     return usageError("orders");
   const sup::FormatSettings& settings = sup::formatSettings();
   sup::TNetConnection connection;
-  connection.SetServerName(QLatin1String(purchaseorders::kServerObject));
-  connection.SetThrowException(true);
-  connection.BeforeConnect = [&connection](QObject*) {
-    connection.SetHost(sup::WebURL());
-    connection.SetPort(sup::WebPort());
-  };
   try {
-    connection.SetConnected(true);
+    purchaseorders::openOrdersConnection(connection);
     purchaseorders::OrderClient client(connection);
     if (!cancel.isEmpty()) {
       client.cancel(cancel.toLongLong(), reason);

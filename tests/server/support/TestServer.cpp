@@ -407,4 +407,15 @@ bool fileComesToHold(const std::filesystem::path& file, const std::string& text)
   return false;
 }
 
+std::vector<std::map<std::string, nlohmann::json>> packetRows(const nlohmann::json& answer) {
+  const nlohmann::json& dataset = answer.at("result").at("value").at("dataset");
+  std::vector<std::map<std::string, nlohmann::json>> rows;
+  for (const nlohmann::json& row : dataset["rows"]) {
+    std::map<std::string, nlohmann::json> named;
+    for (size_t i = 0; i < row.size(); ++i) named[dataset["fields"][i]["name"].get<std::string>()] = row[i];
+    rows.push_back(std::move(named));
+  }
+  return rows;
+}
+
 }  // namespace appserver::test

@@ -111,6 +111,9 @@ struct HttpAnswer {
   nlohmann::json json() const;
 };
 
+/// The rows of an answer's data packet, each as a map from field name to cell.
+std::vector<std::map<std::string, nlohmann::json>> packetRows(const nlohmann::json& answer);
+
 /// A JSON-RPC client on one kept-alive libcurl handle.
 class RpcClient {
  public:
