@@ -15,6 +15,7 @@
 #include "import/result/ResultExport.h"
 #include "import/result/ResultTexts.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/ShownTextDelegate.h"
 
 namespace sup03300 {
 namespace {
@@ -81,6 +82,8 @@ ResultWindow::ResultWindow(QWidget* parent)
   break_->setStyleSheet(QStringLiteral("color: #a00000;"));
 
   files_->setObjectName(QStringLiteral("trvArquivos"));
+  // Its rows carry names and the service's messages as they came.
+  files_->setItemDelegate(new sup::ShownTextDelegate(files_));
   files_->setColumnCount(4);
   files_->setHeaderLabels({texts::fileColumn(), texts::kindColumn(), texts::outcomeColumn(), texts::detailColumn()});
   files_->setRootIsDecorated(true);

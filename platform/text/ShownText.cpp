@@ -16,16 +16,18 @@ bool isShownEscaped(char32_t c) {
   }
 }
 
-QString shownText(const QString& text) {
+QString shownText(const QString& text, LineBreaks lineBreaks) {
+  const bool keepBreaks = lineBreaks == LineBreaks::Kept;
+  const auto escaped = [keepBreaks](char16_t c) { return isShownEscaped(c) && !(keepBreaks && c == u'\n'); };
   qsizetype i = 0;
-  while (i < text.size() && !isShownEscaped(text[i].unicode())) ++i;
+  while (i < text.size() && !escaped(text[i].unicode())) ++i;
   if (i == text.size()) return text;
 
   QString shown = text.left(i);
   shown.reserve(text.size() + 8);
   for (; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (!isShownEscaped(c)) {
+    if (!escaped(c)) {
       shown.append(QChar(c));
     } else if (c == u'\n') {
       shown.append(QLatin1String("\\n"));

@@ -13,7 +13,11 @@ namespace sup {
 /// direction of text or separate lines and paragraphs.
 bool isShownEscaped(char32_t c);
 
-/// text with every such character as its escape.
-QString shownText(const QString& text);
+/// What shownText() does with a line break ("\n").
+enum class LineBreaks { Escaped, Kept };
+
+/// text with every such character as its escape; with LineBreaks::Kept a line break stays (a
+/// message box's own lines), every other one is escaped still.
+QString shownText(const QString& text, LineBreaks lineBreaks = LineBreaks::Escaped);
 
 }  // namespace sup

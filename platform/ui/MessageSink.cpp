@@ -65,9 +65,10 @@ TMsgDlgBtn DialogMessageSink::show(TMsgDlgType type, const QString& text, TMsgDl
       break;
   }
   box.setWindowTitle(QApplication::applicationDisplayName());
-  // Messages carry file names and service texts: shown as they are, never read as markup.
+  // Messages carry file names and service texts: shown as they are, never read as markup, and
+  // with what would hide or reorder their characters escaped (their own lines kept).
   box.setTextFormat(Qt::PlainText);
-  box.setText(text);
+  box.setText(shownText(text, LineBreaks::Kept));
   const std::pair<TMsgDlgBtn, QMessageBox::StandardButton> map[] = {
       {mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No},       {mbOK, QMessageBox::Ok},
       {mbCancel, QMessageBox::Cancel}, {mbAbort, QMessageBox::Abort}, {mbRetry, QMessageBox::Retry},

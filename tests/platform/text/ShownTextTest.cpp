@@ -33,4 +33,9 @@ TEST(ShownText, ControlsAndDirectionOverridesAreEscapedEverythingElseKept) {
   }
 }
 
+TEST(ShownText, AMessageKeepsItsOwnLinesAndNothingElse) {
+  const QString message = QStringLiteral("Falhou:\nlinha\r\n\x1b[2J") + QChar(0x202E) + QStringLiteral("fim");
+  EXPECT_EQ(sup::shownText(message, sup::LineBreaks::Kept), QStringLiteral("Falhou:\nlinha\\r\n\\x1b[2J\\u202efim"));
+}
+
 }  // namespace
