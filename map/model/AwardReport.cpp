@@ -61,11 +61,15 @@ QStringList awardTotalsReport(const QuotationMap& map, const AwardTotals& totals
                  .arg(texts::money(totals.savingAgainstAverage(), s), texts::money(totals.average, s));
     lines << QStringLiteral("Economia sobre a oferta mais alta: %1 (mais alta %2)")
                  .arg(texts::money(totals.savingAgainstHighest(), s), texts::money(totals.highest, s));
-    if (totals.single)
-      lines << QStringLiteral("Tudo de um só fornecedor, o mais barato (%1): %2; a divisão economiza %3")
+    if (totals.single) {
+      const Cents saving = *totals.savingAgainstSingle();
+      const QString split = saving > 0   ? QStringLiteral("a divisão economiza ") + texts::money(saving, s)
+                            : saving < 0 ? QStringLiteral("a divisão custa %1 a mais").arg(texts::money(-saving, s))
+                                         : QStringLiteral("a divisão não economiza");
+      lines << QStringLiteral("Tudo de um só fornecedor, o mais barato (%1): %2; %3")
                    .arg(map.columns[totals.single->column].displayName(), texts::money(totals.single->equivalent, s),
-                        texts::money(*totals.savingAgainstSingle(), s));
-    else
+                        split);
+    } else
       lines << QStringLiteral("Nenhum fornecedor cotou sozinho todos os itens adjudicados.");
   }
   if (totals.freightByBuyerQuoted > 0)
