@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "conversion/layout/RequestLimit.h"
+#include "platform/core/RequestLimit.h"
 #include "platform/text/RegionalSettings.h"
 #include "roundtrip/AnnotatedWorkbook.h"
 
@@ -51,7 +51,7 @@ struct FileCheckParts {
   QuotationCheck service;
   QString correctionsFolder = QStringLiteral("correcoes");
   /// The largest quotation file read, as the import reads it to send.
-  std::uint64_t maxQuotationBytes = quotation::kDefaultMaxRequestBytes;
+  std::uint64_t maxQuotationBytes = sup::kDefaultMaxRequestBytes;
 };
 
 /// Checks one workbook (a workbook by the import's name test) or quotation file. Throws

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/layout/RequestLimit.h"
+#include "platform/core/RequestLimit.h"
 #include "server/Database.h"
 
 namespace appserver {
@@ -27,7 +27,7 @@ struct Settings {
   std::string listen = "127.0.0.1";
   uint16_t port = 8211;
   unsigned workers = 0;  // 0 until loaded: the number of processors, at least 2
-  size_t maxRequestBytes = quotation::kDefaultMaxRequestBytes;
+  size_t maxRequestBytes = sup::kDefaultMaxRequestBytes;
   unsigned backlog = 128;
   unsigned maxConnections = 256;
   unsigned idleTimeoutSeconds = 30;

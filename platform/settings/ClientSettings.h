@@ -19,7 +19,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "conversion/layout/RequestLimit.h"
+#include "platform/core/RequestLimit.h"
 
 namespace sup {
 
@@ -44,7 +44,7 @@ struct ClientSettings {
   /// clause naming its path; empty when it was read or none is named.
   QString serverTokenProblem;
   /// The application server's request limit: a quotation file longer than this is not sent.
-  std::uint64_t maxRequestBytes = quotation::kDefaultMaxRequestBytes;
+  std::uint64_t maxRequestBytes = kDefaultMaxRequestBytes;
   QString branch = QStringLiteral("0002");
   QMap<QString, QString> regional;  ///< overrides of the system locale's formats
   QString xlsxDownloadUrl = QStringLiteral("https://www.microsoft.com/download/details.aspx?id=13255");
