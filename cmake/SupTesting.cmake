@@ -4,6 +4,10 @@
 # QT_MAIN: the binary runs inside a QApplication with an application object and a main
 # window, every message box recorded (tests/support/qt). SERIAL: its tests run alone, for a
 # test that restarts a server the other tests share.
+#
+# LABELS timing marks a program whose tests wait on files, clocks, threads or the network;
+# the test command runs those again, in random order, to catch a test that passes only by
+# the timing of one run.
 function(sup_add_gtest name)
   cmake_parse_arguments(ARG "QT_MAIN;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -11,6 +15,14 @@ function(sup_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   sup_target_defaults(${name})
+  # A test program's files are compiled as one: its headers (the test framework's, Qt's) are
+  # read once per program instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${SUP_UNITY_TESTS})
+  if(SUP_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in a file's anonymous namespace is that file's own, also when the files are
+    # compiled as one; GCC takes the included files for headers and would warn.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(ARG_QT_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qt_test_main GTest::gtest GTest::gmock)
   else()

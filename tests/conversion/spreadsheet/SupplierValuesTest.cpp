@@ -10,7 +10,7 @@
 namespace conversion_test {
 namespace {
 
-QString pad(const QString& text, int width) { return text.leftJustified(width, u' '); }
+QString padded(const QString& text, int width) { return text.leftJustified(width, u' '); }
 
 /// The same supplier sheet as an .xls workbook (BIFF8): texts as LABEL, numbers as NUMBER,
 /// dates as numbers with the built-in date format.
@@ -97,7 +97,8 @@ TEST_F(SupplierValues, TextPricesThatCouldBeMisreadAreRefusedOnBothRegionalSetti
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("cot01.Cot")))) << where;
       } else {
         ASSERT_EQ(result, path(QStringLiteral("cot01.Cot"))) << where << ": " << result.toStdString();
-        EXPECT_TRUE(lineStarting(lines(result), QStringLiteral("PR1001234")).endsWith(pad(QLatin1String(expected), 16)))
+        EXPECT_TRUE(
+            lineStarting(lines(result), QStringLiteral("PR1001234")).endsWith(padded(QLatin1String(expected), 16)))
             << where << ": " << lineStarting(lines(result), QStringLiteral("PR1001234")).toStdString();
         EXPECT_TRUE(shown().isEmpty()) << where;
       }
@@ -114,8 +115,8 @@ TEST_F(SupplierValues, NumberCellsTakenAsTextKeepEveryDigit) {
   for (const auto& [kind, out] : convertBoth(rows)) {
     ASSERT_GT(out.size(), 5) << kind << ": " << out.join(u'\n').toStdString();
     EXPECT_TRUE(lineStarting(out, QStringLiteral("PR1001234"))
-                    .startsWith(QStringLiteral("PR") + pad(QStringLiteral("1001234"), 20) +
-                                pad(QStringLiteral("7891234567890"), 50)))
+                    .startsWith(QStringLiteral("PR") + padded(QStringLiteral("1001234"), 20) +
+                                padded(QStringLiteral("7891234567890"), 50)))
         << kind;
     EXPECT_EQ(lineStarting(out, QStringLiteral("OBS")), QStringLiteral("OBS0,1")) << kind;
   }
