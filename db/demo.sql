@@ -91,3 +91,10 @@ INSERT INTO PRODMARCA (CDARVPROD, CDMARCA) VALUES
   ('1001268', '00015'),
   ('1002010', '00031'),
   ('1003005', '00020');
+
+-- The address each supplier's requests for quotations are e-mailed to (schema version 5);
+-- 000126 has none.
+UPDATE FORNECEDOR SET DSEMAILFORN = 'cotacoes@fornecedora-exemplo.com.br' WHERE CDFORNECED = '000123';
+UPDATE FORNECEDOR SET DSEMAILFORN = 'vendas@paulistaferragens.com.br' WHERE CDFORNECED = '000124';
+UPDATE FORNECEDOR SET DSEMAILFORN = 'comercial@santistamateriais.com.br' WHERE CDFORNECED = '000125';
+UPDATE FORNECEDOR SET DSEMAILFORN = 'orcamentos@vedatec.com.br' WHERE CDFORNECED = '000127';

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/RotiGeral.h"
+#include "roundtrip/RequestAnswersDialog.h"
 #include "roundtrip/RequestDialog.h"
 #include "roundtrip/RoundTripTexts.h"
 
@@ -32,6 +33,8 @@ MainWindow::MainWindow(QWidget* parent)
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
   file->addAction(QStringLiteral("&Pedido de cotação ao fornecedor..."), this, [this] { openRequestDialog(); })
       ->setObjectName(QStringLiteral("actPedidoCotacao"));
+  file->addAction(QStringLiteral("&Respostas dos pedidos de cotação..."), this, [this] { openRequestAnswers(); })
+      ->setObjectName(QStringLiteral("actRespostasPedido"));
   file->addSeparator();
   file->addAction(QStringLiteral("&Sair"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -102,6 +105,17 @@ void MainWindow::openRequestDialog() {
       return;
     }
     roundtrip::RequestDialog dialog(roundtrip::RequestCatalogue(sup::dtmDBGeral->adcGeral()), this);
+    dialog.exec();
+  });
+}
+
+void MainWindow::openRequestAnswers() {
+  sup::guarded([this] {
+    if (!sup::dtmDBGeral || !sup::dtmDBGeral->isOpen()) {
+      sup::messageSink().show(sup::TMsgDlgType::mtError, roundtrip::texts::kNoDatabase(), sup::mbOK);
+      return;
+    }
+    roundtrip::RequestAnswersDialog dialog(roundtrip::RequestCatalogue(sup::dtmDBGeral->adcGeral()), this);
     dialog.exec();
   });
 }

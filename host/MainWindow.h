@@ -25,6 +25,7 @@ class MainWindow : public QMainWindow {
 
   /// The dialog that writes a request workbook for a supplier (menu Arquivo).
   void openRequestDialog();
+  void openRequestAnswers();
 
   void setStatus(const QString& branch, const QString& database, const QString& server);
 

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "platform/settings/ClientSettings.h"
 #include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
@@ -59,6 +60,12 @@ std::vector<Choice> RequestCatalogue::buyers() const {
                         {}));
 }
 
+QString RequestCatalogue::supplierEmail(const QString& supplierCode) const {
+  const Rows rows =
+      select(database_, QStringLiteral("SELECT DSEMAILFORN FROM FORNECEDOR WHERE CDFORNECED = ?"), {supplierCode});
+  return rows.empty() ? QString() : rows[0].value(0);
+}
+
 std::vector<Choice> RequestCatalogue::regions() const {
   return choices(select(database_, QStringLiteral("SELECT CDREGIAO, NMREGIAO FROM REGIAO ORDER BY CDREGIAO"), {}));
 }
@@ -107,6 +114,7 @@ Request RequestCatalogue::requestFor(const RequestRecord& record, const QString&
   r.lines = std::move(asked);
   r.header.number = record.number;
   r.header.deadline = record.deadline;
+  r.header.buyerContact = sup::clientSettings().mail.fromAddress;
   return r;
 }
 

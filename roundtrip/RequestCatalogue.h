@@ -33,6 +33,8 @@ class RequestCatalogue {
   std::vector<Choice> regionsServedBy(const QString& supplierCode) const;
   /// Buyers by name.
   std::vector<Choice> buyers() const;
+  /// The address a supplier's requests are e-mailed to; empty when it has none.
+  QString supplierEmail(const QString& supplierCode) const;
   /// Every region, by code.
   std::vector<Choice> regions() const;
   /// The suppliers that serve a region, by company name.

@@ -10,9 +10,11 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <map>
+#include <optional>
 
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/MessageSink.h"
+#include "roundtrip/RequestMail.h"
 #include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
@@ -42,7 +44,9 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
       validTo_(new QDateEdit(this)),
       deadline_(new QDateEdit(this)),
       lines_(new QTableWidget(0, kLineColumns, this)),
-      folder_(new QLineEdit(this)) {
+      folder_(new QLineEdit(this)),
+      email_(new QLineEdit(this)),
+      send_(new QCheckBox(texts::kDialogSend(), this)) {
   setObjectName(QStringLiteral("dlgPedidoCotacao"));
   setWindowTitle(texts::kDialogTitle());
   for (QDateEdit* edit : {validFrom_, validTo_, deadline_}) {
@@ -69,15 +73,22 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
   folderRow->addWidget(folder_, 1);
   folderRow->addWidget(browse);
 
+  auto* saveEmail = new QPushButton(texts::kDialogSaveEmail(), this);
+  auto* emailRow = new QHBoxLayout;
+  emailRow->addWidget(email_, 1);
+  emailRow->addWidget(saveEmail);
+
   auto* form = new QFormLayout;
   form->addRow(texts::kDialogRegion(), region_);
   form->addRow(texts::kDialogSuppliers(), suppliers_);
+  form->addRow(texts::kDialogSupplierEmail(), emailRow);
   form->addRow(texts::kDialogBuyer(), buyer_);
   form->addRow(texts::kDialogValidFrom(), validFrom_);
   form->addRow(texts::kDialogValidTo(), validTo_);
   form->addRow(texts::kDialogDeadline(), deadline_);
   form->addRow(texts::kDialogLines(), lines_);
   form->addRow(texts::kDialogFolder(), folderRow);
+  form->addRow(QString(), send_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
   QPushButton* generateButton = buttons->addButton(texts::kDialogGenerate(), QDialogButtonBox::AcceptRole);
@@ -93,6 +104,10 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
 
   connect(region_, &QComboBox::currentIndexChanged, this, [this] { fillSuppliers(); });
   connect(suppliers_, &QListWidget::itemChanged, this, [this] { fillLines(); });
+  connect(suppliers_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+    email_->setText(current ? catalogue_.supplierEmail(current->data(Qt::UserRole).toString()) : QString());
+  });
+  connect(saveEmail, &QPushButton::clicked, this, [this] { saveSupplierEmail(); });
   connect(browse, &QToolButton::clicked, this, [this] { this->browse(); });
   connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -160,6 +175,21 @@ void RequestDialog::fillLines() {
   lines_->resizeColumnToContents(kLineBrand);
 }
 
+bool RequestDialog::saveSupplierEmail() {
+  try {
+    QListWidgetItem* current = suppliers_->currentItem();
+    if (!current) throw RequestRefused(texts::kDialogNoSupplier());
+    const QString address = email_->text().trimmed();
+    if (!address.isEmpty() && !sup::isMailAddress(address))
+      throw RequestRefused(sup::userText("email.enderecoInvalido", {address}));
+    RemoteRequests().setSupplierEmail(current->data(Qt::UserRole).toString(), address);
+    return true;
+  } catch (const std::exception& e) {
+    sup::messageSink().show(sup::TMsgDlgType::mtError, sup::exceptionMessage(e), sup::mbOK);
+    return false;
+  }
+}
+
 void RequestDialog::browse() {
   const QString chosen = QFileDialog::getExistingDirectory(this, windowTitle(), folder_->text());
   if (!chosen.isEmpty()) folder_->setText(QDir::toNativeSeparators(chosen));
@@ -196,7 +226,10 @@ bool RequestDialog::generate() {
     RequestRecord record = describedRequest();
     if (record.suppliers.isEmpty()) throw RequestRefused(texts::kDialogNoSupplier());
     if (record.lines.empty()) throw RequestRefused(texts::kDialogNoLine());
-    // Every workbook is made in memory before the request is stored.
+    // Every workbook is made in memory, and the mail settings checked, before the request is
+    // stored.
+    const std::optional<sup::MailServer> mail =
+        send_->isChecked() ? std::optional(workstationMailServer()) : std::nullopt;
     std::vector<Request> workbooks;
     for (const QString& supplier : record.suppliers) workbooks.push_back(catalogue_.requestFor(record, supplier));
     const QByteArray document = requestDocument(record);
@@ -206,19 +239,26 @@ bool RequestDialog::generate() {
     }
     RemoteRequests service;
     record.number = service.store(key_, record);
+    std::map<QString, QString> paths;
     for (size_t i = 0; i < workbooks.size(); ++i) {
       workbooks[i].header.number = record.number;
-      writeRequestWorkbook(
-          folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i])),
-          workbooks[i]);
+      const QString path =
+          folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i]));
+      writeRequestWorkbook(path, workbooks[i]);
+      paths[record.suppliers[i]] = path;
     }
     stored_ = record;
-    sup::messageSink().show(sup::TMsgDlgType::mtInformation,
-                            texts::kDialogStored()
-                                .arg(record.number)
-                                .arg(record.suppliers.size())
-                                .arg(QDir::toNativeSeparators(folder.absolutePath())),
-                            sup::mbOK);
+    QString said = texts::kDialogStored()
+                       .arg(record.number)
+                       .arg(record.suppliers.size())
+                       .arg(QDir::toNativeSeparators(folder.absolutePath()));
+    bool allSent = true;
+    if (mail) {
+      const std::vector<SupplierSend> sends = RequestMailer(service, *mail).send(service.read(record.number), paths);
+      for (const SupplierSend& s : sends) allSent = allSent && s.sent && s.recordFailure.isEmpty();
+      said += u'\n' + sendReport(sends).join(u'\n');
+    }
+    sup::messageSink().show(allSent ? sup::TMsgDlgType::mtInformation : sup::TMsgDlgType::mtWarning, said, sup::mbOK);
     accept();
     return true;
   } catch (const std::exception& e) {

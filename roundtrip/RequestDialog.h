@@ -3,8 +3,10 @@
 // suppliers that serve it, a buyer, the validity asked and a reply deadline, the lines (what
 // the chosen suppliers are qualified for, with a quantity and unit each) and the folder the
 // workbooks go to. "Gerar" stores the request on the application server and writes each
-// supplier's workbook.
+// supplier's workbook, and e-mails each its own when "Enviar por e-mail" is checked. The
+// current supplier's contact e-mail can be set in the register from here.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -37,6 +39,13 @@ class RequestDialog : public QDialog {
   /// when its product cell is checked.
   QTableWidget* lineTable() const { return lines_; }
   QLineEdit* folderEdit() const { return folder_; }
+  /// The contact e-mail of the supplier current in the list.
+  QLineEdit* supplierEmailEdit() const { return email_; }
+  QCheckBox* sendBox() const { return send_; }
+
+  /// Writes the address of supplierEmailEdit() for the current supplier into the register
+  /// (through the application server); says why when it cannot.
+  bool saveSupplierEmail();
 
   /// Checks the supplier of this code; false when it is not listed.
   bool checkSupplier(const QString& code, bool checked = true);
@@ -66,6 +75,8 @@ class RequestDialog : public QDialog {
   QDateEdit* deadline_;
   QTableWidget* lines_;
   QLineEdit* folder_;
+  QLineEdit* email_;
+  QCheckBox* send_;
   QString key_;
   QByteArray keyDocument_;  // the request key_ was made for
   RequestRecord stored_;

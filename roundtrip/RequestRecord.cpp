@@ -118,6 +118,11 @@ int RemoteRequests::recordSend(const QString& key, long number, const QString& s
   }
 }
 
+void RemoteRequests::setSupplierEmail(const QString& supplier, const QString& address) {
+  connection().AppServer().Call(QStringLiteral("GravarEmailFornecedor"),
+                                {sup::ByVal(supplier), sup::ByVal(address.trimmed())});
+}
+
 StoredRequest RemoteRequests::read(long number) {
   const sup::DataPacket packet = sup::CheckResultServ(
       connection().AppServer().Call(QStringLiteral("PedidoCotacao"), {sup::ByVal(QString::number(number))}), true, 4);
@@ -144,6 +149,11 @@ StoredRequest RemoteRequests::read(long number) {
       r.suppliers << row["CDFORNECED"];
       stored.suppliers.push_back(
           {row["CDFORNECED"], row["NMRAZSOCFORN"], row["NMFANTFORN"], row["NRINSJURFORN"], row["DSEMAILFORN"]});
+    } else if (kind == u"R") {
+      stored.answers.push_back({row["CDFORNECED"], row["NRCOTACAO"].toLong(), row["DTIMPORTACAO"]});
+    } else if (kind == u"Q") {
+      stored.answeredItems.push_back(
+          {row["CDFORNECED"], row["NRCOTACAO"].toLong(), row["CDARVPROD"], row["CDMARCA"], row["VRUNITARIO"]});
     } else if (kind == u"E") {
       stored.sends.push_back({row["CDFORNECED"], row["NRSEQ"].toInt(), row["DTENVIO"], row["DSDESTINO"],
                               row["IDENVIADO"] == u"S", row["DSRESPOSTA"]});

@@ -46,12 +46,28 @@ struct RecordedSend {
   QString answer;
 };
 
+/// An imported quotation that answers the request.
+struct ReceivedAnswer {
+  QString supplier;
+  long quotation = 0;
+  QString importedAt;  ///< UTC
+};
+
+/// A product and brand of an answer, with its price (decimal text with a point).
+struct AnsweredItem {
+  QString supplier;
+  long quotation = 0;
+  QString product, brand, price;
+};
+
 /// A stored request read back whole.
 struct StoredRequest {
   RequestRecord record;
   QString createdAt;  ///< UTC
   std::vector<AskedSupplier> suppliers;
   std::vector<RecordedSend> sends;
+  std::vector<ReceivedAnswer> answers;
+  std::vector<AnsweredItem> answeredItems;
   /// Whether a send of the request reached `supplier` (the mail server took it).
   bool sentTo(const QString& supplier) const;
 };
@@ -85,6 +101,8 @@ class RemoteRequests {
   int recordSend(const QString& key, long number, const QString& supplier, const QString& address, bool sent,
                  const QString& answer);
   StoredRequest read(long number);
+  /// Sets the address a supplier's requests are e-mailed to (empty: none) in the register.
+  void setSupplierEmail(const QString& supplier, const QString& address);
   /// The requests of `branch` (every branch when empty), by number.
   std::vector<RequestSummary> list(const QString& branch);
 

@@ -222,6 +222,7 @@ const Field kRequestFields[] = {
     {"CDFORNECED", "string", 21},   {"NMRAZSOCFORN", "string", 50}, {"NMFANTFORN", "string", 40},
     {"NRINSJURFORN", "string", 20}, {"DSEMAILFORN", "string", 254}, {"DTENVIO", "string", 20},
     {"DSDESTINO", "string", 254},   {"IDENVIADO", "string", 1},     {"DSRESPOSTA", "string", 500},
+    {"NRCOTACAO", "integer", 0},    {"DTIMPORTACAO", "string", 20}, {"VRUNITARIO", "string", 30},
 };
 constexpr size_t kRequestColumns = std::size(kRequestFields);
 
@@ -368,6 +369,37 @@ long RequestService::recordSend(const std::string& key, const std::string& numbe
   });
 }
 
+namespace {
+
+// One mailbox: local@domain, no blanks, control characters, quotes or angle brackets.
+bool isMailAddress(const std::string& a) {
+  const size_t at = a.find('@');
+  if (a.size() > kAddressWidth || at == 0 || at == std::string::npos || a.find('@', at + 1) != std::string::npos)
+    return false;
+  const std::string domain = a.substr(at + 1);
+  if (domain.find('.') == std::string::npos || domain.front() == '.' || domain.back() == '.') return false;
+  return std::none_of(a.begin(), a.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u >= 0x7F || c == '<' || c == '>' || c == '"' || c == '\\' || c == ',' || c == ';';
+  });
+}
+
+}  // namespace
+
+void RequestService::setSupplierEmail(const std::string& supplier, const std::string& address) {
+  if (!address.empty() && !isMailAddress(address))
+    refuse("O endereço de e-mail \"" + fitted(address, 80) + "\" não é válido.");
+  onConnection(pool_, [&](Connection& c) {
+    db::Transaction transaction(c);
+    if (!exists(c, "SELECT 1 FROM FORNECEDOR WHERE CDFORNECED = ?", {supplier}))
+      refuse("Fornecedor " + supplier + " não cadastrado.");
+    c.query("UPDATE FORNECEDOR SET DSEMAILFORN = ? WHERE CDFORNECED = ?",
+            {address.empty() ? Value() : Value(address), supplier});
+    transaction.commit();
+    return 0;
+  });
+}
+
 std::string RequestService::request(const std::string& number) {
   if (!isNumber(number)) throw MalformedRequest("the request's number must be digits");
   std::vector<std::vector<Value>> rows = onConnection(pool_, [&](Connection& c) {
@@ -398,6 +430,26 @@ std::string RequestService::request(const std::string& number) {
                  {number})) {
       out.push_back(requestRow("F", number, {"CDFORNECED", "NMRAZSOCFORN", "NMFANTFORN", "NRINSJURFORN", "DSEMAILFORN"},
                                supplier));
+    }
+    // The answers: the supplier's quotations that carry the request's number as their first
+    // note, and those that carry no request's number but the request's region and validity.
+    const std::string tag = "PEDIDO DE COTACAO " + number;
+    const Rows answers = c.query(
+        "SELECT q.CDFORNECED, q.NRCOTACAO, q.DTIMPORTACAO FROM COTACAOFORN q "
+        "JOIN FORNPEDIDOCOTACAO s ON s.CDFORNECED = q.CDFORNECED AND s.NRPEDIDO = ? "
+        "LEFT JOIN OBSCOTACAO o ON o.NRCOTACAO = q.NRCOTACAO AND o.NRSEQ = 1 "
+        "WHERE o.DSOBSCOT = ? OR o.DSOBSCOT LIKE ? OR ((o.DSOBSCOT IS NULL OR o.DSOBSCOT NOT LIKE ?) "
+        "AND q.CDREGIAO = ? AND q.DTINIVALCOT = ? AND q.DTFINVALCOT = ?) ORDER BY q.CDFORNECED, q.NRCOTACAO",
+        {number, tag, tag + "\n%", std::string(kRequestNoteTag) + " %", header[0][3], header[0][5], header[0][6]});
+    for (const db::Row& answer : answers) {
+      out.push_back(requestRow("R", number, {"CDFORNECED", "NRCOTACAO", "DTIMPORTACAO"}, answer));
+      for (const db::Row& item :
+           c.query("SELECT CDARVPROD, CDMARCA, CAST(VRUNITARIO AS VARCHAR(40)) FROM ITCOTACAOFORN WHERE NRCOTACAO = ? "
+                   "ORDER BY NRITEM",
+                   {answer[1]})) {
+        db::Row row{answer[0], answer[1], item[0], item[1], item[2]};
+        out.push_back(requestRow("Q", number, {"CDFORNECED", "NRCOTACAO", "CDARVPROD", "CDMARCA", "VRUNITARIO"}, row));
+      }
     }
     for (const db::Row& send :
          c.query("SELECT CDFORNECED, NRENVIO, DTENVIO, DSDESTINO, IDENVIADO, DSRESPOSTA FROM ENVIOPEDIDOCOTACAO "
@@ -455,6 +507,13 @@ void addRequests(rpc::Dispatcher& dispatcher, RequestService& service, RequestLo
                    result.value = service.recordSend(std::string(a[0]), std::string(a[1]), std::string(a[2]),
                                                      std::string(a[3]), a[4] == "S", std::string(a[5]));
                    result.params = nlohmann::json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                   return result;
+                 }));
+  dispatcher.add(kRequestObject, "GravarEmailFornecedor", 2,
+                 guarded("GravarEmailFornecedor", [&service](const std::vector<std::string_view>& a) {
+                   service.setSupplierEmail(std::string(a[0]), std::string(a[1]));
+                   rpc::CallResult result;
+                   result.params = nlohmann::json::array({nullptr, nullptr});
                    return result;
                  }));
   dispatcher.add(kRequestObject, "PedidoCotacao", 1,

@@ -2,7 +2,8 @@
 // The request service behind the server object "Sup03320.rdmPedidoCotacao": requests for
 // quotations as records. "GravarPedidoCotacao" stores a request (its lines and the
 // suppliers asked) all or nothing, once per key the client made; "RegistrarEnvio" records
-// an e-mail of it to a supplier; "PedidoCotacao" and "PedidosCotacao" read them back
+// an e-mail of it to a supplier; "GravarEmailFornecedor" sets a supplier's contact e-mail in
+// the register; "PedidoCotacao" and "PedidosCotacao" read them back
 // (docs/protocol.md).
 
 #include <string>
@@ -16,6 +17,9 @@
 namespace appserver {
 
 inline constexpr const char* kRequestObject = "Sup03320.rdmPedidoCotacao";
+/// A quotation converted from a request's workbook carries "PEDIDO DE COTACAO <number>" as
+/// its first note: how an answer names its request without a change to the file's layout.
+inline constexpr const char* kRequestNoteTag = "PEDIDO DE COTACAO";
 
 struct RequestedLine {
   std::string product, brand;
@@ -56,6 +60,10 @@ class RequestService {
   /// the send's number for that supplier. The same key again records nothing new.
   long recordSend(const std::string& key, const std::string& number, const std::string& supplier,
                   const std::string& address, bool sent, const std::string& answer);
+
+  /// Sets the address a supplier's requests are e-mailed to (empty: none). Throws
+  /// ServiceError for an unknown supplier or an address that is not one.
+  void setSupplierEmail(const std::string& supplier, const std::string& address);
 
   /// The data packet of one request: its header, lines, suppliers asked and sends.
   std::string request(const std::string& number);

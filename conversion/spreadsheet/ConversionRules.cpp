@@ -8,8 +8,12 @@
 // - A sheet with the column COTADO (a request's workbook) lets the supplier decline a product
 //   row with "N" there (blanks around it and letter case aside): the row gives no item line
 //   and no problem, whatever its other cells hold. Without that column nothing changes.
+// - A sheet with the column PEDIDO names the request it answers: the first data row's number
+//   there becomes the quotation's first note, "PEDIDO DE COTACAO <number>", so that the
+//   import service links the answer to its request while the file keeps its layout.
 #include "conversion/spreadsheet/ConversionRules.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -292,6 +296,11 @@ class Rules {
       ended(sup::workbookcell::missingColumnText(QLatin1String(columnInfo(Column::ObsFornecedor).name)));
     }
     if (headerGood_) {
+      if (sheet_.has(Column::Pedido) && !sheet_.rows().empty()) {
+        const QString number = sheet_.text(sheet_.rows().front(), Column::Pedido).trimmed();
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+        if (digits.match(number).hasMatch()) writer_.note(QStringLiteral("PEDIDO DE COTACAO ") + number);
+      }
       for (const QString& note : notes_) writer_.note(note);
     }
   }

@@ -39,6 +39,7 @@ enum class Column : std::uint8_t {
   Vrun,
   ObsFornecedor,
   Cotado,
+  Pedido,
   Count
 };
 inline constexpr std::size_t kColumnCount = static_cast<std::size_t>(Column::Count);
@@ -67,6 +68,8 @@ inline constexpr std::array<ColumnInfo, kColumnCount> kColumns{{
     {"OBS_FORNECEDOR", false},
     // A request's workbook lets the supplier decline a line: "N" here.
     {"COTADO", true},
+    // and names the request it answers, which the quotation carries as its first note.
+    {"PEDIDO", true},
 }};
 
 inline const ColumnInfo& columnInfo(Column c) { return kColumns[static_cast<std::size_t>(c)]; }

@@ -85,6 +85,21 @@ ClientSettings loadClientSettings(const QString& iniPath) {
   s.modulesFolder = ini.value(QStringLiteral("host/modules"), s.modulesFolder).toString();
   s.correctionsFolder = ini.value(QStringLiteral("check/corrections"), s.correctionsFolder).toString();
   s.journalPath = ini.value(QStringLiteral("journal/path"), s.journalPath).toString();
+  {
+    bool read = false;
+    const int minimum = ini.value(QStringLiteral("requests/minimumQuotations")).toInt(&read);
+    if (read && minimum >= 1 && minimum <= 99) s.minimumQuotations = minimum;
+  }
+  ini.beginGroup(QStringLiteral("mail"));
+  s.mail.server = ini.value(QStringLiteral("server"), s.mail.server).toString().trimmed();
+  s.mail.port = ini.value(QStringLiteral("port"), s.mail.port).toInt();
+  s.mail.security = ini.value(QStringLiteral("security"), s.mail.security).toString().trimmed().toLower();
+  s.mail.user = ini.value(QStringLiteral("user"), s.mail.user).toString().trimmed();
+  s.mail.fromAddress = ini.value(QStringLiteral("from"), s.mail.fromAddress).toString().trimmed();
+  s.mail.fromName = ini.value(QStringLiteral("fromName"), s.mail.fromName).toString().trimmed();
+  s.mail.caFile = ini.value(QStringLiteral("caFile"), s.mail.caFile).toString();
+  s.mail.timeoutSeconds = ini.value(QStringLiteral("timeout"), s.mail.timeoutSeconds).toInt();
+  ini.endGroup();
   return s;
 }
 

@@ -14,6 +14,9 @@
 //   [messages]  xlsxDownloadUrl=<address of the spreadsheet driver's download page>
 //   [host]      modules=<folder the host loads screen modules from>
 //   [check]     corrections=<sub-folder for the annotated copies of checked workbooks>
+//   [mail]      server=, port=587, security=starttls|tls, user=, from=, fromName=, caFile=,
+//               timeout=<seconds> (the password comes from SUP_MAIL_PASSWORD only)
+//   [requests]  minimumQuotations=3 (the quotations a line of a request needs)
 
 #include <QMap>
 #include <QString>
@@ -30,6 +33,18 @@ struct DatabaseSettings {
   int port = 5432;
   QString name = QStringLiteral("compras");
   QString user = QStringLiteral("compras");
+};
+
+/// The SMTP server the requests for quotations are e-mailed through.
+struct MailSettings {
+  QString server;  ///< empty: no e-mail
+  int port = 587;
+  QString security = QStringLiteral("starttls");  ///< "starttls" or "tls"; never in the clear
+  QString user;                                   ///< the login; the password is SUP_MAIL_PASSWORD
+  QString fromAddress;                            ///< the buyer's address: sender and contact
+  QString fromName;
+  QString caFile;  ///< the authorities of the server's certificate; empty: the system's
+  int timeoutSeconds = 60;
 };
 
 struct ClientSettings {
@@ -53,6 +68,9 @@ struct ClientSettings {
   QString correctionsFolder = QStringLiteral("correcoes");
   QString journalPath;  ///< the journal of imports; empty: importacoes.jsonl in the data folder
   QString sourceFile;   ///< the INI file these settings came from, if any
+  MailSettings mail;
+  /// [requests] minimumQuotations: the quotations a line of a request needs.
+  int minimumQuotations = 3;
 };
 
 /// The INI file of the user's configuration folder.

@@ -7,11 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "platform/files/SafeFiles.h"
 #include "platform/ui/MessageSink.h"
+#include "roundtrip/RequestAnswersDialog.h"
 #include "roundtrip/RequestDialog.h"
 #include "roundtrip/RequestRecord.h"
 #include "roundtrip/SheetTable.h"
@@ -19,6 +25,7 @@
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
 #include "tests/support/rpcserver/RpcServer.h"
+#include "tests/support/smtp/SmtpTestServer.h"
 
 namespace {
 
@@ -60,8 +67,14 @@ class RequestRecords : public ::testing::TestWithParam<Engine> {
     ini.sync();
   }
 
-  HeadlessRun headless(const QString& command, const QStringList& arguments, const QString& settings = QString()) {
+  HeadlessRun headless(const QString& command, const QStringList& arguments, const QString& settings = QString(),
+                       const QString& mailPassword = QString()) {
     QProcess process;
+    if (!mailPassword.isEmpty()) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("SUP_MAIL_PASSWORD"), mailPassword);
+      process.setProcessEnvironment(environment);
+    }
     process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
     process.setArguments(QStringList{command, QStringLiteral("--settings"), settings.isEmpty() ? settings_ : settings} +
                          arguments);
@@ -258,6 +271,227 @@ TEST_P(RequestRecords, HeadlessRequestStoresAndListsIt) {
   EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
   EXPECT_EQ(requests(), 1);
   EXPECT_EQ(headless(QStringLiteral("requests"), {}, offline).exitCode, 2);
+}
+
+// --send: each supplier its own workbook by e-mail through a real SMTP server, each send
+// recorded on the request whatever became of it.
+TEST_P(RequestRecords, HeadlessSendMailsEachSupplierItsWorkbookAndRecordsEverySend) {
+  sup::test::SmtpTestServer smtp(sup::test::SmtpTestServer::Mode::StartTls,
+                                 {QStringLiteral("vendas@paulistaferragens.com.br")});
+  ASSERT_TRUE(smtp.started()) << smtp.problem().toStdString();
+  {
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("mail/server"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("mail/port"), smtp.port());
+    ini.setValue(QStringLiteral("mail/security"), QStringLiteral("starttls"));
+    ini.setValue(QStringLiteral("mail/user"), sup::test::SmtpTestServer::user());
+    ini.setValue(QStringLiteral("mail/from"), QStringLiteral("maria.souza@empresa.test"));
+    ini.setValue(QStringLiteral("mail/caFile"), smtp.caFile());
+  }
+  // The supplier 000127's address taken out of the register, through the server.
+  RemoteRequests().setSupplierEmail(QStringLiteral("000127"), QString());
+  EXPECT_TRUE(database_->scalar(QStringLiteral("SELECT COUNT(*) FROM FORNECEDOR WHERE CDFORNECED = '000127' AND "
+                                               "DSEMAILFORN IS NULL")) == u"1");
+  const QString folder = dir_.filePath(QStringLiteral("enviados"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QStringList request{QStringLiteral("--supplier"), QStringLiteral("000123"),     QStringLiteral("--supplier"),
+                            QStringLiteral("000124"),     QStringLiteral("--supplier"), QStringLiteral("000127"),
+                            QStringLiteral("--region"),   QStringLiteral("012"),        QStringLiteral("--buyer"),
+                            QStringLiteral("COMPRAS01"),  QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+                            QStringLiteral("--to"),       QStringLiteral("31/03/2024"), QStringLiteral("--deadline"),
+                            QStringLiteral("20/02/2024"), QStringLiteral("--folder"),   folder,
+                            QStringLiteral("--send")};
+
+  // Without the password nothing is stored or sent.
+  HeadlessRun r = headless(QStringLiteral("request"), request);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("SUP_MAIL_PASSWORD"))) << r.err.toStdString();
+  EXPECT_EQ(requests(), 0);
+
+  r = headless(QStringLiteral("request"), request, QString(), sup::test::SmtpTestServer::password());
+  EXPECT_EQ(r.exitCode, 1) << "two of three not sent";
+  const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
+  EXPECT_TRUE(
+      r.out.contains(QStringLiteral("000123: enviado para cotacoes@fornecedora-exemplo.com.br (250 2.0.0 Ok: "
+                                    "queued as TESTE1)")))
+      << r.out.join(u'\n').toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("error: 000124: não enviado. O servidor de e-mail recusou o endereço "
+                                    "vendas@paulistaferragens.com.br: 550")))
+      << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("error: 000127: não enviado. O fornecedor 000127 VEDACAO TECNICA INDUSTRIA "
+                                    "E COMERCIO SA não tem e-mail cadastrado.")))
+      << r.err.toStdString();
+
+  // The one message: to the supplier, naming the request, the deadline and the buyer, its
+  // workbook attached byte for byte.
+  const auto mails = smtp.mailbox();
+  ASSERT_EQ(mails.size(), 1u);
+  const QJsonObject mail = mails[0].parsed;
+  EXPECT_EQ(mail["to"].toArray(), QJsonArray{QStringLiteral("cotacoes@fornecedora-exemplo.com.br")});
+  EXPECT_EQ(mail["from"].toString(), u"maria.souza@empresa.test");
+  EXPECT_EQ(mail["headers"].toObject()["Subject"].toString(),
+            QStringLiteral("Pedido de cotação nº %1 — responder até 20/02/2024").arg(number));
+  const QJsonArray parts = mail["parts"].toArray();
+  ASSERT_EQ(parts.size(), 2);
+  const QString body = QString::fromUtf8(QByteArray::fromBase64(parts[0].toObject()["bytes"].toString().toLatin1()));
+  EXPECT_TRUE(body.contains(QStringLiteral("FORNECEDORA EXEMPLO LTDA"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("pedido de cotação nº %1 (região 012 GRANDE SAO PAULO").arg(number)));
+  EXPECT_TRUE(body.contains(QStringLiteral("até 20/02/2024")));
+  EXPECT_TRUE(body.contains(QStringLiteral("MARIA SOUZA")));
+  const QString workbook = QDir(folder).filePath(QStringLiteral("pedido-%1-000123.xlsx").arg(number));
+  EXPECT_EQ(parts[1].toObject()["filename"].toString(), QFileInfo(workbook).fileName());
+  QFile file(workbook);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QByteArray::fromBase64(parts[1].toObject()["bytes"].toString().toLatin1()), file.readAll());
+
+  // Every send is on the request: one reached, two not.
+  const StoredRequest stored = RemoteRequests().read(number.toLong());
+  ASSERT_EQ(stored.sends.size(), 3u);
+  EXPECT_TRUE(stored.sentTo(QStringLiteral("000123")));
+  EXPECT_FALSE(stored.sentTo(QStringLiteral("000124")));
+  EXPECT_FALSE(stored.sentTo(QStringLiteral("000127")));
+  EXPECT_TRUE(stored.sends[1].answer.startsWith(QLatin1String("550 5.1.1"))) << stored.sends[1].answer.toStdString();
+  EXPECT_EQ(stored.sends[1].address, u"vendas@paulistaferragens.com.br");
+  const HeadlessRun list = headless(QStringLiteral("requests"), {});
+  ASSERT_EQ(list.out.size(), 1);
+  EXPECT_TRUE(list.out[0].endsWith(QLatin1String("3 fornecedores, 1 enviados"))) << list.out[0].toStdString();
+}
+
+// The round trip of a request: three suppliers asked, two workbooks filled (one declining a
+// line), checked and imported; the map of the request shows who answered and who has not,
+// the declined line, and the warnings below the minimum; a reminder goes to the one missing.
+TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
+  sup::test::SmtpTestServer smtp;
+  ASSERT_TRUE(smtp.started()) << smtp.problem().toStdString();
+  {
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("mail/server"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("mail/port"), smtp.port());
+    ini.setValue(QStringLiteral("mail/user"), sup::test::SmtpTestServer::user());
+    ini.setValue(QStringLiteral("mail/from"), QStringLiteral("maria.souza@empresa.test"));
+    ini.setValue(QStringLiteral("mail/caFile"), smtp.caFile());
+    ini.setValue(QStringLiteral("regional/decimal"), QStringLiteral(","));
+    ini.setValue(QStringLiteral("regional/thousands"), QStringLiteral("."));
+    ini.setValue(QStringLiteral("regional/dateSeparator"), QStringLiteral("/"));
+    ini.setValue(QStringLiteral("regional/dateOrder"), QStringLiteral("DMY"));
+  }
+  const QString deadline = QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
+  const QString folder = dir_.filePath(QStringLiteral("respostas"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const HeadlessRun made =
+      headless(QStringLiteral("request"), {QStringLiteral("--supplier"), QStringLiteral("000123"),
+                                           QStringLiteral("--supplier"), QStringLiteral("000124"),
+                                           QStringLiteral("--supplier"), QStringLiteral("000127"),
+                                           QStringLiteral("--region"),   QStringLiteral("012"),
+                                           QStringLiteral("--buyer"),    QStringLiteral("COMPRAS01"),
+                                           QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+                                           QStringLiteral("--to"),       QStringLiteral("31/03/2024"),
+                                           QStringLiteral("--deadline"), deadline,
+                                           QStringLiteral("--line"),     QStringLiteral("1001234:00012:150:UN"),
+                                           QStringLiteral("--line"),     QStringLiteral("1001250:00012:2,5:KG"),
+                                           QStringLiteral("--line"),     QStringLiteral("1003005:00020:10:RL"),
+                                           QStringLiteral("--folder"),   folder});
+  ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+  const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
+
+  // 000123 quotes the screw and declines the washer; 000127 quotes both of its lines.
+  auto fill = [&](const QString& supplier, const std::vector<std::pair<const char*, SheetCell>>& byProduct,
+                  const char* declined) {
+    const QString path = QDir(folder).filePath(QStringLiteral("pedido-%1-%2.xlsx").arg(number, supplier));
+    SheetTable table = readSheetTable(path);
+    const int product = table.columnOf(QStringLiteral("PRODUTO")), price = table.columnOf(QStringLiteral("VRUN")),
+              quoted = table.columnOf(QStringLiteral("COTADO"));
+    for (size_t r = 1; r < table.rows.size(); ++r) {
+      auto& cells = table.rows[r].cells;
+      cells.resize(std::max(cells.size(), static_cast<size_t>(quoted) + 1));
+      for (const auto& [code, value] : byProduct)
+        if (cells[static_cast<size_t>(product)].text == u'X' + QLatin1String(code))
+          cells[static_cast<size_t>(price)] = value;
+      if (declined && cells[static_cast<size_t>(product)].text == u'X' + QLatin1String(declined))
+        cells[static_cast<size_t>(quoted)] = SheetCell::ofText(QStringLiteral("N"));
+    }
+    writeSheetTable(path, table, QStringLiteral("Sheet1"), sup::files::Existing::Replace);
+    return path;
+  };
+  fill(QStringLiteral("000123"), {{"1001234", SheetCell::ofNumber(12.5)}}, "1001250");
+  fill(QStringLiteral("000127"), {{"1001234", SheetCell::ofNumber(12.9)}, {"1003005", SheetCell::ofNumber(4.75)}},
+       nullptr);
+  QFile::remove(QDir(folder).filePath(QStringLiteral("pedido-%1-000124.xlsx").arg(number)));
+
+  const HeadlessRun check = headless(QStringLiteral("check"), {folder});
+  EXPECT_EQ(check.exitCode, 0) << check.err.toStdString() << check.out.join(u'\n').toStdString();
+  const HeadlessRun import = headless(QStringLiteral("import"), {folder});
+  ASSERT_EQ(import.exitCode, 0) << import.err.toStdString() << import.out.join(u'\n').toStdString();
+  EXPECT_EQ(database_->scalar(QStringLiteral("SELECT COUNT(*) FROM COTACAOFORN")), u"2");
+
+  const HeadlessRun map = headless(QStringLiteral("compare"), {QStringLiteral("--request"), number});
+  EXPECT_EQ(map.exitCode, 1) << "2 answers, below the minimum of 3: " << map.err.toStdString();
+  ASSERT_EQ(map.out.size(), 8) << map.out.join(u'\n').toStdString();
+  EXPECT_TRUE(map.out[0].startsWith(QStringLiteral("Pedido de cotação %1 — região 012 GRANDE SAO PAULO").arg(number)));
+  const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^  000123 FORNECEDORA EXEMPLO LTDA: respondido em %1 \\(cotação \\d+\\)$")
+                             .arg(QRegularExpression::escape(today)))
+          .match(map.out[1])
+          .hasMatch())
+      << map.out[1].toStdString();
+  EXPECT_EQ(map.out[2].toStdString(),
+            std::string("  000124 PAULISTA FERRAGENS E FIXADORES LTDA: sem resposta, no prazo"));
+  EXPECT_TRUE(map.out[3].startsWith(QLatin1String("  000127 VEDACAO TECNICA INDUSTRIA E COMERCIO SA: respondido em")));
+  EXPECT_EQ(map.out[4].toStdString(),
+            std::string("  1001234 PARAFUSO SEXTAVADO 1/4 / 00012 FIXAFORTE  150 UN | 000123: 12,50 | "
+                        "000124: sem resposta | 000127: 12,90  2 cotações: abaixo do mínimo de 3"));
+  EXPECT_EQ(map.out[5].toStdString(),
+            std::string("  1001250 ARRUELA LISA 1/4 / 00012 FIXAFORTE  2,5 KG | 000123: não cotado | "
+                        "000124: sem resposta | 000127: —  0 cotações: abaixo do mínimo de 3"));
+  EXPECT_EQ(map.out[6].toStdString(),
+            std::string("  1003005 FITA VEDA ROSCA 18MM X 10M / 00020 VEDATUDO  10 RL | 000123: — | "
+                        "000124: — | 000127: 4,75  1 cotações: abaixo do mínimo de 3"));
+  EXPECT_EQ(map.out[7].toStdString(), std::string("2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações."));
+
+  // The host's window on the answers shows the same.
+  context_.useBranch(QStringLiteral("0002"));
+  context_.useFormats(sup::FormatSettings::ptBR());
+  RequestAnswersDialog window{RequestCatalogue(database_->connection())};
+  ASSERT_EQ(window.requestBox()->count(), 1);
+  EXPECT_EQ(window.supplierList()->count(), 3);
+  EXPECT_EQ(window.supplierList()->item(1)->text().toStdString(),
+            "000124 PAULISTA FERRAGENS E FIXADORES LTDA: sem resposta, no prazo");
+  ASSERT_EQ(window.lineTable()->rowCount(), 3);
+  ASSERT_EQ(window.lineTable()->columnCount(), 5);
+  EXPECT_EQ(window.lineTable()->item(1, 1)->text(), u"2,5 KG");
+  EXPECT_EQ(window.lineTable()->item(1, 2)->text(), u"não cotado");
+  EXPECT_EQ(window.lineTable()->item(1, 3)->text(), u"sem resposta");
+  EXPECT_EQ(window.lineTable()->item(0, 4)->text(), u"12,90");
+  EXPECT_FALSE(window.lineTable()->item(0, 0)->toolTip().isEmpty()) << "below the minimum";
+  EXPECT_EQ(window.summaryLabel()->text().toStdString(),
+            "2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações.");
+  EXPECT_TRUE(window.remindButton()->isEnabled());
+
+  // With a minimum of 2 the request has enough answers; lines below it are still said.
+  {
+    QSettings ini(settings_, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("requests/minimumQuotations"), 2);
+  }
+  const HeadlessRun two = headless(QStringLiteral("compare"), {QStringLiteral("--request"), number});
+  EXPECT_EQ(two.exitCode, 0);
+  ASSERT_EQ(two.out.size(), 8);
+  EXPECT_TRUE(two.out[4].endsWith(QLatin1String("000127: 12,90"))) << two.out[4].toStdString();
+  EXPECT_EQ(two.out[7].toStdString(), std::string("2 de 3 fornecedores responderam (mínimo de 2 cotações)."));
+
+  // "Lembrar": the one that has not answered gets the request again, marked as a reminder.
+  const HeadlessRun remind = headless(QStringLiteral("requests"), {QStringLiteral("--remind"), number}, QString(),
+                                      sup::test::SmtpTestServer::password());
+  EXPECT_EQ(remind.exitCode, 0) << remind.err.toStdString();
+  const auto mails = smtp.mailbox();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].parsed["to"].toArray(), QJsonArray{QStringLiteral("vendas@paulistaferragens.com.br")});
+  EXPECT_EQ(mails[0].parsed["headers"].toObject()["Subject"].toString(),
+            QStringLiteral("Lembrete: pedido de cotação nº %1 — responder até %2").arg(number, deadline));
+  EXPECT_EQ(mails[0].parsed["parts"].toArray()[1].toObject()["filename"].toString(),
+            QStringLiteral("pedido-%1-000124.xlsx").arg(number));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RequestRecords, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -1,5 +1,11 @@
 // sup-headless compare [--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE]
 //                      [--replace]
+// sup-headless compare [--settings FILE] --request N
+//
+// With --request, the map of the stored request N instead (tools/headless/RequestMap.h): its
+// lines with quantities, each supplier asked as answered, late or not, "não cotado" where an
+// answer leaves a line out, and the warnings below [requests] minimumQuotations; exit code 0
+// when at least that many suppliers answered, 1 when fewer did, 2 on an error.
 //
 // The quotation map without a display: opens the screen "Mapa de Cotação" (SUP03310), picks
 // the region, the buyer (every buyer when none is given) and the date (yyyy-mm-dd or the
@@ -21,6 +27,7 @@
 #include "platform/files/SafeFiles.h"
 #include "tools/headless/HeadlessSession.h"
 #include "tools/headless/MapPicks.h"
+#include "tools/headless/RequestMap.h"
 
 namespace headless {
 namespace {
@@ -96,6 +103,13 @@ void printMap(const QAbstractItemModel& model) {
 }
 
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
+  // compare --request N: the map of a stored request, its answers and who has not answered.
+  if (arguments.size() == 2 && arguments[0] == QLatin1String("--request")) {
+    bool read = false;
+    const long number = arguments[1].toLong(&read);
+    if (!read || number <= 0) return usageError("compare");
+    return printRequestMap(number);
+  }
   MapPicks picks;
   QString xlsx, csv;
   bool replace = false;
@@ -136,7 +150,8 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
 
 const CommandRegistration registration(
     "compare",
-    "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]",
+    "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]\n"
+    "  sup-headless compare [--settings FILE] --request N",
     compareCommand, "SUP03310");
 
 }  // namespace

@@ -2,7 +2,7 @@
 //                      --from DD/MM/YYYY --to DD/MM/YYYY [--replace] WORKBOOK
 // sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE
 //                      --buyer CODE --from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY
-//                      [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] [--replace]
+//                      [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] [--replace] [--send]
 //
 // The first form writes the request workbook for one supplier (by its code), one of the
 // regions it serves, a buyer and a validity, and records nothing: the workbook the supplier
@@ -13,22 +13,27 @@
 // supplier named for the lines given (every line the suppliers are qualified for, quantity 1
 // UN, when none is given), and each supplier's workbook is written into DIR (the current
 // folder by default) as pedido-NUMBER-SUPPLIER.xlsx. Nothing is stored when a supplier's
-// workbook cannot be made.
+// workbook cannot be made. With --send each supplier is e-mailed its workbook through the
+// [mail] server of the settings (the password from SUP_MAIL_PASSWORD), and each send is
+// recorded on the request; a line per supplier says what became of it.
 //
 // A file of a workbook's name is kept, and that workbook not written, unless --replace is given.
 //
-// Exits 0 when done, 1 when the request cannot be made or a file not written (the reason on
-// standard error), 2 when the server cannot be reached, 64 on wrong arguments.
+// Exits 0 when done, 1 when the request cannot be made, a file not written or an e-mail not
+// sent (the reason on standard error), 2 when the server cannot be reached, 64 on wrong
+// arguments.
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "platform/data/DBGeral.h"
 #include "platform/files/SafeFiles.h"
 #include "platform/settings/ClientSettings.h"
 #include "roundtrip/RequestCatalogue.h"
+#include "roundtrip/RequestMail.h"
 #include "roundtrip/RequestRecord.h"
 #include "tools/headless/HeadlessSession.h"
 
@@ -40,7 +45,7 @@ const char* const kSynopsis =
     "WORKBOOK\n"
     "  sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE --buyer CODE "
     "--from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] "
-    "[--replace]";
+    "[--replace] [--send]";
 
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -54,6 +59,7 @@ struct Arguments {
   std::map<QString, QString> single;
   QStringList suppliers, lines, positional;
   bool replace = false;  ///< a file of a workbook's name may be replaced
+  bool send = false;     ///< e-mail each supplier its workbook
 };
 
 // The options; false when one is unknown or lacks its value.
@@ -66,6 +72,10 @@ bool readArguments(const QStringList& arguments, Arguments& out) {
     }
     if (a == QLatin1String("--replace")) {
       out.replace = true;
+      continue;
+    }
+    if (a == QLatin1String("--send")) {
+      out.send = true;
       continue;
     }
     if (i + 1 >= arguments.size()) return false;
@@ -154,7 +164,10 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
         line.unit = QStringLiteral("UN");
       }
     }
-    // Every workbook is made in memory before anything is stored.
+    // Every workbook is made in memory, and the mail server's settings checked, before
+    // anything is stored.
+    const std::optional<sup::MailServer> mail =
+        a.send ? std::optional(roundtrip::workstationMailServer()) : std::nullopt;
     std::vector<roundtrip::Request> workbooks;
     for (const QString& supplier : record.suppliers) workbooks.push_back(catalogue.requestFor(record, supplier));
     roundtrip::RemoteRequests service;
@@ -163,16 +176,28 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
                           .arg(record.number)
                           .arg(record.suppliers.size())
                           .arg(record.lines.size()));
+    std::map<QString, QString> paths;
     for (size_t i = 0; i < workbooks.size(); ++i) {
       workbooks[i].header.number = record.number;
       const QString path =
           folder.absoluteFilePath(QStringLiteral("pedido-%1-%2.xlsx").arg(record.number).arg(record.suppliers[i]));
       if (!a.replace && nameTaken(path)) takenPath = path;
       roundtrip::writeRequestWorkbook(path, workbooks[i], existingOf(a));
+      paths[record.suppliers[i]] = path;
       printLine(stdout,
                 QStringLiteral("%1: %2 linhas").arg(QDir::toNativeSeparators(path)).arg(workbooks[i].lines.size()));
     }
-    return 0;
+    if (!mail) return 0;
+    const std::vector<roundtrip::SupplierSend> sends =
+        roundtrip::RequestMailer(service, *mail).send(service.read(record.number), paths);
+    bool allSent = true;
+    for (const roundtrip::SupplierSend& send : sends) {
+      const bool whole = send.sent && send.recordFailure.isEmpty();
+      allSent = allSent && whole;
+      for (const QString& line : roundtrip::sendReport({send}))
+        printLine(whole ? stdout : stderr, whole ? line : QStringLiteral("error: ") + line);
+    }
+    return allSent ? 0 : 1;
   } catch (const std::exception& e) {
     const int code = failed(e);
     if (!takenPath.isEmpty()) printReplaceHint(takenPath);
@@ -188,7 +213,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
                         a.single.count(QStringLiteral("from")) && a.single.count(QStringLiteral("to")) &&
                         !a.suppliers.isEmpty();
   const bool workbookForm = !recorded && a.suppliers.size() == 1 && a.positional.size() == 1 && a.lines.isEmpty() &&
-                            !a.single.count(QStringLiteral("folder"));
+                            !a.single.count(QStringLiteral("folder")) && !a.send;
   if (!complete || (!recorded && !workbookForm) || (recorded && !a.positional.isEmpty())) return usageError("request");
   const QDate from = dateArgument(a.single["from"]), to = dateArgument(a.single["to"]);
   const QDate deadline = recorded ? dateArgument(a.single["deadline"]) : QDate();

@@ -1,8 +1,12 @@
 // sup-headless requests [--settings FILE] [--all]
+// sup-headless requests [--settings FILE] --remind N
 //
 // The requests for quotations of the user's branch (of every branch with --all), as the
 // application server keeps them: a line each, by number, with its region, buyer, validity,
 // reply deadline, lines and suppliers asked, and how many of those a send has reached.
+//
+// --remind N ("Lembrar") e-mails request N again to the suppliers asked that have not answered,
+// each its workbook made anew, every send recorded (tools/headless/RequestMap.h).
 //
 // Exit code: 0 when there is at least one request, 1 when there is none, 2 when the server
 // cannot be reached or answers an error (its message printed), 64 for wrong arguments.
@@ -13,6 +17,7 @@
 #include "platform/settings/ClientSettings.h"
 #include "roundtrip/RequestRecord.h"
 #include "tools/headless/HeadlessSession.h"
+#include "tools/headless/RequestMap.h"
 
 namespace headless {
 namespace {
@@ -23,6 +28,12 @@ QString shortDate(const QString& iso) {
 }
 
 int requestsCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
+  if (arguments.size() == 2 && arguments[0] == QLatin1String("--remind")) {
+    bool read = false;
+    const long number = arguments[1].toLong(&read);
+    if (!read || number <= 0) return usageError("requests");
+    return remindRequest(number);
+  }
   bool all = false;
   for (const QString& a : arguments) {
     if (a != QLatin1String("--all")) return usageError("requests");
@@ -49,7 +60,8 @@ int requestsCommand(HeadlessSession&, const QStringList& arguments, const QStrin
   }
 }
 
-const CommandRegistration registration("requests", "[--settings FILE] [--all]", requestsCommand);
+const CommandRegistration registration(
+    "requests", "[--settings FILE] [--all]\n  sup-headless requests [--settings FILE] --remind N", requestsCommand);
 
 }  // namespace
 }  // namespace headless

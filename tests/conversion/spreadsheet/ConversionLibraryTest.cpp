@@ -345,7 +345,8 @@ TEST_F(ConversionLibrary, CollectingFindsEveryProblemWhereStoppingFindsTheFirst)
 
 // A request's workbook carries COTADO: "N" declines a product row (no item line, no
 // problem); an empty price without it is still a missing price. The same rows with the
-// column left blank give the worked example's bytes.
+// column left blank give the worked example's bytes, with the request's number (PEDIDO) as
+// the first note.
 TEST_F(ConversionLibrary, ARowDeclinedInCotadoIsNoItemAndNoProblem) {
   std::vector<std::string> columns = conversion_test::kColumns;
   for (const char* extra : {"PEDIDO", "PRAZO_RESPOSTA", "QUANTIDADE", "UNIDADE", "COTADO"}) columns.push_back(extra);
@@ -364,7 +365,14 @@ TEST_F(ConversionLibrary, ARowDeclinedInCotadoIsNoItemAndNoProblem) {
     row["QUANTIDADE"] = "150";
     row["UNIDADE"] = "UN";
   }
-  EXPECT_EQ(checkedWith(rows).quotationText, conversion_test::golden()) << "a blank COTADO changes nothing";
+  // A blank COTADO changes nothing; the request's number becomes the first note.
+  QByteArray expected = conversion_test::golden();
+  ASSERT_GE(expected.indexOf("\r\nOBS"), 0);
+  expected.insert(expected.indexOf("\r\nOBS") + 2, "OBSPEDIDO DE COTACAO 17\r\n");
+  EXPECT_EQ(checkedWith(rows).quotationText, expected);
+  std::vector<Values> notANumber = rows;
+  for (Values& row : notANumber) row["PEDIDO"] = "dezessete";
+  EXPECT_EQ(checkedWith(notANumber).quotationText, conversion_test::golden()) << "no number, no note";
 
   struct Declined {
     const char* what;
