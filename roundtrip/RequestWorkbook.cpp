@@ -225,18 +225,6 @@ void writeInstructions(lxw_worksheet* sheet, const Request& request, const Forma
 
 }  // namespace
 
-QStringList sheetColumns() {
-  QStringList names;
-  for (const char* name : kColumnNames) names << QLatin1String(name);
-  return names;
-}
-
-QStringList requestColumns() {
-  QStringList names;
-  for (const char* name : kRequestColumnNames) names << QLatin1String(name);
-  return names;
-}
-
 QString registrationCell(const QString& registrationNumber) {
   // A CPF has 11 digits, a CNPJ 14.
   return (registrationNumber.size() == 11 ? QStringLiteral("F") : QStringLiteral("J")) + registrationNumber;

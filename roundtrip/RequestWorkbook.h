@@ -13,13 +13,6 @@
 
 namespace roundtrip {
 
-/// The columns of a supplier's workbook, in their order.
-QStringList sheetColumns();
-/// The columns a stored request's workbook has after those: the request's number, its reply
-/// deadline, each line's quantity and unit, and COTADO, where the supplier declines a line
-/// with "N".
-QStringList requestColumns();
-
 /// The conversion reads a registration number and a product key from a cell's second
 /// character on; these go before them. "J" a company (CNPJ), "F" a person (CPF).
 inline constexpr char16_t kProductCellPrefix = u'X';

@@ -1,6 +1,6 @@
 // Workbook readers against the readers of other programs, and the conversion against its
 // bare parts. Every figure is a whole process (start to exit), the median of alternating
-// runs made in the same session, because this machine's speed drifts between runs.
+// runs made in the same session, because a shared machine's speed drifts between runs.
 //
 //   bench_readers run [--work DIR] [--reps N] [--quick]
 //   bench_readers check [--work DIR] [--reps N] [--quick]   (the check beside the conversion alone)

@@ -108,8 +108,4 @@ QString fileFailureText(FileAction action, const QString& path, const QFileDevic
   return fileFailureText(action, path, fileErrorReason(action, path, file));
 }
 
-QString renameFailureText(const QString& from, const QString& to, const QString& reason) {
-  return userText("arquivo.naoRenomeado", {QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), reason});
-}
-
 }  // namespace sup

@@ -23,7 +23,4 @@ QString fileErrorReason(FileAction action, const QString& path, const QFileDevic
 QString fileFailureText(FileAction action, const QString& path, const QString& reason);
 QString fileFailureText(FileAction action, const QString& path, const QFileDevice& file);
 
-/// "Não foi possível renomear o arquivo <from> para <to>: <reason>".
-QString renameFailureText(const QString& from, const QString& to, const QString& reason);
-
 }  // namespace sup

@@ -52,7 +52,7 @@ class SheetReader {
   virtual bool next(Row& row) = 0;
   /// Starts again before the first row.
   virtual void rewind() = 0;
-  /// From now on, cells at column `count` and beyond are read past and not kept (a row
+  /// After this call, cells at column `count` and beyond are read past and not kept (a row
   /// that holds no other cell is then passed over), so that a caller that knows how wide its
   /// table is pays nothing for cells beyond it. A reader may keep them all the same.
   virtual void limitColumns(std::uint32_t count) { (void)count; }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "conversion/spreadsheet/QuotationSheet.h"
 #include "platform/files/SafeFiles.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestAnswersDialog.h"
@@ -33,6 +34,15 @@ using namespace roundtrip;
 using sup::test::Engine;
 
 const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31), kDeadline(2024, 2, 20);
+
+/// The columns the conversion reads from a supplier's sheet, in the conversion's order, up to
+/// COTADO, which a stored request's workbook has at its end.
+QStringList conversionColumnsBeforeCotado() {
+  QStringList names;
+  for (std::size_t c = 0; c < static_cast<std::size_t>(sup03300::Column::Cotado); ++c)
+    names << QLatin1String(sup03300::kColumns[c].name);
+  return names;
+}
 
 struct HeadlessRun {
   int exitCode = -1;
@@ -201,10 +211,10 @@ TEST_P(RequestRecords, TheDialogStoresTheRequestAndWritesAWorkbookPerSupplier) {
   const SheetTable table = readSheetTable(prefix + QStringLiteral("000123.xlsx"));
   QStringList names;
   for (const SheetCell& cell : table.rows[0].cells) names << cell.text;
-  EXPECT_EQ(names, sheetColumns() + requestColumns());
-  EXPECT_EQ(requestColumns(),
-            (QStringList{QStringLiteral("PEDIDO"), QStringLiteral("PRAZO_RESPOSTA"), QStringLiteral("QUANTIDADE"),
-                         QStringLiteral("UNIDADE"), QStringLiteral("COTADO")}));
+  EXPECT_EQ(names,
+            conversionColumnsBeforeCotado() +
+                (QStringList{QStringLiteral("PEDIDO"), QStringLiteral("PRAZO_RESPOSTA"), QStringLiteral("QUANTIDADE"),
+                             QStringLiteral("UNIDADE"), QStringLiteral("COTADO")}));
   auto at = [&table](size_t row, const char* column) {
     const auto& cells = table.rows[row].cells;
     const size_t c = static_cast<size_t>(table.columnOf(QLatin1String(column)));

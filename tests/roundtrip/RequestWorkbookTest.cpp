@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "conversion/spreadsheet/QuotationSheet.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/SheetTable.h"
@@ -22,6 +23,15 @@ using roundtrip_test::xlsxPart;
 using sup::test::Engine;
 using sup::test::TestDatabase;
 using Kind = workbook::Cell::Kind;
+
+/// The columns the conversion reads from a supplier's sheet, in the conversion's order, up to
+/// COTADO, which only a stored request's workbook has (at its end).
+QStringList conversionColumnsBeforeCotado() {
+  QStringList names;
+  for (std::size_t c = 0; c < static_cast<std::size_t>(sup03300::Column::Cotado); ++c)
+    names << QLatin1String(sup03300::kColumns[c].name);
+  return names;
+}
 
 const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31);
 
@@ -63,7 +73,7 @@ TEST_P(RequestWorkbook, FromTheDemoDatabaseRowPerProductAndBrand) {
   ASSERT_EQ(table.rows.size(), 6u);
   QStringList names;
   for (const SheetCell& c : table.rows[0].cells) names << c.text;
-  EXPECT_EQ(names, sheetColumns());
+  EXPECT_EQ(names, conversionColumnsBeforeCotado());
 
   const std::vector<QStringList> expected{
       {"X1001234", "PARAFUSO SEXTAVADO 1/4", "00012", "FIXAFORTE"},
