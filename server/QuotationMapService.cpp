@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
 
@@ -33,13 +34,37 @@ struct HeaderField {
   const char* source[kKinds];  // what each kind selects; nullptr for NULL
 };
 
-// A number column as a decimal text with a point and the column's decimals, as NUMERIC gives it
-// on PostgreSQL ("12.50000"); SQLite keeps an integer or a REAL of at most 15 significant
-// digits (the import refuses more), which printf gives back with its very digits.
-std::string decimalText(db::Dialect dialect, const std::string& column, int decimals) {
-  if (dialect == db::Dialect::Sqlite) return "printf('%." + std::to_string(decimals) + "f', " + column + ")";
+// A number column as the statement selects it: PostgreSQL's NUMERIC as its decimal text with
+// the column's decimals ("12.50000"); SQLite's integer or REAL as SQLite writes it, with the 15
+// significant digits a REAL keeps ("12.5", "1.0e-05"), which the rows' writer then gives the
+// column's decimals (SQLite's own printf would show a REAL's binary digits beyond those 15).
+std::string decimalText(db::Dialect dialect, const std::string& column, int /*decimals*/) {
+  if (dialect == db::Dialect::Sqlite) return column;
   return "CAST(" + column + " AS VARCHAR(40))";
 }
+
+// Writes each row with its number columns ([column] = decimals) as fixedDecimal gives them;
+// on PostgreSQL the texts are so already.
+class NumberColumns {
+ public:
+  NumberColumns(std::vector<std::pair<size_t, int>> columns) : columns_(std::move(columns)) {}
+  void operator()(PacketWriter& packet, std::span<const db::ValueView> values) {
+    row_.assign(values.begin(), values.end());
+    texts_.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const auto [column, decimals] = columns_[i];
+      if (column >= row_.size() || !row_[column]) continue;
+      texts_[i] = fixedDecimal(*row_[column], decimals);
+      row_[column] = texts_[i];
+    }
+    packet.addRow(row_);
+  }
+
+ private:
+  std::vector<std::pair<size_t, int>> columns_;
+  std::vector<db::ValueView> row_;
+  std::vector<std::string> texts_;
+};
 
 // Percentages travel as decimal texts with a point, exactly as the database holds them.
 const HeaderField kHeaderFields[] = {
@@ -152,7 +177,11 @@ std::string packetOf(db::ConnectionPool& pool, const EngineStatements& statement
   return std::move(packet).finish();
 }
 
-void eachRowAsIs(PacketWriter& packet, std::span<const db::ValueView> values) { packet.addRow(values); }
+size_t percentageColumn() {
+  for (size_t f = 0; f < std::size(kHeaderFields); ++f)
+    if (kHeaderFields[f].field.name == std::string_view("VRPERCPGTO")) return f;
+  return std::size(kHeaderFields);
+}
 
 // The fields of the quotations' packet, in the order of the statement's columns.
 const std::vector<PacketField>& headerFields() {
@@ -184,7 +213,7 @@ std::string QuotationMapService::quotations(const QuotationMapRequest& request, 
   check(request);
   static const EngineStatements statement(quotationsStatement);
   return packetOf(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date},
-                  headerFields(), rowCount, eachRowAsIs);
+                  headerFields(), rowCount, NumberColumns({{percentageColumn(), 2}}));
 }
 
 std::string QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
@@ -193,7 +222,7 @@ std::string QuotationMapService::items(const QuotationMapRequest& request, long*
   return packetOf(
       pool_, statement,
       {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date},
-      kItemFields, rowCount, eachRowAsIs);
+      kItemFields, rowCount, NumberColumns({{6, 3}, {7, 5}}));
 }
 
 void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, RequestLog& log) {

@@ -29,6 +29,7 @@
 
 #include "conversion/layout/QuotationLayout.h"
 #include "server/ImportService.h"
+#include "server/QuotationReading.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 
@@ -127,8 +128,10 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
   return results;
 }
 
-// A quotation whose request body is just under `bodyBytes`, made of one kind of line:
-// items (over the 10,000 registered products, again and again), terms or notes.
+// A quotation whose request body is just under `bodyBytes`, made of one kind of line up to
+// its bound (server/QuotationReading.h), the rest item lines: items alone (over the 10,000
+// registered products, again and again); terms at their bound of 1,000 lines; notes at their
+// bound of 100,000 lines. `lines` is the number of lines of the shape.
 enum class Shape { Items, Terms, Notes };
 const char* shapeName(Shape shape) {
   return shape == Shape::Items ? "items" : shape == Shape::Terms ? "terms" : "notes";
@@ -139,33 +142,33 @@ std::string largeQuotation(Shape shape, size_t bodyBytes, int offset, size_t& li
   q.notes.clear();
   std::string bytes = q.bytes();
   const std::string confirm = "\r\n" + quotation::confirmLine() + "\r\n";
-  std::string extra;
   auto wireSize = [](const std::string& text) { return nlohmann::json(cp1252Wire(text)).dump().size(); };
-  const std::string sample = shape == Shape::Items
-                                 ? quotation::itemLine({"P0000001", "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000",
-                                                        "01/01/2024", "31/01/2024", "1.234,50000"})
+  const TestItem& first = q.items[0];
+  auto itemLine = [&](size_t i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "P%07zu", i % 10000 + 1);
+    return quotation::itemLine(
+        {code, "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000", first.validFrom, first.validTo, "1.234,50000"});
+  };
+  const std::string sample = shape == Shape::Items   ? itemLine(0)
                              : shape == Shape::Terms ? quotation::termLine("90", "10,00")
-                                                     : quotation::noteLine("N");
-  const size_t perLine = wireSize(sample + "\r\n") - 2;
-  lines = (bodyBytes - wireSize(bytes) - 200) / perLine;
-  for (size_t i = 0; i < lines; ++i) {
-    if (shape == Shape::Items) {
-      char code[16];
-      std::snprintf(code, sizeof code, "P%07zu", i % 10000 + 1);
-      const TestItem& first = q.items[0];
-      extra += quotation::itemLine({code, "PRODUTO GERADO", "00012", "FIXAFORTE", "1,000", first.validFrom,
-                                    first.validTo, "1.234,50000"}) +
-               "\r\n";
-    } else {
-      extra += sample + "\r\n";
-    }
-  }
+                                                     : quotation::noteLine("PRAZO DE ENTREGA DE 10 DIAS UTEIS");
+  const size_t bound = shape == Shape::Items ? kMaxItems : shape == Shape::Terms ? kMaxTermLines : kMaxNoteLines;
+  const size_t perLine = wireSize(sample + "\r\n") - 2, perItem = wireSize(itemLine(0) + "\r\n") - 2;
+  size_t room = bodyBytes - wireSize(bytes) - 200;
+  lines = std::min(room / perLine, bound - (shape == Shape::Terms ? 2 : shape == Shape::Items ? 1 : 0));
+  room -= lines * perLine;
+  std::string extra, items;
+  for (size_t i = 0; i < lines; ++i) extra += (shape == Shape::Items ? itemLine(i) : sample) + "\r\n";
+  if (shape != Shape::Items)
+    for (size_t i = 0; i < room / perItem; ++i) items += itemLine(i) + "\r\n";
   if (shape == Shape::Terms) {
     // After the supplier's own terms, before the item lines.
     const std::string afterTerms = "\r\n" + quotation::termLine("60", "50,00") + "\r\n";
     bytes.insert(bytes.find(afterTerms) + afterTerms.size(), extra);
+    bytes.insert(bytes.find(confirm) + 2, items);
   } else {
-    bytes.insert(bytes.find(confirm) + 2, extra);
+    bytes.insert(bytes.find(confirm) + 2, items + extra);
   }
   return cp1252Wire(bytes);
 }

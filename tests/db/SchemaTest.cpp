@@ -145,6 +145,43 @@ TEST_P(SchemaTest, FailedUpgradeLeavesTheLastVersionAppliedWhole) {
   }
 }
 
+// The upgrade that brings back the keys of a quotation's rows lists the rows it cannot keep
+// and leaves the version before whole; once they are gone it goes through, and its triggers
+// (SQLite) and keys refuse an orphan on the client's connection too.
+TEST_P(SchemaTest, TheQuotationKeysUpgradeRefusesOrphansListingThem) {
+  EmptyDatabase empty(GetParam());
+  QSqlDatabase db = empty.connection();
+  const QList<SchemaStep> steps = builtInSchemaSteps();
+  constexpr int kQuotationKeys = 7;
+  ASSERT_GE(steps.size(), kQuotationKeys);
+  upgradeSchema(db, steps.mid(0, kQuotationKeys - 1));
+  ASSERT_EQ(schemaVersion(db), kQuotationKeys - 1);
+  QSqlQuery insert(db);
+  ASSERT_TRUE(
+      insert.exec(QStringLiteral("INSERT INTO ITCOTACAOFORN VALUES (5, 1, 'SEMCADASTRO', 'M', '1.000', "
+                                 "'2024-03-01', '2024-03-31', '2.50000')")))
+      << insert.lastError().text().toStdString();
+  try {
+    upgradeSchema(db);
+    ADD_FAILURE() << "the upgrade went through";
+  } catch (const EDatabaseError& e) {
+    const QString text = e.message();
+    EXPECT_TRUE(text.contains(QStringLiteral("não foi atualizado para a versão 7 e continua na versão 6"))) << e.what();
+    for (const char* line : {"ITCOTACAOFORN NRCOTACAO 5 NRITEM 1: a cotação não existe em COTACAOFORN",
+                             "ITCOTACAOFORN NRCOTACAO 5 NRITEM 1: o produto SEMCADASTRO não existe em PRODUTO",
+                             "ITCOTACAOFORN NRCOTACAO 5 NRITEM 1: a marca M não existe em MARCA"})
+      EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << e.what();
+  }
+  EXPECT_EQ(schemaVersion(db), kQuotationKeys - 1);
+
+  QSqlQuery mend(db);
+  ASSERT_TRUE(mend.exec(QStringLiteral("DELETE FROM ITCOTACAOFORN")));
+  upgradeSchema(db);
+  EXPECT_EQ(schemaVersion(db), latestSchemaVersion());
+  QSqlQuery orphan(db);
+  EXPECT_FALSE(orphan.exec(QStringLiteral("INSERT INTO OBSCOTACAO VALUES (5, 1, 'SEM COTACAO')")));
+}
+
 TEST_P(SchemaTest, NvlstrGivesItsFirstArgumentUnlessItIsNull) {
   TestDatabase db(GetParam());
   struct Case {

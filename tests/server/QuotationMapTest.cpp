@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/server/support/MapQuotations.h"
+#include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
@@ -127,7 +128,7 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
   // Terms in the file's order, notes as written.
   std::vector<std::pair<long, double>> terms;
   std::vector<std::string> notes;
-  std::vector<long> noteNumbers;  // the second quotation's two notes share a stored block
+  std::vector<long> noteNumbers;  // numbered within their quotation
   for (const auto& row : rows) {
     if (row.at("IDLINHA") == "P")
       terms.emplace_back(row.at("NRDIASPGTO").get<long>(), std::stod(row.at("VRPERCPGTO").get<std::string>()));
@@ -140,6 +141,39 @@ TEST_P(QuotationMapService, AnswersEveryQuotationOfTheRegionWithItsItemsTermsAnd
   EXPECT_EQ(terms, (std::vector<std::pair<long, double>>{{30, 50}, {60, 50}, {30, 100}}));
   EXPECT_EQ(notes, (std::vector<std::string>{"PRAZO DE ENTREGA 10 DIAS", "FRETE POR CONTA DO COMPRADOR",
                                              "ENTREGA EM 5 DIAS"}));
+}
+
+// A row per note in the database, as in the map; the numbers as decimal texts with the
+// column's decimals, exactly as they were sent, on both engines.
+TEST_P(QuotationMapService, ShowsEachNoteAndEachNumberAsStored) {
+  TestQuotation q = mapQuotations()[0];
+  q.region = "013";
+  q.notes = {"PRAZO DE ENTREGA 10 DIAS", "FRETE CIF", "PRE\xc7O V\xc1LIDO AT\xc9 O FIM DO M\xcaS"};
+  q.items[0].price = "999.999.999.999,99000";
+  q.items[1].price = "0,00001";
+  ASSERT_TRUE(client_->importQuotation("0001", q.wire())["value"]["dataset"]["rows"].empty());
+  const std::string number =
+      std::to_string(database_->number("SELECT NRCOTACAO FROM COTACAOFORN WHERE CDREGIAO = '013'"));
+  EXPECT_EQ(database_->connect()->query("SELECT NRSEQ, DSOBSCOT FROM OBSCOTACAO WHERE NRCOTACAO = ? ORDER BY NRSEQ",
+                                        {number}),
+            (db::Rows{{"1", "PRAZO DE ENTREGA 10 DIAS"}, {"2", "FRETE CIF"}, {"3", "PREÇO VÁLIDO ATÉ O FIM DO MÊS"}}));
+
+  std::vector<std::pair<long, std::string>> notes;
+  for (const auto& row : rowsOf(call("013", "", "2024-03-15")))
+    if (row.at("IDLINHA") == "O")
+      notes.emplace_back(row.at("NRSEQ").get<long>(), row.at("DSOBSCOT").get<std::string>());
+  EXPECT_EQ(notes, (std::vector<std::pair<long, std::string>>{
+                       {1, "PRAZO DE ENTREGA 10 DIAS"}, {2, "FRETE CIF"}, {3, "PREÇO VÁLIDO ATÉ O FIM DO MÊS"}}));
+  std::vector<std::string> numbers;
+  for (const auto& row : rowsOf(items("013", "", "2024-03-15"))) {
+    numbers.push_back(row.at("QTITEM").get<std::string>());
+    numbers.push_back(row.at("VRUNITARIO").get<std::string>());
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1.000", "999999999999.99000", "1.000", "0.00001"}));
+  std::vector<std::string> percentages;
+  for (const auto& row : rowsOf(call("013", "", "2024-03-15")))
+    if (row.at("IDLINHA") == "P") percentages.push_back(row.at("VRPERCPGTO").get<std::string>());
+  EXPECT_EQ(percentages, (std::vector<std::string>{"50.00", "50.00"}));
 }
 
 TEST_P(QuotationMapService, LeavesOutWhatIsNotValidForTheRegionBuyerAndDate) {
