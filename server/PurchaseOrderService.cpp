@@ -86,7 +86,7 @@ const PacketField kOrderFields[] = {
     {"NRPARCPGTOCOT", "integer", 0}, {"IDUTDIAPGTCOT", "string", 1},   {"NRITENS", "integer", 0},
     {"VRTOTAL", "string", 20},       {"IDSITUACAO", "string", 1},      {"DTCRIACAO", "string", 20},
     {"DTENVIO", "string", 20},       {"DTCANCELAMENTO", "string", 20}, {"DSMOTIVOCANC", "string", 200},
-    {"DSCHAVEAPROV", "string", 64},
+    {"DSCHAVEAPROV", "string", 64},  {"DSEMAILFORN", "string", 254},
 };
 
 // A decimal column as text with all its decimals on both engines: PostgreSQL's NUMERIC gives
@@ -100,7 +100,7 @@ const char* const kOrderSelect =
     "SELECT o.NRPEDIDO, o.NRCOTACAO, o.CDFORNECED, f.NMFANTFORN, f.NMRAZSOCFORN, f.NRINSJURFORN, o.CDFILIAL, "
     "o.CDREGIAO, o.CDOPERADOR, o.DTPEDIDO, o.IDTPFRETCOT, o.CDFORMPGTO, g.NMFORMPGTO, o.IDTPFORPGTCOT, "
     "o.NRDIAPGFIXCOT, o.NRPARCPGTOCOT, o.IDUTDIAPGTCOT, o.NRITENS, %TOTAL%, o.IDSITUACAO, "
-    "o.DTCRIACAO, o.DTENVIO, o.DTCANCELAMENTO, o.DSMOTIVOCANC, o.DSCHAVEAPROV "
+    "o.DTCRIACAO, o.DTENVIO, o.DTCANCELAMENTO, o.DSMOTIVOCANC, o.DSCHAVEAPROV, f.DSEMAILFORN "
     "FROM PEDIDOCOMPRA o JOIN FORNECEDOR f ON f.CDFORNECED = o.CDFORNECED "
     "LEFT JOIN FORMPGTO g ON g.CDFORMPGTO = o.CDFORMPGTO ";
 

@@ -143,16 +143,21 @@ void printHtml(const QString& html, QPagedPaintDevice& device, bool landscape) {
   document.print(&device);
 }
 
-QString writePdf(const QString& html, const QString& path, bool landscape, const QString& title) {
+QByteArray pdfBytes(const QString& html, bool landscape, const QString& title) {
   QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Compras"));
     printHtml(html, writer, landscape);
   }
+  return bytes;
+}
+
+QString writePdf(const QString& html, const QString& path, bool landscape, const QString& title) {
+  const QByteArray bytes = pdfBytes(html, landscape, title);
   try {
     sup::files::NewFile file(path);
     file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -23,6 +23,9 @@ QString orderHtml(const PurchaseOrder& order, const QString& branchName, const s
 /// Lays out `html` on `device`'s pages (A4, landscape or portrait, margins of 12 mm).
 void printHtml(const QString& html, QPagedPaintDevice& device, bool landscape);
 
+/// `html` laid out as the bytes of a PDF.
+QByteArray pdfBytes(const QString& html, bool landscape, const QString& title);
+
 /// Writes `html` as a PDF at `path` through a new file that never replaces one: an empty text
 /// when written, else why not (nothing is left then).
 QString writePdf(const QString& html, const QString& path, bool landscape, const QString& title);

@@ -52,6 +52,7 @@ std::vector<PurchaseOrder> ordersOf(const sup::DataPacket& packet) {
     o.tradeName = textOf(rows, "NMFANTFORN");
     o.companyName = textOf(rows, "NMRAZSOCFORN");
     o.registration = textOf(rows, "NRINSJURFORN");
+    o.email = textOf(rows, "DSEMAILFORN");
     o.branch = textOf(rows, "CDFILIAL");
     o.region = textOf(rows, "CDREGIAO");
     o.buyer = textOf(rows, "CDOPERADOR");

@@ -35,6 +35,7 @@ struct OrderTerm {
 struct PurchaseOrder {
   qint64 number = 0, quotation = 0;
   QString supplier, tradeName, companyName, registration;
+  QString email;  // the supplier's address for orders and requests, as the register has it
   QString branch, region, buyer;
   QDate date;
   QString freight;  // "C" paid by the supplier, "F" paid by the buyer

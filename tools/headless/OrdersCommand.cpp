@@ -1,11 +1,13 @@
 // sup-headless orders [--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR]
-//                     [--xlsx DIR] [--cancel N [--reason TEXT]]
+//                     [--xlsx DIR] [--cancel N [--reason TEXT]] [--send N]
 //
 // The purchase orders without a display: a line per order, newest first (number, date,
 // supplier, items, total, state), of one supplier or all, in one state or all. --pdf and --xlsx
 // write each listed order's document to DIR as pedido-N.pdf or pedido-N.xlsx (an existing file
 // is never replaced);
-// --cancel cancels an open order first.
+// --cancel cancels an open order first; --send e-mails an open order's PDF to its supplier's
+// address through the workstation's mail server ([mail], the password from SUP_MAIL_PASSWORD)
+// and records it as sent.
 //
 // Exit code: 0 when orders were listed, 1 when none, 2 when an error broke it off (its message
 // is printed), 64 for wrong arguments.
@@ -16,7 +18,10 @@
 #include "map/orders/OrderDocuments.h"
 #include "map/orders/PurchaseOrders.h"
 #include "platform/core/Exceptions.h"
+#include "platform/net/MailSender.h"
 #include "platform/net/NetConnection.h"
+#include "platform/settings/ClientSettings.h"
+#include "roundtrip/RequestMail.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -29,8 +34,46 @@ QString stateName(const QString& state) {
   return state;
 }
 
+// E-mails order `number` with its PDF to the supplier and records it as sent; why not, else empty.
+QString sendOrder(purchaseorders::OrderClient& client, qint64 number, const sup::FormatSettings& settings) {
+  std::optional<purchaseorders::PurchaseOrder> found;
+  for (purchaseorders::PurchaseOrder& order : client.orders())
+    if (order.number == number) found = std::move(order);
+  if (!found) return QStringLiteral("O pedido nº %1 não existe.").arg(number);
+  purchaseorders::PurchaseOrder& order = *found;
+  if (order.state == QLatin1String("C")) return QStringLiteral("O pedido nº %1 está cancelado.").arg(number);
+  if (!sup::isMailAddress(order.email))
+    return QStringLiteral("O fornecedor %1 não tem e-mail no cadastro: informe o e-mail antes de enviar o pedido.")
+        .arg(order.displayName());
+  const sup::MailServer server = roundtrip::workstationMailServer();
+  client.readLines(order);
+  const sup::MailSettings& mail = sup::clientSettings().mail;
+  sup::MailMessage message;
+  message.fromAddress = mail.fromAddress;
+  message.fromName = mail.fromName;
+  message.to = order.email;
+  message.subject = QStringLiteral("Pedido de compra nº %1").arg(number);
+  message.body = QStringLiteral(
+                     "Prezados,\n\nSegue o pedido de compra nº %1, de %2, com %3 item(ns) no total de %4 "
+                     "(cotação nº %5).\nPedimos confirmar o recebimento respondendo a esta mensagem.\n\n"
+                     "Atenciosamente,\n%6\n")
+                     .arg(number)
+                     .arg(quotationmap::texts::date(order.date, settings))
+                     .arg(order.itemCount)
+                     .arg(quotationmap::texts::money(purchaseorders::centsOf(order.total), settings))
+                     .arg(order.quotation)
+                     .arg(mail.fromName.isEmpty() ? mail.fromAddress : mail.fromName);
+  message.attachments.push_back(
+      {QStringLiteral("pedido-%1.pdf").arg(number), QStringLiteral("application/pdf"),
+       purchaseorders::pdfBytes(purchaseorders::orderHtml(order, QString(), settings), false, message.subject)});
+  const sup::MailOutcome sent = sup::sendMail(server, message);
+  if (!sent.sent) return sent.failure;
+  client.markSent(number);
+  return {};
+}
+
 int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
-  QString supplier, state, pdf, xlsx, cancel, reason;
+  QString supplier, state, pdf, xlsx, cancel, reason, send;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
     QString* target = option == QLatin1String("--supplier") ? &supplier
@@ -39,6 +82,7 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
                       : option == QLatin1String("--xlsx")   ? &xlsx
                       : option == QLatin1String("--cancel") ? &cancel
                       : option == QLatin1String("--reason") ? &reason
+                      : option == QLatin1String("--send")   ? &send
                                                             : nullptr;
     if (!target || i + 1 >= arguments.size()) return usageError("orders");
     *target = arguments[++i];
@@ -53,6 +97,13 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
     if (!cancel.isEmpty()) {
       client.cancel(cancel.toLongLong(), reason);
       printLine(stderr, QStringLiteral("information: Pedido nº %1 cancelado.").arg(cancel));
+    }
+    if (!send.isEmpty()) {
+      if (const QString failure = sendOrder(client, send.toLongLong(), settings); !failure.isEmpty()) {
+        printLine(stderr, QStringLiteral("error: ") + failure);
+        return kBrokenOff;
+      }
+      printLine(stderr, QStringLiteral("information: Pedido nº %1 enviado ao fornecedor.").arg(send));
     }
     std::vector<purchaseorders::PurchaseOrder> orders = client.orders(supplier, state);
     for (purchaseorders::PurchaseOrder& order : orders) {
@@ -87,7 +138,9 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
 }
 
 const CommandRegistration registration(
-    "orders", "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--xlsx DIR] [--cancel N [--reason TEXT]]",
+    "orders",
+    "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--xlsx DIR] [--cancel N [--reason TEXT]] "
+    "[--send N]",
     ordersCommand, "SUP03310");
 
 }  // namespace

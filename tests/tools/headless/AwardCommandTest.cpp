@@ -10,6 +10,7 @@
 
 #include "tests/server/support/MapQuotations.h"
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/smtp/SmtpTestServer.h"
 
 namespace {
 
@@ -69,8 +70,13 @@ class HeadlessAward : public ::testing::TestWithParam<Engine> {
                   .toUtf8());
   }
 
-  Outcome run(const QString& command, const QStringList& arguments) const {
+  Outcome run(const QString& command, const QStringList& arguments, const QString& mailPassword = {}) const {
     QProcess process;
+    if (!mailPassword.isEmpty()) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("SUP_MAIL_PASSWORD"), mailPassword);
+      process.setProcessEnvironment(environment);
+    }
     process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
     process.setArguments(QStringList{command, "--settings", work_.filePath("client.ini")} + arguments);
     process.start();
@@ -200,6 +206,37 @@ TEST_P(HeadlessAward, TheBuyersOwnChoicesNeedAReasonWhereTheyAreNotTheBest) {
        }) {
     EXPECT_EQ(run("award", c.arguments).exitCode, c.exitCode) << c.name;
   }
+}
+
+// An open order e-mailed with its PDF to the supplier's address, through a real SMTP server,
+// and recorded as sent; a supplier without an address is told before anything is sent.
+TEST_P(HeadlessAward, AnOrderIsEMailedToItsSupplierAndRecordedAsSent) {
+  sup::test::SmtpTestServer smtp;
+  ASSERT_TRUE(smtp.started()) << smtp.problem().toStdString();
+  QFile ini(work_.filePath("client.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::Append));
+  ini.write(QStringLiteral("[mail]\nserver=127.0.0.1\nport=%1\nsecurity=starttls\nuser=%2\nfrom=compras@empresa.test\n"
+                           "fromName=Maria Souza\ncaFile=%3\n")
+                .arg(smtp.port())
+                .arg(sup::test::SmtpTestServer::user(), smtp.caFile())
+                .toUtf8());
+  ini.close();
+  ASSERT_EQ(run("award", {"--region", "012", "--date", "2024-03-15", "--best", "--approve"}).exitCode, 0);
+  database_->connect()->query("UPDATE FORNECEDOR SET DSEMAILFORN = 'vendas@outra.test' WHERE CDFORNECED = '000124'");
+
+  const Outcome noAddress = run("orders", {"--send", "2"}, sup::test::SmtpTestServer::password());
+  EXPECT_EQ(noAddress.exitCode, 2);
+  EXPECT_EQ(noAddress.err.value(0).left(45), "error: O fornecedor TERCEIRA não tem e-mail n");
+  const Outcome sent = run("orders", {"--send", "1", "--state", "E"}, sup::test::SmtpTestServer::password());
+  ASSERT_EQ(sent.exitCode, 0) << sent.err.join('\n').toStdString();
+  EXPECT_EQ(sent.out.size(), 1);
+  EXPECT_TRUE(sent.out.value(0).endsWith("enviado"));
+  const auto mails = smtp.mailbox();
+  ASSERT_EQ(mails.size(), 1u);
+  const QString raw = QString::fromUtf8(mails[0].raw);
+  EXPECT_TRUE(raw.contains("vendas@outra.test"));
+  EXPECT_TRUE(raw.contains("pedido-1.pdf"));
+  EXPECT_EQ(database_->number("SELECT COUNT(*) FROM PEDIDOCOMPRA WHERE IDSITUACAO = 'E' AND DTENVIO IS NOT NULL"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HeadlessAward, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
