@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -30,6 +31,14 @@ QTableWidgetItem* fixedCell(const QString& text, const QString& code) {
   item->setData(Qt::UserRole, code);
   item->setFlags(item->flags() & ~Qt::ItemIsEditable);
   return item;
+}
+
+// The label of a form row that is a layout: such a row gets no buddy of its own, so the
+// label's mnemonic would show as "&" instead of leading to the field.
+QLabel* labelFor(const QString& text, QWidget* field) {
+  auto* label = new QLabel(text, field->parentWidget());
+  label->setBuddy(field);
+  return label;
 }
 
 }  // namespace
@@ -65,7 +74,10 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
   suppliers_->setMinimumHeight(90);
 
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  folder_->setText(QDir::toNativeSeparators(documents.isEmpty() ? QDir::homePath() : documents));
+  // The buyer's documents folder when there is one, the home folder otherwise: the folder
+  // proposed always exists, and the "..." opens there.
+  folder_->setText(
+      QDir::toNativeSeparators(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath()));
   auto* browse = new QToolButton(this);
   browse->setText(QStringLiteral("..."));
   browse->setToolTip(texts::kDialogBrowse());
@@ -81,13 +93,13 @@ RequestDialog::RequestDialog(RequestCatalogue catalogue, QWidget* parent)
   auto* form = new QFormLayout;
   form->addRow(texts::kDialogRegion(), region_);
   form->addRow(texts::kDialogSuppliers(), suppliers_);
-  form->addRow(texts::kDialogSupplierEmail(), emailRow);
+  form->addRow(labelFor(texts::kDialogSupplierEmail(), email_), emailRow);
   form->addRow(texts::kDialogBuyer(), buyer_);
   form->addRow(texts::kDialogValidFrom(), validFrom_);
   form->addRow(texts::kDialogValidTo(), validTo_);
   form->addRow(texts::kDialogDeadline(), deadline_);
   form->addRow(texts::kDialogLines(), lines_);
-  form->addRow(texts::kDialogFolder(), folderRow);
+  form->addRow(labelFor(texts::kDialogFolder(), folder_), folderRow);
   form->addRow(QString(), send_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);

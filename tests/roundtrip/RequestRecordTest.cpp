@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -120,6 +121,14 @@ class RequestRecords : public ::testing::TestWithParam<Engine> {
 
 TEST_P(RequestRecords, TheDialogStoresTheRequestAndWritesAWorkbookPerSupplier) {
   RequestDialog dialog{RequestCatalogue(database_->connection())};
+  // Each label's mnemonic leads to its field, none is shown with its "&"; the folder proposed
+  // exists.
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->text().contains(u'&')) {
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+  }
+  EXPECT_TRUE(QDir(dialog.folderEdit()->text()).exists()) << dialog.folderEdit()->text().toStdString();
   dialog.regionBox()->setCurrentIndex(dialog.regionBox()->findData(QStringLiteral("012")));
   QStringList listed;
   for (int i = 0; i < dialog.supplierList()->count(); ++i)
