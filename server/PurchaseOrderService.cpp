@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
 
@@ -89,11 +90,20 @@ const PacketField kOrderFields[] = {
     {"DSCHAVEAPROV", "string", 64},  {"DSEMAILFORN", "string", 254},
 };
 
-// A decimal column as text with all its decimals on both engines: PostgreSQL's NUMERIC gives
-// them by itself, SQLite keeps the number as a double and prints it.
-std::string decimalColumn(db::Dialect dialect, const std::string& column, int decimals) {
-  if (dialect == db::Dialect::Sqlite) return "printf('%." + std::to_string(decimals) + "f', " + column + ")";
+// A number column as the statement selects it: PostgreSQL's NUMERIC as its decimal text,
+// SQLite's integer or REAL as SQLite writes it (the 15 significant digits a REAL keeps); the
+// rows then go through withDecimals, which gives each such column its decimals digit by digit.
+std::string decimalColumn(db::Dialect dialect, const std::string& column) {
+  if (dialect == db::Dialect::Sqlite) return column;
   return "CAST(" + column + " AS VARCHAR(40))";
+}
+
+// The number columns of `rows` ([column] = decimals) with their column's decimals.
+Rows withDecimals(Rows rows, std::initializer_list<std::pair<size_t, int>> columns) {
+  for (db::Row& row : rows)
+    for (const auto& [column, decimals] : columns)
+      if (column < row.size() && row[column]) row[column] = fixedDecimal(*row[column], decimals);
+  return rows;
 }
 
 const char* const kOrderSelect =
@@ -104,9 +114,12 @@ const char* const kOrderSelect =
     "FROM PEDIDOCOMPRA o JOIN FORNECEDOR f ON f.CDFORNECED = o.CDFORNECED "
     "LEFT JOIN FORMPGTO g ON g.CDFORMPGTO = o.CDFORMPGTO ";
 
+// The column of an order's total in kOrderSelect.
+constexpr size_t kTotal = 18;
+
 std::string orderSelect(db::Dialect dialect) {
   std::string sql = kOrderSelect;
-  sql.replace(sql.find("%TOTAL%"), 7, decimalColumn(dialect, "o.VRTOTAL", 2));
+  sql.replace(sql.find("%TOTAL%"), 7, decimalColumn(dialect, "o.VRTOTAL"));
   return sql;
 }
 
@@ -135,14 +148,14 @@ class StoredItems {
     auto [at, added] = byQuotation_.try_emplace(quotation);
     if (added) {
       Rows rows = c.query("SELECT i.NRITEM, q.CDFORNECED, q.CDREGIAO, i.CDARVPROD, i.CDMARCA, " +
-                              decimalColumn(c.dialect(), "i.VRUNITARIO", 5) +
+                              decimalColumn(c.dialect(), "i.VRUNITARIO") +
                               ", q.DTINIVALCOT, q.DTFINVALCOT, i.DTINIVALITEM, i.DTFINVALITEM FROM ITCOTACAOFORN i "
                               "JOIN COTACAOFORN q ON q.NRCOTACAO = i.NRCOTACAO WHERE i.NRCOTACAO = ?",
                           {std::to_string(quotation)});
       for (const db::Row& r : rows)
         at->second.emplace(std::stoll(text(r[0])),
-                           StoredItem{text(r[1]), text(r[2]), text(r[3]), text(r[4]), text(r[5]), text(r[6]),
-                                      text(r[7]), text(r[8]), text(r[9])});
+                           StoredItem{text(r[1]), text(r[2]), text(r[3]), text(r[4]), fixedDecimal(text(r[5]), 5),
+                                      text(r[6]), text(r[7]), text(r[8]), text(r[9])});
     }
     const auto found = at->second.find(item);
     return found == at->second.end() ? nullptr : &found->second;
@@ -191,7 +204,7 @@ class ApprovalRun {
     if (c_.dialect() == db::Dialect::Postgres)
       c_.query("SELECT pg_advisory_xact_lock(" + std::to_string(kApprovalLock) + ", 1)");
     Rows earlier = c_.query(orderSelect(c_.dialect()) + "WHERE o.DSCHAVEAPROV = ? ORDER BY o.NRPEDIDO", {a_.key});
-    if (!earlier.empty()) return packetOfRows(kOrderFields, earlier);
+    if (!earlier.empty()) return packetOfRows(kOrderFields, withDecimals(std::move(earlier), {{kTotal, 2}}));
     checkRegisters();
 
     StoredItems stored;
@@ -225,7 +238,7 @@ class ApprovalRun {
     for (auto& [quotation, lines] : byQuotation) store(quotation, lines, now);
     Rows made = c_.query(orderSelect(c_.dialect()) + "WHERE o.DSCHAVEAPROV = ? ORDER BY o.NRPEDIDO", {a_.key});
     transaction.commit();
-    return packetOfRows(kOrderFields, made);
+    return packetOfRows(kOrderFields, withDecimals(std::move(made), {{kTotal, 2}}));
   }
 
  private:
@@ -385,11 +398,12 @@ std::string PurchaseOrderService::approve(const Approval& approval) {
 std::string PurchaseOrderService::orders(const std::string& supplier, const std::string& state) {
   std::string answer;
   onConnection(pool_, [&](Connection& c) {
-    answer =
-        packetOfRows(kOrderFields, c.query(orderSelect(c.dialect()) +
+    answer = packetOfRows(
+        kOrderFields, withDecimals(c.query(orderSelect(c.dialect()) +
                                                "WHERE (? = '' OR o.CDFORNECED = ?) AND (? = '' OR o.IDSITUACAO = ?) "
                                                "ORDER BY o.NRPEDIDO DESC",
-                                           {supplier, supplier, state, state}));
+                                           {supplier, supplier, state, state}),
+                                   {{kTotal, 2}}));
   });
   return answer;
 }
@@ -416,16 +430,16 @@ std::string PurchaseOrderService::lines(const std::string& order) {
   onConnection(pool_, [&](Connection& c) {
     Rows rows = c.query(
         "SELECT 'I', l.NRITEM, l.NRCOTACAO, l.NRITEMCOT, l.CDARVPROD, p.NMPRODUTO, l.CDMARCA, m.NMMARCA, " +
-            decimalColumn(c.dialect(), "l.QTITEM", 3) + ", " + decimalColumn(c.dialect(), "l.VRUNITARIO", 5) + ", " +
-            decimalColumn(c.dialect(), "l.VRTOTAL", 2) + ", " + decimalColumn(c.dialect(), "l.VREQUIVALENTE", 4) +
+            decimalColumn(c.dialect(), "l.QTITEM") + ", " + decimalColumn(c.dialect(), "l.VRUNITARIO") + ", " +
+            decimalColumn(c.dialect(), "l.VRTOTAL") + ", " + decimalColumn(c.dialect(), "l.VREQUIVALENTE") +
             ", l.DSMOTIVO, CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(40)) "
             "FROM ITPEDIDOCOMPRA l JOIN PRODUTO p ON p.CDARVPROD = l.CDARVPROD JOIN MARCA m ON m.CDMARCA = l.CDMARCA "
             "WHERE l.NRPEDIDO = ? "
             "UNION ALL SELECT 'P', t.NRSEQ, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
             "t.NRDIASPGTO, " +
-            decimalColumn(c.dialect(), "t.VRPERCPGTO", 2) + " FROM PRAZOPEDIDO t WHERE t.NRPEDIDO = ? ORDER BY 1, 2",
+            decimalColumn(c.dialect(), "t.VRPERCPGTO") + " FROM PRAZOPEDIDO t WHERE t.NRPEDIDO = ? ORDER BY 1, 2",
         {order, order});
-    answer = packetOfRows(fields, rows);
+    answer = packetOfRows(fields, withDecimals(std::move(rows), {{8, 3}, {9, 5}, {10, 2}, {11, 4}, {14, 2}}));
   });
   return answer;
 }
