@@ -26,6 +26,8 @@ enum Column : lxw_col_t {
   kBrandName,
   kPrice,
   kNote,
+  kFreight,
+  kPaymentCondition,
   kColumnCount,
   // A stored request's columns, after the others.
   kRequestNumber = kColumnCount,
@@ -37,8 +39,9 @@ enum Column : lxw_col_t {
 };
 
 const std::array<const char*, kColumnCount> kColumnNames{
-    "REGIAO",  "NOME_REGIAO", "VALIDADE_INI", "VALIDADE_FIN", "COMPRADOR", "NOME_COMPRADOR", "FORNECEDOR",
-    "PRODUTO", "NOME_PROD",   "MARCA",        "NOME_MARCA",   "VRUN",      "OBS_FORNECEDOR"};
+    "REGIAO",         "NOME_REGIAO", "VALIDADE_INI",   "VALIDADE_FIN", "COMPRADOR",
+    "NOME_COMPRADOR", "FORNECEDOR",  "PRODUTO",        "NOME_PROD",    "MARCA",
+    "NOME_MARCA",     "VRUN",        "OBS_FORNECEDOR", "FRETE",        "CONDICAO_PGTO"};
 const std::array<const char*, kAllColumns - kColumnCount> kRequestColumnNames{"PEDIDO", "PRAZO_RESPOSTA", "QUANTIDADE",
                                                                               "UNIDADE", "COTADO"};
 
@@ -48,6 +51,7 @@ struct Formats {
   lxw_format* date;   // locked date
   lxw_format* price;  // open for the supplier
   lxw_format* note;   // open for the supplier
+  lxw_format* terms;  // open for the supplier, kept as text ("30/60" is no date)
   lxw_format* title;
   lxw_format* paragraph;
 };
@@ -73,6 +77,11 @@ Formats addFormats(lxw_workbook* book) {
   format_set_unlocked(f.note);
   format_set_bg_color(f.note, 0xFFF2CC);
   format_set_border(f.note, LXW_BORDER_HAIR);
+  f.terms = sup::checked(workbook_add_format(book));
+  format_set_unlocked(f.terms);
+  format_set_num_format(f.terms, "@");
+  format_set_bg_color(f.terms, 0xFFF2CC);
+  format_set_border(f.terms, LXW_BORDER_HAIR);
   f.title = sup::checked(workbook_add_format(book));
   format_set_bold(f.title);
   format_set_font_size(f.title, 14);
@@ -103,6 +112,7 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
   longest[kValidFrom] = std::max<qsizetype>(longest[kValidFrom], 10);
   longest[kPrice] = std::max<qsizetype>(longest[kPrice], 14);
   longest[kNote] = std::max<qsizetype>(longest[kNote], 40);
+  longest[kPaymentCondition] = std::max<qsizetype>(longest[kPaymentCondition], 16);
   longest[kDeadline] = std::max<qsizetype>(longest[kDeadline], 10);
   auto keep = [&longest](Column c, const QString& value) { longest[c] = std::max(longest[c], value.size()); };
 
@@ -129,6 +139,11 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     date(sheet, row, kValidTo, h.validTo, f.date);
     sup::checked(worksheet_write_blank(sheet, row, kPrice, f.price));
     sup::checked(worksheet_write_blank(sheet, row, kNote, f.note));
+    // The freight and condition are the quotation's: only the first product row's are read.
+    if (row == 1) {
+      sup::checked(worksheet_write_blank(sheet, row, kFreight, f.terms));
+      sup::checked(worksheet_write_blank(sheet, row, kPaymentCondition, f.terms));
+    }
     if (stored) {
       const QString number = QString::number(h.number), quantity = QString(line.quantity).replace(u'.', u',');
       for (const auto& [column, value] :
@@ -158,6 +173,25 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
     price.error_message = errorMessage.data();
     price.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
     sup::checked(worksheet_data_validation_range(sheet, 1, kPrice, lastRow, kPrice, &price));
+    // FRETE takes C, F or nothing; CONDICAO_PGTO says what it takes as the cell is entered.
+    QByteArray freightTitle = texts::kFreightInputTitle().toUtf8(),
+               freightMessage = texts::kFreightInputMessage().toUtf8();
+    char cif[] = "C", fob[] = "F";
+    char* freights[] = {cif, fob, nullptr};
+    lxw_data_validation freight{};
+    freight.validate = LXW_VALIDATION_TYPE_LIST;
+    freight.value_list = freights;
+    freight.input_title = freightTitle.data();
+    freight.input_message = freightMessage.data();
+    freight.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
+    sup::checked(worksheet_data_validation_cell(sheet, 1, kFreight, &freight));
+    QByteArray conditionTitle = texts::kConditionInputTitle().toUtf8(),
+               conditionMessage = texts::kConditionInputMessage().toUtf8();
+    lxw_data_validation condition{};
+    condition.validate = LXW_VALIDATION_TYPE_ANY;
+    condition.input_title = conditionTitle.data();
+    condition.input_message = conditionMessage.data();
+    sup::checked(worksheet_data_validation_cell(sheet, 1, kPaymentCondition, &condition));
     if (stored) {
       // COTADO takes "N" or nothing.
       QByteArray quotedTitle = texts::kQuotedInputTitle().toUtf8(),
@@ -203,9 +237,10 @@ void writeInstructions(lxw_worksheet* sheet, const Request& request, const Forma
   if (stored && !h.buyerContact.isEmpty()) paragraphs << texts::kInstructionContact().arg(h.buyerContact);
   paragraphs << texts::kInstructionValidity().arg(h.validFrom.toString(QStringLiteral("dd/MM/yyyy")),
                                                   h.validTo.toString(QStringLiteral("dd/MM/yyyy")))
-             << QString() << texts::kInstructionPrice() << texts::kInstructionNote() << texts::kInstructionKeys()
-             << texts::kInstructionNames() << (stored ? texts::kInstructionDecline() : texts::kInstructionAll())
-             << texts::kInstructionSave() << QString() << texts::kInstructionCount().arg(request.lines.size());
+             << QString() << texts::kInstructionPrice() << texts::kInstructionNote() << texts::kInstructionTerms()
+             << texts::kInstructionKeys() << texts::kInstructionNames()
+             << (stored ? texts::kInstructionDecline() : texts::kInstructionAll()) << texts::kInstructionSave()
+             << QString() << texts::kInstructionCount().arg(request.lines.size());
   constexpr int kWidth = 72;
   sup::checked(worksheet_set_column(sheet, 0, 0, kWidth, f.paragraph));
   worksheet_fit_to_pages(sheet, 1, 0);

@@ -46,6 +46,11 @@ inline QString kInstructionBuyer() { return sup::userText("pedido.instrucaoCompr
 inline QString kInstructionValidity() { return sup::userText("pedido.instrucaoValidade"); }
 inline QString kInstructionPrice() { return sup::userText("pedido.instrucaoPreco"); }
 inline QString kInstructionNote() { return sup::userText("pedido.instrucaoObservacao"); }
+inline QString kInstructionTerms() { return sup::userText("pedido.instrucaoCondicao"); }
+inline QString kFreightInputTitle() { return sup::userText("pedido.freteTitulo"); }
+inline QString kFreightInputMessage() { return sup::userText("pedido.freteAjuda"); }
+inline QString kConditionInputTitle() { return sup::userText("pedido.condicaoTitulo"); }
+inline QString kConditionInputMessage() { return sup::userText("pedido.condicaoAjuda"); }
 inline QString kInstructionKeys() { return sup::userText("pedido.instrucaoChaves"); }
 inline QString kInstructionNames() { return sup::userText("pedido.instrucaoNomes"); }
 inline QString kInstructionAll() { return sup::userText("pedido.instrucaoTodos"); }

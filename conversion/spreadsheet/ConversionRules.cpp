@@ -11,6 +11,11 @@
 // - A sheet with the column PEDIDO names the request it answers: the first data row's number
 //   there becomes the quotation's first note, "PEDIDO DE COTACAO <number>", so that the
 //   import service links the answer to its request while the file keeps its layout.
+// - FRETE and CONDICAO_PGTO, when the sheet has them and the first data row fills them, are
+//   the supplier's own freight and payment condition: they take the place of the register's
+//   in the terms block (the payment form stays the register's). A value that is no freight or
+//   no condition is a problem of the quotation's own values. Empty or absent, the register's
+//   terms are written as before.
 #include "conversion/spreadsheet/ConversionRules.h"
 
 #include <QRegularExpression>
@@ -18,10 +23,12 @@
 #include <optional>
 
 #include "conversion/spreadsheet/ConversionLookUps.h"
+#include "conversion/spreadsheet/OfferedTerms.h"
 #include "conversion/spreadsheet/QuotationSheet.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "conversion/writer/QuotationWriter.h"
 #include "platform/helpers/TextHelpers.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Messages.h"
 #include "platform/workbook/WorkbookQuery.h"
 
@@ -189,7 +196,41 @@ class Rules {
       writer_.supplier(supplierCode_, supplier->companyName);
       writer_.separator();
     }
+    offeredTerms(first, good);
     headerGood_ = good;
+  }
+
+  // The supplier's own freight and condition, judged with the quotation's own values.
+  void offeredTerms(const HeldRow& first, bool& good) {
+    const QString freight = offeredCell(first, Column::Frete);
+    if (!freight.isEmpty()) {
+      offeredFreight_ = offeredFreight(freight);
+      if (!offeredFreight_) {
+        good = false;
+        offeredProblem(first, Column::Frete, "conversao.freteInvalido", freight);
+      }
+    }
+    const QString payment = offeredCell(first, Column::CondicaoPgto);
+    if (!payment.isEmpty()) {
+      offeredPayment_ = offeredPayment(payment);
+      if (!offeredPayment_) {
+        good = false;
+        offeredProblem(first, Column::CondicaoPgto, "conversao.condicaoInvalida", payment);
+      }
+    }
+  }
+  // A cell of any length is named by its start.
+  static QString shortened(const QString& typed) {
+    constexpr qsizetype kShown = 40;
+    return typed.size() > kShown ? typed.left(kShown) + QChar(0x2026) : typed;
+  }
+  QString offeredCell(const HeldRow& row, Column c) const {
+    return sheet_.has(c) ? sheet_.text(row, c).trimmed() : QString();
+  }
+  void offeredProblem(const HeldRow& row, Column c, const char* key, const QString& typed) {
+    reporter_.report({row.sheetRow, QLatin1String(columnInfo(c).name),
+                      sup::userText(key, {shortened(typed), QString::number(row.sheetRow)})},
+                     false);
   }
 
   void paymentForms() {
@@ -199,8 +240,12 @@ class Rules {
   void supplierTerms() {
     const SupplierTermsRow terms = lookUps_.supplierTerms(supplierCode_);
     writer_.dpe();
-    writer_.freight(terms.freight);
+    writer_.freight(offeredFreight_.value_or(terms.freight));
     writer_.supplierPaymentForm(terms.paymentFormCode, terms.paymentFormName);
+    if (offeredPayment_) {
+      offeredCondition(*offeredPayment_);
+      return;
+    }
     const QString& kind = terms.paymentKind;
     writer_.paymentKind(kind);
 
@@ -217,6 +262,18 @@ class Rules {
         for (const TermDayRow& day : days) writer_.term(day.days, day.percentage);
       }
     }
+  }
+
+  // Cash is kind "A", with no terms block; instalments are kind "V" with one term line each.
+  void offeredCondition(const OfferedPayment& payment) {
+    if (payment.cash) {
+      writer_.paymentKind(QStringLiteral("A"));
+      return;
+    }
+    writer_.paymentKind(QStringLiteral("V"));
+    writer_.bareFixedDay();
+    for (const OfferedInstalment& instalment : payment.instalments)
+      writer_.term(QString::number(instalment.days), instalment.percentage);
   }
 
   void items() {
@@ -313,6 +370,8 @@ class Rules {
   bool headerGood_ = false;
   bool startFailed_ = false, endFailed_ = false;
   QString supplierCode_;
+  std::optional<QString> offeredFreight_;
+  std::optional<OfferedPayment> offeredPayment_;
   QStringList notes_;  // the non-empty note cells, in row order
   RulesOutcome outcome_;
 };

@@ -40,6 +40,8 @@ enum class Column : std::uint8_t {
   ObsFornecedor,
   Cotado,
   Pedido,
+  Frete,
+  CondicaoPgto,
   Count
 };
 inline constexpr std::size_t kColumnCount = static_cast<std::size_t>(Column::Count);
@@ -47,7 +49,8 @@ inline constexpr std::size_t kColumnCount = static_cast<std::size_t>(Column::Cou
 struct ColumnInfo {
   const char* name;  ///< the name the sheet's first row gives it (found ignoring letter case)
   /// Not needed to convert: read only for a brand that is not registered (NOME_MARCA), or
-  /// only when the sheet has it (COTADO). A sheet without it still converts.
+  /// only when the sheet has it (COTADO, FRETE, CONDICAO_PGTO). A sheet without it still
+  /// converts.
   bool readOnlyOnAFailure;
 };
 
@@ -70,6 +73,10 @@ inline constexpr std::array<ColumnInfo, kColumnCount> kColumns{{
     {"COTADO", true},
     // and names the request it answers, which the quotation carries as its first note.
     {"PEDIDO", true},
+    // The supplier's own freight and payment condition (OfferedTerms.h), read from the first
+    // data row; when empty or absent the supplier's register gives them.
+    {"FRETE", true},
+    {"CONDICAO_PGTO", true},
 }};
 
 inline const ColumnInfo& columnInfo(Column c) { return kColumns[static_cast<std::size_t>(c)]; }

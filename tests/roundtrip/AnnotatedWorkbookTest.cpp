@@ -23,6 +23,9 @@ using roundtrip_test::allMatches;
 using roundtrip_test::xlsxPart;
 using Kind = workbook::Cell::Kind;
 
+// The request workbook's columns: the annotated copy's PROBLEMA column follows them.
+const int kWidth = static_cast<int>(sheetColumns().size());
+
 Request threeLines() {
   Request r;
   r.header = {QStringLiteral("012"),
@@ -48,11 +51,11 @@ SheetTable filledIn(const QString& folder) {
   writeRequestWorkbook(path, threeLines());
   SheetTable table = readSheetTable(path);
   const int price = table.columnOf(QStringLiteral("VRUN"));
-  table.rows[1].cells.resize(13);
+  table.rows[1].cells.resize(kWidth);
   table.rows[1].cells[static_cast<size_t>(price)] = SheetCell::ofNumber(12.5);
-  table.rows[2].cells.resize(13);
+  table.rows[2].cells.resize(kWidth);
   table.rows[2].cells[static_cast<size_t>(price)] = SheetCell::ofText(QStringLiteral("doze"));
-  table.rows[3].cells.resize(13);
+  table.rows[3].cells.resize(kWidth);
   table.rows[3].cells[12] = SheetCell::ofText(QStringLiteral("ENTREGA EM 10 DIAS"));
   return table;
 }
@@ -77,10 +80,10 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
   // The supplier's values as they were, and the problems of each row in a last column.
   const SheetTable back = readSheetTable(path);
   ASSERT_EQ(back.rows.size(), sent.rows.size());
-  EXPECT_EQ(back.columnOf(QStringLiteral("PROBLEMA")), 13);
+  EXPECT_EQ(back.columnOf(QStringLiteral("PROBLEMA")), kWidth);
   for (size_t r = 0; r < sent.rows.size(); ++r) {
     SCOPED_TRACE(r);
-    for (size_t c = 0; c < 13; ++c) {
+    for (size_t c = 0; c < static_cast<size_t>(kWidth); ++c) {
       const SheetCell want = c < sent.rows[r].cells.size() ? sent.rows[r].cells[c] : SheetCell();
       const SheetCell got = c < back.rows[r].cells.size() ? back.rows[r].cells[c] : SheetCell();
       EXPECT_EQ(got.kind, want.kind) << c;
@@ -89,7 +92,10 @@ TEST(AnnotatedWorkbook, MarksExactlyTheFailingCells) {
       EXPECT_EQ(got.dateFormat, want.dateFormat) << c;
     }
   }
-  auto problemOf = [&](size_t r) { return back.rows[r].cells.size() > 13 ? back.rows[r].cells[13].text : QString(); };
+  auto problemOf = [&](size_t r) {
+    const auto at = static_cast<size_t>(kWidth);
+    return back.rows[r].cells.size() > at ? back.rows[r].cells[at].text : QString();
+  };
   EXPECT_EQ(problemOf(1), QString());
   EXPECT_EQ(problemOf(2), u"Produto 1001250 com preço unitário inválido.");
   EXPECT_EQ(problemOf(3), u"Marca 00099 NOVA não cadastrada. Produto 1001268 com preço unitário inválido.");

@@ -100,7 +100,7 @@ class RoundTrip : public ::testing::TestWithParam<Engine> {
     const int price = table.columnOf(QStringLiteral("VRUN")), note = table.columnOf(QStringLiteral("OBS_FORNECEDOR"));
     const double prices[] = {12.5, 12.9, 0.35, 0.22, 0.25};
     for (size_t r = 1; r < table.rows.size(); ++r) {
-      table.rows[r].cells.resize(13);
+      table.rows[r].cells.resize(table.rows[0].cells.size());
       table.rows[r].cells[static_cast<size_t>(price)] = SheetCell::ofNumber(prices[r - 1]);
     }
     table.rows[1].cells[static_cast<size_t>(note)] = SheetCell::ofText(QStringLiteral("PRAZO DE ENTREGA 10 DIAS"));
@@ -151,6 +151,46 @@ TEST_P(RoundTrip, CleanWorkbookChecksConvertsAndImports) {
   EXPECT_EQ(stored("OBSCOTACAO"), 1);
 }
 
+// The supplier writes its own freight and condition ("F", 28 days) on the first product row
+// of the request, where the register says "C" and 30/60: the check finds nothing, the
+// conversion writes them into the terms block, the import stores them, and the map discounts
+// the price on 28 days and flags the freight.
+TEST_P(RoundTrip, OfferedTermsReachTheMap) {
+  SheetTable offered = filledIn(request());
+  set(offered, 2, "FRETE", SheetCell::ofText(QStringLiteral("F")));
+  set(offered, 2, "CONDICAO_PGTO", SheetCell::ofText(QStringLiteral("28")));
+  const QString workbook = answers_.filePath(QStringLiteral("oferta.xlsx"));
+  roundtrip::writeSheetTable(workbook, offered);
+
+  const HeadlessRun check = headless(QStringLiteral("check"), {answers_.path()});
+  EXPECT_EQ(check.exitCode, 0) << check.err.toStdString() << check.out.join(u'\n').toStdString();
+
+  const HeadlessRun convert = headless(QStringLiteral("convert"), {workbook});
+  ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+  QFile quotation(answers_.filePath(QStringLiteral("oferta.Cot")));
+  ASSERT_TRUE(quotation.open(QIODevice::ReadOnly));
+  const QByteArray text = quotation.readAll();
+  EXPECT_TRUE(text.contains("\r\nDPE\r\nDFRF\r\nDFP01BOLETO\r\nDFXV\r\nDFF\r\nDFV28 100,00         \r\nPR"))
+      << text.toStdString();
+  quotation.close();
+  ASSERT_TRUE(quotation.remove());
+
+  const HeadlessRun import = headless(QStringLiteral("import"), {answers_.path(), QStringLiteral("oferta.xlsx")});
+  EXPECT_EQ(import.exitCode, 0) << import.err.toStdString() << import.out.join(u'\n').toStdString();
+  EXPECT_EQ(database_->scalar(QStringLiteral("SELECT IDTPFRETCOT || IDTPFORPGTCOT FROM COTACAOFORN")), u"FV");
+  EXPECT_EQ(database_->scalar(QStringLiteral("SELECT COUNT(*) FROM PRAZOCOTACAO WHERE NRDIASPGTO = 28")).toLong(), 1);
+
+  const HeadlessRun map = headless(QStringLiteral("compare"),
+                                   {QStringLiteral("--region"), QStringLiteral("012"), QStringLiteral("--date"),
+                                    QStringLiteral("2024-03-15"), QStringLiteral("--rate"), QStringLiteral("1")});
+  EXPECT_EQ(map.exitCode, 0) << map.err.toStdString();
+  ASSERT_GE(map.out.size(), 3) << map.out.join(u'\n').toStdString();
+  EXPECT_TRUE(map.out[0].contains(QStringLiteral("frete F"))) << map.out[0].toStdString();
+  // 12,50 paid in 28 days at 1 % a month; on the register's 30/60 it would be 12,3150.
+  EXPECT_EQ(map.out[2].simplified().toStdString(),
+            "1001234 PARAFUSO SEXTAVADO 1/4 00012 FIXAFORTE | 12,50 12,3845 ★ Melhor F");
+}
+
 TEST_P(RoundTrip, ThreePlantedProblemsListedMarkedAndCorrected) {
   SheetTable planted = filledIn(request());
   set(planted, 3, "VRUN", SheetCell::ofText(QStringLiteral("doze")));    // not a number
@@ -181,10 +221,11 @@ TEST_P(RoundTrip, ThreePlantedProblemsListedMarkedAndCorrected) {
   EXPECT_EQ(std::set<std::string>(commented.begin(), commented.end()), (std::set<std::string>{"L3", "J4", "L6"}));
   SheetTable annotated = roundtrip::readSheetTable(copy);
   const int problem = annotated.columnOf(QStringLiteral("PROBLEMA"));
-  ASSERT_EQ(problem, 13);
+  ASSERT_EQ(problem, annotated.columnOf(QStringLiteral("CONDICAO_PGTO")) + 1) << "after the request's columns";
   QStringList problems;
   for (size_t r = 1; r < annotated.rows.size(); ++r) {
-    problems << (annotated.rows[r].cells.size() > 13 ? annotated.rows[r].cells[13].text : QString());
+    const auto& cells = annotated.rows[r].cells;
+    problems << (cells.size() > static_cast<size_t>(problem) ? cells[static_cast<size_t>(problem)].text : QString());
   }
   EXPECT_EQ(problems, (QStringList{QString(), QStringLiteral("Produto 1001234 com preço unitário inválido."),
                                    QStringLiteral("Marca 00099 FIXAFORTE não cadastrada."), QString(),

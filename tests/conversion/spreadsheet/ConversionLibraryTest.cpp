@@ -21,6 +21,7 @@
 
 #include "conversion/spreadsheet/ConversionLookUps.h"
 #include "conversion/spreadsheet/ConversionRules.h"
+#include "conversion/spreadsheet/OfferedTerms.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "platform/core/Exceptions.h"
 #include "platform/text/RegionalSettings.h"
@@ -418,6 +419,135 @@ TEST_F(ConversionLibrary, ARowDeclinedInCotadoIsNoItemAndNoProblem) {
   const QStringList lines = sup::fromCp1252(fileBytes(result)).split(QStringLiteral("\r\n"));
   EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PR"))).size(), 1) << str(lines.join(u'|'));
   EXPECT_TRUE(reporter.shown.isEmpty());
+}
+
+// FRETE and CONDICAO_PGTO hold the supplier's own freight and payment condition: filled on the
+// first data row they replace the register's in the terms block (the payment form stays the
+// register's); empty, blank or absent, the worked example's bytes. A later row's cells are not
+// read. A value that is neither is a problem at its cell in the check, and the import's failure.
+TEST_F(ConversionLibrary, OfferedFreightAndConditionReplaceTheRegistersTerms) {
+  using sup::test::xlsx::Cell;
+  std::vector<std::string> columns = conversion_test::kColumns;
+  columns.push_back("FRETE");
+  columns.push_back("CONDICAO_PGTO");
+  const QString book = path(QStringLiteral("oferta.xlsx"));
+  auto offered = [](const Cell& freight, const Cell& condition) {
+    std::vector<Values> rows = workedExample();
+    rows[0]["FRETE"] = freight;
+    rows[0]["CONDICAO_PGTO"] = condition;
+    rows[1]["FRETE"] = "X";  // not read
+    rows[1]["CONDICAO_PGTO"] = "nunca";
+    return rows;
+  };
+  auto checkedWith = [&](const std::vector<Values>& rows) {
+    sup::test::xlsx::writeXlsx(book.toStdString(), {conversion_test::supplierSheet(rows, columns)});
+    std::vector<std::string> events;
+    MemoryLookUps lookUps(events);
+    const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+    return sup03300::checkWorkbookRules({lookUps, catalogue, regional}, book);
+  };
+  EXPECT_EQ(checkedWith(offered(Cell(), Cell())).quotationText, conversion_test::golden()) << "empty cells";
+  EXPECT_EQ(checkedWith(offered("  ", " ")).quotationText, conversion_test::golden()) << "blank cells";
+
+  // The lines from "DPE" to the first item line.
+  auto termsBlock = [](const QByteArray& text) {
+    QStringList block;
+    bool in = false;
+    for (const QString& line : sup::fromCp1252(text).split(QStringLiteral("\r\n"))) {
+      if (line == u"DPE") in = true;
+      if (line.startsWith(u"PR")) break;
+      if (in) block << line;
+    }
+    return block;
+  };
+  struct Offered {
+    const char* what;
+    Cell freight, condition;
+    QStringList block;
+  };
+  const std::vector<Offered> cases{
+      {"the freight alone",
+       "F",
+       Cell(),
+       {"DPE", "DFRF", "DFP01BOLETO", "DFXV", "DFF", "DFV30 50,00          ", "DFV60 50,00          "}},
+      {"28 days as a number", Cell(), 28, {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV28 100,00         "}},
+      {"three equal instalments, in words",
+       " cif ",
+       "30 / 60/90 dias",
+       {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV30 33,33          ", "DFV60 33,33          ",
+        "DFV90 33,34          "}},
+      {"cash and FOB", "FOB", "a", {"DPE", "DFRF", "DFP01BOLETO", "DFXA"}},
+      {"cash on delivery and long days",
+       "c",
+       "0/120/999",
+       {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV0  33,33          ", "DFV12033,33          ",
+        "DFV99933,34          "}},
+  };
+  for (const Offered& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sup03300::WorkbookCheck checked = checkedWith(offered(c.freight, c.condition));
+    EXPECT_TRUE(checked.problems.empty()) << str(checked.problems.front().message);
+    EXPECT_EQ(termsBlock(checked.quotationText), c.block);
+    // Everything but the terms block is the worked example's.
+    QByteArray rest = checked.quotationText, golden = conversion_test::golden();
+    const QByteArray blockBytes = sup::toCp1252(c.block.join(QStringLiteral("\r\n")));
+    const QByteArray goldenBlock = sup::toCp1252(termsBlock(golden).join(QStringLiteral("\r\n")));
+    EXPECT_EQ(rest.replace(blockBytes, "<terms>"), golden.replace(goldenBlock, "<terms>"));
+  }
+
+  const QString freightText = QStringLiteral(
+      "Frete \"X\" inválido na linha 2: escreva C (frete pago pelo fornecedor, CIF) ou F (frete pago pelo "
+      "comprador, FOB), ou deixe vazio para o frete do cadastro.");
+  auto conditionText = [](const QString& typed) {
+    return QStringLiteral(
+               "Condição de pagamento \"%1\" inválida na linha 2: escreva A para à vista, ou os dias de cada parcela "
+               "separados por barra, em ordem crescente, de 0 a 999 (por exemplo 28 ou 30/60/90), ou deixe vazio "
+               "para a condição do cadastro.")
+        .arg(typed);
+  };
+  struct Refused {
+    Cell freight, condition;
+    std::vector<sup03300::ConversionProblem> problems;
+  };
+  const QString longCondition = QStringLiteral("30/").repeated(20);
+  const std::vector<Refused> refused{
+      {"X", Cell(), {{2, QStringLiteral("FRETE"), freightText}}},
+      {"X ",
+       "60/30",
+       {{2, QStringLiteral("FRETE"), freightText},
+        {2, QStringLiteral("CONDICAO_PGTO"), conditionText(QStringLiteral("60/30"))}}},
+      {Cell(), "30,60", {{2, QStringLiteral("CONDICAO_PGTO"), conditionText(QStringLiteral("30,60"))}}},
+      {Cell(), "1000", {{2, QStringLiteral("CONDICAO_PGTO"), conditionText(QStringLiteral("1000"))}}},
+      {Cell(), "30//60", {{2, QStringLiteral("CONDICAO_PGTO"), conditionText(QStringLiteral("30//60"))}}},
+      {Cell(), 28.5, {{2, QStringLiteral("CONDICAO_PGTO"), conditionText(QStringLiteral("28,5"))}}},
+      {Cell(), "dias", {{2, QStringLiteral("CONDICAO_PGTO"), conditionText(QStringLiteral("dias"))}}},
+      {Cell(),
+       longCondition.toStdString(),
+       {{2, QStringLiteral("CONDICAO_PGTO"), conditionText(longCondition.left(40) + QChar(0x2026))}}},
+  };
+  for (const Refused& c : refused) {
+    const sup03300::WorkbookCheck checked = checkedWith(offered(c.freight, c.condition));
+    EXPECT_EQ(checked.problems, c.problems);
+    EXPECT_TRUE(checked.quotationText.isEmpty()) << "the quotation's own values failed";
+  }
+  // More instalments than a condition may have.
+  QStringList many;
+  for (int day = 1; day <= sup03300::kMaxOfferedInstalments + 1; ++day) many << QString::number(day);
+  EXPECT_TRUE(sup03300::offeredPayment(many.mid(1).join(u'/')));
+  EXPECT_FALSE(sup03300::offeredPayment(many.join(u'/')));
+
+  // The import stops at the first, says it, and leaves no quotation file.
+  sup::test::xlsx::writeXlsx(book.toStdString(), {conversion_test::supplierSheet(offered("X", "60/30"), columns)});
+  std::vector<std::string> events;
+  MemoryLookUps lookUps(events);
+  RecordingReporter reporter(events);
+  sup::TWorkbookQuery query;
+  const sup::FormatSettings regional = sup::FormatSettings::ptBR();
+  const QString result = sup03300::convertWorkbook({query, lookUps, catalogue, reporter, regional, generated}, book);
+  EXPECT_TRUE(sup03300::isErrorText(result, book)) << str(result);
+  EXPECT_TRUE(result.contains(freightText)) << str(result);
+  EXPECT_FALSE(result.contains(QStringLiteral("Condição"))) << str(result);
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral("oferta.Cot"))));
 }
 
 TEST_F(ConversionLibrary, MissingColumnsAreNamedAllAtOnceWhenCollecting) {
