@@ -106,7 +106,13 @@ TEST_P(RequestWorkbook, FromTheDemoDatabaseRowPerProductAndBrand) {
   // Protected without a password; the price and note columns open, the keys locked.
   EXPECT_NE(sheet.find("<sheetProtection"), std::string::npos);
   EXPECT_EQ(sheet.find("password"), std::string::npos);
-  for (const char* open : {"L2", "M6"}) EXPECT_NE(styleOf(sheet, styles, open).find("locked=\"0\""), std::string::npos);
+  // FRETE and CONDICAO_PGTO are the quotation's: open on the first product row only, the
+  // condition kept as text, the freight a list of C and F.
+  for (const char* open : {"L2", "M6", "N2", "O2"})
+    EXPECT_NE(styleOf(sheet, styles, open).find("locked=\"0\""), std::string::npos) << open;
+  EXPECT_EQ(styleOf(sheet, styles, "N3"), "no style");
+  EXPECT_EQ(allMatches(sheet, "<dataValidation type=\"list\"[^>]*sqref=\"([^\"]+)\""), std::vector<std::string>{"N2"});
+  EXPECT_NE(sheet.find("<formula1>\"C,F\"</formula1>"), std::string::npos);
   for (const char* locked : {"A2", "H2", "J6"})
     EXPECT_EQ(styleOf(sheet, styles, locked).find("locked=\"0\""), std::string::npos);
   // VRUN takes a decimal above zero on every product row.
@@ -127,6 +133,10 @@ TEST_P(RequestWorkbook, FromTheDemoDatabaseRowPerProductAndBrand) {
   // The instructions are the supplier's, in Portuguese.
   const std::string strings = xlsxPart(path, "xl/sharedStrings.xml");
   EXPECT_NE(strings.find("informe na coluna VRUN o preço unitário"), std::string::npos);
+  // They say what is read of the freight and the condition, and no longer send the freight to the note.
+  EXPECT_NE(strings.find("CONDICAO_PGTO: A para à vista, ou os dias de cada parcela"), std::string::npos);
+  EXPECT_NE(strings.find("na primeira linha de produtos (linha 2)"), std::string::npos);
+  EXPECT_EQ(strings.find("ou frete"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RequestWorkbook, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
