@@ -38,10 +38,10 @@ enum class Column : std::uint8_t {
   NomeMarca,
   Vrun,
   ObsFornecedor,
-  Cotado,
-  Pedido,
   Frete,
   CondicaoPgto,
+  Cotado,
+  Pedido,
   Count
 };
 inline constexpr std::size_t kColumnCount = static_cast<std::size_t>(Column::Count);
@@ -69,14 +69,14 @@ inline constexpr std::array<ColumnInfo, kColumnCount> kColumns{{
     {"NOME_MARCA", true},
     {"VRUN", false},
     {"OBS_FORNECEDOR", false},
-    // A request's workbook lets the supplier decline a line: "N" here.
-    {"COTADO", true},
-    // and names the request it answers, which the quotation carries as its first note.
-    {"PEDIDO", true},
     // The supplier's own freight and payment condition (OfferedTerms.h), read from the first
     // data row; when empty or absent the supplier's register gives them.
     {"FRETE", true},
     {"CONDICAO_PGTO", true},
+    // A request's workbook lets the supplier decline a line: "N" here.
+    {"COTADO", true},
+    // and names the request it answers, which the quotation carries as its first note.
+    {"PEDIDO", true},
 }};
 
 inline const ColumnInfo& columnInfo(Column c) { return kColumns[static_cast<std::size_t>(c)]; }

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "conversion/spreadsheet/QuotationSheet.h"
 #include "platform/core/Exceptions.h"
 #include "roundtrip/AnnotatedWorkbook.h"
 #include "roundtrip/RequestWorkbook.h"
@@ -23,8 +24,9 @@ using roundtrip_test::allMatches;
 using roundtrip_test::xlsxPart;
 using Kind = workbook::Cell::Kind;
 
-// The request workbook's columns: the annotated copy's PROBLEMA column follows them.
-const int kWidth = static_cast<int>(sheetColumns().size());
+// The request workbook's columns (the conversion's, up to COTADO): the annotated copy's
+// PROBLEMA column follows them.
+const int kWidth = static_cast<int>(sup03300::Column::Cotado);
 
 Request threeLines() {
   Request r;

@@ -124,7 +124,7 @@ TEST_P(RequestWorkbook, FromTheDemoDatabaseRowPerProductAndBrand) {
             std::string::npos);
   // Every column is at least as wide as its longest text.
   const auto widths = allMatches(sheet, "<col min=\"\\d+\" max=\"\\d+\" width=\"([0-9.]+)\"");
-  ASSERT_EQ(widths.size(), static_cast<size_t>(sheetColumns().size()));
+  ASSERT_EQ(widths.size(), static_cast<size_t>(conversionColumnsBeforeCotado().size()));
   for (size_t c = 0; c < widths.size(); ++c) {
     qsizetype longest = 0;
     for (const SheetRow& row : table.rows) longest = std::max(longest, textAt(row, static_cast<int>(c)).size());
