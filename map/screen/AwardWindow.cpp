@@ -1,6 +1,8 @@
 #include "map/screen/AwardWindow.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPrintDialog>
@@ -74,8 +76,12 @@ AwardWindow::AwardWindow(const QuotationMap& map, QWidget* parent) : QWidget(par
   sbtImprime->setObjectName(QStringLiteral("sbtImprime"));
   sbtGeraPedidos = new QPushButton(QStringLiteral("Gerar pedidos"), this);
   sbtGeraPedidos->setObjectName(QStringLiteral("sbtGeraPedidos"));
+  sbtSalvaPedidos = new QPushButton(QStringLiteral("Salvar pedidos em PDF..."), this);
+  sbtSalvaPedidos->setObjectName(QStringLiteral("sbtSalvaPedidos"));
+  sbtSalvaPedidos->setEnabled(false);
   buttons->addWidget(sbtImprime);
   buttons->addWidget(sbtGeraPedidos);
+  buttons->addWidget(sbtSalvaPedidos);
   layout->addLayout(buttons);
 
   award_ = proposeAward(map_, map_.date);
@@ -85,6 +91,7 @@ AwardWindow::AwardWindow(const QuotationMap& map, QWidget* parent) : QWidget(par
 
   sup::connectGuarded(sbtImprime, &QPushButton::clicked, this, [this](bool) { sbtImprimeClick(); });
   sup::connectGuarded(sbtGeraPedidos, &QPushButton::clicked, this, [this](bool) { sbtGeraPedidosClick(); });
+  sup::connectGuarded(sbtSalvaPedidos, &QPushButton::clicked, this, [this](bool) { sbtSalvaPedidosClick(); });
   sup::connectGuarded(edtDataPedido, &QDateEdit::dateChanged, this, [this](QDate) { orderDateChanged(); });
   sup::connectGuarded(grdAdjudicacao, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (filling_ || item->column() != QuantityColumn) return;
@@ -250,7 +257,38 @@ std::vector<purchaseorders::PurchaseOrder> AwardWindow::approve(sup::TNetConnect
   std::vector<purchaseorders::PurchaseOrder> orders =
       client.approve(approvalKey(), sup::FiliProc(), map_.buyer, map_, award_);
   sbtGeraPedidos->setEnabled(false);  // made: a second press would only find the same orders
+  made_ = orders;
+  sbtSalvaPedidos->setEnabled(!made_.empty());
   return orders;
+}
+
+QStringList AwardWindow::saveOrderPdfs(sup::TNetConnection& connection, const QString& folder) {
+  purchaseorders::OrderClient client(connection);
+  QStringList written;
+  for (purchaseorders::PurchaseOrder& order : made_) {
+    client.readLines(order);
+    const QString path = QDir(folder).filePath(QStringLiteral("pedido-%1.pdf").arg(order.number));
+    const QString failure =
+        purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), sup::formatSettings()), path, false,
+                                 QStringLiteral("Pedido de compra nº %1").arg(order.number));
+    if (!failure.isEmpty()) throw sup::EInOutError(failure);
+    written << QDir::toNativeSeparators(path);
+  }
+  return written;
+}
+
+void AwardWindow::sbtSalvaPedidosClick() {
+  const QString folder =
+      AskFolder ? AskFolder() : QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta dos pedidos"));
+  if (folder.isEmpty()) return;
+  sup::TNetConnection connection;
+  try {
+    purchaseorders::openOrdersConnection(connection);
+    const QStringList written = saveOrderPdfs(connection, folder);
+    if (Tell) Tell(QStringLiteral("Pedidos gravados:\n") + written.join(u'\n'), false);
+  } catch (const sup::Exception& failure) {
+    if (Tell) Tell(sup::exceptionMessage(failure), true);
+  }
 }
 
 void AwardWindow::sbtGeraPedidosClick() {

@@ -34,6 +34,7 @@ class AwardWindow : public QWidget {
   QLabel* lblTotais;
   QPushButton* sbtImprime;
   QPushButton* sbtGeraPedidos;
+  QPushButton* sbtSalvaPedidos;  // the orders made, each as its PDF
 
   /// Asks the buyer why another offer than the best one; empty when the buyer gives none.
   std::function<QString(const QString& question)> AskReason;
@@ -41,6 +42,8 @@ class AwardWindow : public QWidget {
   std::function<bool(const QString& question)> Confirm;
   /// Says what happened (the orders made, or why none).
   std::function<void(const QString& text, bool failed)> Tell;
+  /// Asks the folder for the orders' PDFs; empty when the buyer cancels.
+  std::function<QString()> AskFolder;
 
   const QuotationMap& map() const { return map_; }
   const Award& award() const { return award_; }
@@ -54,10 +57,14 @@ class AwardWindow : public QWidget {
   Q_INVOKABLE virtual QString printToPdf(const QString& path);
   /// Makes the orders on the connection's server; their numbers, or raises the service's reason.
   virtual std::vector<purchaseorders::PurchaseOrder> approve(sup::TNetConnection& connection);
+  /// Writes each order made as pedido-N.pdf in `folder` (never over a file); the files written,
+  /// or raises sup::EInOutError with why one could not be.
+  virtual QStringList saveOrderPdfs(sup::TNetConnection& connection, const QString& folder);
 
  public slots:
   void sbtImprimeClick();
   void sbtGeraPedidosClick();
+  void sbtSalvaPedidosClick();
 
  private:
   void fillTable();
@@ -71,6 +78,7 @@ class AwardWindow : public QWidget {
   Award award_;
   QString key_;  // the approval's key, kept until the award changes, so that a retry is the same approval
   bool filling_ = false;
+  std::vector<purchaseorders::PurchaseOrder> made_;
 };
 
 }  // namespace quotationmap

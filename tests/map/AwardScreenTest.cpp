@@ -123,6 +123,20 @@ TEST_F(AwardScreen, AwardOverrideWithAReasonAndMakeTheOrders) {
             "Pedido nº 1: EXEMPLO, 1 item(ns), total R$ 12,50\nPedido nº 2: TERCEIRA, 2 item(ns), total R$ 35,63")
       << told[0].toStdString();
   EXPECT_FALSE(window->sbtGeraPedidos->isEnabled());
+
+  // The two orders on paper, as the supplier reads them.
+  ASSERT_TRUE(window->sbtSalvaPedidos->isEnabled());
+  window->AskFolder = [&] { return folder_.path(); };
+  told.clear();
+  window->sbtSalvaPedidosClick();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].startsWith("Pedidos gravados:")) << told[0].toStdString();
+  for (const char* name : {"pedido-1.pdf", "pedido-2.pdf"}) {
+    QProcess order;
+    order.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), folder_.filePath(name), QStringLiteral("-")});
+    ASSERT_TRUE(order.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(order.readAllStandardOutput()).contains("Pedido de compra nº")) << name;
+  }
   EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITPEDIDOCOMPRA"), 3);
   EXPECT_EQ(database_->number("SELECT COUNT(*) FROM ITPEDIDOCOMPRA WHERE DSMOTIVO = 'entrega em 2 dias'"), 1);
 }
