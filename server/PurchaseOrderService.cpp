@@ -1,8 +1,5 @@
 #include "server/PurchaseOrderService.h"
 
-#include <charconv>
-#include <cmath>
-#include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -11,6 +8,8 @@
 #include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
+#include "server/QuotationMapService.h"
+#include "server/Stamps.h"
 
 namespace appserver {
 namespace {
@@ -38,23 +37,6 @@ std::string format(const char* pattern, const std::string& value) {
 
 [[noreturn]] void refuse(const std::string& text) { throw ServiceError(text, text); }
 
-std::string nowUtc() {
-  const std::time_t seconds = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-bool isIsoDate(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
-  const int month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 // dd/mm/aaaa, as the buyer reads a date.
 std::string shownDate(const std::string& iso) {
   return iso.size() == 10 ? iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) : iso;
@@ -64,8 +46,6 @@ const std::string& text(const Value& value) {
   static const std::string empty;
   return value ? *value : empty;
 }
-
-__extension__ typedef __int128 Wide;
 
 // Runs `work` on a leased connection; a database failure becomes a ServiceError.
 template <typename Work>
@@ -342,13 +322,6 @@ std::optional<long long> decimalUnits(std::string_view text, int decimals) {
   }
   for (; written < decimals; ++written) units *= 10;
   return negative ? -units : units;
-}
-
-long long lineCents(long long quantityThousandths, long long priceUnits) {
-  // Thousandths times hundred-thousandths are units of 1e-8; a cent is 1e6 of them.
-  const Wide product = static_cast<Wide>(quantityThousandths) * priceUnits;
-  const Wide half = 500000;
-  return static_cast<long long>(product >= 0 ? (product + half) / 1000000 : (product - half) / 1000000);
 }
 
 std::string decimalText(long long units, int decimals) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Cents.h"
 #include "server/ConnectionPool.h"
 #include "server/JsonRpc.h"
 #include "server/RequestLog.h"
@@ -71,7 +72,7 @@ void addPurchaseOrders(rpc::Dispatcher& dispatcher, PurchaseOrderService& servic
 /// Exact money of the orders: quantity (thousandths) times price (hundred-thousandths) in
 /// cents, rounded half away from zero. Nullopt when a text is not a decimal of that scale.
 std::optional<long long> decimalUnits(std::string_view text, int decimals);
-long long lineCents(long long quantityThousandths, long long priceUnits);
+using sup::lineCents;
 std::string decimalText(long long units, int decimals);
 
 }  // namespace appserver

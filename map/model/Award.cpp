@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Cents.h"
+
 namespace quotationmap {
 
 namespace {
@@ -30,9 +32,6 @@ void forEachOrderable(const QuotationMap& map, const AwardLine& line, QDate date
 }
 
 long long scaled(double value, double scale) { return std::llround(value * scale); }
-
-// Wide enough for a quantity times a price in their smallest units.
-__extension__ typedef __int128 Wide;
 
 }  // namespace
 
@@ -109,14 +108,7 @@ std::optional<AwardRefusal> choose(Award& award, const QuotationMap& map, size_t
   return std::nullopt;
 }
 
-Cents lineValue(double quantity, double price) {
-  // In exact units: thousandths of the quantity times hundred-thousandths of the price give
-  // units of 1e-8, rounded half away from zero to cents (1e6 of them).
-  const Wide product = static_cast<Wide>(scaled(quantity, 1e3)) * scaled(price, 1e5);
-  const Wide half = 500000;
-  const Wide cents = product >= 0 ? (product + half) / 1000000 : (product - half) / 1000000;
-  return static_cast<Cents>(cents);
-}
+Cents lineValue(double quantity, double price) { return sup::lineCents(scaled(quantity, 1e3), scaled(price, 1e5)); }
 
 AwardTotals awardTotals(const QuotationMap& map, const Award& award) {
   AwardTotals totals;
