@@ -119,7 +119,9 @@ QStringList answerReport(const StoredRequest& request, const RequestAnswers& ans
             .arg(l.line.product, l.line.productName, l.line.brand, l.line.brandName,
                  QString(l.line.quantity).replace(u'.', u','), l.line.unit, cells.join(QStringLiteral(" | ")));
     if (l.belowMinimum)
-      text += QStringLiteral("  ") + texts::kLineBelowMinimum().arg(l.quotations).arg(answers.minimum);
+      text += QStringLiteral("  ") + texts::kLineBelowMinimum()
+                                         .arg(sup::countText(l.quotations, "contagem.cotacao", "contagem.cotacoes"))
+                                         .arg(answers.minimum);
     lines << text;
   }
   lines << (answers.belowMinimum ? texts::kRequestBelowMinimum() : texts::kRequestAnswers())

@@ -79,7 +79,9 @@ bool RequestAnswersDialog::showRequest(long number) {
     auto* product = new QTableWidgetItem(
         QStringLiteral("%1 %2 / %3 %4").arg(l.line.product, l.line.productName, l.line.brand, l.line.brandName));
     if (l.belowMinimum) {
-      product->setToolTip(texts::kLineBelowMinimum().arg(l.quotations).arg(answers_.minimum));
+      product->setToolTip(texts::kLineBelowMinimum()
+                              .arg(sup::countText(l.quotations, "contagem.cotacao", "contagem.cotacoes"))
+                              .arg(answers_.minimum));
       product->setForeground(QColor(0xB0, 0x3A, 0x00));
     }
     lines_->setItem(r, 0, product);

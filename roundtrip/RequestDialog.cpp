@@ -262,7 +262,8 @@ bool RequestDialog::generate() {
     stored_ = record;
     QString said = texts::kDialogStored()
                        .arg(record.number)
-                       .arg(record.suppliers.size())
+                       .arg(sup::countText(static_cast<long long>(record.suppliers.size()), "contagem.fornecedor",
+                                           "contagem.fornecedores"))
                        .arg(QDir::toNativeSeparators(folder.absolutePath()));
     bool allSent = true;
     if (mail) {

@@ -147,11 +147,11 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
   } catch (const net::HttpFailure& failure) {
     switch (failure.kind()) {
       case net::HttpFailure::Kind::CannotConnect:
-        throw WireFailure{Kind::Transport, QStringLiteral("o servidor não está acessível")};
+        throw WireFailure{Kind::Transport, userText("servidor.foraDoAr")};
       case net::HttpFailure::Kind::TimedOut:
         throw WireFailure{Kind::Transport, QStringLiteral("o servidor não respondeu em %1").arg(timeText(timeout))};
       case net::HttpFailure::Kind::Dropped:
-        throw WireFailure{Kind::Transport, QStringLiteral("a conexão foi interrompida antes da resposta")};
+        throw WireFailure{Kind::Transport, userText("servidor.conexaoInterrompida")};
       case net::HttpFailure::Kind::TooLarge:
         throw WireFailure{Kind::Protocol, QStringLiteral("a resposta passa do tamanho que o cliente aceita")};
       case net::HttpFailure::Kind::CertificateUntrusted:
@@ -328,8 +328,8 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
   params.reserve(args.size());
   for (const auto& arg : args) params.push_back(arg.value());
 
-  const QString callText =
-      QStringLiteral("Falha na chamada de %1 ao servidor de aplicação %2: ").arg(method, endpoint_);
+  // The buyer's words: the service's method is the program's business, not the buyer's.
+  const QString callText = userText("servidor.falhaNaComunicacao", {endpoint_}) + QLatin1Char(' ');
   TRemoteValue value;
   jsonrpc::Answer answer;
   try {

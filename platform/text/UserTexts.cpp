@@ -65,6 +65,10 @@ QString userText(std::string_view key, const QStringList& args) {
   return fill(*found, args);
 }
 
+QString countText(long long count, std::string_view one, std::string_view many) {
+  return userText(count == 1 ? one : many, {QString::number(count)});
+}
+
 QStringList userTextKeys() { return table().keys; }
 
 }  // namespace sup

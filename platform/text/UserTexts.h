@@ -15,6 +15,10 @@ namespace sup {
 /// from the table gives the key itself followed by the arguments, never an empty text.
 QString userText(std::string_view key, const QStringList& args = {});
 
+/// A count with its noun, singular for one and plural otherwise ("1 arquivo", "0 arquivos"):
+/// the table's text of `one` when count is 1, else that of `many`, "%1" filled with the count.
+QString countText(long long count, std::string_view one, std::string_view many);
+
 /// Every key of the table, in table order (for the checks of the table itself).
 QStringList userTextKeys();
 

@@ -265,7 +265,7 @@ TEST_P(RequestRecords, HeadlessRequestStoresAndListsIt) {
   const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
   EXPECT_EQ(r.out[0], QStringLiteral("Pedido de cotação %1 gravado: 3 fornecedores, 2 linhas.").arg(number));
   const QString prefix = QDir(folder).filePath(QStringLiteral("pedido-%1-").arg(number));
-  EXPECT_EQ(r.out[1], prefix + QStringLiteral("000123.xlsx: 1 linhas"));
+  EXPECT_EQ(r.out[1], prefix + QStringLiteral("000123.xlsx: 1 linha"));
   EXPECT_EQ(r.out[3], prefix + QStringLiteral("000127.xlsx: 2 linhas"));
   EXPECT_EQ(productsOf(prefix + QStringLiteral("000127.xlsx")),
             (QStringList{QStringLiteral("X1001234/00012"), QStringLiteral("X1003005/00020")}));
@@ -375,7 +375,7 @@ TEST_P(RequestRecords, HeadlessSendMailsEachSupplierItsWorkbookAndRecordsEverySe
   EXPECT_EQ(stored.sends[1].address, u"vendas@paulistaferragens.com.br");
   const HeadlessRun list = headless(QStringLiteral("requests"), {});
   ASSERT_EQ(list.out.size(), 1);
-  EXPECT_TRUE(list.out[0].endsWith(QLatin1String("3 fornecedores, 1 enviados"))) << list.out[0].toStdString();
+  EXPECT_TRUE(list.out[0].endsWith(QLatin1String("3 fornecedores, 1 enviado"))) << list.out[0].toStdString();
 }
 
 // The round trip of a request: three suppliers asked, two workbooks filled (one declining a
@@ -467,7 +467,7 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
                         "000124: sem resposta | 000127: —  0 cotações: abaixo do mínimo de 3"));
   EXPECT_EQ(map.out[6].toStdString(),
             std::string("  1003005 FITA VEDA ROSCA 18MM X 10M / 00020 VEDATUDO  10 RL | 000123: — | "
-                        "000124: — | 000127: 4,75  1 cotações: abaixo do mínimo de 3"));
+                        "000124: — | 000127: 4,75  1 cotação: abaixo do mínimo de 3"));
   EXPECT_EQ(map.out[7].toStdString(), std::string("2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações."));
 
   // The host's window on the answers shows the same.

@@ -128,7 +128,7 @@ TEST_P(RoundTrip, CleanWorkbookChecksConvertsAndImports) {
   const HeadlessRun check = headless(QStringLiteral("check"), {answers_.path()});
   EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
   EXPECT_EQ(check.out, QStringList{workbook + QStringLiteral(": sem problemas")});
-  EXPECT_TRUE(check.err.endsWith(QStringLiteral("1 arquivos: 1 sem problemas, 0 com problemas, 0 não verificados\n")))
+  EXPECT_TRUE(check.err.endsWith(QStringLiteral("1 arquivo: 1 sem problemas, 0 com problemas, 0 não verificados\n")))
       << check.err.toStdString();
   EXPECT_EQ(answers(), QStringList{QStringLiteral("fornecedor.xlsx")});  // nothing left beside it
   EXPECT_EQ(stored("COTACAOFORN"), 0);

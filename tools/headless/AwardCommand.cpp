@@ -92,6 +92,24 @@ QString applyChoices(const QString& path, const QuotationMap& map, Award& award)
   return {};
 }
 
+const char* const kHelp =
+    "A adjudicação de um mapa de cotação sem tela: consulta o mapa como compare e adjudica cada\n"
+    "produto ao melhor preço equivalente à vista (--best: um empate fica em aberto) ou como um\n"
+    "arquivo diz (--from: uma linha \"produto;fornecedor[;quantidade[;motivo]]\" por produto, o\n"
+    "fornecedor pelo código; um produto que o arquivo não nomeia fica em aberto), e imprime uma\n"
+    "linha por produto e os totais.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "  --region, --buyer, --date, --rate  as escolhas do mapa, como em compare\n"
+    "  --order-date D   a data dos pedidos (aaaa-mm-dd; por omissão a data do mapa)\n"
+    "  --pdf FILE       grava o papel da aprovação\n"
+    "  --approve        gera os pedidos de compra e imprime os números\n"
+    "  --key K          a chave de uma aprovação anterior: seus pedidos são respondidos, nenhum\n"
+    "                   é gerado de novo\n"
+    "\n"
+    "Códigos de saída: 0 algo foi adjudicado (e, com --approve, pedido); 1 nada; 2 um erro\n"
+    "interrompeu (a mensagem é impressa); 64 argumentos errados.\n";
+
 int awardCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   MapPicks picks;
   QString from, orderDateText, pdf, key;
@@ -112,7 +130,8 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
                       : option == QLatin1String("--pdf")        ? &pdf
                       : option == QLatin1String("--key")        ? &key
                                                                 : nullptr;
-    if (!target || i + 1 >= arguments.size()) return usageError("award");
+    if (!target) return unknownOption("award", option);
+    if (i + 1 >= arguments.size()) return usageError("award", QStringLiteral("a opção %1 pede um valor.").arg(option));
     *target = arguments[++i];
   }
   if (!picks.regionGiven || picks.region.isEmpty() || best == !from.isEmpty() || (!key.isEmpty() && !approve))
@@ -176,7 +195,7 @@ const CommandRegistration registration(
     "award",
     "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] (--best | --from FILE) [--order-date D] "
     "[--pdf FILE] [--approve [--key K]]",
-    awardCommand, "SUP03310");
+    kHelp, awardCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

@@ -29,7 +29,24 @@
 namespace headless {
 namespace {
 
-int check(HeadlessSession& session, const QStringList& arguments, const QString&) {
+const char* const kHelp =
+    "Verifica sem importar os arquivos FILE da pasta FOLDER (todas as planilhas e cotações da\n"
+    "pasta quando nenhum é nomeado), como a importação os leria, todos os problemas de cada\n"
+    "arquivo de uma vez: nada é gravado, renomeado ou deixado ao lado dos arquivos. Uma planilha\n"
+    "com problemas ganha uma cópia anotada para o fornecedor na subpasta de correções ([check]\n"
+    "corrections, por omissão \"correcoes\"). Cada problema é uma linha da saída padrão, com o\n"
+    "resultado de cada arquivo; a contagem é a última linha da saída de erros.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "\n"
+    "Códigos de saída: 0 nenhum arquivo tem problema; 1 algum tem; 2 algum arquivo não pôde ser\n"
+    "verificado (não existe, não é um arquivo comum, banco ou serviço fora do ar, falta de\n"
+    "memória) ou a pasta não existe; 64 argumentos errados.\n";
+
+int check(HeadlessSession& session, const QStringList& options, const QString&) {
+  QString unknown;
+  const QStringList arguments = operands(options, unknown);
+  if (!unknown.isEmpty()) return unknownOption("check", unknown);
   if (arguments.isEmpty()) {
     return usageError("check");
   }
@@ -86,12 +103,14 @@ int check(HeadlessSession& session, const QStringList& arguments, const QString&
     }
   }
   std::fflush(stdout);
-  printLine(stderr, roundtrip::texts::kCounts().arg(QString::number(names.size()), QString::number(clean),
-                                                    QString::number(withProblems), QString::number(notChecked)));
+  printLine(stderr, roundtrip::texts::kCounts().arg(
+                        sup::countText(names.size(), "contagem.arquivo", "contagem.arquivos"), QString::number(clean),
+                        QString::number(withProblems),
+                        sup::countText(notChecked, "contagem.naoVerificado", "contagem.naoVerificados")));
   return notChecked ? 2 : withProblems ? 1 : 0;
 }
 
-const CommandRegistration registration("check", "[--settings FILE] FOLDER [FILE ...]", check);
+const CommandRegistration registration("check", "[--settings FILE] FOLDER [FILE ...]", kHelp, check);
 
 }  // namespace
 }  // namespace headless

@@ -102,12 +102,33 @@ void printMap(const QAbstractItemModel& model) {
   std::fflush(stdout);
 }
 
+const char* const kHelp =
+    "O mapa de cotação sem tela: abre a tela Mapa de Cotação (SUP03310), escolhe a região, o\n"
+    "comprador (todos quando nenhum é dado) e a data (aaaa-mm-dd ou a data curta da estação;\n"
+    "sem ela, a escolha da tela: hoje quando uma cotação da região vale hoje, senão o início de\n"
+    "validade mais recente), digita a taxa mensal quando dada e aperta Consultar. O mapa vai\n"
+    "para a saída padrão, uma linha por produto e marca, as colunas de cada cotação separadas\n"
+    "por \" | \", e a linha de resumo depois.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "  --xlsx, --csv FILE  exporta o mapa como a tela; um arquivo do nome é mantido (a\n"
+    "                   exportação recusada) a menos que --replace seja dado\n"
+    "  --request N      o mapa do pedido de cotação N: as linhas com as quantidades, cada\n"
+    "                   fornecedor pedido como respondeu, \"não cotado\" onde a resposta deixa a\n"
+    "                   linha de fora, e os avisos abaixo do mínimo ([requests] minimumQuotations)\n"
+    "\n"
+    "Códigos de saída: 0 cotações encontradas (com --request: ao menos o mínimo respondeu); 1\n"
+    "nenhuma (menos que o mínimo); 2 um erro interrompeu (a mensagem é impressa);\n"
+    "64 argumentos errados.\n";
+
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   // compare --request N: the map of a stored request, its answers and who has not answered.
-  if (arguments.size() == 2 && arguments[0] == QLatin1String("--request")) {
+  if (!arguments.isEmpty() && arguments[0] == QLatin1String("--request")) {
+    if (arguments.size() != 2) return usageError("compare", QStringLiteral("--request pede só o número do pedido."));
     bool read = false;
     const long number = arguments[1].toLong(&read);
-    if (!read || number <= 0) return usageError("compare");
+    if (!read || number <= 0)
+      return usageError("compare", QStringLiteral("número de pedido inválido: %1").arg(arguments[1]));
     return printRequestMap(number);
   }
   MapPicks picks;
@@ -121,10 +142,12 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
       continue;
     }
     QString* target = option == QLatin1String("--xlsx") ? &xlsx : option == QLatin1String("--csv") ? &csv : nullptr;
-    if (!target || i + 1 >= arguments.size()) return usageError("compare");
+    if (!target) return unknownOption("compare", option);
+    if (i + 1 >= arguments.size())
+      return usageError("compare", QStringLiteral("a opção %1 pede um valor.").arg(option));
     *target = arguments[++i];
   }
-  if (!picks.regionGiven || picks.region.isEmpty()) return usageError("compare");
+  if (!picks.regionGiven || picks.region.isEmpty()) return usageError("compare", QStringLiteral("falta --region."));
   if (const std::optional<int> failed = queryMap(session, picks)) return *failed;
   TfrmMapaCotacao* screen = session.mapScreen();
   // The map itself, in its own order: the grid's filter and sorting are the buyer's.
@@ -152,7 +175,7 @@ const CommandRegistration registration(
     "compare",
     "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]\n"
     "  sup-headless compare [--settings FILE] --request N",
-    compareCommand, "SUP03310");
+    kHelp, compareCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

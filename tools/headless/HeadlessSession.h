@@ -54,9 +54,18 @@ using Command = int (*)(HeadlessSession& session, const QStringList& arguments, 
 constexpr int kBrokenOff = 2;  // the command could not do its work
 constexpr int kUsage = 64;     // its arguments do not read
 
-/// Prints the usage line of the command `name`, as it was registered, on standard error, and
-/// gives kUsage.
-int usageError(const char* name);
+/// Prints the usage line of the command `name`, as it was registered, on standard error (after
+/// "error: " and the reason, when one is given), and gives kUsage.
+int usageError(const char* name, const QString& reason = {});
+
+/// The operands of arguments: every argument that is not an option ("-x", "--x"), and every one
+/// after "--" (a file whose name starts with "-"). A command that takes no option of its own
+/// calls it once its options are taken: the first option left is not one of the command's, and
+/// is given in `unknown` (empty when there is none).
+QStringList operands(const QStringList& arguments, QString& unknown);
+
+/// The usage error of an option the command `name` does not take.
+int unknownOption(const char* name, const QString& option);
 
 /// Writes `text` and a line end to `stream`, in UTF-8, at once: one line, whatever it holds (its
 /// controls and direction overrides escaped, sup::shownText).
@@ -67,8 +76,12 @@ void printReplaceHint(const QString& path);
 
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {
-  /// `module`: the code of the screen module the command works (the import screen unless said).
-  CommandRegistration(const char* name, const char* usage, Command command, const char* module = "SUP03300");
+  /// `usage`: the command's synopsis (its forms, each after "sup-headless NAME" but the first);
+  /// `help`: what `sup-headless NAME --help` says below it: what the command does, its options
+  /// and its exit codes. `module`: the code of the screen module the command works (the import
+  /// screen unless said).
+  CommandRegistration(const char* name, const char* usage, const char* help, Command command,
+                      const char* module = "SUP03300");
 };
 
 }  // namespace headless

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <cstdio>
+#include <optional>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DirectoryListBox.h"
@@ -29,12 +30,41 @@ namespace {
 constexpr int kImported = 0;
 constexpr int kErrorLines = 1;
 
+const char* const kHelp =
+    "Importa sem tela: abre a tela Importar Pedido de Coleta na pasta FOLDER, seleciona os\n"
+    "arquivos FILE nomeados (todos os da lista quando nenhum é nomeado) e aperta Importar.\n"
+    "As linhas da lista de erros vão para a saída padrão; cada mensagem da tela (error: ...,\n"
+    "information: ...) vai para a saída de erros, e a contagem do processamento é a última linha.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "  --report FILE    grava o resultado em JSON: a contagem e, por arquivo, o resultado, as\n"
+    "                   linhas, o novo nome e o resumo da cotação; recusado antes de importar\n"
+    "                   quando FILE não pode ser gravado\n"
+    "\n"
+    "Códigos de saída: 0 importado com a mensagem de sucesso; 1 terminou com linhas de erro;\n"
+    "2 um erro interrompeu (servidor, banco, relatório) ou a importação não pôde começar;\n"
+    "64 argumentos errados.\n";
+
 int importCommand(HeadlessSession& session, const QStringList& options, const QString&) {
-  QStringList arguments = options;
+  QStringList rest = options;
   bool reportMissing = false;
-  const QString reportPath = takeReportOption(arguments, reportMissing);
-  if (arguments.isEmpty() || reportMissing) {
-    return usageError("import");
+  const QString reportPath = takeReportOption(rest, reportMissing);
+  if (reportMissing) return usageError("import", QStringLiteral("--report pede o arquivo do relatório."));
+  QString unknown;
+  const QStringList arguments = operands(rest, unknown);
+  if (!unknown.isEmpty()) return unknownOption("import", unknown);
+  if (arguments.isEmpty()) return usageError("import");
+  // The report's file is begun before anything is imported: a path that cannot be written
+  // refuses the run, and no file is imported and renamed without its report.
+  std::optional<ReportFile> report;
+  if (!reportPath.isEmpty()) {
+    QString refusal;
+    report = ReportFile::begin(reportPath, refusal);
+    if (!report) {
+      printLine(stderr,
+                QStringLiteral("error: o relatório não pode ser gravado: %1; nada foi importado.").arg(refusal));
+      return kBrokenOff;
+    }
   }
   TfrmImpPedCol* screen = session.importScreen();
   if (!screen) {
@@ -73,7 +103,7 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
   QObject::disconnect(listening);
 
   for (int i = 0; i < errors->count(); ++i) printLine(stdout, errors->item(i)->text());
-  if (!reportRun(session, reportPath)) return kBrokenOff;
+  if (!reportRun(session, report ? &*report : nullptr)) return kBrokenOff;
 
   if (brokenOff) return kBrokenOff;
   if (errors->count() > 0) return kErrorLines;
@@ -84,7 +114,8 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
   return kBrokenOff;
 }
 
-const CommandRegistration registration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]", importCommand);
+const CommandRegistration registration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]", kHelp,
+                                       importCommand);
 
 }  // namespace
 }  // namespace headless

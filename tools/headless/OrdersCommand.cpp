@@ -72,6 +72,23 @@ QString sendOrder(purchaseorders::OrderClient& client, qint64 number, const sup:
   return {};
 }
 
+const char* const kHelp =
+    "Os pedidos de compra sem tela: uma linha por pedido, o mais novo primeiro (número, data,\n"
+    "fornecedor, itens, total, situação), de um fornecedor ou de todos, numa situação ou em\n"
+    "todas.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "  --supplier S     só os pedidos do fornecedor S\n"
+    "  --state A|E|C    só os abertos (A), enviados (E) ou cancelados (C)\n"
+    "  --pdf, --xlsx DIR  grava o documento de cada pedido listado em DIR como pedido-N.pdf ou\n"
+    "                   pedido-N.xlsx (um arquivo existente nunca é substituído)\n"
+    "  --cancel N [--reason TEXT]  cancela antes o pedido aberto N\n"
+    "  --send N         envia por e-mail o PDF do pedido aberto N ao fornecedor ([mail] das\n"
+    "                   configurações, senha em SUP_MAIL_PASSWORD) e o registra como enviado\n"
+    "\n"
+    "Códigos de saída: 0 pedidos listados; 1 nenhum; 2 um erro interrompeu (a mensagem é\n"
+    "impressa); 64 argumentos errados.\n";
+
 int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
   QString supplier, state, pdf, xlsx, cancel, reason, send;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -84,7 +101,8 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
                       : option == QLatin1String("--reason") ? &reason
                       : option == QLatin1String("--send")   ? &send
                                                             : nullptr;
-    if (!target || i + 1 >= arguments.size()) return usageError("orders");
+    if (!target) return unknownOption("orders", option);
+    if (i + 1 >= arguments.size()) return usageError("orders", QStringLiteral("a opção %1 pede um valor.").arg(option));
     *target = arguments[++i];
   }
   if (!state.isEmpty() && state != QLatin1String("A") && state != QLatin1String("E") && state != QLatin1String("C"))
@@ -141,7 +159,7 @@ const CommandRegistration registration(
     "orders",
     "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--xlsx DIR] [--cancel N [--reason TEXT]] "
     "[--send N]",
-    ordersCommand, "SUP03310");
+    kHelp, ordersCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

@@ -32,6 +32,7 @@
 #include "platform/data/DBGeral.h"
 #include "platform/files/SafeFiles.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RequestMail.h"
 #include "roundtrip/RequestRecord.h"
@@ -46,6 +47,28 @@ const char* const kSynopsis =
     "  sup-headless request [--settings FILE] --supplier CODE [--supplier CODE ...] --region CODE --buyer CODE "
     "--from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] "
     "[--replace] [--send]";
+
+const char* const kHelp =
+    "A primeira forma grava a planilha de pedido de um fornecedor (pelo código), de uma região\n"
+    "que ele atende, um comprador e uma validade, e não registra nada: a planilha que o\n"
+    "fornecedor preenche com os preços. Imprime o caminho e o número de linhas.\n"
+    "\n"
+    "A segunda, com o prazo de resposta (--deadline), registra um pedido de cotação da filial no\n"
+    "servidor de aplicação (imprime o número) para cada fornecedor nomeado e as linhas dadas\n"
+    "(todas as que os fornecedores atendem, quantidade 1 UN, quando nenhuma é dada), e grava a\n"
+    "planilha de cada fornecedor na pasta DIR (a atual por omissão) como\n"
+    "pedido-NÚMERO-FORNECEDOR.xlsx. Nada é registrado quando uma planilha não pode ser feita.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "  --from, --to     a validade pedida (DD/MM/AAAA ou AAAA-MM-DD)\n"
+    "  --line P:M:Q:U   uma linha: produto, marca, quantidade e unidade\n"
+    "  --folder DIR     a pasta das planilhas\n"
+    "  --replace        substitui um arquivo com o nome de uma planilha (por omissão é mantido)\n"
+    "  --send           envia por e-mail a cada fornecedor a sua planilha ([mail] das\n"
+    "                   configurações, senha em SUP_MAIL_PASSWORD)\n"
+    "\n"
+    "Códigos de saída: 0 feito; 1 o pedido não pôde ser feito, um arquivo não foi gravado ou um\n"
+    "e-mail não foi enviado; 2 o servidor não pôde ser alcançado; 64 argumentos errados.\n";
 
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
@@ -62,11 +85,15 @@ struct Arguments {
   bool send = false;     ///< e-mail each supplier its workbook
 };
 
-// The options; false when one is unknown or lacks its value.
-bool readArguments(const QStringList& arguments, Arguments& out) {
+// The options; the reason when one is unknown, given twice or lacks its value, else empty.
+QString readArguments(const QStringList& arguments, Arguments& out) {
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (!a.startsWith(QLatin1String("--"))) {
+    if (a == QLatin1String("--")) {
+      out.positional << arguments.mid(i + 1);
+      break;
+    }
+    if (a.size() < 2 || !a.startsWith(u'-')) {
       out.positional << a;
       continue;
     }
@@ -78,21 +105,27 @@ bool readArguments(const QStringList& arguments, Arguments& out) {
       out.send = true;
       continue;
     }
-    if (i + 1 >= arguments.size()) return false;
-    const QString name = a.mid(2), value = arguments[++i];
+    const QString name = a.mid(2);
+    const bool single = name == u"region" || name == u"buyer" || name == u"from" || name == u"to" ||
+                        name == u"deadline" || name == u"folder";
+    if (!a.startsWith(QLatin1String("--")) || (!single && name != u"supplier" && name != u"line"))
+      return QStringLiteral("opção desconhecida: %1").arg(a);
+    if (i + 1 >= arguments.size()) return QStringLiteral("a opção %1 pede um valor.").arg(a);
+    const QString value = arguments[++i];
     if (name == u"supplier") {
       out.suppliers << value;
     } else if (name == u"line") {
       out.lines << value;
-    } else if (name == u"region" || name == u"buyer" || name == u"from" || name == u"to" || name == u"deadline" ||
-               name == u"folder") {
-      if (out.single.count(name)) return false;
-      out.single[name] = value;
     } else {
-      return false;
+      if (out.single.count(name)) return QStringLiteral("a opção %1 foi dada duas vezes.").arg(a);
+      out.single[name] = value;
     }
   }
-  return true;
+  return {};
+}
+
+QString lineCount(size_t lines) {
+  return sup::countText(static_cast<long long>(lines), "contagem.linha", "contagem.linhas");
 }
 
 sup::files::Existing existingOf(const Arguments& a) {
@@ -115,7 +148,7 @@ int workbookOnly(Arguments& a, QDate from, QDate to) {
     const roundtrip::Request r =
         catalogue.request(a.suppliers.first(), a.single["region"], a.single["buyer"], from, to);
     roundtrip::writeRequestWorkbook(path, r, existingOf(a));
-    printLine(stdout, QStringLiteral("%1: %2 linhas").arg(QDir::toNativeSeparators(path)).arg(r.lines.size()));
+    printLine(stdout, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), lineCount(r.lines.size())));
     return 0;
   } catch (const std::exception& e) {
     const int code = failed(e);
@@ -172,10 +205,10 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
     for (const QString& supplier : record.suppliers) workbooks.push_back(catalogue.requestFor(record, supplier));
     roundtrip::RemoteRequests service;
     record.number = service.store(roundtrip::newRequestKey(), record);
-    printLine(stdout, QStringLiteral("Pedido de cotação %1 gravado: %2 fornecedores, %3 linhas.")
+    printLine(stdout, QStringLiteral("Pedido de cotação %1 gravado: %2, %3.")
                           .arg(record.number)
-                          .arg(record.suppliers.size())
-                          .arg(record.lines.size()));
+                          .arg(sup::countText(record.suppliers.size(), "contagem.fornecedor", "contagem.fornecedores"),
+                               lineCount(record.lines.size())));
     std::map<QString, QString> paths;
     for (size_t i = 0; i < workbooks.size(); ++i) {
       workbooks[i].header.number = record.number;
@@ -185,7 +218,7 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
       roundtrip::writeRequestWorkbook(path, workbooks[i], existingOf(a));
       paths[record.suppliers[i]] = path;
       printLine(stdout,
-                QStringLiteral("%1: %2 linhas").arg(QDir::toNativeSeparators(path)).arg(workbooks[i].lines.size()));
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), lineCount(workbooks[i].lines.size())));
     }
     if (!mail) return 0;
     const std::vector<roundtrip::SupplierSend> sends =
@@ -207,7 +240,7 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
 
 int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   Arguments a;
-  if (!readArguments(arguments, a)) return usageError("request");
+  if (const QString problem = readArguments(arguments, a); !problem.isEmpty()) return usageError("request", problem);
   const bool recorded = a.single.count(QStringLiteral("deadline")) > 0;
   const bool complete = a.single.count(QStringLiteral("region")) && a.single.count(QStringLiteral("buyer")) &&
                         a.single.count(QStringLiteral("from")) && a.single.count(QStringLiteral("to")) &&
@@ -224,7 +257,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   return recorded ? recordedRequest(a, from, to, deadline) : workbookOnly(a, from, to);
 }
 
-const CommandRegistration registration("request", kSynopsis, request);
+const CommandRegistration registration("request", kSynopsis, kHelp, request);
 
 }  // namespace
 }  // namespace headless

@@ -15,6 +15,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "roundtrip/RequestRecord.h"
 #include "tools/headless/HeadlessSession.h"
 #include "tools/headless/RequestMap.h"
@@ -27,16 +28,35 @@ QString shortDate(const QString& iso) {
   return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 
+const char* const kHelp =
+    "Lista os pedidos de cotação da filial do usuário (de todas as filiais com --all), como o\n"
+    "servidor de aplicação os guarda: uma linha cada, pelo número, com a região, o comprador, a\n"
+    "validade, o prazo de resposta, os itens, os fornecedores pedidos e quantos o envio alcançou.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "  --all            os pedidos de todas as filiais\n"
+    "  --remind N       envia de novo por e-mail o pedido N, como lembrete, aos fornecedores que\n"
+    "                   não responderam ([mail] das configurações, senha em SUP_MAIL_PASSWORD)\n"
+    "\n"
+    "Códigos de saída: 0 há ao menos um pedido (com --remind: todos os lembretes enviados); 1\n"
+    "nenhum pedido (com --remind: um envio falhou ou o pedido não existe); 2 o servidor não pôde\n"
+    "ser alcançado ou respondeu com um erro; 64 argumentos errados.\n";
+
 int requestsCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
-  if (arguments.size() == 2 && arguments[0] == QLatin1String("--remind")) {
+  if (!arguments.isEmpty() && arguments[0] == QLatin1String("--remind")) {
+    if (arguments.size() != 2) return usageError("requests", QStringLiteral("--remind pede só o número do pedido."));
     bool read = false;
     const long number = arguments[1].toLong(&read);
-    if (!read || number <= 0) return usageError("requests");
+    if (!read || number <= 0)
+      return usageError("requests", QStringLiteral("número de pedido inválido: %1").arg(arguments[1]));
     return remindRequest(number);
   }
   bool all = false;
   for (const QString& a : arguments) {
-    if (a != QLatin1String("--all")) return usageError("requests");
+    if (a != QLatin1String("--all")) {
+      return a.startsWith(u'-') ? unknownOption("requests", a)
+                                : usageError("requests", QStringLiteral("argumento a mais: %1").arg(a));
+    }
     all = true;
   }
   try {
@@ -44,13 +64,12 @@ int requestsCommand(HeadlessSession&, const QStringList& arguments, const QStrin
     const std::vector<roundtrip::RequestSummary> list = service.list(all ? QString() : sup::FiliProc());
     for (const roundtrip::RequestSummary& r : list) {
       printLine(stdout, QStringLiteral("%1  filial %2  região %3  comprador %4  validade %5 a %6  prazo %7  "
-                                       "%8 itens  %9 fornecedores, %10 enviados")
+                                       "%8  %9, %10")
                             .arg(r.number)
                             .arg(r.branch, r.region, r.buyer, shortDate(r.validFrom), shortDate(r.validTo),
-                                 shortDate(r.deadline))
-                            .arg(r.lines)
-                            .arg(r.suppliers)
-                            .arg(r.sentTo));
+                                 shortDate(r.deadline), sup::countText(r.lines, "contagem.item", "contagem.itens"),
+                                 sup::countText(r.suppliers, "contagem.fornecedor", "contagem.fornecedores"))
+                            .arg(sup::countText(r.sentTo, "contagem.enviado", "contagem.enviados")));
     }
     if (list.empty()) printLine(stderr, QStringLiteral("information: Nenhum pedido de cotação."));
     return list.empty() ? 1 : 0;
@@ -61,7 +80,8 @@ int requestsCommand(HeadlessSession&, const QStringList& arguments, const QStrin
 }
 
 const CommandRegistration registration(
-    "requests", "[--settings FILE] [--all]\n  sup-headless requests [--settings FILE] --remind N", requestsCommand);
+    "requests", "[--settings FILE] [--all]\n  sup-headless requests [--settings FILE] --remind N", kHelp,
+    requestsCommand);
 
 }  // namespace
 }  // namespace headless

@@ -1,11 +1,13 @@
 #include "tools/headless/RunReport.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 
-#include "import/result/ResultExport.h"
+#include "platform/core/Exceptions.h"
 #include "platform/text/ShownText.h"
+#include "platform/text/UserTexts.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -33,15 +35,39 @@ QString takeReportOption(QStringList& arguments, bool& missingValue) {
   return path;
 }
 
-bool reportRun(const HeadlessSession& session, const QString& reportPath) {
+std::optional<ReportFile> ReportFile::begin(const QString& path, QString& refusal) {
+  if (QFileInfo(path).isDir()) {
+    refusal = sup::userText("arquivo.naoCriado", {path, sup::userText("arquivo.ehPasta", {path})});
+    return std::nullopt;
+  }
+  try {
+    return ReportFile(std::make_unique<sup::files::NewFile>(path, sup::files::Existing::Replace));
+  } catch (const sup::EInOutError& e) {
+    refusal = e.message();
+    return std::nullopt;
+  }
+}
+
+bool ReportFile::commit(const QByteArray& bytes, QString& error) {
+  try {
+    file_->write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    file_->commit();
+    return true;
+  } catch (const sup::EInOutError& e) {
+    error = e.message();
+    return false;
+  }
+}
+
+bool reportRun(const HeadlessSession& session, ReportFile* report) {
   QString json;
   if (sup::TfrmRotiGeral* form = session.screen()) {
     QMetaObject::invokeMethod(form, "runReportJson", Qt::DirectConnection, Q_RETURN_ARG(QString, json));
   }
   bool written = true;
-  if (!reportPath.isEmpty()) {
+  if (report) {
     QString error;
-    written = sup03300::saveWhole(reportPath, json.toUtf8(), &error);
+    written = report->commit(json.toUtf8(), error);
     if (!written) printError(QStringLiteral("error: o relatório não foi gravado: %1").arg(error));
   }
   const QString counts = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("countsText")).toString();

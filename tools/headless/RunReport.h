@@ -4,6 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "platform/files/NewFile.h"
 
 namespace headless {
 
@@ -13,8 +17,24 @@ class HeadlessSession;
 /// missingValue when the option has no file.
 QString takeReportOption(QStringList& arguments, bool& missingValue);
 
-/// Writes the last run's report to reportPath (when not empty) and prints the counts on
-/// standard error. Gives false when the report could not be written (the reason printed).
-bool reportRun(const HeadlessSession& session, const QString& reportPath);
+/// The report's file, begun before the run (so that a path that cannot be written is refused
+/// before anything is imported) and given its name, replacing what had it, once written whole.
+class ReportFile {
+ public:
+  /// Begins the file at path; nothing, with the sentence that says why in refusal, when it
+  /// cannot be written there (no such folder, no right to write, a folder of that name).
+  static std::optional<ReportFile> begin(const QString& path, QString& refusal);
+
+  /// Writes bytes and puts the file in place; false with the reason in error when it fails.
+  bool commit(const QByteArray& bytes, QString& error);
+
+ private:
+  explicit ReportFile(std::unique_ptr<sup::files::NewFile> file) : file_(std::move(file)) {}
+  std::unique_ptr<sup::files::NewFile> file_;
+};
+
+/// Writes the last run's report to report (when not null) and prints the counts on standard
+/// error. Gives false when the report could not be written (the reason printed).
+bool reportRun(const HeadlessSession& session, ReportFile* report);
 
 }  // namespace headless

@@ -1,8 +1,6 @@
-// The headless front end: runs the import screen without a display, for unattended imports,
-// for looking at what a workbook becomes, and for tests.
-//
-//   sup-headless import  [--settings FILE] FOLDER [FILE ...]
-//   sup-headless convert [--settings FILE] WORKBOOK
+// The headless front end: runs the screens without a display, for unattended imports, checks,
+// requests, maps, awards and orders, and for tests. `sup-headless --help` lists the commands;
+// `sup-headless COMMAND --help` describes one (each command's source file registers it).
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +22,7 @@ namespace {
 
 struct Registered {
   const char* usage;
+  const char* help;
   Command command;
   const char* module;
 };
@@ -37,18 +36,53 @@ void printUsage(FILE* stream) {
   std::fputs("usage:\n", stream);
   for (const auto& [name, entry] : commands())
     std::fprintf(stream, "  sup-headless %s %s\n", name.c_str(), entry.usage);
+  std::fputs("\"sup-headless COMANDO --help\" descreve o comando, suas opções e seus códigos de saída.\n", stream);
 }
 
+void printCommandHelp(const std::string& name) {
+  const Registered& entry = commands().at(name);
+  std::fprintf(stdout, "usage: sup-headless %s %s\n\n%s", name.c_str(), entry.usage, entry.help);
+  std::fflush(stdout);
+}
+
+bool isHelp(const QString& a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
+
+// Whether an option before the operands' "--" asks for help.
 bool asksForHelp(const QStringList& arguments) {
-  return std::any_of(arguments.begin(), arguments.end(),
-                     [](const QString& a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); });
+  for (const QString& a : arguments) {
+    if (a == QLatin1String("--")) return false;
+    if (isHelp(a)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-int usageError(const char* name) {
+int usageError(const char* name, const QString& reason) {
+  if (!reason.isEmpty()) printLine(stderr, QStringLiteral("error: ") + reason);
   std::fprintf(stderr, "usage: sup-headless %s %s\n", name, commands().at(name).usage);
+  std::fprintf(stderr, "(sup-headless %s --help descreve o comando)\n", name);
   return kUsage;
+}
+
+QStringList operands(const QStringList& arguments, QString& unknown) {
+  unknown.clear();
+  QStringList found;
+  bool afterSeparator = false;
+  for (const QString& a : arguments) {
+    if (!afterSeparator && a == QLatin1String("--")) {
+      afterSeparator = true;
+    } else if (!afterSeparator && a.size() > 1 && a.startsWith(u'-')) {
+      if (unknown.isEmpty()) unknown = a;
+    } else {
+      found << a;
+    }
+  }
+  return found;
+}
+
+int unknownOption(const char* name, const QString& option) {
+  return usageError(name, QStringLiteral("opção desconhecida: %1").arg(option));
 }
 
 void printLine(FILE* stream, const QString& text) {
@@ -62,8 +96,9 @@ void printReplaceHint(const QString& path) {
                         .arg(QDir::toNativeSeparators(path)));
 }
 
-CommandRegistration::CommandRegistration(const char* name, const char* usage, Command command, const char* module) {
-  commands()[name] = {usage, command, module};
+CommandRegistration::CommandRegistration(const char* name, const char* usage, const char* help, Command command,
+                                         const char* module) {
+  commands()[name] = {usage, help, command, module};
 }
 
 }  // namespace headless
@@ -95,23 +130,37 @@ int main(int argc, char* argv[]) {
   // name that is not UTF-8 keeps its bytes, as the file list keeps them.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << sup::files::programName(QByteArray(argv[i]));
-  if (headless::asksForHelp(arguments)) {
+  // The command is the first argument that is not --settings FILE.
+  QString settingsPath = sup::defaultSettingsPath();
+  bool settingsGiven = false;
+  for (qsizetype i = 0; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
+    if (arguments[i] != QLatin1String("--settings")) continue;
+    if (settingsGiven || i + 1 >= arguments.size() || arguments[i + 1] == QLatin1String("--")) {
+      headless::printLine(stderr, QStringLiteral("error: --settings pede um arquivo de configurações, uma vez."));
+      headless::printUsage(stderr);
+      return headless::kUsage;
+    }
+    settingsPath = arguments[i + 1];
+    settingsGiven = true;
+    arguments.remove(i, 2);
+    --i;
+  }
+  if (!arguments.isEmpty() && headless::isHelp(arguments.first())) {
     headless::printUsage(stdout);
     return 0;
   }
-  QString settingsPath = sup::defaultSettingsPath();
-  for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] == QLatin1String("--settings")) {
-      settingsPath = arguments[i + 1];
-      arguments.remove(i, 2);
-      break;
-    }
-  }
-  if (arguments.isEmpty() || !headless::commands().contains(arguments.first().toStdString())) {
+  const std::string name = arguments.isEmpty() ? std::string() : arguments.first().toStdString();
+  if (!headless::commands().contains(name)) {
+    if (!name.empty()) headless::printLine(stderr, QStringLiteral("error: comando desconhecido: ") + arguments.first());
     headless::printUsage(stderr);
     return headless::kUsage;
   }
-  const auto& entry = headless::commands().at(arguments.takeFirst().toStdString());
+  arguments.removeFirst();
+  if (headless::asksForHelp(arguments)) {
+    headless::printCommandHelp(name);
+    return 0;
+  }
+  const auto& entry = headless::commands().at(name);
 
   sup::setMessageSink(std::make_unique<sup::HeadlessMessageSink>(true));
   sup::TApplication application;

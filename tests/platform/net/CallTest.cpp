@@ -170,7 +170,7 @@ TEST_F(Call, ALargePacketReadsBackCellForCell) {
 // Every way a call can fail: the exception, its message, and a by-reference argument that stays.
 TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
   const QString callPrefix =
-      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port));
+      QStringLiteral("Falha na comunicação com o servidor de aplicação %1: ").arg(endpoint(target.port));
   const QString serverPrefix = QStringLiteral("O servidor de aplicação %1 ").arg(endpoint(target.port));
   struct Case {
     const char* name;
@@ -236,7 +236,8 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
        callPrefix +
            QStringLiteral("a resposta está fora do protocolo: o campo a aparece duas vezes na tabela de dados.")},
       {"dropped connection", Reply::drop(), false,
-       callPrefix + QStringLiteral("a conexão foi interrompida antes da resposta.")},
+       callPrefix + QStringLiteral("a conexão foi interrompida antes da resposta; verifique se o servidor de aplicação "
+                                   "está no ar e tente de novo.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,7 +265,7 @@ TEST_F(Call, FailuresRaiseWithAClearMessageAndLeaveTheArgumentsAlone) {
 // Each one is refused or read within bounds; none brings the client down.
 TEST_F(Call, HostileAnswersAreRefusedOrReadWithinBounds) {
   const QString callPrefix =
-      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port));
+      QStringLiteral("Falha na comunicação com o servidor de aplicação %1: ").arg(endpoint(target.port));
   struct Case {
     const char* name;
     Reply reply;
@@ -333,7 +334,7 @@ TEST_F(Call, AServiceThatDoesNotAnswerInTimeEndsTheCall) {
   const auto started = std::chrono::steady_clock::now();
   const QString message = messageOf<ESocketConnectionError>([&] { importar("0001", "x", flag); });
   const auto waited = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(message, QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: "
+  EXPECT_EQ(message, QStringLiteral("Falha na comunicação com o servidor de aplicação %1: "
                                     "o servidor não respondeu em 300 ms.")
                          .arg(endpoint(target.port)));
   EXPECT_LT(waited, std::chrono::seconds(10)) << "the call waited for the service instead of giving up";

@@ -54,9 +54,10 @@ TEST(NetConnection, ServerDownWithoutThrowExceptionFailsAtTheNextCall) {
 
   EXPECT_NO_THROW(net->SetConnected(true));
   EXPECT_FALSE(net->Connected());
-  const QString expected =
-      QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: o servidor não está acessível.")
-          .arg(endpoint(target.port));
+  const QString expected = QStringLiteral(
+                               "Não foi possível conectar ao servidor de aplicação %1: o servidor não está acessível; "
+                               "verifique se o servidor de aplicação está no ar.")
+                               .arg(endpoint(target.port));
   EXPECT_EQ(net->LastError(), expected);
 
   QString flag = QStringLiteral("S");
@@ -117,7 +118,8 @@ TEST(NetConnection, OpenFailsWhenTheServerDoesNotOfferTheObjectOrTheProtocol) {
       {"other HTTP status", Reply::http(404, ""), "a resposta está fora do protocolo (HTTP 404)"},
       {"another call's id", Reply::value(nlohmann::json::array({"Sup03300.rdmImportPedCol"})).id(99),
        "a resposta está fora do protocolo: a resposta é de outra chamada"},
-      {"dropped", Reply::drop(), "a conexão foi interrompida antes da resposta"},
+      {"dropped", Reply::drop(),
+       "a conexão foi interrompida antes da resposta; verifique se o servidor de aplicação está no ar e tente de novo"},
       {"nested 100,000 levels", Reply::http(200, deeplyNestedAnswer(100'000)),
        "a resposta está fora do protocolo: a resposta passa de 32 níveis de aninhamento"},
   };
@@ -225,6 +227,10 @@ TEST(NetConnection, CallOnAServerThatStoppedAfterTheOpenRaises) {
   }
   const QString message = messageOf<ESocketConnectionError>([&] { net->AppServer().Call("ImportarPedCol", {}); });
   EXPECT_TRUE(message.startsWith(
-      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port))))
+      QStringLiteral("Falha na comunicação com o servidor de aplicação %1: ").arg(endpoint(target.port))))
       << message.toStdString();
+  // The buyer is told what to do, in the buyer's words: no method of the service.
+  EXPECT_TRUE(message.contains(QStringLiteral("verifique se o servidor de aplicação está no ar")))
+      << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("ImportarPedCol"))) << message.toStdString();
 }

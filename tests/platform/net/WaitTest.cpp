@@ -164,7 +164,7 @@ TEST(UserInput, InputQueuedWhileNoLoopRanIsDiscardedAtTheEndOfAStep) {
 TEST_F(UiCall, FailuresOfTheWorkerReachTheCaller) {
   net->SetTimeout(std::chrono::milliseconds(300));
   const QString prefix =
-      QStringLiteral("Falha na chamada de ImportarPedCol ao servidor de aplicação %1: ").arg(endpoint(target.port));
+      QStringLiteral("Falha na comunicação com o servidor de aplicação %1: ").arg(endpoint(target.port));
   struct Case {
     const char* name;
     Reply reply;
@@ -174,7 +174,9 @@ TEST_F(UiCall, FailuresOfTheWorkerReachTheCaller) {
   const Case cases[] = {
       {"no answer in time", Reply::errorRows({}).after(std::chrono::seconds(20)), false,
        prefix + QStringLiteral("o servidor não respondeu em 300 ms.")},
-      {"dropped", Reply::drop(), false, prefix + QStringLiteral("a conexão foi interrompida antes da resposta.")},
+      {"dropped", Reply::drop(), false,
+       prefix + QStringLiteral("a conexão foi interrompida antes da resposta; verifique se o servidor de aplicação "
+                               "está no ar e tente de novo.")},
       {"service failure", Reply::error(-32000, "Fornecedor bloqueado."), true, QStringLiteral("Fornecedor bloqueado.")},
   };
   for (const auto& c : cases) {

@@ -405,14 +405,30 @@ TEST_F(HeadlessImport, TheReportHoldsEveryFileAndTheCountsEndStandardError) {
   EXPECT_EQ(journal.readAll().count('\n'), 6);
 }
 
-TEST_F(HeadlessImport, AReportThatCannotBeWrittenIsAnErrorAfterTheRun) {
+// A report that cannot be written is refused before the run: nothing is imported or renamed.
+TEST_F(HeadlessImport, AReportThatCannotBeWrittenIsRefusedBeforeAnythingIsImported) {
   write("a.cot");
-  const Outcome o = run({"--report", work.filePath("nao/existe/relatorio.json"), folder});
-  EXPECT_EQ(o.exitCode, 2) << describe(o);
-  ASSERT_FALSE(o.err.isEmpty());
-  EXPECT_TRUE(o.err.last().startsWith("error: o relatório ")) << describe(o);
-  EXPECT_EQ(o.lastErr, "1 arquivo: 1 importado") << describe(o);
-  EXPECT_TRUE(exists("a.cok")) << "the import itself was done";
+  for (const QString& report : {work.filePath("nao/existe/relatorio.json"), work.path()}) {
+    SCOPED_TRACE(report.toStdString());
+    const Outcome o = run({"--report", report, folder});
+    EXPECT_EQ(o.exitCode, 2) << describe(o);
+    ASSERT_EQ(o.err.size(), 1) << describe(o);
+    EXPECT_TRUE(o.err[0].startsWith("error: o relatório não pode ser gravado: ")) << describe(o);
+    EXPECT_TRUE(o.err[0].endsWith("; nada foi importado.")) << describe(o);
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.cot"});
+  EXPECT_TRUE(server.requests(kImportar).empty());
+
+  // One that can be written is, in place of an older one.
+  const QString report = work.filePath("relatorio.json");
+  QFile old(report);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("antigo");
+  old.close();
+  const Outcome o = run({"--report", report, folder});
+  EXPECT_EQ(o.exitCode, 0) << describe(o);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(old.readAll().contains("\"countsText\": \"1 arquivo: 1 importado\""));
 
   const Outcome missing = run({folder, "--report"});
   EXPECT_EQ(missing.exitCode, 64) << describe(missing);
