@@ -202,8 +202,20 @@ bool RequestDialog::saveSupplierEmail() {
   }
 }
 
+QString RequestDialog::browseStart() const {
+  // As generate() reads the folder: the text, made absolute from the working folder.
+  QString folder = QDir(QDir::fromNativeSeparators(folder_->text().trimmed())).absolutePath();
+  while (!QFileInfo(folder).isDir()) {
+    const QString above = QFileInfo(folder).absolutePath();
+    if (above == folder) return QDir::homePath();
+    folder = above;
+  }
+  return folder;
+}
+
 void RequestDialog::browse() {
-  const QString chosen = QFileDialog::getExistingDirectory(this, windowTitle(), folder_->text());
+  const QString start = browseStart();
+  const QString chosen = AskFolder ? AskFolder(start) : QFileDialog::getExistingDirectory(this, windowTitle(), start);
   if (!chosen.isEmpty()) folder_->setText(QDir::toNativeSeparators(chosen));
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <functional>
 
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RequestRecord.h"
@@ -59,10 +60,18 @@ class RequestDialog : public QDialog {
   /// The request stored by the last generate() that succeeded.
   const RequestRecord& stored() const { return stored_; }
 
+  /// The folder the "..." opens at: the one the workbooks would be written into now, or the
+  /// nearest folder above it that exists when it does not (yet).
+  QString browseStart() const;
+  /// The "..." button: asks for a folder starting at startFolder; empty when the buyer cancels.
+  /// A folder dialog by default.
+  std::function<QString(const QString& startFolder)> AskFolder;
+  /// Presses "...": the folder chosen becomes the folder of the workbooks.
+  void browse();
+
  private:
   void fillSuppliers();
   void fillLines();
-  void browse();
   QStringList checkedSuppliers() const;
   RequestRecord describedRequest() const;
 

@@ -25,12 +25,24 @@ marker=".sup-compras-demo"
 if [[ -L "$work" || (-e "$work" && ! -d "$work") ]]; then
   echo "error: $work is not a folder; the demo does not touch it (set SUP_DEMO_DIR to another place)." >&2
   exit 1
-elif [[ -d "$work" && -f "$work/$marker" ]]; then
-  rm -rf -- "$work"
-elif [[ -d "$work" && -n "$(ls -A -- "$work")" ]]; then
+elif [[ -d "$work" && ! -f "$work/$marker" && -n "$(ls -A -- "$work")" ]]; then
   echo "error: $work is not empty and was not made by the demo (no $marker in it); it is left as it is" \
     "(set SUP_DEMO_DIR to another place)." >&2
   exit 1
+fi
+# One demo at a time in a folder: a second one would remove the running demo's folder and
+# database. The lock lies beside the folder (the folder itself is made anew) and is held, by
+# this script and the server and host it starts, until the demo ends.
+parent=$(dirname -- "$work")
+mkdir -p -- "$parent"
+exec 9>>"$parent/.$(basename -- "$work").lock"
+if ! flock -n 9; then
+  echo "error: a demo is running in $work already; close its host (or stop that demo) first," \
+    "or set SUP_DEMO_DIR to another place." >&2
+  exit 1
+fi
+if [[ -d "$work" && -f "$work/$marker" ]]; then
+  rm -rf -- "$work"
 fi
 mkdir -p -- "$work"
 : > "$work/$marker"

@@ -129,6 +129,18 @@ TEST_P(RequestRecords, TheDialogStoresTheRequestAndWritesAWorkbookPerSupplier) {
     }
   }
   EXPECT_TRUE(QDir(dialog.folderEdit()->text()).exists()) << dialog.folderEdit()->text().toStdString();
+  // The "..." opens where the workbooks would go (the folder typed, or the nearest one above it
+  // that exists), and the folder chosen is where they go.
+  EXPECT_EQ(dialog.browseStart(), QDir(dialog.folderEdit()->text()).absolutePath());
+  QString askedAt;
+  dialog.AskFolder = [&](const QString& start) {
+    askedAt = start;
+    return dir_.path();
+  };
+  dialog.folderEdit()->setText(QDir(dir_.path()).filePath(QStringLiteral("novos/pedidos")));
+  dialog.browse();
+  EXPECT_EQ(askedAt, dir_.path());
+  EXPECT_EQ(dialog.folderEdit()->text(), QDir::toNativeSeparators(dir_.path()));
   dialog.regionBox()->setCurrentIndex(dialog.regionBox()->findData(QStringLiteral("012")));
   QStringList listed;
   for (int i = 0; i < dialog.supplierList()->count(); ++i)

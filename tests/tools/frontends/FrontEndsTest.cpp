@@ -1,6 +1,9 @@
 // The programs of the system as a user starts them: each answers --help with its usage and
 // makes nothing; the demo script never deletes a folder that it did not make.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +104,33 @@ TEST(DemoScript, NeverDeletesAFolderItDidNotMake) {
   const Outcome help = run("bash", {QStringLiteral(SUP_SOURCE_DIR "/scripts/demo.sh"), "--help"}, root.path());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.contains("usage: bash scripts/demo.sh")) << help.out.toStdString();
+}
+
+// A second demo in the folder of one that runs is refused before anything is removed: the
+// running demo holds the lock beside its folder.
+TEST(DemoScript, ASecondDemoWhileOneRunsIsRefusedAndLeavesItsFolder) {
+  QTemporaryDir root;
+  const QString work = root.filePath("demo");
+  ASSERT_TRUE(QDir(root.path()).mkdir("demo"));
+  for (const char* name : {".sup-compras-demo", "compras.sqlite"}) {
+    QFile file(work + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("em uso");
+  }
+  const int running = ::open(QFile::encodeName(root.filePath(".demo.lock")).constData(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("SUP_DEMO_DIR", work);
+  const Outcome o = run("bash", {QStringLiteral(SUP_SOURCE_DIR "/scripts/demo.sh")}, root.path(), environment);
+  ::close(running);
+  EXPECT_EQ(o.exitCode, 1) << o.out.toStdString() << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains("a demo is running in " + work)) << o.err.toStdString();
+  EXPECT_EQ(entries(work), (QStringList{".sup-compras-demo", "compras.sqlite"}));
+  QFile database(work + "/compras.sqlite");
+  ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+  EXPECT_EQ(database.readAll(), QByteArray("em uso"));
 }
 
 }  // namespace
