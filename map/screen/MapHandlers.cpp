@@ -34,12 +34,19 @@ constexpr int kRowsMeasuredForWidths = 200;
 
 void TfrmMapaCotacao::cbxRegiaoChange(QObject*) {
   fillDates();
+  keepState();
   askIfPicksChanged();
 }
 
-void TfrmMapaCotacao::cbxCompradorChange(QObject*) { askIfPicksChanged(); }
+void TfrmMapaCotacao::cbxCompradorChange(QObject*) {
+  keepState();
+  askIfPicksChanged();
+}
 
-void TfrmMapaCotacao::cbxDataChange(QObject*) { askIfPicksChanged(); }
+void TfrmMapaCotacao::cbxDataChange(QObject*) {
+  keepState();
+  askIfPicksChanged();
+}
 
 TfrmMapaCotacao::Picks TfrmMapaCotacao::currentPicks() const {
   return {cbxRegiao->currentData().toString(), cbxComprador->currentData().toString(), cbxData->currentText()};
@@ -157,6 +164,7 @@ void TfrmMapaCotacao::showSummary() {
 }
 
 void TfrmMapaCotacao::spnTaxaChange(QObject*) {
+  keepState();
   if (mapModel->map().empty()) return;
   const QModelIndex current = grdMapa->currentIndex();
   mapModel->setMonthlyRate(spnTaxa->value());
@@ -192,6 +200,7 @@ void TfrmMapaCotacao::grdMapaSelect(QObject*) {
 void TfrmMapaCotacao::cbxOrdemChange(QObject*) {
   const QModelIndex current = grdMapa->currentIndex();
   mapModel->setSupplierOrder(static_cast<SupplierOrder>(cbxOrdem->currentData().toInt()));
+  keepState();
   fitColumns();
   if (current.isValid()) grdMapa->setCurrentIndex(mapView->index(current.row(), current.column()));
 }

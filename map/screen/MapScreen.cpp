@@ -290,6 +290,7 @@ void TfrmMapaCotacao::FormCreate(QObject* sender) {
   fillRegions();
   fillBuyers();
   fillDates();
+  restoreState();
   txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
   netMapaCotacao->SetConnected(true);
@@ -313,7 +314,62 @@ void TfrmMapaCotacao::FormActivate(QObject*) {
   if (queriedEmpty_ && netMapaCotacao->Connected()) sbtConfirmaClick(this);
 }
 
+void TfrmMapaCotacao::restoreState() {
+  if (sup::Application()->Scripted()) return;
+  statePath_ = mapStatePath();
+  if (statePath_.isEmpty()) return;
+  const MapState state = readMapState(statePath_);
+  keptState_ = state;
+  // What the lists no longer hold (a region or buyer removed since) leaves the screen's choice.
+  if (const int region = cbxRegiao->findData(state.region); !state.region.isEmpty() && region >= 0) {
+    cbxRegiao->setCurrentIndex(region);
+    fillDates();
+  }
+  if (const int buyer = cbxComprador->findData(state.buyer); buyer >= 0) cbxComprador->setCurrentIndex(buyer);
+  if (state.date.isValid()) {
+    const int listed = cbxData->findData(state.date.toString(Qt::ISODate));
+    if (listed >= 0) {
+      cbxData->setCurrentIndex(listed);
+    } else {
+      cbxData->setEditText(texts::date(state.date, sup::formatSettings()));
+    }
+  }
+  if (state.supplierOrder) {
+    if (const int order = cbxOrdem->findData(*state.supplierOrder); order >= 0) {
+      cbxOrdem->setCurrentIndex(order);
+      mapModel->setSupplierOrder(static_cast<SupplierOrder>(*state.supplierOrder));
+    }
+  }
+  if (state.monthlyRatePercent) {
+    const QSignalBlocker quiet(spnTaxa);
+    spnTaxa->setValue(*state.monthlyRatePercent);
+  }
+}
+
+void TfrmMapaCotacao::keepState() {
+  if (statePath_.isEmpty()) return;
+  MapState state;
+  state.region = cbxRegiao->currentData().toString();
+  state.buyer = cbxComprador->currentData().toString();
+  // The first entry is today, whichever day the screen opens on: it is kept as the screen's
+  // own choice, not as a date.
+  const bool today = cbxData->currentIndex() == 0 && cbxData->currentText() == cbxData->itemText(0);
+  if (!today) state.date = chosenDate();
+  state.supplierOrder = cbxOrdem->currentData().toInt();
+  state.monthlyRatePercent = spnTaxa->value();
+  if (state == keptState_) return;
+  const QString failure = writeMapState(statePath_, state);
+  // Not worth a message box at every pick: the screen works on, the reason logged once.
+  if (!failure.isEmpty()) {
+    qWarning("%s", qUtf8Printable(failure));
+    statePath_.clear();
+    return;
+  }
+  keptState_ = state;
+}
+
 void TfrmMapaCotacao::FormClose(QObject* sender, sup::TCloseAction& action) {
+  keepState();
   if (Closed) Closed();
   netMapaCotacao->SetConnected(false);
   sup::TfrmRotiGeral::FormClose(sender, action);

@@ -17,6 +17,7 @@
 
 #include "map/screen/AwardWindow.h"
 #include "map/screen/MapFilterModel.h"
+#include "map/screen/MapState.h"
 #include "map/screen/MapTableModel.h"
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
@@ -120,6 +121,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void rateRefused(const QString& typed);
   QString rateRefusal(const QString& typed) const;
   void selectFirstBest();
+  void restoreState();
+  void keepState();
   QString exportTo(const QString& path, bool xlsx, bool replace);
   void exportByDialog(bool xlsx);
   QString suggestedName(const char* extension) const;
@@ -132,6 +135,10 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   };
   Picks currentPicks() const;
   std::optional<Picks> askedPicks_;
+  // The buyer's picks and rate as kept for the next session (map/screen/MapState.h); no file
+  // when the screen is driven by a front end or its settings come from no file.
+  QString statePath_;
+  quotationmap::MapState keptState_;
   QTime answeredAt_;
   bool queriedEmpty_ = false;
 };

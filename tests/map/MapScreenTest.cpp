@@ -482,6 +482,77 @@ TEST_P(QuotationMapEndToEnd, EveryPickAsksAgain) {
   EXPECT_EQ(screen->lblConsulta->text(), QString());
 }
 
+// The buyer's picks, the order of the suppliers and the rate are kept in the buyer's state file
+// and are there again in the next session; a state file that does not read leaves the screen's
+// own choices.
+TEST_P(QuotationMapEndToEnd, PicksAndRateAreThereAgainInTheNextSession) {
+  const QString ini = folder_.filePath(QStringLiteral("client.ini"));
+  const QString state = folder_.filePath(QStringLiteral("estado/mapa-cotacao.json"));
+  {
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[quotationMap]\nstateFile=%1\n").arg(state).toUtf8());
+  }
+  context_.changeSettings([&](sup::ClientSettings& settings) { settings.sourceFile = ini; });
+  auto pick = [](QComboBox* box, const QVariant& value) {
+    const int index = box->findData(value);
+    ASSERT_GE(index, 0) << value.toString().toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  };
+
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  const QString shownRegion = screen->cbxRegiao->currentData().toString();
+  pick(screen->cbxRegiao, QStringLiteral("013"));
+  pick(screen->cbxComprador, QStringLiteral("COMPRAS02"));
+  screen->cbxData->lineEdit()->setText(QStringLiteral("01/04/2024"));
+  emit screen->cbxData->lineEdit()->editingFinished();
+  pick(screen->cbxOrdem, static_cast<int>(SupplierOrder::ByTotal));
+  EXPECT_EQ(screen->typeRate(QStringLiteral("2,5")), QString());
+  screen->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(screen_, nullptr);
+  ASSERT_TRUE(QFile::exists(state));
+
+  screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->cbxRegiao->currentData().toString(), QStringLiteral("013"));
+  EXPECT_EQ(screen->cbxComprador->currentData().toString(), QStringLiteral("COMPRAS02"));
+  EXPECT_EQ(screen->chosenDate(), QDate(2024, 4, 1));
+  EXPECT_EQ(screen->cbxOrdem->currentData().toInt(), static_cast<int>(SupplierOrder::ByTotal));
+  EXPECT_DOUBLE_EQ(screen->spnTaxa->value(), 2.5);
+  // Back to every buyer and today: today is kept as the screen's own choice, not as a date.
+  pick(screen->cbxComprador, QString());
+  pick(screen->cbxData, screen->cbxData->itemData(0));
+  screen->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->cbxComprador->currentData().toString(), QString());
+  EXPECT_EQ(screen->cbxData->currentIndex(), 0);
+  EXPECT_EQ(screen->cbxRegiao->currentData().toString(), QStringLiteral("013"));
+  screen->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A damaged file, or one naming a region no longer registered: the screen's own choices.
+  for (const QByteArray& kept :
+       {QByteArray("{ não é json"), QByteArray(R"({"region":"999","supplierOrder":7,"monthlyRatePercent":500})")}) {
+    SCOPED_TRACE(kept.toStdString());
+    QFile file(state);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(kept);
+    file.close();
+    screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->cbxRegiao->currentData().toString(), shownRegion);
+    EXPECT_EQ(screen->cbxOrdem->currentIndex(), 0);
+    EXPECT_NE(screen->spnTaxa->value(), 500.0);
+    screen->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // A revised quotation stored by an import of this process shows on the open map at once; when
 // the server is gone, the map shown stays and the status line says it is older than the query.
 TEST_P(QuotationMapEndToEnd, AnImportRefreshesTheOpenMap) {
