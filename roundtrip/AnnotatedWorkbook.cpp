@@ -174,79 +174,98 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   checked(worksheet_set_column(sheet, 1, 1, 50, nullptr));
   worksheet_fit_to_pages(sheet, 1, 0);
 
-  auto text = [&](lxw_row_t at, lxw_col_t column, const QString& value, lxw_format* format) {
-    notes.cutTexts += writeText(sheet, at, column, value, format);
-  };
-  // A text across both columns, wrapped.
-  auto paragraph = [&](lxw_row_t at, const QString& value) {
-    bool cut = false;
-    const QByteArray utf8 = cellText(value, &cut).toUtf8();
-    notes.cutTexts += cut;
-    checked(worksheet_merge_range(sheet, at, 0, at, 1, utf8.constData(), advice));
-  };
-  text(0, 0, texts::kSummaryTitle(), title);
-  paragraph(1, texts::kSummaryAdvice());
-  checked(worksheet_set_row(sheet, 1, 64, nullptr));
+  // The sheet is written top to bottom, and the count of cut texts stands above texts that may
+  // be cut: the Resumo is laid out once to count them, then once to write it.
+  const int sheetCuts = notes.cutTexts;
+  int summaryCuts = 0;
+  auto layOut = [&](bool write) {
+    int cuts = 0;
+    auto text = [&](lxw_row_t at, lxw_col_t column, const QString& value, lxw_format* format) {
+      if (write) {
+        writeText(sheet, at, column, value, format);
+      } else {
+        bool cut = false;
+        cellText(value, &cut);
+        cuts += cut;
+      }
+    };
+    // A text across both columns, wrapped.
+    auto paragraph = [&](lxw_row_t at, const QString& value) {
+      bool cut = false;
+      const QString held = cellText(value, &cut);
+      cuts += cut;
+      if (write) checked(worksheet_merge_range(sheet, at, 0, at, 1, held.toUtf8().constData(), advice));
+    };
+    auto number = [&](lxw_row_t at, double value) {
+      if (write) checked(worksheet_write_number(sheet, at, 1, value, left));
+    };
+    text(0, 0, texts::kSummaryTitle(), title);
+    paragraph(1, texts::kSummaryAdvice());
+    if (write) checked(worksheet_set_row(sheet, 1, 64, nullptr));
 
-  lxw_row_t row = 3;
-  auto line = [&](const QString& label, const QString& value) {
-    text(row, 0, label, bold);
-    text(row, 1, value, left);
-    ++row;
-  };
-  auto count = [&](const QString& label, qsizetype value) {
-    text(row, 0, label, bold);
-    checked(worksheet_write_number(sheet, row, 1, static_cast<double>(value), left));
-    ++row;
-  };
-  line(texts::kSummaryWorkbook(), summary.workbookName);
-  line(texts::kSummaryCheckedAt(), summary.checkedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  count(texts::kSummaryRows(), summary.productRows);
-  count(texts::kSummaryRowsWithProblems(), static_cast<qsizetype>(placed.byRow.size()));
-  count(texts::kSummaryProblems(), static_cast<qsizetype>(problems.size()));
-  // Its count is known once everything else is written: its place is kept here.
-  const lxw_row_t cutRow = row++;
-
-  // Counts by column, in the sheet's column order; a problem of a whole row counts under
-  // the PROBLEMA column.
-  constexpr int kRowAsAWhole = std::numeric_limits<int>::max();
-  std::map<int, qsizetype> byColumn;
-  for (const CellProblem& p : problems) {
-    if (p.sheetRow <= 0 || !table.rowAt(p.sheetRow)) continue;
-    const int column = p.column.isEmpty() ? -1 : table.columnOf(p.column);
-    ++byColumn[column < 0 ? kRowAsAWhole : column];
-  }
-  if (!byColumn.empty()) {
-    ++row;
-    text(row++, 0, texts::kSummaryByKind(), bold);
-    for (const auto& [column, n] : byColumn) {
-      const bool named = column < static_cast<int>(table.rows.front().cells.size());
-      const QString name = named ? table.rows.front().cells[static_cast<size_t>(column)].text : texts::kProblemColumn();
-      text(row, 0, name, nullptr);
-      checked(worksheet_write_number(sheet, row, 1, static_cast<double>(n), left));
+    lxw_row_t row = 3;
+    auto line = [&](const QString& label, const QString& value) {
+      text(row, 0, label, bold);
+      text(row, 1, value, left);
       ++row;
+    };
+    auto count = [&](const QString& label, qsizetype value) {
+      text(row, 0, label, bold);
+      number(row, static_cast<double>(value));
+      ++row;
+    };
+    line(texts::kSummaryWorkbook(), summary.workbookName);
+    line(texts::kSummaryCheckedAt(), summary.checkedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    count(texts::kSummaryRows(), summary.productRows);
+    count(texts::kSummaryRowsWithProblems(), static_cast<qsizetype>(placed.byRow.size()));
+    count(texts::kSummaryProblems(), static_cast<qsizetype>(problems.size()));
+    if (sheetCuts + summaryCuts > 0) {
+      text(row, 0, texts::kSummaryCutTexts(), bold);
+      number(row, sheetCuts + summaryCuts);
     }
-  }
-  if (notes.problemColumnMoved) {
     ++row;
-    paragraph(row++, texts::kSummaryProblemColumnMoved().arg(columnLetters(notes.problemColumn)));
-  }
-  if (notes.problemColumn < 0) {
-    ++row;
-    paragraph(row++, texts::kSummaryProblemColumnMissing());
-    for (const auto& [sheetRow, problem] : notes.rowProblemsWithoutColumn) {
-      paragraph(row++, texts::kSummaryRowProblem().arg(sheetRow).arg(problem));
+
+    // Counts by column, in the sheet's column order; a problem of a whole row counts under
+    // the PROBLEMA column.
+    constexpr int kRowAsAWhole = std::numeric_limits<int>::max();
+    std::map<int, qsizetype> byColumn;
+    for (const CellProblem& p : problems) {
+      if (p.sheetRow <= 0 || !table.rowAt(p.sheetRow)) continue;
+      const int column = p.column.isEmpty() ? -1 : table.columnOf(p.column);
+      ++byColumn[column < 0 ? kRowAsAWhole : column];
     }
-  }
-  if (!placed.wholeWorkbook.empty()) {
-    ++row;
-    text(row++, 0, texts::kSummaryWholeWorkbook(), bold);
-    for (const CellProblem* p : placed.wholeWorkbook) paragraph(row++, p->message);
-  }
-  if (notes.cutTexts > 0) {
-    text(cutRow, 0, texts::kSummaryCutTexts(), bold);
-    checked(worksheet_write_number(sheet, cutRow, 1, notes.cutTexts, left));
-  }
+    if (!byColumn.empty()) {
+      ++row;
+      text(row++, 0, texts::kSummaryByKind(), bold);
+      for (const auto& [column, n] : byColumn) {
+        const bool named = column < static_cast<int>(table.rows.front().cells.size());
+        const QString name =
+            named ? table.rows.front().cells[static_cast<size_t>(column)].text : texts::kProblemColumn();
+        text(row, 0, name, nullptr);
+        number(row, static_cast<double>(n));
+        ++row;
+      }
+    }
+    if (notes.problemColumnMoved) {
+      ++row;
+      paragraph(row++, texts::kSummaryProblemColumnMoved().arg(columnLetters(notes.problemColumn)));
+    }
+    if (notes.problemColumn < 0) {
+      ++row;
+      paragraph(row++, texts::kSummaryProblemColumnMissing());
+      for (const auto& [sheetRow, problem] : notes.rowProblemsWithoutColumn) {
+        paragraph(row++, texts::kSummaryRowProblem().arg(sheetRow).arg(problem));
+      }
+    }
+    if (!placed.wholeWorkbook.empty()) {
+      ++row;
+      text(row++, 0, texts::kSummaryWholeWorkbook(), bold);
+      for (const CellProblem* p : placed.wholeWorkbook) paragraph(row++, p->message);
+    }
+    return cuts;
+  };
+  summaryCuts = layOut(false);
+  layOut(true);
 }
 
 }  // namespace
@@ -288,7 +307,9 @@ sup::files::Folder openFolderInside(sup::files::Folder from, const QString& from
 
 void writeInto(sup::files::Folder folder, const QString& path, const SheetTable& table,
                const std::vector<CellProblem>& problems, const AnnotationSummary& summary) {
-  sup::XlsxOutput output(std::move(folder), path);
+  // Every sheet is written top to bottom: a copy of a large workbook then takes little memory.
+  sup::XlsxOutput output(std::move(folder), path, texts::kWriteFailed(), sup::files::Existing::Keep,
+                         sup::XlsxRows::InOrder);
   output.fill([&](lxw_workbook* book) {
     const Placed placed = place(table, problems);
     const QByteArray summaryName = texts::kSummarySheet().toUtf8();
