@@ -100,6 +100,8 @@ QString messageOf(const std::exception& error) {
 }  // namespace
 
 void runImport(ImportScreenView& view, const ImportSteps& steps) {
+  // The run walks the list by position: a file arriving meanwhile shows after the run.
+  const sup::TFileListBox::Hold hold(view.fileList);
   RunEndStep endStep(view);
   sup::TFileListBox& files = view.fileList;
 
@@ -130,7 +132,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     try {
       int position = 0;
       for (int i = 0; i < count; ++i) {
-        if (view.closeRequested()) break;
+        if (view.closeRequested() || view.cancelRequested()) break;
         if (!files.Selected(i)) continue;
         recorder.startFile(position++);
         QString workbookPath;
@@ -175,6 +177,11 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     // The screen closes once the end step has run: the result is kept, no window opens.
     recorder.brokeOff(texts::closedDuringRun());
     view.keepResult(recorder.finish(), false);
+    return;
+  }
+  if (view.cancelRequested() && recorder.done() < recorder.total()) {
+    recorder.cancelled(texts::cancelledRun(), texts::cancelledBeforeFile());
+    view.keepResult(recorder.finish(), true);
     return;
   }
   // Success only when every file was imported and renamed: a file with no line of its own

@@ -42,6 +42,9 @@ struct ImportScreenView {
   /// Whether the screen was asked to close during the run: the run then breaks off before its
   /// next file (and before its closing message).
   std::function<bool()> closeRequested;
+  /// Whether the buyer cancelled the run: it ends after the file under way, whose outcome is
+  /// kept; the files after it are not processed, and the result window says so.
+  std::function<bool()> cancelRequested;
   /// The screen's slot for the run under way: runImport points it at the run's recorder for
   /// the length of the run, and each submission settles its file's outcome in it.
   RunRecorder*& recorder;

@@ -29,15 +29,15 @@ struct Placed {
   std::vector<const CellProblem*> wholeWorkbook;
 };
 
-Placed place(const SheetTable& table, const std::vector<CellProblem>& problems) {
+Placed place(const SheetRows& rows, const SheetRow& names, const std::vector<CellProblem>& problems) {
   Placed placed;
   for (const CellProblem& p : problems) {
-    if (p.sheetRow <= 0 || !table.rowAt(p.sheetRow)) {
+    if (p.sheetRow <= 0 || !rows.holds(p.sheetRow)) {
       placed.wholeWorkbook.push_back(&p);
       continue;
     }
     placed.byRow[p.sheetRow].push_back(&p);
-    const int column = p.column.isEmpty() ? -1 : table.columnOf(p.column);
+    const int column = p.column.isEmpty() ? -1 : columnNamed(names, p.column);
     if (column >= 0) placed.byCell[{p.sheetRow, column}].push_back(&p);
   }
   return placed;
@@ -54,11 +54,12 @@ QString joined(const std::vector<const CellProblem*>& problems, const QString& s
 // Where the PROBLEMA column goes: after the last column that holds a cell; when that is the
 // last column a sheet can have (XFD), in the first column that no row uses; -1 when there is
 // none.
-int problemColumnOf(const SheetTable& table) {
-  const int after = table.columnCount();
+int problemColumnOf(const SheetRows& rows) {
+  const int after = rows.columnCount();
   if (after < static_cast<int>(LXW_COL_MAX)) return after;
   std::vector<bool> used(LXW_COL_MAX, false);
-  for (const SheetRow& row : table.rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const SheetRow row = rows.at(r);
     for (size_t c = 0; c < row.cells.size() && c < used.size(); ++c) {
       if (!row.cells[c].empty()) used[c] = true;
     }
@@ -82,7 +83,7 @@ struct SheetNotes {
   std::vector<std::pair<int, QString>> rowProblemsWithoutColumn;  ///< when no column was free
 };
 
-SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& table, const Placed& placed) {
+SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetRows& rows, const Placed& placed) {
   using sup::checked;
   const CellFormats plain = addCellFormats(book);
   const CellFormats marked = addCellFormats(book, kMarkFill);
@@ -94,8 +95,8 @@ SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable
   format_set_font_color(problemText, 0xC00000);
 
   SheetNotes notes;
-  const int cellColumns = table.columnCount();
-  notes.problemColumn = problemColumnOf(table);
+  const int cellColumns = rows.columnCount();
+  notes.problemColumn = problemColumnOf(rows);
   notes.problemColumnMoved = notes.problemColumn >= 0 && notes.problemColumn < cellColumns;
   const int problemColumn = notes.problemColumn;
   const size_t widthColumns =
@@ -104,8 +105,10 @@ SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable
   // Blank marked cells are written up to the PROBLEMA column, not past the sheet's cells.
   const size_t rowEnd = std::min<size_t>(widthColumns, static_cast<size_t>(cellColumns));
   QByteArray author("Compras");
-  for (size_t r = 0; r < table.rows.size(); ++r) {
-    const SheetRow& row = table.rows[r];
+  std::uint32_t firstRow = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const SheetRow row = rows.at(r);
+    if (r == 0) firstRow = row.index;
     const int sheetRow = static_cast<int>(row.index) + 1;
     for (size_t c = 0; c < row.cells.size() || (r > 0 && c < rowEnd); ++c) {
       const SheetCell cell = c < row.cells.size() ? row.cells[c] : SheetCell();
@@ -115,7 +118,7 @@ SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable
                                   r == 0     ? header
                                   : isMarked ? marked
                                              : plain,
-                                  table.date1904, isMarked);
+                                  rows.date1904(), isMarked);
       if (isMarked) {
         bool cut = false;
         const QByteArray comment = cellText(joined(problems->second, QStringLiteral("\n")), &cut).toUtf8();
@@ -150,13 +153,13 @@ SheetNotes writeSheet(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable
     checked(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                  columnWidthFor(longest[c]), nullptr));
   }
-  worksheet_freeze_panes(sheet, table.rows.empty() ? 0 : table.rows.front().index + 1, 0);
+  worksheet_freeze_panes(sheet, rows.size() == 0 ? 0 : firstRow + 1, 0);
   worksheet_set_landscape(sheet);
   worksheet_fit_to_pages(sheet, 1, 0);
   return notes;
 }
 
-void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& table,
+void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetRows& rows, const SheetRow& names,
                   const std::vector<CellProblem>& problems, const Placed& placed, const AnnotationSummary& summary,
                   SheetNotes notes) {
   using sup::checked;
@@ -174,79 +177,97 @@ void writeSummary(lxw_workbook* book, lxw_worksheet* sheet, const SheetTable& ta
   checked(worksheet_set_column(sheet, 1, 1, 50, nullptr));
   worksheet_fit_to_pages(sheet, 1, 0);
 
-  auto text = [&](lxw_row_t at, lxw_col_t column, const QString& value, lxw_format* format) {
-    notes.cutTexts += writeText(sheet, at, column, value, format);
-  };
-  // A text across both columns, wrapped.
-  auto paragraph = [&](lxw_row_t at, const QString& value) {
-    bool cut = false;
-    const QByteArray utf8 = cellText(value, &cut).toUtf8();
-    notes.cutTexts += cut;
-    checked(worksheet_merge_range(sheet, at, 0, at, 1, utf8.constData(), advice));
-  };
-  text(0, 0, texts::kSummaryTitle(), title);
-  paragraph(1, texts::kSummaryAdvice());
-  checked(worksheet_set_row(sheet, 1, 64, nullptr));
+  // The sheet is written top to bottom, and the count of cut texts stands above texts that may
+  // be cut: the Resumo is laid out once to count them, then once to write it.
+  const int sheetCuts = notes.cutTexts;
+  int summaryCuts = 0;
+  auto layOut = [&](bool write) {
+    int cuts = 0;
+    auto text = [&](lxw_row_t at, lxw_col_t column, const QString& value, lxw_format* format) {
+      if (write) {
+        writeText(sheet, at, column, value, format);
+      } else {
+        bool cut = false;
+        cellText(value, &cut);
+        cuts += cut;
+      }
+    };
+    // A text across both columns, wrapped.
+    auto paragraph = [&](lxw_row_t at, const QString& value) {
+      bool cut = false;
+      const QString held = cellText(value, &cut);
+      cuts += cut;
+      if (write) checked(worksheet_merge_range(sheet, at, 0, at, 1, held.toUtf8().constData(), advice));
+    };
+    auto number = [&](lxw_row_t at, double value) {
+      if (write) checked(worksheet_write_number(sheet, at, 1, value, left));
+    };
+    text(0, 0, texts::kSummaryTitle(), title);
+    paragraph(1, texts::kSummaryAdvice());
+    if (write) checked(worksheet_set_row(sheet, 1, 64, nullptr));
 
-  lxw_row_t row = 3;
-  auto line = [&](const QString& label, const QString& value) {
-    text(row, 0, label, bold);
-    text(row, 1, value, left);
-    ++row;
-  };
-  auto count = [&](const QString& label, qsizetype value) {
-    text(row, 0, label, bold);
-    checked(worksheet_write_number(sheet, row, 1, static_cast<double>(value), left));
-    ++row;
-  };
-  line(texts::kSummaryWorkbook(), summary.workbookName);
-  line(texts::kSummaryCheckedAt(), summary.checkedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  count(texts::kSummaryRows(), summary.productRows);
-  count(texts::kSummaryRowsWithProblems(), static_cast<qsizetype>(placed.byRow.size()));
-  count(texts::kSummaryProblems(), static_cast<qsizetype>(problems.size()));
-  // Its count is known once everything else is written: its place is kept here.
-  const lxw_row_t cutRow = row++;
-
-  // Counts by column, in the sheet's column order; a problem of a whole row counts under
-  // the PROBLEMA column.
-  constexpr int kRowAsAWhole = std::numeric_limits<int>::max();
-  std::map<int, qsizetype> byColumn;
-  for (const CellProblem& p : problems) {
-    if (p.sheetRow <= 0 || !table.rowAt(p.sheetRow)) continue;
-    const int column = p.column.isEmpty() ? -1 : table.columnOf(p.column);
-    ++byColumn[column < 0 ? kRowAsAWhole : column];
-  }
-  if (!byColumn.empty()) {
-    ++row;
-    text(row++, 0, texts::kSummaryByKind(), bold);
-    for (const auto& [column, n] : byColumn) {
-      const bool named = column < static_cast<int>(table.rows.front().cells.size());
-      const QString name = named ? table.rows.front().cells[static_cast<size_t>(column)].text : texts::kProblemColumn();
-      text(row, 0, name, nullptr);
-      checked(worksheet_write_number(sheet, row, 1, static_cast<double>(n), left));
+    lxw_row_t row = 3;
+    auto line = [&](const QString& label, const QString& value) {
+      text(row, 0, label, bold);
+      text(row, 1, value, left);
       ++row;
+    };
+    auto count = [&](const QString& label, qsizetype value) {
+      text(row, 0, label, bold);
+      number(row, static_cast<double>(value));
+      ++row;
+    };
+    line(texts::kSummaryWorkbook(), summary.workbookName);
+    line(texts::kSummaryCheckedAt(), summary.checkedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    count(texts::kSummaryRows(), summary.productRows);
+    count(texts::kSummaryRowsWithProblems(), static_cast<qsizetype>(placed.byRow.size()));
+    count(texts::kSummaryProblems(), static_cast<qsizetype>(problems.size()));
+    if (sheetCuts + summaryCuts > 0) {
+      text(row, 0, texts::kSummaryCutTexts(), bold);
+      number(row, sheetCuts + summaryCuts);
     }
-  }
-  if (notes.problemColumnMoved) {
     ++row;
-    paragraph(row++, texts::kSummaryProblemColumnMoved().arg(columnLetters(notes.problemColumn)));
-  }
-  if (notes.problemColumn < 0) {
-    ++row;
-    paragraph(row++, texts::kSummaryProblemColumnMissing());
-    for (const auto& [sheetRow, problem] : notes.rowProblemsWithoutColumn) {
-      paragraph(row++, texts::kSummaryRowProblem().arg(sheetRow).arg(problem));
+
+    // Counts by column, in the sheet's column order; a problem of a whole row counts under
+    // the PROBLEMA column.
+    constexpr int kRowAsAWhole = std::numeric_limits<int>::max();
+    std::map<int, qsizetype> byColumn;
+    for (const CellProblem& p : problems) {
+      if (p.sheetRow <= 0 || !rows.holds(p.sheetRow)) continue;
+      const int column = p.column.isEmpty() ? -1 : columnNamed(names, p.column);
+      ++byColumn[column < 0 ? kRowAsAWhole : column];
     }
-  }
-  if (!placed.wholeWorkbook.empty()) {
-    ++row;
-    text(row++, 0, texts::kSummaryWholeWorkbook(), bold);
-    for (const CellProblem* p : placed.wholeWorkbook) paragraph(row++, p->message);
-  }
-  if (notes.cutTexts > 0) {
-    text(cutRow, 0, texts::kSummaryCutTexts(), bold);
-    checked(worksheet_write_number(sheet, cutRow, 1, notes.cutTexts, left));
-  }
+    if (!byColumn.empty()) {
+      ++row;
+      text(row++, 0, texts::kSummaryByKind(), bold);
+      for (const auto& [column, n] : byColumn) {
+        const bool named = column < static_cast<int>(names.cells.size());
+        const QString name = named ? names.cells[static_cast<size_t>(column)].text : texts::kProblemColumn();
+        text(row, 0, name, nullptr);
+        number(row, static_cast<double>(n));
+        ++row;
+      }
+    }
+    if (notes.problemColumnMoved) {
+      ++row;
+      paragraph(row++, texts::kSummaryProblemColumnMoved().arg(columnLetters(notes.problemColumn)));
+    }
+    if (notes.problemColumn < 0) {
+      ++row;
+      paragraph(row++, texts::kSummaryProblemColumnMissing());
+      for (const auto& [sheetRow, problem] : notes.rowProblemsWithoutColumn) {
+        paragraph(row++, texts::kSummaryRowProblem().arg(sheetRow).arg(problem));
+      }
+    }
+    if (!placed.wholeWorkbook.empty()) {
+      ++row;
+      text(row++, 0, texts::kSummaryWholeWorkbook(), bold);
+      for (const CellProblem* p : placed.wholeWorkbook) paragraph(row++, p->message);
+    }
+    return cuts;
+  };
+  summaryCuts = layOut(false);
+  layOut(true);
 }
 
 }  // namespace
@@ -286,17 +307,20 @@ sup::files::Folder openFolderInside(sup::files::Folder from, const QString& from
   return from;
 }
 
-void writeInto(sup::files::Folder folder, const QString& path, const SheetTable& table,
+void writeInto(sup::files::Folder folder, const QString& path, const SheetRows& rows,
                const std::vector<CellProblem>& problems, const AnnotationSummary& summary) {
-  sup::XlsxOutput output(std::move(folder), path);
+  // Every sheet is written top to bottom: a copy of a large workbook then takes little memory.
+  sup::XlsxOutput output(std::move(folder), path, texts::kWriteFailed(), sup::files::Existing::Keep,
+                         sup::XlsxRows::InOrder);
   output.fill([&](lxw_workbook* book) {
-    const Placed placed = place(table, problems);
+    const SheetRow names = rows.size() == 0 ? SheetRow() : rows.at(0);
+    const Placed placed = place(rows, names, problems);
     const QByteArray summaryName = texts::kSummarySheet().toUtf8();
     lxw_worksheet* summarySheet = sup::checked(workbook_add_worksheet(book, summaryName.constData()));
     lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Sheet1"));
     // The data sheet first: the Resumo tells what it could not hold as it was.
-    const SheetNotes notes = writeSheet(book, sheet, table, placed);
-    writeSummary(book, summarySheet, table, problems, placed, summary, notes);
+    const SheetNotes notes = writeSheet(book, sheet, rows, placed);
+    writeSummary(book, summarySheet, rows, names, problems, placed, summary, notes);
   });
   output.commit();
 }
@@ -311,7 +335,7 @@ constexpr int kMostNumberedNames = 999;
 
 }  // namespace
 
-QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder, const SheetTable& table,
+QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder, const SheetRows& rows,
                            const std::vector<CellProblem>& problems, const AnnotationSummary& summary) {
   const QFileInfo workbook(workbookPath);
   const QString answers = workbook.absolutePath();
@@ -330,7 +354,7 @@ QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctio
     name = numberedName(first, number);
   }
   const QString path = QDir(copyFolder).filePath(name);
-  writeInto(std::move(folder), path, table, problems, summary);
+  writeInto(std::move(folder), path, rows, problems, summary);
   return path;
 }
 
@@ -340,7 +364,7 @@ void writeAnnotatedWorkbook(const QString& path, const SheetTable& table, const 
   const QFileInfo folder(copy.absolutePath());
   sup::files::Folder opened =
       openFolderInside(sup::files::Folder(folder.absolutePath()), folder.absolutePath(), folder.fileName(), path);
-  writeInto(std::move(opened), path, table, problems, summary);
+  writeInto(std::move(opened), path, TableRows(table), problems, summary);
 }
 
 }  // namespace roundtrip

@@ -42,8 +42,13 @@ struct AnnotationSummary {
 /// before) the first free "name (2).xlsx", "name (3).xlsx"...: no file is ever replaced. The
 /// folder is made when missing, each part of it a real folder: a symbolic link there is
 /// refused, never followed. Whole or not at all; throws sup::EInOutError.
-QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder, const SheetTable& table,
+QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder, const SheetRows& rows,
                            const std::vector<CellProblem>& problems, const AnnotationSummary& summary);
+inline QString writeAnnotatedCopy(const QString& workbookPath, const QString& correctionsFolder,
+                                  const SheetTable& table, const std::vector<CellProblem>& problems,
+                                  const AnnotationSummary& summary) {
+  return writeAnnotatedCopy(workbookPath, correctionsFolder, TableRows(table), problems, summary);
+}
 
 /// Writes the annotated copy to path, which must not exist, creating its folder (never
 /// through a link) when needed; whole or not at all. Throws sup::EInOutError.

@@ -38,28 +38,31 @@ QString readQuotationText(const QString& path, std::uint64_t maxBytes) {
 }
 
 // The rows as read, with the columns the conversion reads, for the annotated copy: the
-// names first, then each row at its own sheet row.
-SheetTable tableOf(const sup03300::QuotationSheet& sheet) {
-  SheetTable table;
-  table.date1904 = sheet.date1904();
-  std::vector<sup03300::Column> kept;
-  SheetRow names;
-  for (std::size_t c = 0; c < sup03300::kColumnCount; ++c) {
-    const auto column = static_cast<sup03300::Column>(c);
-    if (!sheet.has(column)) continue;
-    kept.push_back(column);
-    names.cells.push_back(SheetCell::ofText(sheet.fieldName(column)));
+// names first, then each row at its own sheet row. Each row is made when the copy asks for it,
+// from the rows the conversion holds.
+class HeldSheetRows final : public SheetRows {
+ public:
+  explicit HeldSheetRows(const sup03300::QuotationSheet& sheet) : sheet_(sheet) {
+    for (std::size_t c = 0; c < sup03300::kColumnCount; ++c) {
+      const auto column = static_cast<sup03300::Column>(c);
+      if (!sheet.has(column)) continue;
+      kept_.push_back(column);
+      names_.cells.push_back(SheetCell::ofText(sheet.fieldName(column)));
+    }
+    const int namesRow = sheet.rows().empty() ? 0 : sheet.rows().front().sheetRow - 2;
+    names_.index = static_cast<std::uint32_t>(std::max(namesRow, 0));
   }
-  const int namesRow = sheet.rows().empty() ? 0 : sheet.rows().front().sheetRow - 2;
-  names.index = static_cast<std::uint32_t>(std::max(namesRow, 0));
-  table.rows.reserve(sheet.rows().size() + 1);
-  table.rows.push_back(std::move(names));
-  for (const sup03300::HeldRow& held : sheet.rows()) {
+
+  bool date1904() const override { return sheet_.date1904(); }
+  std::size_t size() const override { return sheet_.rows().size() + 1; }
+  SheetRow at(std::size_t i) const override {
+    if (i == 0) return names_;
+    const sup03300::HeldRow& held = sheet_.rows()[i - 1];
     SheetRow row;
     row.index = static_cast<std::uint32_t>(held.sheetRow - 1);
-    row.cells.reserve(kept.size());
-    for (const sup03300::Column column : kept) {
-      const workbook::Cell cell = sheet.cell(held, column);
+    row.cells.reserve(kept_.size());
+    for (const sup03300::Column column : kept_) {
+      const workbook::Cell cell = sheet_.cell(held, column);
       SheetCell c;
       c.kind = cell.kind;
       c.number = cell.number;
@@ -67,10 +70,22 @@ SheetTable tableOf(const sup03300::QuotationSheet& sheet) {
       c.dateFormat = cell.dateFormat;
       row.cells.push_back(std::move(c));
     }
-    table.rows.push_back(std::move(row));
+    return row;
   }
-  return table;
-}
+  bool holds(int sheetRowNumber) const override {
+    if (sheetRowNumber == static_cast<int>(names_.index) + 1) return true;
+    const auto& rows = sheet_.rows();
+    const auto found = std::lower_bound(rows.begin(), rows.end(), sheetRowNumber,
+                                        [](const sup03300::HeldRow& row, int wanted) { return row.sheetRow < wanted; });
+    return found != rows.end() && found->sheetRow == sheetRowNumber;
+  }
+  int columnCount() const override { return static_cast<int>(kept_.size()); }
+
+ private:
+  const sup03300::QuotationSheet& sheet_;
+  std::vector<sup03300::Column> kept_;
+  SheetRow names_;
+};
 
 bool markSet(const QString& marks, int position) { return marks.size() >= position && marks[position - 1] == u'1'; }
 
@@ -154,7 +169,7 @@ void checkWorkbook(FileCheckResult& result, const FileCheckParts& parts) {
     // full disk) is a line of its own, the problems stay.
     try {
       result.annotatedCopy = writeAnnotatedCopy(
-          result.file, parts.correctionsFolder, tableOf(*check.sheet), result.problems,
+          result.file, parts.correctionsFolder, HeldSheetRows(*check.sheet), result.problems,
           {QFileInfo(result.file).fileName(), QDateTime::currentDateTime(), check.rules.productRows});
     } catch (const sup::EInOutError& e) {
       result.copyFailure = e.message();

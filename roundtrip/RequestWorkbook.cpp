@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <array>
 
+#include "conversion/spreadsheet/QuotationSheet.h"
 #include "platform/files/XlsxOutput.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
@@ -38,12 +39,30 @@ enum Column : lxw_col_t {
   kAllColumns
 };
 
-const std::array<const char*, kColumnCount> kColumnNames{
-    "REGIAO",         "NOME_REGIAO", "VALIDADE_INI",   "VALIDADE_FIN", "COMPRADOR",
-    "NOME_COMPRADOR", "FORNECEDOR",  "PRODUTO",        "NOME_PROD",    "MARCA",
-    "NOME_MARCA",     "VRUN",        "OBS_FORNECEDOR", "FRETE",        "CONDICAO_PGTO"};
-const std::array<const char*, kAllColumns - kColumnCount> kRequestColumnNames{"PEDIDO", "PRAZO_RESPOSTA", "QUANTIDADE",
-                                                                              "UNIDADE", "COTADO"};
+// The columns the conversion reads are named by the conversion's own table, and stand in its
+// order; the request's deadline, quantity and unit are for the supplier to read and are named
+// here alone.
+using Read = sup03300::Column;
+static_assert(static_cast<int>(kRegion) == static_cast<int>(Read::Regiao) &&
+              static_cast<int>(kPaymentCondition) == static_cast<int>(Read::CondicaoPgto));
+
+const char* columnName(lxw_col_t c) {
+  const auto read = [](Read column) { return sup03300::kColumns[static_cast<std::size_t>(column)].name; };
+  switch (c) {
+    case kRequestNumber:
+      return read(Read::Pedido);
+    case kDeadline:
+      return "PRAZO_RESPOSTA";
+    case kQuantity:
+      return "QUANTIDADE";
+    case kUnit:
+      return "UNIDADE";
+    case kQuoted:
+      return read(Read::Cotado);
+    default:
+      return read(static_cast<Read>(c));
+  }
+}
 
 struct Formats {
   lxw_format* header;
@@ -105,7 +124,7 @@ void writeItems(lxw_worksheet* sheet, const Request& request, const Formats& f) 
   const lxw_col_t columns = stored ? kAllColumns : kColumnCount;
   std::array<qsizetype, kAllColumns> longest{};
   for (lxw_col_t c = 0; c < columns; ++c) {
-    const char* name = c < kColumnCount ? kColumnNames[c] : kRequestColumnNames[c - kColumnCount];
+    const char* name = columnName(c);
     sup::checked(worksheet_write_string(sheet, 0, c, name, f.header));
     longest[c] = static_cast<qsizetype>(std::char_traits<char>::length(name));
   }

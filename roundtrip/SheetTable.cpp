@@ -40,15 +40,16 @@ SheetCell SheetCell::ofNumber(double value) {
   return c;
 }
 
-int SheetTable::columnOf(const QString& name) const {
-  if (rows.empty()) return -1;
-  const std::vector<SheetCell>& names = rows.front().cells;
-  for (size_t c = 0; c < names.size(); ++c) {
-    if (names[c].kind == workbook::Cell::Kind::Text && names[c].text.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+int columnNamed(const SheetRow& names, const QString& name) {
+  for (size_t c = 0; c < names.cells.size(); ++c) {
+    const SheetCell& cell = names.cells[c];
+    if (cell.kind == workbook::Cell::Kind::Text && cell.text.trimmed().compare(name, Qt::CaseInsensitive) == 0)
       return static_cast<int>(c);
   }
   return -1;
 }
+
+int SheetTable::columnOf(const QString& name) const { return rows.empty() ? -1 : columnNamed(rows.front(), name); }
 
 SheetRow* SheetTable::rowAt(int sheetRowNumber) {
   // The rows are in sheet order: a search, so that placing every problem of a long sheet

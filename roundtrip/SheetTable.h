@@ -29,6 +29,24 @@ struct SheetRow {
   std::vector<SheetCell> cells;
 };
 
+/// The column (from 0) named so in a row of names, ignoring letter case and blanks around; -1
+/// if none.
+int columnNamed(const SheetRow& names, const QString& name);
+
+/// A sheet's rows handed out one at a time, in sheet order, the first the row of names: a
+/// copy of a long sheet is written from them without a second copy of its rows in memory.
+class SheetRows {
+ public:
+  virtual ~SheetRows() = default;
+  virtual bool date1904() const = 0;
+  virtual std::size_t size() const = 0;
+  virtual SheetRow at(std::size_t i) const = 0;
+  /// Whether the sheet row of that number (counted from 1) holds something.
+  virtual bool holds(int sheetRowNumber) const = 0;
+  /// One past the last column that holds a cell in any row.
+  virtual int columnCount() const = 0;
+};
+
 struct SheetTable {
   /// Rows that hold at least one cell, in sheet order; the first is the row of names.
   std::vector<SheetRow> rows;
@@ -41,6 +59,20 @@ struct SheetTable {
   const SheetRow* rowAt(int sheetRowNumber) const;
   /// One past the last column that holds a cell in any row.
   int columnCount() const;
+};
+
+/// A table's rows as SheetRows.
+class TableRows final : public SheetRows {
+ public:
+  explicit TableRows(const SheetTable& table) : table_(table) {}
+  bool date1904() const override { return table_.date1904; }
+  std::size_t size() const override { return table_.rows.size(); }
+  SheetRow at(std::size_t i) const override { return table_.rows[i]; }
+  bool holds(int sheetRowNumber) const override { return table_.rowAt(sheetRowNumber) != nullptr; }
+  int columnCount() const override { return table_.columnCount(); }
+
+ private:
+  const SheetTable& table_;
 };
 
 /// Reads the sheet of that name (ignoring letter case) of a .xlsx or .xls workbook, which

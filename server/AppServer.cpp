@@ -119,6 +119,9 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
     connection->query("SELECT 1");
     return true;
   };
+  metrics_ = std::make_unique<Metrics>(dispatcher_.methods());
+  http.metrics = [this] { return metricsText(); };
+  http.metricsWithoutToken = settings_.metricsWithoutToken;
   http.token = settings_.token;
   http.tlsCertificatePem = settings_.tlsCertificatePem;
   http.tlsKeyPem = settings_.tlsKeyPem;
@@ -139,10 +142,21 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   };
   http_ = std::make_unique<HttpServer>(
       http, [this](const std::string& body) { return dispatcher_.handle(body); }, std::move(rejections),
-      [this](const RequestSummary& summary, std::chrono::steady_clock::duration took) { log_.write(summary, took); });
+      [this](const RequestSummary& summary, std::chrono::steady_clock::duration took) {
+        log_.write(summary, took);
+        metrics_->record(summary, took);
+      });
 }
 
 AppServer::~AppServer() { stop(); }
+
+std::string AppServer::metricsText() const {
+  Metrics::Now now;
+  now.http = http_->load();
+  now.pool = pool_->state();
+  now.poolSize = pool_->size();
+  return metrics_->exposition(now);
+}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "server/HttpServer.h"
 #include "server/ImportService.h"
 #include "server/JsonRpc.h"
+#include "server/Metrics.h"
 #include "server/PurchaseOrderService.h"
 #include "server/QuotationMapService.h"
 #include "server/RequestLog.h"
@@ -34,6 +35,8 @@ class AppServer {
   void stop();
 
   RequestLog& log() { return log_; }
+  /// The text GET /metrics answers.
+  std::string metricsText() const;
   db::ConnectionPool& pool() { return *pool_; }
 
  private:
@@ -46,6 +49,7 @@ class AppServer {
   std::unique_ptr<RequestService> requests_;
   std::unique_ptr<PurchaseOrderService> orders_;
   rpc::Dispatcher dispatcher_;
+  std::unique_ptr<Metrics> metrics_;
   std::unique_ptr<HttpServer> http_;
 };
 

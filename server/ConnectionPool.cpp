@@ -36,6 +36,7 @@ ConnectionPool::Lease ConnectionPool::acquire() {
       connection.reset();  // closed by the server while idle: its slot makes a new one
       lock.lock();
       ++slots_;
+      ++lost_;
       continue;
     }
     --slots_;
@@ -46,6 +47,7 @@ ConnectionPool::Lease ConnectionPool::acquire() {
     } catch (...) {
       lock.lock();
       ++slots_;
+      ++connectFailures_;
       freed_.notify_one();
       throw;
     }
@@ -59,8 +61,9 @@ ConnectionPool::State ConnectionPool::state() {
     state.idle = idle_.size();
     state.leased = size_ - slots_ - idle_.size();
     state.waiting = waiting_;
+    state.connectFailures = connectFailures_;
+    state.lost = lost_;
   }
-  std::lock_guard lock(watchMutex_);
   state.interrupted = interrupted_;
   return state;
 }
@@ -68,15 +71,18 @@ ConnectionPool::State ConnectionPool::state() {
 void ConnectionPool::dropped() {
   std::lock_guard lock(mutex_);
   ++slots_;
+  ++lost_;
   freed_.notify_one();
 }
 
 void ConnectionPool::giveBack(std::unique_ptr<Connection> connection) {
   std::lock_guard lock(mutex_);
-  if (connection->healthy())
+  if (connection->healthy()) {
     idle_.push_back(std::move(connection));
-  else
+  } else {
     ++slots_;
+    ++lost_;
+  }
   freed_.notify_one();
 }
 

@@ -8,6 +8,7 @@
 // (its statement fails as a lost connection), so that a database that stopped answering
 // holds no worker for ever.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -73,10 +74,12 @@ class ConnectionPool {
 
   /// What the metrics and the readiness check tell of the pool.
   struct State {
-    size_t idle = 0;                // made and free
-    size_t leased = 0;              // held by a request
-    size_t waiting = 0;             // requests waiting for a connection
-    unsigned long interrupted = 0;  // leases cut by the watchdog since the start
+    size_t idle = 0;                    // made and free
+    size_t leased = 0;                  // held by a request
+    size_t waiting = 0;                 // requests waiting for a connection
+    unsigned long interrupted = 0;      // leases cut by the watchdog since the start
+    unsigned long connectFailures = 0;  // connections that could not be made
+    unsigned long lost = 0;             // connections found broken, in a lease or while idle
   };
   State state();
 
@@ -95,6 +98,8 @@ class ConnectionPool {
   std::vector<std::unique_ptr<Connection>> idle_;
   size_t slots_;  // connections that may still be made
   size_t waiting_ = 0;
+  unsigned long connectFailures_ = 0;
+  unsigned long lost_ = 0;
 
   // The leases' deadlines, for the watchdog. A connection is interrupted only while it is
   // still watched, under this lock: it cannot end meanwhile.
@@ -102,7 +107,7 @@ class ConnectionPool {
   std::mutex watchMutex_;
   std::condition_variable watchChanged_;
   std::map<Connection*, Clock::time_point> deadlines_;
-  unsigned long interrupted_ = 0;
+  std::atomic<unsigned long> interrupted_{0};  // read without the watchdog's lock
   bool stopWatching_ = false;
   std::thread watchdog_;
 };

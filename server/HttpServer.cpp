@@ -585,6 +585,13 @@ class Session : public std::enable_shared_from_this<Session> {
         return refuse(501, core_.rejections.badRequest("a transfer coding other than chunked"));
     }
     const std::string_view path = pathOf(header.target());
+    if (header.method() == http::verb::get && path == "/metrics" && core_.options.metrics && !hasBody()) {
+      summary_.method = "GET /metrics";
+      if (!core_.options.metricsWithoutToken && !core_.authorized(header))
+        return refuse(401, core_.rejections.unauthorized());
+      summary_.outcome = "ok";
+      return respond(200, core_.options.metrics(), "text/plain; version=0.0.4; charset=utf-8");
+    }
     // The balancer's and the supervisor's checks: no token, no body.
     if (header.method() == http::verb::get && (path == "/health" || path == "/ready") && !hasBody()) {
       if (path == "/health") {
@@ -689,11 +696,11 @@ class Session : public std::enable_shared_from_this<Session> {
     respond(status, std::move(body));
   }
 
-  void respond(int status, std::string body) {
+  void respond(int status, std::string body, const char* contentType = "application/json; charset=utf-8") {
     const bool keepAlive =
         !closeAfter_ && !core_.draining && parser_->is_header_done() && parser_->is_done() && parser_->keep_alive();
     auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-    if (!body.empty()) response->set(http::field::content_type, "application/json; charset=utf-8");
+    if (!body.empty()) response->set(http::field::content_type, contentType);
     if (status == 401) response->set(http::field::www_authenticate, "Bearer");
     if (status == 405) response->set(http::field::allow, "POST");
     if (status == 503) response->set(http::field::retry_after, "1");
@@ -1094,6 +1101,31 @@ void HttpServer::reload(const std::optional<std::string>& token, const std::stri
   std::lock_guard lock(core.credentialsMutex);
   core.tokenDigest = std::move(digest);
   core.tls = std::move(context);
+}
+
+HttpServer::Load HttpServer::load() const {
+  Load load;
+  if (!core_) return load;
+  Core& core = *core_;
+  load.bodyBytes = core.bodiesInFlight.load();
+  load.bodyBudget = options_.bodyBudgetBytes;
+  {
+    std::lock_guard lock(core.sessionsMutex);
+    load.connections = core.sessions.size();
+  }
+  {
+    std::lock_guard lock(core.waitingMutex);
+    load.waitingForBudget = core.waiting.size();
+  }
+  {
+    std::lock_guard lock(core.queueMutex);
+    load.waitingForWorker = core.queue.size() + core.lightQueue.size();
+  }
+  {
+    std::lock_guard lock(core.mutex);
+    load.running = std::max(0L, core.running - static_cast<long>(load.waitingForWorker));
+  }
+  return load;
 }
 
 bool HttpServer::requestStillConnected() {

@@ -89,6 +89,10 @@ struct HttpOptions {
   // GET /ready: whether the server can serve now (the database answers); run on a worker
   // that needs no database. Unset: ready whenever it runs.
   std::function<bool()> ready;
+  // GET /metrics: the text of the metrics (unset: no such route), with the token unless
+  // `metricsWithoutToken`.
+  std::function<std::string()> metrics;
+  bool metricsWithoutToken = false;
   std::optional<std::string> token;  // bearer token every request must carry
   std::string tlsCertificatePem;     // both set: HTTPS
   std::string tlsKeyPem;
@@ -119,6 +123,17 @@ class HttpServer {
   /// connections made from here on. Throws std::runtime_error, and changes nothing, when the
   /// certificate or key cannot serve or TLS would be turned on or off (that takes a restart).
   void reload(const std::optional<std::string>& token, const std::string& certificatePem, const std::string& keyPem);
+
+  /// What the HTTP side holds now, for the metrics. Zero before start.
+  struct Load {
+    size_t connections = 0;       // open client connections
+    size_t bodyBytes = 0;         // of the body budget held
+    size_t bodyBudget = 0;        // the budget
+    size_t waitingForBudget = 0;  // requests waiting for room in the budget, their bodies unread
+    size_t waitingForWorker = 0;  // requests read whole, waiting for a worker
+    long running = 0;             // requests a worker runs
+  };
+  Load load() const;
 
   /// For the handler, on its worker thread: whether the client of the request it runs still
   /// holds its connection open (false once the client has closed or reset it).

@@ -102,6 +102,13 @@ std::vector<std::string> Dispatcher::objects() const {
   return names;
 }
 
+std::vector<std::string> Dispatcher::methods() const {
+  std::vector<std::string> names;
+  for (const auto& [object, methods] : objects_)
+    for (const auto& [method, entry] : methods) names.push_back(object + "." + method);
+  return names;
+}
+
 std::string Dispatcher::errorBody(const json& id, int code, const std::string& message) {
   json body = {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
   return body.dump(-1, ' ', false, json::error_handler_t::replace);

@@ -55,6 +55,8 @@ class Dispatcher {
   void add(const std::string& object, const std::string& method, size_t arity, Method body);
   /// The names of the hosted server objects, as system.objects answers them.
   std::vector<std::string> objects() const;
+  /// Every hosted method as "<server object>.<method>", system.objects included.
+  std::vector<std::string> methods() const;
 
   HttpReply handle(const std::string& body) const;
   /// Whether the request in `body` may need the database: false only for a method known not

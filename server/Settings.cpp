@@ -49,6 +49,8 @@ const Key kKeys[] = {
     {"trusted_proxies", "server/trusted_proxies",
      "balancers in front, addresses or networks (10.0.0.0/8) between commas: not limited as one client, "
      "their X-Forwarded-For logged"},
+    {"metrics_without_token", "server/metrics_without_token",
+     "yes: GET /metrics answers without the token (default no: with a token set, the scraper sends it)"},
     {"log_file", "server/log_file", "append the log to this file, reopened on SIGHUP (default: standard error)"},
     {"port_file", "", "write the bound port to this file once listening (command line only)"},
 };
@@ -83,6 +85,14 @@ unsigned long long number(const std::string& key, const std::string& text, unsig
     throw SettingsError(key + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                         ", not \"" + text + "\"");
   return value;
+}
+
+bool yesOrNo(const std::string& key, const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "yes" || lower == "true" || lower == "on" || lower == "1") return true;
+  if (lower == "no" || lower == "false" || lower == "off" || lower == "0") return false;
+  throw SettingsError(key + " must be yes or no, not \"" + text + "\"");
 }
 
 // Whether a PostgreSQL location carries a password of its own (user:password@ or password=).
@@ -225,6 +235,7 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
     throw SettingsError("body_budget_bytes must be at least max_request_bytes");
   settings.shutdownGraceSeconds =
       static_cast<unsigned>(whole("shutdown_grace", 0, 3600, settings.shutdownGraceSeconds));
+  if (auto open = text("metrics_without_token")) settings.metricsWithoutToken = yesOrNo("metrics_without_token", *open);
   settings.portFile = text("port_file").value_or("");
   settings.logFile = text("log_file").value_or("");
   if (auto proxies = text("trusted_proxies")) {
@@ -316,6 +327,7 @@ std::string describeSettings(const Settings& settings) {
   for (const std::string& proxy : settings.trustedProxies) proxies += (proxies.empty() ? "" : ",") + proxy;
   line("trusted_proxies", proxies.empty() ? "none" : proxies);
   line("token", settings.token ? "set" : "none");
+  line("metrics_without_token", settings.metricsWithoutToken ? "yes" : "no");
   line("tls", settings.tlsCertificatePem.empty() ? "off" : "on (certificate and key read)");
   line("log_file", settings.logFile.empty() ? "standard error" : settings.logFile);
   line("database", db::describe(settings.database));

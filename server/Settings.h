@@ -43,6 +43,7 @@ struct Settings {
   std::string tlsKeyPem;
   std::string logFile;                      // empty: standard error
   std::vector<std::string> trustedProxies;  // addresses or networks of balancers in front
+  bool metricsWithoutToken = false;         // GET /metrics answers without the token
   std::string portFile;                     // written with the bound port once the server listens
   std::vector<std::string> warnings;        // for the log at start: settings that work but are unsafe
   std::vector<std::string> unknownKeys;     // group/key of the settings file that no setting reads

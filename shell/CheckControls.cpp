@@ -63,6 +63,8 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
   parts.correctionsFolder = roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder);
   parts.maxQuotationBytes = sup::clientSettings().maxRequestBytes;
 
+  // The check walks the list by position; the corrections it writes show after it.
+  const sup::TFileListBox::Hold hold(*flbArquivo);
   lstErro->clear();
   sup03300::RunResult result;
   result.started = QDateTime::currentDateTime();

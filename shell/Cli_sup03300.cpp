@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
+#include "import/result/ResultTexts.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
@@ -139,6 +141,17 @@ void TfrmImpPedCol::buildControls() {
   fcbTipo->setEnabled(false);
 
   drlDiretorio->setFileList(flbArquivo);
+  // Files that arrive in the folder (or leave it) show without the buyer asking; F5 reads
+  // the folder and its sub-folders again as well.
+  flbArquivo->setFollowsFolder(true);
+  connect(flbArquivo, &sup::TFileListBox::refreshed, drlDiretorio, &sup::TDirectoryListBox::Refresh);
+  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  refresh->setObjectName(QStringLiteral("actAtualizar"));
+  refresh->setContext(Qt::WidgetWithChildrenShortcut);
+  sup::connectGuarded(refresh, &QShortcut::activated, this, [this] {
+    flbArquivo->Refresh();
+    drlDiretorio->Refresh();
+  });
 
   panPedido = panel(client(), "panPedido", QRect(2, 281, 871, 39));
   lblImp = label(panPedido, "lblImp", QRect(6, 4, 104, 13), QStringLiteral("Importando o Arquivo:"));
@@ -149,6 +162,13 @@ void TfrmImpPedCol::buildControls() {
   prgStatus->setRange(0, 100);
   prgStatus->setValue(0);
   prgStatus->setTextVisible(false);
+  // In the free end of the caption's row, above the bar.
+  sbtCancela = new QPushButton(sup03300::texts::cancelCaption(), panPedido);
+  sbtCancela->setObjectName(QStringLiteral("sbtCancela"));
+  sbtCancela->setGeometry(793, 1, 74, 17);
+  sbtCancela->setToolTip(sup03300::texts::cancelHint());
+  sbtCancela->setFocusPolicy(Qt::NoFocus);
+  sup::connectGuarded(sbtCancela, &QPushButton::clicked, this, [this](bool) { sbtCancelaClick(sbtCancela); });
 
   panErro = panel(client(), "panErro", QRect(4, 211, 869, 65));
   Label1 = label(panErro, "Label1", QRect(0, 0, 869, 13), QStringLiteral("Arquivo(s) com erro (sem produto cotado)"));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "import/result/RunResult.h"
 #include "platform/helpers/StringList.h"
@@ -70,6 +71,9 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   QLabel* lblImp;
   QLabel* lblArquivo;
   QProgressBar* prgStatus;
+  /// On the progress panel, right of the file's caption: ends the run after the file under
+  /// way (Esc does the same).
+  QPushButton* sbtCancela;
   QFrame* panErro;
   QLabel* Label1;
   QListWidget* lstErro;
@@ -115,12 +119,16 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void showRunResult(const sup03300::RunResult& result);
   /// The last run's result as the headless front end reports it (a JSON document).
   Q_INVOKABLE QString runReportJson() const;
+  /// Whether the buyer cancelled the run under way ("Cancelar", Esc).
+  bool CancelRequested() const { return cancelRequested_; }
   /// The result window, once it was opened.
   sup03300::ResultWindow* resultWindow() const { return resultWindow_; }
 
  public slots:
   /// The Import button: imports every selected file (import/).
   virtual void sbtConfirmaClick(QObject* sender = nullptr);
+  /// "Cancelar" (and Esc) during a run: the file under way is finished, the rest are left.
+  virtual void sbtCancelaClick(QObject* sender = nullptr);
   virtual void drlDiretorioChange(QObject* sender = nullptr);
   virtual void edtDiretorioExit(QObject* sender = nullptr);
   virtual void FormActivate(QObject* sender = nullptr);
@@ -141,9 +149,13 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void createConversionComponents();  // conversion/spreadsheet/ConversionComponents.h
   void createResultControls();
   void createCheckControls();
+  /// While the service works: whether an input reaches its target (the cancel button); Esc
+  /// in the screen's window cancels.
+  bool cancelInput(QObject* target, QEvent* event);
 
   sup03300::RunResult runResult_;
   sup03300::ResultWindow* resultWindow_ = nullptr;
 
   bool firstActivation_ = false;
+  bool cancelRequested_ = false;
 };

@@ -1,11 +1,16 @@
 // The screen's handlers of the import and the conversion: thin adapters that hand the
 // screen's controls and components to the import run (import/) and the spreadsheet
 // conversion (conversion/spreadsheet), and the creation of their components.
+#include <QKeyEvent>
+
 #include "conversion/spreadsheet/ConversionComponents.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "import/ImportComponents.h"
 #include "import/ImportRun.h"
+#include "import/result/ResultTexts.h"
+#include "platform/net/WaitForWork.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/ui/Application.h"
 #include "shell/Cli_sup03300.h"
 
 namespace {
@@ -24,6 +29,7 @@ sup03300::ImportScreenView importView(TfrmImpPedCol& screen) {
           },
           [&screen] { screen.repaint(); },
           [&screen] { return screen.CloseRequested(); },
+          [&screen] { return screen.CancelRequested(); },
           screen.runUnderWay,
           [&screen](const sup03300::RunResult& result, bool show) { screen.keepRunResult(result, show); }};
 }
@@ -57,11 +63,37 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
   // A close during the run waits for the call under way, then breaks the run off before the
   // next file; the screen closes once the run's end step has run.
   BusyScope busy(*this);
+  cancelRequested_ = false;
+  sbtCancela->setEnabled(true);
+  sbtCancela->setText(sup03300::texts::cancelCaption());
+  // While the service works the screen takes no input but this button and Esc.
+  const sup::net::InputDuringWork cancel([this](QObject* target, QEvent* event) { return cancelInput(target, event); });
   sup03300::ImportScreenView view = importView(*this);
   sup03300::runImport(view, {[this](const QString& workbookPath) { return GeraArq_Cot(workbookPath); },
                              [this](const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {
                                EnviaArq_Cot(path, workbookPath, spreadsheetFlag);
                              }});
+}
+
+bool TfrmImpPedCol::cancelInput(QObject* target, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (!widget) return false;
+  if (widget == sbtCancela) return true;
+  // Esc anywhere in the host's window cancels; the key itself goes nowhere.
+  if (event->type() == QEvent::KeyPress && widget->window() == window()) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+      sup::guarded([this] { sbtCancelaClick(this); });
+    }
+  }
+  return false;
+}
+
+void TfrmImpPedCol::sbtCancelaClick(QObject*) {
+  if (!runUnderWay || cancelRequested_) return;
+  cancelRequested_ = true;
+  sbtCancela->setEnabled(false);
+  sbtCancela->setText(sup03300::texts::cancellingCaption());
 }
 
 void TfrmImpPedCol::EnviaArq_Cot(const QString& path, const QString& workbookPath, QString& spreadsheetFlag) {

@@ -1,5 +1,6 @@
 #include "conversion/writer/QuotationWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -37,7 +38,13 @@ void QuotationWriter::writeLine(const std::string& line) {
   }
 }
 
-std::string QuotationWriter::bytes(const QString& text) const { return toCp1252(text).toStdString(); }
+// A TAB is written as a blank: the file's fields stand by position, and a supplier's own
+// system that puts TABs in a cell must not give a file the import service refuses.
+std::string QuotationWriter::bytes(const QString& text) const {
+  std::string out = toCp1252(text).toStdString();
+  std::replace(out.begin(), out.end(), '\t', ' ');
+  return out;
+}
 
 template <typename Format>
 const std::string& QuotationWriter::cached(std::string_view pattern, std::uint64_t value, Format format) const {

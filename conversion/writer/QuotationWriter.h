@@ -10,9 +10,9 @@
 // checked (a full disk is a failure, never a short file). A failure, or destruction without
 // finish(), leaves nothing behind.
 //
-// Two things no value can do: break its line (a line break inside a value is written as one
-// blank) and hide a note line (a note with line breaks gives one note line per line of its
-// text, empty lines left out).
+// Two things no value can do: break its line (a line break or a TAB inside a value is written
+// as one blank) and hide a note line (a note with line breaks gives one note line per line of
+// its text, empty lines left out).
 
 #include <QByteArray>
 #include <QDate>

@@ -97,6 +97,17 @@ QString brokenOffText(const QString& message) {
 
 QString closedDuringRun() { return QStringLiteral("a tela foi fechada durante a importação."); }
 
+QString cancelledRun() {
+  return QStringLiteral(
+      "cancelada pelo usuário; o arquivo em andamento foi concluído e os seguintes não foram processados.");
+}
+QString cancelledBeforeFile() { return QStringLiteral("a importação foi cancelada antes deste arquivo."); }
+QString cancelCaption() { return QStringLiteral("Cancelar"); }
+QString cancelHint() {
+  return QStringLiteral("Encerra a importação depois do arquivo em andamento (Esc); os seguintes não são processados.");
+}
+QString cancellingCaption() { return QStringLiteral("Cancelando..."); }
+
 QString journalFailedText(const QString& path, const QString& reason) {
   return QStringLiteral("Não foi possível gravar o histórico de importações em %1: %2").arg(path, reason);
 }

@@ -32,6 +32,14 @@ QString brokenOffText(const QString& message);
 /// Why the files after a close of the screen were not processed.
 QString closedDuringRun();
 
+/// Why the run ended early when the buyer cancelled it, and why a file after it was left.
+QString cancelledRun();
+QString cancelledBeforeFile();
+/// The progress panel's button, its hint, and its caption once pressed.
+QString cancelCaption();
+QString cancelHint();
+QString cancellingCaption();
+
 /// The journal could not be written.
 QString journalFailedText(const QString& path, const QString& reason);
 

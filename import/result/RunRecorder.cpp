@@ -64,6 +64,13 @@ void RunRecorder::brokeOff(const QString& message) {
   }
 }
 
+void RunRecorder::cancelled(const QString& message, const QString& reason) {
+  brokeOff(message);
+  for (FileResult& file : result_.files) {
+    if (file.outcome == FileOutcome::NotProcessed) file.reason = reason;
+  }
+}
+
 RunResult RunRecorder::finish() {
   result_.finished = QDateTime::currentDateTime();
   for (FileResult& file : result_.files) {

@@ -35,6 +35,9 @@ class RunRecorder {
   /// An error broke the run off while the current file was processed (or before the first):
   /// the current file and every later one stay not processed.
   void brokeOff(const QString& message);
+  /// The buyer cancelled the run after the current file: the run is broken off with message,
+  /// and every file not processed says why (reason).
+  void cancelled(const QString& message, const QString& reason);
   /// Ends the run and gives its result.
   RunResult finish();
 

@@ -78,7 +78,8 @@ class XlsxOutput::PrivateFolder {
 XlsxOutput::XlsxOutput(const QString& targetPath, QString failureText, files::Existing existing)
     : XlsxOutput(files::Folder::holding(targetPath), targetPath, std::move(failureText), existing) {}
 
-XlsxOutput::XlsxOutput(files::Folder folder, const QString& targetPath, QString failureText, files::Existing existing)
+XlsxOutput::XlsxOutput(files::Folder folder, const QString& targetPath, QString failureText, files::Existing existing,
+                       XlsxRows rows)
     : target_(targetPath), failureText_(std::move(failureText)) {
   const QString shown = QDir::toNativeSeparators(target_);
   if (!folder.ok())
@@ -97,6 +98,7 @@ XlsxOutput::XlsxOutput(files::Folder folder, const QString& targetPath, QString 
   lxw_workbook_options options{};
   QByteArray scratchPath = scratch_->path();
   options.tmpdir = scratchPath.data();
+  options.constant_memory = rows == XlsxRows::InOrder ? LXW_TRUE : LXW_FALSE;
   workbook_ = workbook_new_opt(scratch_->workbookPath().constData(), &options);
   if (!workbook_) fail(userText("planilha.semMemoria"));
 }

@@ -34,6 +34,11 @@ inline constexpr qsizetype kCellTextLimit = 32767;
 /// cut whether it was cut.
 QString cellText(const QString& text, bool* cut = nullptr);
 
+/// How the rows of every sheet are written. In order, each row goes to the private folder when
+/// the next one starts, so the memory a workbook takes does not grow with its rows; a row written
+/// before the current one (or a range merged over several rows) is then refused.
+enum class XlsxRows { AnyOrder, InOrder };
+
 class XlsxOutput {
  public:
   /// Throws sup::EInOutError when the target's folder cannot take a new file, or when the
@@ -43,7 +48,7 @@ class XlsxOutput {
                       files::Existing existing = files::Existing::Keep);
   /// The same in a folder that is open already; the last part of targetPath is the name there.
   XlsxOutput(files::Folder folder, const QString& targetPath, QString failureText = userText("planilha.naoGravada"),
-             files::Existing existing = files::Existing::Keep);
+             files::Existing existing = files::Existing::Keep, XlsxRows rows = XlsxRows::AnyOrder);
   ~XlsxOutput();
   XlsxOutput(const XlsxOutput&) = delete;
   XlsxOutput& operator=(const XlsxOutput&) = delete;

@@ -10,7 +10,8 @@
 namespace sup::net {
 namespace {
 
-int waitDepth = 0;  // the application's thread only
+int waitDepth = 0;                     // the application's thread only
+InputDuringWork* liveInput = nullptr;  // the application's thread only
 
 bool onApplicationThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -18,7 +19,7 @@ bool onApplicationThread() {
 }
 
 /// Swallows every input event (mouse, keys, wheel, touch, tablet, context menu) of the
-/// application while it lives; everything else passes.
+/// application while it lives, but what the live input lets through; everything else passes.
 class UserInputDropped : public QObject {
  public:
   UserInputDropped() { QCoreApplication::instance()->installEventFilter(this); }
@@ -27,10 +28,20 @@ class UserInputDropped : public QObject {
   UserInputDropped& operator=(const UserInputDropped&) = delete;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override { return event->isInputEvent(); }
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (!event->isInputEvent()) return false;
+    return !(liveInput && liveInput->lets(target, event));
+  }
 };
 
 }  // namespace
+
+InputDuringWork::InputDuringWork(std::function<bool(QObject*, QEvent*)> lets)
+    : lets_(std::move(lets)), previous_(liveInput) {
+  liveInput = this;
+}
+
+InputDuringWork::~InputDuringWork() { liveInput = previous_; }
 
 bool isWaitingForWork() { return onApplicationThread() && waitDepth > 0; }
 

@@ -3,6 +3,9 @@
 
 #include <functional>
 
+class QEvent;
+class QObject;
+
 namespace sup::net {
 
 /// Runs work to its end and rethrows what it raised. On the thread of a running Qt application
@@ -16,6 +19,24 @@ void runWaitingForWork(const std::function<void()>& work);
 /// Whether runWaitingForWork is waiting on this thread now: code that runs from the local loop
 /// (a timer, a close from the window system) must not destroy what the work is using.
 bool isWaitingForWork();
+
+/// The input that stays live while work is waited for, for the object's lifetime: an input
+/// event that lets(target, event) is true for reaches its target (a run's "Cancelar" button);
+/// every other one is dropped as above. One at a time per thread; a later one stands in for an
+/// earlier one until it ends.
+class InputDuringWork {
+ public:
+  explicit InputDuringWork(std::function<bool(QObject* target, QEvent* event)> lets);
+  ~InputDuringWork();
+  InputDuringWork(const InputDuringWork&) = delete;
+  InputDuringWork& operator=(const InputDuringWork&) = delete;
+
+  bool lets(QObject* target, QEvent* event) const { return lets_(target, event); }
+
+ private:
+  std::function<bool(QObject*, QEvent*)> lets_;
+  InputDuringWork* previous_;
+};
 
 /// Delivers the events already queued, dropping every user input among them: the end of a run
 /// calls it so that clicks and keys made while it worked (without any event loop) are not

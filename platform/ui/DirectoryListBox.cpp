@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -56,6 +57,12 @@ bool TDirectoryListBox::setDirectory(const QString& path) {
   if (fileList_) fileList_->setDirectory(directory_);
   emit changed(directory_);
   return true;
+}
+
+void TDirectoryListBox::Refresh() {
+  const int scrolled = verticalScrollBar()->value();
+  rebuild();
+  verticalScrollBar()->setValue(scrolled);
 }
 
 void TDirectoryListBox::setFileList(TFileListBox* fileList) {

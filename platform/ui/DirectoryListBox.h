@@ -20,6 +20,9 @@ class TDirectoryListBox : public QTreeWidget {
   /// is not an existing folder is refused (returns false, nothing changes).
   bool setDirectory(const QString& path);
 
+  /// Reads the sub-folders of the current folder again.
+  void Refresh();
+
   /// The file list that shows the files of the current folder.
   void setFileList(TFileListBox* fileList);
 

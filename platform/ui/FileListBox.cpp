@@ -3,7 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QFileSystemWatcher>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/files/NativeNames.h"
@@ -24,7 +28,60 @@ void TFileListBox::setItemHeight(int height) {
 
 void TFileListBox::setDirectory(const QString& directory) {
   directory_ = directory;
+  watchDirectory();
   Update();
+}
+
+namespace {
+// Long enough for a copy of many files to be read once, short enough to feel immediate.
+constexpr int kRefreshDelayMs = 150;
+}  // namespace
+
+void TFileListBox::setFollowsFolder(bool follow) {
+  if (follow == FollowsFolder()) return;
+  if (!follow) {
+    delete watcher_;
+    watcher_ = nullptr;
+    return;
+  }
+  watcher_ = new QFileSystemWatcher(this);
+  if (!refreshTimer_) {
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setInterval(kRefreshDelayMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &TFileListBox::folderChanged);
+  }
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, refreshTimer_, qOverload<>(&QTimer::start));
+  watchDirectory();
+}
+
+void TFileListBox::watchDirectory() {
+  if (!watcher_) return;
+  const QStringList watched = watcher_->directories();
+  if (!watched.isEmpty()) watcher_->removePaths(watched);
+  // A folder that cannot be watched (gone, or past the system's limit of watches) is still
+  // read again by F5.
+  if (!directory_.isEmpty()) watcher_->addPath(directory_);
+}
+
+void TFileListBox::folderChanged() {
+  if (holds_ > 0) {
+    changedWhileHeld_ = true;
+    return;
+  }
+  // A folder removed and made again under the same name is watched anew.
+  if (watcher_ && watcher_->directories().isEmpty()) watchDirectory();
+  Refresh();
+  emit refreshed();
+}
+
+TFileListBox::Hold::Hold(TFileListBox& list) : list_(list) { ++list_.holds_; }
+
+TFileListBox::Hold::~Hold() {
+  if (--list_.holds_ == 0 && list_.changedWhileHeld_) {
+    list_.changedWhileHeld_ = false;
+    if (list_.refreshTimer_) list_.refreshTimer_->start();
+  }
 }
 
 void TFileListBox::setMask(const QString& mask) {
@@ -84,6 +141,21 @@ void TFileListBox::Update() {
     auto* item = new QListWidgetItem(entry.readable, this);
     item->setData(kNameRole, entry.name);
   }
+}
+
+void TFileListBox::Refresh() {
+  QSet<QString> chosen;
+  for (const QListWidgetItem* entry : selectedItems()) chosen.insert(entry->data(kNameRole).toString());
+  const QString current = currentItem() ? currentItem()->data(kNameRole).toString() : QString();
+  const int scrolled = verticalScrollBar()->value();
+  Update();
+  for (int i = 0; i < count(); ++i) {
+    QListWidgetItem* entry = item(i);
+    const QString name = entry->data(kNameRole).toString();
+    if (name == current) setCurrentItem(entry, QItemSelectionModel::NoUpdate);
+    entry->setSelected(chosen.contains(name));
+  }
+  verticalScrollBar()->setValue(scrolled);
 }
 
 QString TFileListBox::Items(int index) const {

@@ -125,6 +125,7 @@ TEST(Settings, RefusedWithAMessage) {
       {"certificate without key", {{"--database", "x", "--tls-certificate", "/c.pem"}, {}, ""}, "both"},
       {"settings file missing", {{"--database", "x", "--settings", "/nonexistent/a.ini"}, {}, ""}, "settings file"},
       {"stray argument", {{"--database", "x", "extra"}, {}, ""}, "unexpected argument"},
+      {"metrics neither yes nor no", {{"--database", "x", "--metrics-without-token", "maybe"}, {}, ""}, "yes or no"},
       // The command line is there for every user of the machine to read.
       {"a password in a database address on the command line",
        {{"--database", "postgresql://buyer:hunter2@db.local/compras"}, {}, ""},
@@ -170,7 +171,8 @@ TEST(Settings, CheckConfigNamesUnknownKeysAndTheValuesInForce) {
   const Settings settings =
       load({{},
             {{"SUP_APPSERVER_TOKEN", "t0k-secret"}},
-            "[server]\nwokers = 8\nworkers = 3\ntrusted_proxies = 10.0.0.0/8, 127.0.0.1\n[database]\n"
+            "[server]\nwokers = 8\nworkers = 3\ntrusted_proxies = 10.0.0.0/8, 127.0.0.1\nmetrics_without_token = Yes\n"
+            "[database]\n"
             "location = \"pg:host=db.local dbname=compras password=hunter2\"\n"},
            folder);
   EXPECT_EQ(settings.unknownKeys, std::vector<std::string>{"server/wokers"});
@@ -180,7 +182,7 @@ TEST(Settings, CheckConfigNamesUnknownKeysAndTheValuesInForce) {
   EXPECT_NE(warnings.find("holds the database password"), std::string::npos) << warnings;
   const std::string described = describeSettings(settings);
   for (const char* line : {"workers = 3\n", "trusted_proxies = 10.0.0.0/8,127.0.0.1\n", "token = set\n",
-                           "database_password = set\n", "database_timeout = 30\n"})
+                           "database_password = set\n", "database_timeout = 30\n", "metrics_without_token = yes\n"})
     EXPECT_NE(described.find(line), std::string::npos) << line << described;
   EXPECT_EQ(described.find("hunter2"), std::string::npos) << described;
   EXPECT_EQ(described.find("t0k-secret"), std::string::npos) << described;

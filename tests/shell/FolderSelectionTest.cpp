@@ -2,6 +2,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ScreenHarness.h"
 #include "platform/ui/DirectoryListBox.h"
@@ -53,6 +54,13 @@ class FolderSelection : public ::testing::Test {
     return names;
   }
 
+  QStringList selectedEntries() const {
+    QStringList names;
+    for (int i = 0; i < files->Count(); ++i)
+      if (files->Selected(i)) names << files->Items(i);
+    return names;
+  }
+
   ScreenModule module;
   QTemporaryDir start;
   QLineEdit* edit = nullptr;
@@ -98,6 +106,46 @@ TEST_F(FolderSelection, ChoosingAFolderInTheListWritesItIntoTheEdit) {
   module.settle();
   EXPECT_EQ(edit->text(), start.path() + QStringLiteral("/dados"));
   EXPECT_TRUE(entries().isEmpty());
+}
+
+// The file list follows its folder: a file that arrives shows, one that leaves goes, and what
+// the buyer selected stays selected.
+TEST_F(FolderSelection, TheFileListFollowsItsFolderAndKeepsTheSelection) {
+  touch(start.filePath(QStringLiteral("b.cot")));
+  touch(start.filePath(QStringLiteral("c.xlsx")));
+  files->Update();
+  for (int i = 0; i < files->Count(); ++i) files->setSelected(i, files->Items(i) != QLatin1String("b.cot"));
+  files->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+
+  touch(start.filePath(QStringLiteral("a.xls")));
+  touch(start.filePath(QStringLiteral("nota.txt")));  // no quotation, never listed
+  ASSERT_TRUE(QTest::qWaitFor([&] { return files->Count() == 4; }, 10000)) << entries().join(' ').toStdString();
+  EXPECT_EQ(entries(), (QStringList{"a.xls", "b.cot", "c.xlsx", "start.cot"}));
+  EXPECT_EQ(selectedEntries(), (QStringList{"c.xlsx", "start.cot"})) << "the new file is not selected";
+  EXPECT_EQ(files->Items(files->currentRow()), QStringLiteral("c.xlsx"));
+
+  ASSERT_TRUE(QFile::remove(start.filePath(QStringLiteral("start.cot"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return files->Count() == 3; }, 10000)) << entries().join(' ').toStdString();
+  EXPECT_EQ(entries(), (QStringList{"a.xls", "b.cot", "c.xlsx"}));
+  EXPECT_EQ(selectedEntries(), QStringList{"c.xlsx"});
+}
+
+TEST_F(FolderSelection, F5ReadsTheFolderAndItsSubFoldersAgain) {
+  files->setFollowsFolder(false);  // as on a share whose changes the system does not report
+  files->setSelected(0, true);
+  touch(start.filePath(QStringLiteral("novo.cot")));
+  QDir(start.path()).mkdir(QStringLiteral("recebidos"));
+  module.settle();
+  EXPECT_EQ(entries(), QStringList{"start.cot"});
+
+  // A shortcut acts in the active window, which the offscreen platform has only when told.
+  QApplication::setActiveWindow(files->window());
+  files->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(files, Qt::Key_F5);
+  EXPECT_EQ(entries(), (QStringList{"novo.cot", "start.cot"}));
+  EXPECT_EQ(selectedEntries(), QStringList{"start.cot"});
+  EXPECT_FALSE(folders->findItems(QStringLiteral("recebidos"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  files->setFollowsFolder(true);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "platform/workbook/common/DateFormat.h"
 #include "platform/workbook/xlsx/Limits.h"
-#include "platform/workbook/xlsx/XmlScanner.h"
+#include "platform/workbook/xlsx/Package.h"
 
 namespace workbook::xlsx {
 namespace {
@@ -95,7 +95,7 @@ std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& p
   const auto entry = package->find(relationshipsPartName(sourcePart));
   if (!entry) return relationships;
   PartStream stream(package, *entry, package->limits().maxSmallPartBytes);
-  XmlScanner scanner(stream, package->name(*entry), package->limits().maxXmlToken, stream.sizeHint());
+  XmlScanner scanner(stream, package->limits().maxXmlToken);
   while (scanner.next() != XmlScanner::Token::Eof) {
     if (scanner.token() != XmlScanner::Token::Start || scanner.name() != "Relationship") continue;
     if (const auto* mode = scanner.attribute("TargetMode"); mode && *mode == "External") continue;
@@ -111,7 +111,7 @@ std::vector<Relationship> readRelationships(const std::shared_ptr<ZipPackage>& p
 WorkbookPart readWorkbookPart(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry) {
   WorkbookPart workbook;
   PartStream stream(package, entry, package->limits().maxSmallPartBytes);
-  XmlScanner scanner(stream, package->name(entry), package->limits().maxXmlToken, stream.sizeHint());
+  XmlScanner scanner(stream, package->limits().maxXmlToken);
   while (scanner.next() != XmlScanner::Token::Eof) {
     if (scanner.token() != XmlScanner::Token::Start) continue;
     if (scanner.name() == "workbookPr") {
@@ -130,7 +130,7 @@ std::vector<bool> readDateStyles(const std::shared_ptr<ZipPackage>& package, std
   std::unordered_map<long long, std::string> codes;
   std::vector<long long> formatOfStyle;
   PartStream stream(package, entry, package->limits().maxSmallPartBytes);
-  XmlScanner scanner(stream, package->name(entry), package->limits().maxXmlToken, stream.sizeHint());
+  XmlScanner scanner(stream, package->limits().maxXmlToken);
   // Only the <xf> of <cellXfs> are cell formats; <cellStyleXfs> holds <xf> too.
   bool inCellFormats = false;
   while (scanner.next() != XmlScanner::Token::Eof) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workbook/xlsx/ZipPackage.h"
+#include "platform/workbook/xlsx/Package.h"
 
 namespace workbook::xlsx {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/xlsx/Package.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
-#include "platform/workbook/xlsx/XmlScanner.h"
 
 namespace workbook::xlsx {
 namespace {
@@ -36,13 +36,13 @@ bool appendStringItem(XmlScanner& scanner, std::string& out, std::size_t maxByte
   }
 }
 
-SharedStrings SharedStrings::read(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry) {
+SharedStrings SharedStrings::read(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry,
+                                  const Limits& limits) {
   SharedStrings table;
-  const Limits& limits = package->limits();
   // Offsets are 32-bit.
   const std::uint64_t maxBytes = std::min<std::uint64_t>(limits.maxSharedStringBytes, 0xFFFFFFFFULL);
   PartStream stream(package, entry, limits.maxStreamedPartBytes, PartUse::Streamed);
-  XmlScanner scanner(stream, package->name(entry), limits.maxXmlToken, stream.sizeHint());
+  XmlScanner scanner(stream, limits.maxXmlToken);
   while (scanner.next() != Token::Eof) {
     if (scanner.token() != Token::Start || scanner.name() != "si") continue;
     const std::size_t start = table.text_.size();

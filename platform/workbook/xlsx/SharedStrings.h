@@ -9,11 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workbook/xlsx/ZipPackage.h"
+#include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/xlsx/Package.h"
 
 namespace workbook::xlsx {
-
-class XmlScanner;
 
 /// After the start of a string item (<si> of the table, <is> of an inline string):
 /// appends the text of its <t> elements, directly in it or in its <r> runs, up to the
@@ -25,7 +24,7 @@ class SharedStrings {
  public:
   SharedStrings() = default;
   /// Reads the table; throws Error past the limits of the table's size.
-  static SharedStrings read(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry);
+  static SharedStrings read(const std::shared_ptr<ZipPackage>& package, std::uint64_t entry, const Limits& limits);
 
   std::size_t size() const { return spans_.size(); }
   std::string_view at(std::size_t index) const {

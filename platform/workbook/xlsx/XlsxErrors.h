@@ -1,5 +1,6 @@
 #pragma once
-// Every message that the .xlsx reader gives a buyer, in one place. Each function builds
+// Every message that the .xlsx reader gives a buyer, in one place: those of the zip package
+// and its XML come from package/PackageErrors.h with the kind ".xlsx". Each function builds
 // the workbook::Error to throw; texts are short Portuguese sentences.
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 
 namespace workbook::xlsx::errors {
 
+/// The kind of workbook the shared messages name.
+inline constexpr std::string_view kKind = ".xlsx";
+
 Error fileNotFound();
 Error fileNotReadable();
 Error notZip();
@@ -17,19 +21,9 @@ Error passwordProtected();
 Error truncated();
 Error damaged();         // the container cannot be read, no better detail
 Error binaryWorkbook();  // .xlsb
-Error tooManyParts(std::uint64_t limit);
-Error unsupportedCompression(std::string_view part);
 Error partMissing(std::string_view part);
-Error partDamaged(std::string_view part);
-Error partTooLarge(std::string_view part);
-Error zipBomb(std::string_view part);
-Error noDataInPart(std::string_view part);
 Error tooManyRows(std::uint64_t limit);
 Error tooManyCells(std::uint64_t limit);
-Error doctype(std::string_view part);
-Error badXml(std::string_view part, std::string_view what);
-Error unsupportedEncoding(std::string_view part);
-Error tokenTooLong(std::string_view part);
 Error sharedStringsTooLarge();
 Error rowTextTooLarge(std::uint32_t row);
 Error badCellReference(std::string_view reference);

@@ -45,10 +45,10 @@ CellType cellType(const std::string_view* t) {
 
 XlsxSheetReader::XlsxSheetReader(std::shared_ptr<const WorkbookState> state, std::uint64_t entry)
     : state_(std::move(state)),
-      stream_(state_->package, entry, state_->package->limits().maxStreamedPartBytes, PartUse::Streamed),
-      scanner_(stream_, state_->package->name(entry), state_->package->limits().maxXmlToken, stream_.sizeHint()),
-      maxRowText_(state_->package->limits().maxRowTextBytes),
-      maxCells_(state_->package->limits().maxCellsPerPass) {}
+      stream_(state_->package, entry, state_->limits.maxStreamedPartBytes, PartUse::Streamed),
+      scanner_(stream_, state_->limits.maxXmlToken),
+      maxRowText_(state_->limits.maxRowTextBytes),
+      maxCells_(state_->limits.maxCellsPerPass) {}
 
 void XlsxSheetReader::rewind() {
   stream_.restart();

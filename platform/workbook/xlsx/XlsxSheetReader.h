@@ -9,9 +9,8 @@
 
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/xlsx/Package.h"
 #include "platform/workbook/xlsx/SharedStrings.h"
-#include "platform/workbook/xlsx/XmlScanner.h"
-#include "platform/workbook/xlsx/ZipPackage.h"
 
 namespace workbook::xlsx {
 
@@ -19,6 +18,7 @@ namespace workbook::xlsx {
 /// are dates, and the date system.
 struct WorkbookState {
   std::shared_ptr<ZipPackage> package;
+  Limits limits;
   SharedStrings sharedStrings;
   std::vector<bool> dateStyles;
   bool date1904 = false;

@@ -8,10 +8,10 @@
 
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/common/MissingSheet.h"
+#include "platform/workbook/xlsx/Package.h"
 #include "platform/workbook/xlsx/PackageParts.h"
 #include "platform/workbook/xlsx/XlsxErrors.h"
 #include "platform/workbook/xlsx/XlsxSheetReader.h"
-#include "platform/workbook/xlsx/ZipPackage.h"
 
 namespace workbook {
 namespace {
@@ -36,7 +36,8 @@ std::string folderOf(std::string_view part) {
 
 class XlsxWorkbook final : public Workbook {
  public:
-  explicit XlsxWorkbook(std::shared_ptr<ZipPackage> package) : package_(std::move(package)) {
+  XlsxWorkbook(std::shared_ptr<ZipPackage> package, const Limits& limits)
+      : package_(std::move(package)), limits_(limits) {
     workbookPart_ = "xl/workbook.xml";
     for (const auto& r : readRelationships(package_, ""))
       if (hasType(r, "officeDocument")) {
@@ -96,9 +97,10 @@ class XlsxWorkbook final : public Workbook {
     if (!state_) {
       auto state = std::make_shared<WorkbookState>();
       state->package = package_;
+      state->limits = limits_;
       state->date1904 = date1904_;
       if (const auto entry = findPart("sharedStrings", "sharedStrings.xml"))
-        state->sharedStrings = SharedStrings::read(package_, *entry);
+        state->sharedStrings = SharedStrings::read(package_, *entry, limits_);
       if (const auto entry = findPart("styles", "styles.xml")) state->dateStyles = readDateStyles(package_, *entry);
       state_ = std::move(state);
     }
@@ -106,6 +108,7 @@ class XlsxWorkbook final : public Workbook {
   }
 
   std::shared_ptr<ZipPackage> package_;
+  Limits limits_;
   std::string workbookPart_;
   bool date1904_ = false;
   std::vector<Relationship> relationships_;
@@ -118,11 +121,11 @@ class XlsxWorkbook final : public Workbook {
 namespace xlsx {
 
 std::unique_ptr<Workbook> openMemory(std::string bytes, const Limits& limits) {
-  return std::make_unique<XlsxWorkbook>(ZipPackage::openMemory(std::move(bytes), limits));
+  return std::make_unique<XlsxWorkbook>(ZipPackage::openMemory(std::move(bytes), limits, errors::kKind), limits);
 }
 
 std::unique_ptr<Workbook> openFile(const std::string& path, const Limits& limits) {
-  return std::make_unique<XlsxWorkbook>(ZipPackage::openFile(path, limits));
+  return std::make_unique<XlsxWorkbook>(ZipPackage::openFile(path, limits, errors::kKind), limits);
 }
 
 }  // namespace xlsx

@@ -180,6 +180,25 @@ TEST(QuotationWriter, EncodesTextAndMendsLineBreaks) {
   EXPECT_EQ(lines[8], "OBS ");
 }
 
+// A supplier's system may put TABs in any cell; each is one blank, in every kind of field,
+// so that the line keeps its layout and the service takes the file.
+TEST(QuotationWriter, TabsBecomeBlanks) {
+  QByteArray bytes;
+  QuotationWriter w(bytes, FormatSettings::ptBR());
+  w.buyer(QStringLiteral("C\t1"), QStringLiteral("MARIA\tSOUZA"));
+  w.item({QStringLiteral("1"), QStringLiteral("A\tB"), QStringLiteral("1"), QStringLiteral("M\t"), 1, QDate(2024, 3, 1),
+          QDate(2024, 3, 31), 1});
+  w.note(QStringLiteral("ENTREGA\tEM 10 DIAS\r\n\tFRETE CIF"));
+  EXPECT_FALSE(bytes.contains('\t'));
+  const auto lines = linesOf(bytes);
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], "C 1" + blanks(9) + "MARIA SOUZA");
+  EXPECT_EQ(lines[1].size(), 156);
+  EXPECT_EQ(lines[1].mid(22, 3), "A B");
+  EXPECT_EQ(lines[2], "OBSENTREGA EM 10 DIAS");
+  EXPECT_EQ(lines[3], "OBS FRETE CIF");
+}
+
 TEST(QuotationWriter, NoProductRows) {
   QByteArray bytes;
   QuotationWriter w(bytes, FormatSettings::ptBR());

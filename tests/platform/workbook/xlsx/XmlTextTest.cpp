@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/workbook/xlsx/XmlScanner.h"
+#include "platform/workbook/xlsx/Package.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// A pull scanner for the XML of workbook parts, safe by construction: it knows no DTD
+// A pull scanner for the XML of workbook parts (.xlsx and .ods alike), safe by construction: it knows no DTD
 // (a DOCTYPE is refused before anything in it is read), expands only the five predefined
 // entities and character references (each one checked), bounds every token by
 // a maximum length, and reads its input in chunks so that a part of any size needs
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workbook/xlsx/ZipPackage.h"
+#include "platform/workbook/package/ZipPackage.h"
 
-namespace workbook::xlsx {
+namespace workbook::package {
 
 class XmlScanner {
  public:
@@ -29,8 +29,13 @@ class XmlScanner {
     bool prefixed = false;
   };
 
-  /// sizeHint: the expected size of the whole input, to start with a smaller buffer.
-  XmlScanner(ByteSource& source, std::string partName, std::size_t maxToken, std::uint64_t sizeHint = 0);
+  /// kind: the workbook's kind as messages name it (".xlsx"); sizeHint: the expected size of
+  /// the whole input, to start with a smaller buffer.
+  XmlScanner(ByteSource& source, std::string_view kind, std::string partName, std::size_t maxToken,
+             std::uint64_t sizeHint = 0);
+  /// A part of a package, with the package's kind, the part's name and its size hint.
+  XmlScanner(PartStream& stream, std::size_t maxToken)
+      : XmlScanner(stream, stream.kind(), stream.partName(), maxToken, stream.sizeHint()) {}
 
   /// Moves to the next token. Views given for the previous token become invalid.
   Token next();
@@ -77,6 +82,7 @@ class XmlScanner {
   void checkDeclaration(std::string_view declaration);
 
   ByteSource& source_;
+  std::string kind_;
   std::string partName_;
   std::unique_ptr<char[]> buffer_;
   std::size_t maxToken_;
@@ -107,4 +113,4 @@ void undoXstringEscapes(std::string& out, std::size_t from);
 /// Appends a code point in UTF-8.
 void appendUtf8(std::string& out, char32_t codePoint);
 
-}  // namespace workbook::xlsx
+}  // namespace workbook::package

@@ -1,6 +1,7 @@
 #pragma once
-// The zip container of a .xlsx workbook: its parts found by name, ignoring letter case,
-// and each part read as a stream of inflated bytes within the limits of Limits.h.
+// The zip container of a workbook (.xlsx, .ods): its parts found by name, ignoring letter
+// case, and each part read as a stream of inflated bytes within the limits of
+// PackageLimits.h. Its messages name the kind of workbook it was opened as.
 
 #include <zlib.h>
 
@@ -12,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/workbook/xlsx/Limits.h"
+#include "platform/workbook/package/PackageLimits.h"
 
 struct zip;
 struct zip_file;
 
-namespace workbook::xlsx {
+namespace workbook::package {
 
 /// Where a stream of bytes comes from; read returns 0 at its end.
 class ByteSource {
@@ -28,10 +29,12 @@ class ByteSource {
 
 class ZipPackage {
  public:
-  /// Opens the container; throws Error for what is not a readable .xlsx container
-  /// (not a zip, a password-protected compound file, truncated, too many entries).
-  static std::shared_ptr<ZipPackage> openFile(const std::string& path, const Limits& limits);
-  static std::shared_ptr<ZipPackage> openMemory(std::string bytes, const Limits& limits);
+  /// Opens the container; throws Error for what is not a readable zip container (not a zip,
+  /// a password-protected compound file, truncated, too many entries). kind: the workbook's
+  /// kind as its messages name it (".xlsx").
+  static std::shared_ptr<ZipPackage> openFile(const std::string& path, const PackageLimits& limits,
+                                              std::string_view kind);
+  static std::shared_ptr<ZipPackage> openMemory(std::string bytes, const PackageLimits& limits, std::string_view kind);
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;
   ZipPackage& operator=(const ZipPackage&) = delete;
@@ -40,21 +43,23 @@ class ZipPackage {
   /// ignoring ASCII letter case as Excel does.
   std::optional<std::uint64_t> find(std::string_view partName) const;
   const std::string& name(std::uint64_t entry) const { return names_[entry]; }
-  const Limits& limits() const { return limits_; }
+  const PackageLimits& limits() const { return limits_; }
+  const std::string& kind() const { return kind_; }
 
  private:
   friend class PartStream;
-  explicit ZipPackage(const Limits& limits) : limits_(limits) {}
+  ZipPackage(const PackageLimits& limits, std::string_view kind) : limits_(limits), kind_(kind) {}
   void open(zip* archive);
 
-  Limits limits_;
+  PackageLimits limits_;
+  std::string kind_;
   zip* archive_ = nullptr;
   std::string bytes_;  // the workbook itself when opened from memory
   std::vector<std::string> names_;
   std::unordered_map<std::string, std::uint64_t> byLowerName_;
 };
 
-/// How a part is read, which decides how a zip bomb is told from it (Limits.h).
+/// How a part is read, which decides how a zip bomb is told from it (PackageLimits.h).
 enum class PartUse {
   Held,      // read whole into memory: the inflate ratio counts
   Streamed,  // read piece by piece: the bytes inflated without data count
@@ -78,6 +83,7 @@ class PartStream final : public ByteSource {
   /// inflated so far.
   void gaveData() { producedAtData_ = produced_; }
   const std::string& partName() const { return package_->name(entry_); }
+  const std::string& kind() const { return package_->kind(); }
   /// What the zip directory says the part inflates to: a hint for buffer sizes, no more.
   std::uint64_t sizeHint() const { return sizeKnown_ ? declaredSize_ : 0; }
 
@@ -110,4 +116,4 @@ class PartStream final : public ByteSource {
   std::size_t rawCapacity_ = 0;
 };
 
-}  // namespace workbook::xlsx
+}  // namespace workbook::package

@@ -1,12 +1,11 @@
-#include "platform/workbook/xlsx/XmlScanner.h"
+#include "platform/workbook/package/XmlScanner.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/workbook/xlsx/Limits.h"
-#include "platform/workbook/xlsx/XlsxErrors.h"
+#include "platform/workbook/package/PackageErrors.h"
 
-namespace workbook::xlsx {
+namespace workbook::package {
 namespace {
 
 constexpr std::size_t kInitialBuffer = 512 * 1024;
@@ -68,14 +67,19 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-XmlScanner::XmlScanner(ByteSource& source, std::string partName, std::size_t maxToken, std::uint64_t sizeHint)
-    : source_(source), partName_(std::move(partName)), maxToken_(maxToken), maxBuffer_(maxToken + kInitialBuffer) {
+XmlScanner::XmlScanner(ByteSource& source, std::string_view kind, std::string partName, std::size_t maxToken,
+                       std::uint64_t sizeHint)
+    : source_(source),
+      kind_(kind),
+      partName_(std::move(partName)),
+      maxToken_(maxToken),
+      maxBuffer_(maxToken + kInitialBuffer) {
   capacity_ = sizeHint > 0 ? static_cast<std::size_t>(std::clamp<std::uint64_t>(sizeHint + 1, 4096, kInitialBuffer))
                            : kInitialBuffer;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
-void XmlScanner::fail(std::string_view what) const { throw errors::badXml(partName_, what); }
+void XmlScanner::fail(std::string_view what) const { throw errors::badXml(kind_, partName_, what); }
 
 void XmlScanner::reset() {
   pos_ = end_ = 0;
@@ -93,7 +97,7 @@ bool XmlScanner::fill() {
     pos_ = 0;
   }
   if (end_ == capacity_) {
-    if (capacity_ >= maxBuffer_) throw errors::tokenTooLong(partName_);
+    if (capacity_ >= maxBuffer_) throw errors::tokenTooLong(kind_, partName_);
     const std::size_t grown = std::min(capacity_ * 2, maxBuffer_);
     auto bigger = std::make_unique_for_overwrite<char[]>(grown);
     std::memcpy(bigger.get(), buffer_.get(), end_);
@@ -119,7 +123,7 @@ XmlScanner::Token XmlScanner::next() {
       pos_ += 3;
     } else if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF" ||
                (head.size() >= 2 && (head[0] == '\0' || head[1] == '\0'))) {
-      throw errors::unsupportedEncoding(partName_);
+      throw errors::unsupportedEncoding(kind_, partName_);
     }
   }
   for (;;) {
@@ -140,13 +144,13 @@ void XmlScanner::scanText() {
     const void* lt = std::memchr(from, '<', end_ - pos_ - searched);
     if (lt) {
       const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lt) - (buffer_.get() + pos_));
-      if (length > maxToken_) throw errors::tokenTooLong(partName_);
+      if (length > maxToken_) throw errors::tokenTooLong(kind_, partName_);
       text_ = std::string_view(buffer_.get() + pos_, length);
       pos_ += length;
       break;
     }
     searched = end_ - pos_;
-    if (searched > maxToken_) throw errors::tokenTooLong(partName_);
+    if (searched > maxToken_) throw errors::tokenTooLong(kind_, partName_);
     if (!fill()) {
       text_ = std::string_view(buffer_.get() + pos_, end_ - pos_);
       pos_ = end_;
@@ -162,11 +166,11 @@ std::size_t XmlScanner::findSequence(std::size_t from, std::string_view sequence
     const std::string_view window(buffer_.get() + pos_, end_ - pos_);
     const std::size_t at = window.find(sequence, from);
     if (at != std::string_view::npos) {
-      if (at > maxToken_) throw errors::tokenTooLong(partName_);
+      if (at > maxToken_) throw errors::tokenTooLong(kind_, partName_);
       return at;
     }
     if (window.size() >= sequence.size()) from = std::max(from, window.size() - sequence.size() + 1);
-    if (window.size() > maxToken_) throw errors::tokenTooLong(partName_);
+    if (window.size() > maxToken_) throw errors::tokenTooLong(kind_, partName_);
     if (!fill()) fail("fim inesperado");
   }
 }
@@ -184,10 +188,10 @@ void XmlScanner::scanMarkup() {
         break;
       }
       searched = end_ - pos_;
-      if (searched > maxToken_) throw errors::tokenTooLong(partName_);
+      if (searched > maxToken_) throw errors::tokenTooLong(kind_, partName_);
       if (!fill()) fail("fim inesperado");
     }
-    if (close > maxToken_) throw errors::tokenTooLong(partName_);
+    if (close > maxToken_) throw errors::tokenTooLong(kind_, partName_);
     parseEndTag(close);
     pos_ += close + 1;
     token_ = Token::End;
@@ -218,7 +222,7 @@ void XmlScanner::scanMarkup() {
       token_ = Token::Text;
       return;
     }
-    if (lowerAscii(head) == "<!doctype") throw errors::doctype(partName_);
+    if (lowerAscii(head) == "<!doctype") throw errors::doctype(kind_, partName_);
     fail("declaração desconhecida");
   }
   // A start tag: its end is the first '>' outside quoted attribute values.
@@ -240,7 +244,7 @@ void XmlScanner::scanMarkup() {
       }
       const char c = base[at];
       if (c == '>') {
-        if (at > maxToken_) throw errors::tokenTooLong(partName_);
+        if (at > maxToken_) throw errors::tokenTooLong(kind_, partName_);
         parseStartTag(at);
         pos_ += at + 1;
         token_ = Token::Start;
@@ -249,7 +253,7 @@ void XmlScanner::scanMarkup() {
       if (c == '"' || c == '\'') quote = c;
       ++at;
     }
-    if (available > maxToken_) throw errors::tokenTooLong(partName_);
+    if (available > maxToken_) throw errors::tokenTooLong(kind_, partName_);
     if (!fill()) fail("fim inesperado");
   }
 }
@@ -313,7 +317,7 @@ void XmlScanner::checkDeclaration(std::string_view declaration) {
   if (close == std::string_view::npos) return;
   const std::string encoding = lowerAscii(declaration.substr(i + 1, close - i - 1));
   if (encoding != "utf-8" && encoding != "utf8" && encoding != "us-ascii" && encoding != "ascii")
-    throw errors::unsupportedEncoding(partName_);
+    throw errors::unsupportedEncoding(kind_, partName_);
 }
 
 void XmlScanner::appendText(std::string& out) const {
@@ -465,4 +469,4 @@ void undoXstringEscapes(std::string& out, std::size_t from) {
   out.resize(w);
 }
 
-}  // namespace workbook::xlsx
+}  // namespace workbook::package
