@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,7 +254,10 @@ class CommitCuttingRelay {
     std::vector<Pair> pairs;
     std::vector<char> buffer(1 << 16);
     // The database's CommandComplete of a COMMIT: 'C', its length (11), the tag.
-    static const std::string kCommitDone("C\0\0\0\x0b" "COMMIT\0", 12);
+    static const std::string kCommitDone(
+        "C\0\0\0\x0b"
+        "COMMIT\0",
+        12);
     while (!stop_) {
       std::vector<pollfd> watched{{listener_, POLLIN, 0}};
       for (const Pair& p : pairs) {
