@@ -54,6 +54,13 @@ class ConnectionPool {
       pool->dropped();
       *this = pool->acquire();
     }
+    /// Drops the connection (it broke) without leasing another.
+    void discard() {
+      if (!pool_ || !connection_) return;
+      pool_->unwatch(connection_.get());
+      connection_.reset();
+      pool_->dropped();
+    }
     Connection& operator*() const { return *connection_; }
     Connection* operator->() const { return connection_.get(); }
 
@@ -71,6 +78,8 @@ class ConnectionPool {
   /// factory's error when the database cannot be reached.
   Lease acquire();
   size_t size() const { return size_; }
+  /// How long a lease may last before its connection is cut (zero: no limit).
+  std::chrono::milliseconds leaseLimit() const { return leaseLimit_; }
 
   /// What the metrics and the readiness check tell of the pool.
   struct State {

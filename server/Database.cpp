@@ -14,7 +14,14 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  connection_.script("COMMIT");
+  try {
+    connection_.script("COMMIT");
+  } catch (const Error& error) {
+    // The COMMIT may have reached the database server before the connection went.
+    if (error.kind() != Error::Kind::ConnectionLost) throw;
+    open_ = false;
+    throw Error(Error::Kind::CommitUnknown, error.what());
+  }
   open_ = false;
 }
 

@@ -18,10 +18,11 @@ namespace appserver::db {
 enum class Dialect { Sqlite, Postgres };
 
 /// A failed statement or connection. `kind` tells the callers that retry a transaction
-/// which failures are worth another attempt.
+/// which failures are worth another attempt. CommitUnknown: the connection was lost during
+/// COMMIT, so the transaction may or may not have been kept.
 class Error : public std::runtime_error {
  public:
-  enum class Kind { Other, UniqueViolation, Conflict, ConnectionLost };
+  enum class Kind { Other, UniqueViolation, Conflict, ConnectionLost, CommitUnknown };
   Error(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   Kind kind() const noexcept { return kind_; }
 
@@ -77,7 +78,8 @@ class Connection {
   virtual void beginWrite() = 0;
 };
 
-/// Commits on commit(), rolls back when left any other way.
+/// Commits on commit(), rolls back when left any other way. A connection lost during COMMIT
+/// fails with Error::Kind::CommitUnknown.
 class Transaction {
  public:
   explicit Transaction(Connection& connection) : connection_(connection) { connection_.beginWrite(); }

@@ -7,6 +7,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "server/QuotationReading.h"
+#include "server/Reconnecting.h"
 #include "server/Stamps.h"
 
 namespace appserver {
@@ -19,6 +20,11 @@ using db::Value;
 const char* const kDatabaseFailure = "O serviço de importação não conseguiu acessar o banco de dados. Tente novamente.";
 const char* const kDatabaseDown =
     "O banco de dados do serviço de importação está fora do ar. Tente novamente mais tarde.";
+// The connection went during the commit and the database did not answer again in time: the
+// quotation may be stored. Sent again, a stored text is found by its hash and kept once.
+const char* const kCommitUnknown =
+    "A conexão com o banco de dados caiu durante a gravação da cotação e não foi possível confirmar se ela foi "
+    "gravada. Importe-a de novo: uma cotação já gravada não é gravada outra vez.";
 const char* const kAbandoned = "A importação foi cancelada: o cliente desistiu de esperar a resposta.";
 const char* const kBadFlag = "Indicador de planilha inválido: deve ser S ou N.";
 constexpr int kAttempts = 8;
@@ -379,21 +385,11 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, s
 
 void ImportService::onConnection(const std::function<void(db::Connection&)>& work) {
   try {
-    auto connection = pool_.acquire();
-    for (bool renewed = false;; renewed = true) {
-      try {
-        work(*connection);
-        return;
-      } catch (const db::Error& error) {
-        // The connection broke on the way (a restarted database server, a lost network):
-        // once more from the start on a new one. A commit lost on the way is then found as
-        // the very same text stored already.
-        if (error.kind() != db::Error::Kind::ConnectionLost || renewed) throw;
-        connection.renew();
-      }
-    }
+    db::runReconnecting(pool_, db::retryBudget(pool_), work);
   } catch (const db::Error& error) {
-    throw ServiceError(error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown : kDatabaseFailure,
+    throw ServiceError(error.kind() == db::Error::Kind::CommitUnknown    ? kCommitUnknown
+                       : error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown
+                                                                         : kDatabaseFailure,
                        error.what());
   }
 }

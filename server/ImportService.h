@@ -57,8 +57,9 @@ class ImportService {
  private:
   void check(db::Connection& connection, const std::string& centralBranch, const Quotation& quotation,
              const std::string& flag, const std::string& bytes, ImportOutcome& outcome) const;
-  /// Runs `work` on a leased connection, once more on a new one when the connection broke
-  /// on the way (work must be safe to run again); a database failure becomes a ServiceError.
+  /// Runs `work` on a leased connection, again on a new one while the connection is lost, within
+  /// the request's deadline (see Reconnecting.h; work must be safe to run again); a database
+  /// failure becomes a ServiceError.
   void onConnection(const std::function<void(db::Connection&)>& work);
 
   db::ConnectionPool& pool_;

@@ -245,7 +245,10 @@ class PostgresConnection final : public Connection {
     std::string message = primary ? primary : PQerrorMessage(conn_);
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     Error::Kind kind = Error::Kind::Other;
-    if (PQstatus(conn_) != CONNECTION_OK)
+    // A server shutting down or starting (57P0x) or a connection exception (08xxx) ends
+    // the connection, even when libpq has not seen its end yet.
+    const bool goingAway = state && (std::strncmp(state, "57P0", 4) == 0 || std::strncmp(state, "08", 2) == 0);
+    if (PQstatus(conn_) != CONNECTION_OK || goingAway)
       kind = Error::Kind::ConnectionLost;
     else if (state && std::strcmp(state, "23505") == 0)
       kind = Error::Kind::UniqueViolation;

@@ -10,6 +10,7 @@
 
 #include "server/ImportService.h"
 #include "server/QuotationMapService.h"
+#include "server/Reconnecting.h"
 #include "server/Stamps.h"
 
 namespace appserver {
@@ -23,6 +24,10 @@ const char* const kDatabaseFailure =
     "O serviço de pedidos de cotação não conseguiu acessar o banco de dados. Tente novamente.";
 const char* const kDatabaseDown =
     "O banco de dados do serviço de pedidos de cotação está fora do ar. Tente novamente mais tarde.";
+// The connection went during the commit and the database did not answer again in time.
+const char* const kCommitUnknown =
+    "A conexão com o banco de dados caiu durante a gravação e não foi possível confirmar se ela foi feita. "
+    "Tente novamente: o que já foi gravado não é gravado outra vez.";
 constexpr int kAttempts = 8;
 constexpr size_t kAnswerWidth = 500;
 constexpr size_t kAddressWidth = 254;
@@ -72,23 +77,17 @@ simdjson::dom::array arrayField(simdjson::dom::object object, const char* name) 
   return value;
 }
 
-// Runs `work` on a leased connection, once more on a new one when the connection broke on
-// the way (every piece of work here is safe to run again); a database failure becomes a
-// ServiceError.
+// Runs `work` on a leased connection, again on a new one while the connection is lost, within
+// the request's deadline (every piece of work here is safe to run again: it looks for its key
+// first); a database failure becomes a ServiceError.
 template <typename Work>
 auto onConnection(db::ConnectionPool& pool, Work work) {
   try {
-    auto connection = pool.acquire();
-    for (bool renewed = false;; renewed = true) {
-      try {
-        return work(*connection);
-      } catch (const db::Error& error) {
-        if (error.kind() != db::Error::Kind::ConnectionLost || renewed) throw;
-        connection.renew();
-      }
-    }
+    return db::runReconnecting(pool, db::retryBudget(pool), work);
   } catch (const db::Error& error) {
-    throw ServiceError(error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown : kDatabaseFailure,
+    throw ServiceError(error.kind() == db::Error::Kind::CommitUnknown    ? kCommitUnknown
+                       : error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown
+                                                                         : kDatabaseFailure,
                        error.what());
   }
 }

@@ -4,27 +4,38 @@
 // server frozen (SIGSTOP, not down): the requests that need it are told so in bounded time,
 // the others are answered meanwhile.
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <regex>
 #include <thread>
 
+#include "server/Stamps.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 
 namespace appserver::test {
 namespace {
 
-void restartPostgres() {
+// `mode` is pg_ctl's: fast (the clients are told and disconnected) or immediate (the server
+// processes end at once, as in a crash, and the server recovers from its log at the start).
+void restartPostgres(const std::string& mode = "fast") {
   const std::string command =
-      std::string("bash ") + SUP_PGTEST_SCRIPT + " restart " + SUP_BINARY_DIR + "/pgtest > /dev/null";
+      std::string("bash ") + SUP_PGTEST_SCRIPT + " restart " + SUP_BINARY_DIR + "/pgtest " + mode + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -123,6 +134,243 @@ TEST(DatabaseRestart, AConnectionEndedInTheMiddleOfARequestIsMadeAnew) {
     EXPECT_TRUE(marks.empty()) << marks.front();
   }
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
+}
+
+// Imports run from many clients while the database server restarts, fast and then immediate:
+// a request whose connection was lost before its commit runs again once the database answers,
+// one whose commit was under way is found by its text's hash. Every answer is true: each
+// quotation answered as stored is there once, each failure stored nothing.
+TEST(DatabaseRestart, ImportsUnderLoadOutliveARestartEitherWay) {
+  constexpr unsigned kClients = 8;
+  TestDatabase database(Engine::Postgres, 20);
+  // The test run's server answers a commit before its log is written (synchronous_commit is
+  // off there, for speed), which an immediate stop may undo; a deployment's default writes it
+  // first, and so does this database.
+  database.connect()->script(
+      "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET synchronous_commit = on', current_database()); END $$");
+  InProcessServer server(testSettings(database.location(), kClients));
+
+  struct Answer {
+    std::string hash;
+    std::string failure;  // empty: stored
+  };
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::vector<Answer> answers;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> clients;
+  for (unsigned k = 0; k < kClients; ++k) {
+    clients.emplace_back([&, k] {
+      RpcClient client(server.url());
+      for (int n = 0; !done; ++n) {
+        const TestQuotation quotation = generatedQuotation(20, static_cast<int>(k) * 10000 + n);
+        Answer answer{sha256Hex(quotation.bytes()), {}};
+        try {
+          const nlohmann::json reply = client.importQuotation("0001", quotation.wire());
+          if (reply.contains("message"))
+            answer.failure = reply["message"].get<std::string>();
+          else if (!marksOf(reply).empty())
+            answer.failure = "rows " + reply.dump().substr(0, 200);
+        } catch (const std::exception& e) {
+          answer.failure = std::string("no answer: ") + e.what();
+        }
+        std::lock_guard lock(mutex);
+        answers.push_back(std::move(answer));
+        answered.notify_all();
+      }
+    });
+  }
+  // Some answers before each restart and after the last one.
+  auto awaitAnswers = [&](size_t more) {
+    std::unique_lock lock(mutex);
+    const size_t target = answers.size() + more;
+    return answered.wait_for(lock, std::chrono::seconds(120), [&] { return answers.size() >= target; });
+  };
+  EXPECT_TRUE(awaitAnswers(40));
+  restartPostgres("fast");
+  EXPECT_TRUE(awaitAnswers(40));
+  restartPostgres("immediate");
+  EXPECT_TRUE(awaitAnswers(40));
+  done = true;
+  for (auto& c : clients) c.join();
+
+  size_t stored = 0, failed = 0, unknown = 0;
+  for (const Answer& answer : answers) {
+    const long copies = database.number("SELECT COUNT(*) FROM COTACAOFORN WHERE DSHASHTEXTO = ?", {answer.hash});
+    if (answer.failure.empty()) {
+      ++stored;
+      EXPECT_EQ(copies, 1) << "answered as stored";
+    } else if (answer.failure.find("não foi possível confirmar") != std::string::npos) {
+      ++unknown;  // true either way; a second send finds it by its hash
+      EXPECT_LE(copies, 1) << answer.failure;
+    } else {
+      ++failed;
+      EXPECT_EQ(copies, 0) << "answered as failed, yet stored: " << answer.failure;
+    }
+  }
+  std::printf("%zu imports across the restarts: %zu stored, %zu failed, %zu of unknown outcome\n", answers.size(),
+              stored, failed, unknown);
+  // A restart takes a few seconds, well within the request's deadline: none is lost.
+  EXPECT_EQ(failed, 0u);
+  EXPECT_EQ(unknown, 0u);
+  EXPECT_EQ(database.strayRows(), 0);
+}
+
+// A TCP relay on 127.0.0.1 between the application server and the test run's PostgreSQL
+// server that ends a connection at the database's answer to a COMMIT, before the answer
+// passes: the transaction is kept, the application server only knows that its connection went
+// during COMMIT. It does so once, once armed; with `refuseAfterwards` it then ends every new
+// connection at once, as a database host that went away would.
+class CommitCuttingRelay {
+ public:
+  CommitCuttingRelay(int databasePort, bool refuseAfterwards)
+      : databasePort_(databasePort), refuseAfterwards_(refuseAfterwards) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("the relay cannot listen");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~CommitCuttingRelay() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  int cuts() const { return cuts_; }
+  void arm() { armed_ = true; }
+
+ private:
+  struct Pair {
+    int client, database;
+  };
+
+  void run() {
+    std::vector<Pair> pairs;
+    std::vector<char> buffer(1 << 16);
+    // The database's CommandComplete of a COMMIT: 'C', its length (11), the tag.
+    static const std::string kCommitDone(
+        "C\0\0\0\x0b"
+        "COMMIT\0",
+        12);
+    while (!stop_) {
+      std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+      for (const Pair& p : pairs) {
+        watched.push_back({p.client, POLLIN, 0});
+        watched.push_back({p.database, POLLIN, 0});
+      }
+      if (::poll(watched.data(), watched.size(), 50) <= 0) continue;
+      const size_t watchedPairs = pairs.size();
+      if (watched[0].revents & POLLIN) {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client >= 0 && cuts_ > 0 && refuseAfterwards_) {
+          ::close(client);
+        } else if (client >= 0) {
+          const int database = ::socket(AF_INET, SOCK_STREAM, 0);
+          sockaddr_in address{};
+          address.sin_family = AF_INET;
+          address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          address.sin_port = htons(static_cast<uint16_t>(databasePort_));
+          if (::connect(database, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            pairs.push_back({client, database});
+          } else {
+            ::close(client);
+            ::close(database);
+          }
+        }
+      }
+      std::vector<Pair> kept(pairs.begin() + static_cast<long>(watchedPairs), pairs.end());  // just accepted
+      for (size_t i = 0; i < watchedPairs; ++i) {
+        const Pair p = pairs[i];
+        bool open = true;
+        for (const bool fromDatabase : {false, true}) {
+          const pollfd& side = watched[1 + 2 * i + (fromDatabase ? 1 : 0)];
+          if (!open || !(side.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+          const ssize_t got = ::read(side.fd, buffer.data(), buffer.size());
+          if (got <= 0) {
+            open = false;
+            break;
+          }
+          const std::string_view bytes(buffer.data(), static_cast<size_t>(got));
+          if (fromDatabase && armed_ && cuts_ == 0 && bytes.find(kCommitDone) != std::string_view::npos) {
+            ++cuts_;
+            open = false;
+            break;
+          }
+          if (::send(fromDatabase ? p.client : p.database, bytes.data(), bytes.size(), MSG_NOSIGNAL) != got)
+            open = false;
+        }
+        if (open) {
+          kept.push_back(p);
+        } else {
+          ::close(p.client);
+          ::close(p.database);
+        }
+      }
+      pairs = std::move(kept);
+    }
+    for (const Pair& p : pairs) ::close(p.client), ::close(p.database);
+  }
+
+  int databasePort_;
+  bool refuseAfterwards_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> cuts_{0};
+  std::atomic<bool> armed_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The connection goes during COMMIT, after the database kept the quotation. When the database
+// answers again within the request's deadline, the import looks the quotation up by its
+// text's hash and answers it as stored; when it does not, the answer says that the outcome is
+// unknown, never that the database is out of service. Either way it is stored once; sent
+// again, it is found, not stored twice.
+TEST(DatabaseRestart, AConnectionLostDuringCommitIsAnsweredByWhatWasStored) {
+  struct Case {
+    const char* name;
+    bool databaseComesBack;
+  };
+  for (const Case c : {Case{"the database answers again", true}, Case{"the database stays away", false}}) {
+    SCOPED_TRACE(c.name);
+    TestDatabase database(Engine::Postgres, 5);
+    const std::smatch port = [&] {
+      std::smatch found;
+      static const std::regex portSetting("port=([0-9]+)");
+      if (!std::regex_search(database.location(), found, portSetting)) throw std::runtime_error("no port");
+      return found;
+    }();
+    CommitCuttingRelay relay(std::stoi(port[1].str()), !c.databaseComesBack);
+    const std::string throughRelay =
+        std::regex_replace(database.location(), std::regex("port=[0-9]+"), "port=" + std::to_string(relay.port()));
+    Settings settings = testSettings(throughRelay, 1);
+    settings.databaseTimeoutSeconds = 3;  // the request's deadline
+    InProcessServer server(settings);
+    relay.arm();
+    RpcClient client(server.url());
+    const TestQuotation quotation = generatedQuotation(5, 0);
+    const nlohmann::json answer = client.importQuotation("0001", quotation.wire());
+    EXPECT_EQ(relay.cuts(), 1);
+    const std::string copies = "SELECT COUNT(*) FROM COTACAOFORN WHERE DSHASHTEXTO = ?";
+    EXPECT_EQ(database.number(copies, {sha256Hex(quotation.bytes())}), 1);
+    if (c.databaseComesBack) {
+      EXPECT_TRUE(marksOf(answer).empty()) << answer.dump();
+      EXPECT_TRUE(marksOf(client.importQuotation("0001", quotation.wire())).empty());
+      EXPECT_EQ(database.number(copies, {sha256Hex(quotation.bytes())}), 1);
+      EXPECT_EQ(database.number("SELECT COUNT(*) FROM COTACAOFORN"), 1);
+      continue;
+    }
+    ASSERT_TRUE(answer.contains("message")) << answer.dump();
+    const std::string message = answer["message"].get<std::string>();
+    EXPECT_EQ(message.find("fora do ar"), std::string::npos) << message;
+    EXPECT_NE(message.find("não foi possível confirmar se ela foi gravada"), std::string::npos) << message;
+  }
 }
 
 // The test run's PostgreSQL server and every process of it stopped by SIGSTOP (by their

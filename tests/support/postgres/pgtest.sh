@@ -4,8 +4,11 @@
 #   pgtest.sh start STATE_DIR   initdb + start on 127.0.0.1 at a free port; writes the
 #                               port to STATE_DIR/port
 #   pgtest.sh stop STATE_DIR    stops the server and removes its folder
-#   pgtest.sh restart STATE_DIR stops the server (its clients are disconnected) and starts
-#                               it again on the same port, for the tests of reconnecting
+#   pgtest.sh restart STATE_DIR [fast|immediate]
+#                               stops the server (its clients are disconnected; immediate:
+#                               at once, as a crash would, recovering at the start) and
+#                               starts it again on the same port, for the tests of
+#                               reconnecting
 #
 # The server's folder is /tmp/sup-pgtest.XXXXXX (the user "postgres" must be able to
 # enter it; a build folder may not be). STATE_DIR/server names that folder and the folder's
@@ -19,6 +22,7 @@ set -euo pipefail
 
 action=${1:?start or stop}
 state=${2:?state folder}
+restart_mode=${3:-fast}
 bindir=${SUP_PG_BINDIR:-/usr/lib/postgresql/15/bin}
 
 as_server_user() {
@@ -108,12 +112,14 @@ restart() {
   state=$(cd "$state" && pwd)
   local dir
   dir=$(cat "$state/server")
-  as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 -s restart
+  [[ $restart_mode == fast || $restart_mode == immediate ]] ||
+    { echo "restart: fast or immediate, not $restart_mode" >&2; exit 2; }
+  as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m "$restart_mode" -w -t 60 -s restart
 }
 
 case $action in
   start) start ;;
   stop) stop ;;
   restart) restart ;;
-  *) echo "usage: $0 start|stop|restart STATE_DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|restart STATE_DIR [fast|immediate]" >&2; exit 2 ;;
 esac
