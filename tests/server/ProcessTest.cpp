@@ -262,32 +262,6 @@ TEST(Process, SigtermAnswersARequestOnAKeptAliveConnection) {
   EXPECT_EQ(server.wait(), 0) << server.errorOutput();
 }
 
-// A datagram socket of the test, named as a service manager names its own in NOTIFY_SOCKET.
-class NotifySocket {
- public:
-  explicit NotifySocket(const std::filesystem::path& path) : path_(path.string()) {
-    socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  }
-  ~NotifySocket() { ::close(socket_); }
-  const std::string& path() const { return path_; }
-  /// The next notice, or "" when none comes within 30 s.
-  std::string next() {
-    pollfd watched{socket_, POLLIN, 0};
-    if (::poll(&watched, 1, 30000) <= 0) return "";
-    char buffer[4096];
-    const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
-  }
-
- private:
-  std::string path_;
-  int socket_ = -1;
-};
-
 // Under a unit of Type=notify: ready once it listens, reloading and ready again on SIGHUP,
 // stopping on SIGTERM.
 TEST(Process, TellsTheServiceManagerHowItStands) {

@@ -11,12 +11,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QUuid>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -163,11 +165,11 @@ std::string InProcessServer::url() const { return "http://127.0.0.1:" + std::to_
 
 ServerProcess::ServerProcess(const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment,
-                             const std::vector<std::string>& launcher) {
-  const std::string server = std::string(SUP_BINARY_DIR) + "/bin/sup-appserver";
+                             const std::vector<std::string>& launcher, const std::string& program) {
+  const std::string server = program.empty() ? std::string(SUP_BINARY_DIR) + "/bin/sup-appserver" : program;
   std::vector<std::string> argv = launcher;
   argv.insert(argv.end(), {server, "--port", "0", "--port-file", (folder_.path() / "port").string()});
-  const std::string program = argv.front();
+  const std::string executable = argv.front();
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::string errors = (folder_.path() / "stderr").string();
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
@@ -188,7 +190,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments,
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     dup2(errorFile, 2);
-    execve(program.c_str(), rawArgs.data(), rawEnv.data());
+    execve(executable.c_str(), rawArgs.data(), rawEnv.data());
     _exit(127);
   }
   close(errorFile);
@@ -241,6 +243,25 @@ std::string ServerProcess::errorOutput() const {
 }
 
 nlohmann::json HttpAnswer::json() const { return nlohmann::json::parse(body); }
+
+NotifySocket::NotifySocket(const std::filesystem::path& path) : path_(path.string()) {
+  socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+  if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("cannot bind the notify socket " + path_);
+}
+
+NotifySocket::~NotifySocket() { ::close(socket_); }
+
+std::string NotifySocket::next() {
+  pollfd watched{socket_, POLLIN, 0};
+  if (::poll(&watched, 1, 30000) <= 0) return "";
+  char buffer[4096];
+  const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
 
 int openSocket(uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

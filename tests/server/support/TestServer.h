@@ -83,9 +83,9 @@ class InProcessServer {
 class ServerProcess {
  public:
   /// `launcher` comes before the program on its command line (setpriv ..., to run it as
-  /// another user).
+  /// another user); `program` is the server's executable (empty: the build tree's).
   ServerProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {},
-                const std::vector<std::string>& launcher = {});
+                const std::vector<std::string>& launcher = {}, const std::string& program = {});
   int pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_.path(); }
   ~ServerProcess();
@@ -102,6 +102,22 @@ class ServerProcess {
   int pid_ = -1;
   int status_ = -1;
   uint16_t port_ = 0;
+};
+
+/// A datagram socket of the test, named as a service manager names its own in NOTIFY_SOCKET.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::filesystem::path& path);
+  ~NotifySocket();
+  NotifySocket(const NotifySocket&) = delete;
+  NotifySocket& operator=(const NotifySocket&) = delete;
+  const std::string& path() const { return path_; }
+  /// The next notice, or "" when none comes within 30 s.
+  std::string next();
+
+ private:
+  std::string path_;
+  int socket_ = -1;
 };
 
 struct HttpAnswer {
