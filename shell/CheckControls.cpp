@@ -12,7 +12,6 @@
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
 #include "roundtrip/FileCheck.h"
 #include "roundtrip/RemoteCheck.h"
 #include "roundtrip/RoundTripTexts.h"
@@ -71,7 +70,6 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
   result.branch = sup::FiliProc();
   result.folder = flbArquivo->Directory();
   result.checkOnly = true;
-  QStringList copies;
   const int count = flbArquivo->Count();
   for (int i = 0; i < count; ++i) {
     if (!flbArquivo->Selected(i)) continue;
@@ -87,13 +85,12 @@ void TfrmImpPedCol::sbtVerificarClick(QObject*) {
     file.lines = roundtrip::problemLines(checked);
     file.time = QDateTime::currentDateTime();
     for (const QString& line : file.lines) lstErro->addItem(line);
-    if (!checked.annotatedCopy.isEmpty()) copies << QDir::toNativeSeparators(checked.annotatedCopy);
     result.files.push_back(std::move(file));
   }
   result.finished = QDateTime::currentDateTime();
 
-  QString summary = roundtrip::texts::kCheckDone().arg(sup03300::texts::countsText(result.counts()));
-  if (!copies.isEmpty()) summary += u'\n' + roundtrip::texts::kCheckCopies().arg(copies.join(QStringLiteral(", ")));
-  sup::messageSink().show(sup::TMsgDlgType::mtInformation, summary, sup::mbOK);
+  // The result window tells the counts and where the annotated copies went, for any number
+  // of files; each file's row names its copy.
   showRunResult(result);
+  sbtResultadoClick(this);
 }

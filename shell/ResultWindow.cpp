@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -10,12 +11,19 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "import/result/ResultExport.h"
 #include "import/result/ResultTexts.h"
+#include "platform/settings/ClientSettings.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/MessageSink.h"
+#include "platform/ui/NameElide.h"
 #include "platform/ui/ShownTextDelegate.h"
+#include "roundtrip/FileCheck.h"
+#include "roundtrip/RoundTripTexts.h"
 
 namespace sup03300 {
 namespace {
@@ -65,10 +73,13 @@ ResultWindow::ResultWindow(QWidget* parent)
       files_(new QTreeWidget(this)),
       copy_(new QPushButton(texts::copyAllCaption(), this)),
       csv_(new QPushButton(texts::saveCsvCaption(), this)),
-      text_(new QPushButton(texts::saveTextCaption(), this)) {
+      text_(new QPushButton(texts::saveTextCaption(), this)),
+      corrections_(new QPushButton(texts::openCorrectionsCaption(), this)),
+      names_(new sup::OwnPartDelegate(this)) {
   setObjectName(QStringLiteral("frmResultado"));
   setWindowTitle(texts::resultWindowTitle());
   setModal(false);
+  OpenFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 
   QFont countsFont = counts_->font();
   countsFont.setBold(true);
@@ -84,6 +95,8 @@ ResultWindow::ResultWindow(QWidget* parent)
   files_->setObjectName(QStringLiteral("trvArquivos"));
   // Its rows carry names and the service's messages as they came.
   files_->setItemDelegate(new sup::ShownTextDelegate(files_));
+  // Many names alike ("resposta-fornecedor-07-janeiro.xlsx") show the part that differs.
+  files_->setItemDelegateForColumn(0, names_);
   files_->setColumnCount(4);
   files_->setHeaderLabels({texts::fileColumn(), texts::kindColumn(), texts::outcomeColumn(), texts::detailColumn()});
   files_->setRootIsDecorated(true);
@@ -91,21 +104,27 @@ ResultWindow::ResultWindow(QWidget* parent)
   files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   files_->setTextElideMode(Qt::ElideMiddle);
   files_->header()->setStretchLastSection(true);
+  // The buyer widens a column by its edge; a double click there fits it to its texts.
+  files_->header()->setSectionResizeMode(QHeaderView::Interactive);
 
   auto* closeButton = new QPushButton(texts::closeCaption(), this);
   copy_->setObjectName(QStringLiteral("btnCopiar"));
   csv_->setObjectName(QStringLiteral("btnSalvarCsv"));
   text_->setObjectName(QStringLiteral("btnSalvarTexto"));
+  corrections_->setObjectName(QStringLiteral("btnAbrirCorrecoes"));
+  corrections_->setEnabled(false);
   closeButton->setObjectName(QStringLiteral("btnFechar"));
   connect(copy_, &QPushButton::clicked, this, [this] { copyAll(); });
   connect(csv_, &QPushButton::clicked, this, [this] { askAndSave(true); });
   connect(text_, &QPushButton::clicked, this, [this] { askAndSave(false); });
+  connect(corrections_, &QPushButton::clicked, this, [this] { openCorrections(); });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(copy_);
   buttons->addWidget(csv_);
   buttons->addWidget(text_);
+  buttons->addWidget(corrections_);
   buttons->addStretch(1);
   buttons->addWidget(closeButton);
 
@@ -120,16 +139,32 @@ ResultWindow::ResultWindow(QWidget* parent)
 void ResultWindow::setResult(const RunResult& result) {
   result_ = result;
   setWindowTitle(result.checkOnly ? texts::checkWindowTitle() : texts::resultWindowTitle());
-  counts_->setText(texts::countsText(result.counts()));
+  const QString counts = texts::countsText(result.counts());
+  correctionsFolder_ =
+      QDir(result.folder).filePath(roundtrip::correctionsFolderOf(sup::clientSettings().correctionsFolder));
+  const bool copies = std::any_of(result.files.begin(), result.files.end(), [](const FileResult& file) {
+    return file.outcome == FileOutcome::CheckedWithProblems && !file.newName.isEmpty();
+  });
+  QString told = result.checkOnly ? roundtrip::texts::kCheckDone().arg(counts) : counts;
+  if (result.checkOnly && copies) {
+    told += u'\n' + roundtrip::texts::kCheckCopies().arg(QDir::toNativeSeparators(correctionsFolder_));
+  }
+  counts_->setText(told);
+  corrections_->setEnabled(!result.folder.isEmpty() && QFileInfo(correctionsFolder_).isDir());
+  corrections_->setToolTip(QDir::toNativeSeparators(correctionsFolder_));
   break_->setText(result.brokenOff ? texts::brokenOffText(result.breakMessage) : QString());
   break_->setVisible(result.brokenOff);
 
   files_->clear();
+  QStringList names;
+  for (const FileResult& file : result.files) names << file.name;
+  names_->setNames(names);
   for (const FileResult& file : result.files) {
     auto* item = new QTreeWidgetItem(files_, {file.name, texts::kindText(file.kind),
                                               texts::outcomeText(file.outcome, file.kind), texts::outcomeDetail(file)});
     item->setIcon(0, outcomeIcon(style(), file.outcome));
     item->setToolTip(0, QDir(result.folder).filePath(file.name));
+    item->setToolTip(2, texts::outcomeText(file.outcome, file.kind));
     item->setToolTip(3, texts::outcomeDetail(file));
     for (const QString& line : file.lines) {
       auto* child = new QTreeWidgetItem(item);
@@ -141,11 +176,31 @@ void ResultWindow::setResult(const RunResult& result) {
   }
   files_->resizeColumnToContents(1);
   files_->resizeColumnToContents(2);
-  files_->setColumnWidth(0, 240);
+  fitNameColumn();
   const bool any = !result.files.empty();
   copy_->setEnabled(any);
   csv_->setEnabled(any);
   text_->setEnabled(any);
+}
+
+void ResultWindow::fitNameColumn() {
+  // Wide enough for the longest name, up to half the window: the outcome and its detail stay
+  // in sight, and the names cut keep their own part.
+  const QFontMetrics metrics(files_->font());
+  int widest = 0;
+  for (int i = 0; i < files_->topLevelItemCount(); ++i) {
+    widest = std::max(widest, metrics.horizontalAdvance(sup::shownText(files_->topLevelItem(i)->text(0))));
+  }
+  const int room = files_->indentation() + files_->iconSize().width() + 24;
+  constexpr int kNarrowest = 240;
+  files_->setColumnWidth(0, std::clamp(widest + room, kNarrowest, std::max(kNarrowest, width() / 2)));
+}
+
+void ResultWindow::openCorrections() {
+  if (!QFileInfo(correctionsFolder_).isDir() || !OpenFolder || !OpenFolder(correctionsFolder_)) {
+    sup::messageSink().show(sup::TMsgDlgType::mtWarning,
+                            texts::folderNotOpenedText(QDir::toNativeSeparators(correctionsFolder_)), sup::mbOK);
+  }
 }
 
 void ResultWindow::copyAll() const { QApplication::clipboard()->setText(resultText(result_)); }

@@ -3,12 +3,17 @@
 // top, each file's outcome and its error lines, and the ways to keep it (copy, CSV, text).
 
 #include <QDialog>
+#include <functional>
 
 #include "import/result/RunResult.h"
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+
+namespace sup {
+class OwnPartDelegate;
+}
 
 namespace sup03300 {
 
@@ -27,6 +32,15 @@ class ResultWindow : public QDialog {
   QPushButton* copyButton() const { return copy_; }
   QPushButton* csvButton() const { return csv_; }
   QPushButton* textButton() const { return text_; }
+  /// "Abrir pasta das correções": the folder of the annotated copies beside the run's folder;
+  /// enabled while that folder exists.
+  QPushButton* correctionsButton() const { return corrections_; }
+  /// The corrections folder of the result shown (whether it exists or not).
+  QString correctionsFolder() const { return correctionsFolder_; }
+
+  /// Opens a folder in the desktop's file manager; false when it could not. The desktop's
+  /// own by default.
+  std::function<bool(const QString& folder)> OpenFolder;
 
   /// Puts the result as text on the clipboard.
   Q_INVOKABLE void copyAll() const;
@@ -39,6 +53,8 @@ class ResultWindow : public QDialog {
 
  private:
   void askAndSave(bool csv);
+  void openCorrections();
+  void fitNameColumn();
 
   RunResult result_;
   QLabel* counts_;
@@ -47,6 +63,9 @@ class ResultWindow : public QDialog {
   QPushButton* copy_;
   QPushButton* csv_;
   QPushButton* text_;
+  QPushButton* corrections_;
+  sup::OwnPartDelegate* names_;
+  QString correctionsFolder_;
 };
 
 /// Writes bytes to path; shows an error message box when that fails.

@@ -120,6 +120,10 @@ QString copyAllCaption() { return QStringLiteral("Copiar tudo"); }
 QString saveCsvCaption() { return QStringLiteral("Salvar como CSV..."); }
 QString saveTextCaption() { return QStringLiteral("Salvar como texto..."); }
 QString closeCaption() { return QStringLiteral("Fechar"); }
+QString openCorrectionsCaption() { return QStringLiteral("Abrir pasta das correções"); }
+QString folderNotOpenedText(const QString& folder) {
+  return QStringLiteral("Não foi possível abrir a pasta %1; abra-a pelo gerenciador de arquivos.").arg(folder);
+}
 QString csvFilter() { return QStringLiteral("Planilha CSV (*.csv)"); }
 QString textFilter() { return QStringLiteral("Texto (*.txt)"); }
 QString fileColumn() { return QStringLiteral("Arquivo"); }

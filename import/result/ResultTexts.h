@@ -52,6 +52,9 @@ QString copyAllCaption();
 QString saveCsvCaption();
 QString saveTextCaption();
 QString closeCaption();
+QString openCorrectionsCaption();
+/// The desktop did not open the folder.
+QString folderNotOpenedText(const QString& folder);
 QString csvFilter();
 QString textFilter();
 QString fileColumn();

@@ -2,7 +2,12 @@
 // every problem of the selected workbook in the error list, the service's checking method
 // called with the rows that convert, nothing imported or renamed, the annotated copy beside.
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
 #include "roundtrip/SheetTable.h"
+#include "shell/ResultWindow.h"
 #include "tests/import/ImportScreen.h"
 #include "tests/roundtrip/CheckHarness.h"
 
@@ -54,12 +59,69 @@ TEST_F(ScreenCheck, ListsEveryProblemAndImportsNothing) {
   EXPECT_TRUE(exists(QStringLiteral("correcoes/cotacao.xlsx")));
   EXPECT_EQ(entries(), QStringList{QStringLiteral("cotacao.xlsx")});  // the copy is not in the list
 
-  bool told = false;
-  for (const sup::ShownMessage& m : sup::messageSink().shown()) {
-    told = told || (m.type == sup::TMsgDlgType::mtInformation &&
-                    m.text.startsWith(QStringLiteral("Verificação sem importar: 1 arquivo: 1 com problemas.")));
+  // The result window tells it, no message box.
+  EXPECT_TRUE(sup::messageSink().shown().isEmpty()) << sup::messageSink().shown().front().text.toStdString();
+  sup03300::ResultWindow* window = module.screen()->resultWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->countsLabel()->text().startsWith(
+      QStringLiteral("Verificação sem importar: 1 arquivo: 1 com problemas. Nada foi importado nem renomeado.")));
+}
+
+// Twenty-five answers of one supplier's template: the check tells the counts and the folder of
+// the copies in the result window (not a message box with every path), the names show the part
+// that tells them apart, every row has the whole of its texts as tooltips, and the corrections
+// folder opens from the window.
+TEST_F(ScreenCheck, ABigBatchReadsWellInTheResultWindow) {
+  roundtrip::SheetTable sheet = roundtrip_test::supplierSheet({{"1001234", "00012", 12.5}});
+  roundtrip_test::setCell(sheet, 2, "VRUN", SheetCell::ofText(QStringLiteral("doze")));
+  QStringList names;
+  for (int i = 1; i <= 25; ++i) {
+    names << QStringLiteral("resposta-fornecedor-%1-janeiro.xlsx").arg(i, 2, 10, QLatin1Char('0'));
+    roundtrip::writeSheetTable(pathOf(names.back()), sheet);
   }
-  EXPECT_TRUE(told);
+  server.answerAlways(kVerificar, Reply::errorRows({}));
+  select();
+  check();
+
+  EXPECT_TRUE(sup::messageSink().shown().isEmpty()) << sup::messageSink().shown().front().text.toStdString();
+  sup03300::ResultWindow* window = module.screen()->resultWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->isVisible());
+  const QString corrections = QDir(folder.path()).filePath(QStringLiteral("correcoes"));
+  EXPECT_EQ(
+      window->countsLabel()->text(),
+      QStringLiteral("Verificação sem importar: 25 arquivos: 25 com problemas. Nada foi importado nem renomeado.\n"
+                     "Cópias anotadas para os fornecedores: ") +
+          corrections);
+  EXPECT_EQ(window->correctionsFolder(), corrections);
+
+  QTreeWidget* rows = window->filesView();
+  ASSERT_EQ(rows->topLevelItemCount(), 25);
+  const QFontMetrics metrics(rows->font());
+  EXPECT_GE(rows->columnWidth(0), metrics.horizontalAdvance(names.back())) << "the name column fits the names";
+  for (int i = 0; i < rows->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = rows->topLevelItem(i);
+    EXPECT_EQ(row->toolTip(0), pathOf(names[i]));
+    EXPECT_FALSE(row->toolTip(3).isEmpty());
+    ASSERT_GT(row->childCount(), 0);
+    EXPECT_TRUE(row->child(0)->toolTip(0).startsWith(pathOf(names[i]))) << "the whole line";
+  }
+
+  QStringList opened;
+  window->OpenFolder = [&](const QString& f) {
+    opened << f;
+    return true;
+  };
+  ASSERT_TRUE(window->correctionsButton()->isEnabled());
+  window->correctionsButton()->click();
+  EXPECT_EQ(opened, QStringList{corrections});
+
+  window->OpenFolder = [](const QString&) { return false; };
+  window->correctionsButton()->click();
+  ASSERT_EQ(sup::messageSink().shown().size(), 1);
+  EXPECT_EQ(sup::messageSink().shown().front().type, sup::TMsgDlgType::mtWarning);
+  EXPECT_TRUE(sup::messageSink().shown().front().text.contains(corrections));
 }
 
 TEST_F(ScreenCheck, NothingSelected) {
