@@ -113,8 +113,8 @@ QString cellText(const RequestAnswers& answers, const LineAnswers& line, const Q
 
 QString requestTitle(const StoredRequest& request) {
   const RequestRecord& r = request.record;
-  return texts::kMapTitle().arg(QString::number(r.number), r.region + u' ' + r.regionName,
-                                r.buyer + u' ' + r.buyerName, shown(r.validFrom), shown(r.validTo), shown(r.deadline));
+  return texts::kMapTitle().arg(QString::number(r.number), r.region + u' ' + r.regionName, r.buyer + u' ' + r.buyerName,
+                                shown(r.validFrom), shown(r.validTo), shown(r.deadline));
 }
 
 QStringList answerReport(const StoredRequest& request, const RequestAnswers& answers) {

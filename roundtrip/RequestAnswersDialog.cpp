@@ -35,14 +35,14 @@ void showAnswers(const RequestAnswers& answers, QListWidget& suppliers, QTableWi
     lines.setItem(r, 1, new QTableWidgetItem(requestedText(l.line)));
     for (size_t s = 0; s < answers.suppliers.size(); ++s) {
       lines.setItem(r, static_cast<int>(s) + 2,
-                      new QTableWidgetItem(cellText(answers, l, answers.suppliers[s].supplier.code)));
+                    new QTableWidgetItem(cellText(answers, l, answers.suppliers[s].supplier.code)));
     }
   }
   lines.resizeColumnsToContents();
   summary.setText((answers.belowMinimum ? texts::kRequestBelowMinimum() : texts::kRequestAnswers())
-                        .arg(answers.answered)
-                        .arg(answers.suppliers.size())
-                        .arg(answers.minimum));
+                      .arg(answers.answered)
+                      .arg(answers.suppliers.size())
+                      .arg(answers.minimum));
 }
 
 RequestAnswersDialog::RequestAnswersDialog(RequestCatalogue catalogue, QWidget* parent)

@@ -93,7 +93,8 @@ QString productDetail(const QuotationMap& map, size_t rowIndex, const sup::Forma
   if (!row.requested.isEmpty()) {
     html += line(QStringLiteral("Pedido de cotação nº %1").arg(map.request), escaped(row.requested));
     if (!row.shortfall.isEmpty())
-      html += line(QString(), QStringLiteral("<b style='color:#b03a00'>") + escaped(row.shortfall) + QStringLiteral("</b>"));
+      html += line(QString(),
+                   QStringLiteral("<b style='color:#b03a00'>") + escaped(row.shortfall) + QStringLiteral("</b>"));
   }
   int place = 1;
   for (const auto& [equivalent, c] : ranked) {

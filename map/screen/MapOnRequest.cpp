@@ -64,10 +64,10 @@ void TfrmMapaCotacao::fillRequests() {
   cbxPedido->clear();
   cbxPedido->addItem(msgPadrao->Msg(QStringLiteral("PedidoNenhum")), qlonglong{0});
   for (const roundtrip::RequestSummary& r : listed) {
-    cbxPedido->addItem(roundtrip::texts::kAnswersEntry().arg(r.number).arg(
-                           r.region, r.buyer,
-                           QDate::fromString(r.deadline, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))),
-                       static_cast<qlonglong>(r.number));
+    cbxPedido->addItem(
+        roundtrip::texts::kAnswersEntry().arg(r.number).arg(
+            r.region, r.buyer, QDate::fromString(r.deadline, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))),
+        static_cast<qlonglong>(r.number));
   }
   const int index = cbxPedido->findData(static_cast<qlonglong>(shown));
   cbxPedido->setCurrentIndex(std::max(index, 0));
@@ -142,9 +142,15 @@ QuotationMap TfrmMapaCotacao::onRequest(QuotationMap map) const {
   for (const roundtrip::SupplierAnswer& a : requestAnswers_.suppliers)
     if (a.quotation) shown.quotations.push_back(a.quotation);
   for (const roundtrip::LineAnswers& l : requestAnswers_.lines) {
-    RequestedRow row{l.line.product, l.line.brand, l.line.productName, l.line.brandName,
-                     roundtrip::requestedText(l.line), QString(), {}};
-    if (l.belowMinimum) row.shortfall = roundtrip::texts::kLineBelowMinimum().arg(l.quotations).arg(requestAnswers_.minimum);
+    RequestedRow row{l.line.product,
+                     l.line.brand,
+                     l.line.productName,
+                     l.line.brandName,
+                     roundtrip::requestedText(l.line),
+                     QString(),
+                     {}};
+    if (l.belowMinimum)
+      row.shortfall = roundtrip::texts::kLineBelowMinimum().arg(l.quotations).arg(requestAnswers_.minimum);
     for (const roundtrip::SupplierAnswer& a : requestAnswers_.suppliers)
       if (a.quotation) row.absentBySupplier[a.supplier.code] = roundtrip::cellText(requestAnswers_, l, a.supplier.code);
     shown.rows.push_back(std::move(row));
