@@ -53,13 +53,17 @@ QString offerDetail(const QuotationMap& map, size_t rowIndex, size_t quotation, 
   const QString remark = texts::scheduleRemark(q, settings);
   html +=
       line(QStringLiteral("Condição"),
-           escaped(texts::conditions(q, settings)) +
+           escaped(texts::conditions(q, settings)) + QStringLiteral(" <i style='color:#5b6b7f'>(") +
+               escaped(texts::conditionSource(q)) + QStringLiteral(")</i>") +
                (remark.isEmpty() ? QString() : QStringLiteral("<br><i>") + escaped(remark) + QStringLiteral("</i>")));
   html += line(QStringLiteral("Forma de pagamento"), escaped(q.paymentForm + QStringLiteral(" ") + q.paymentFormName));
   const QString freight = escaped(texts::freightName(q.freight));
-  html += line(QStringLiteral("Frete"), q.freightPaidByBuyer() ? QStringLiteral("<b style='color:#b34a00'>") + freight +
-                                                                     QStringLiteral(" — não está no preço</b>")
-                                                               : freight);
+  html += line(QStringLiteral("Frete"),
+               (q.freightPaidByBuyer()
+                    ? QStringLiteral("<b style='color:#b34a00'>") + freight + QStringLiteral(" — não está no preço</b>")
+                    : freight) +
+                   QStringLiteral(" <i style='color:#5b6b7f'>(") + escaped(texts::freightSource(q)) +
+                   QStringLiteral(")</i>"));
   html += line(QStringLiteral("Validade da cotação"),
                escaped(texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings)));
   html += line(QStringLiteral("Comprador"), escaped(q.buyer));

@@ -28,6 +28,10 @@ struct QuotationColumn {
   Schedule schedule;  // for the map's date
   QStringList notes;
   QString spreadsheetFlag, sha256, importedAt;
+  /// Whether the freight and the payment condition priced are the ones the supplier's answer
+  /// gave ("condição da resposta") or its register's ("condição do cadastro"),
+  /// docs/quotation-map.md.
+  bool freightFromAnswer = true, conditionFromAnswer = true;
 
   /// The name the map shows: the trade name, else the company name, else the code.
   QString displayName() const;
