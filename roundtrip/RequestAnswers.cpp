@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
+#include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
@@ -69,6 +71,14 @@ RequestAnswers answersOf(const StoredRequest& request, QDate today, int minimum,
   return out;
 }
 
+RequestAnswers answersToday(const StoredRequest& request, const RequestCatalogue& catalogue) {
+  std::map<QString, std::vector<RecordLine>> quotedBy;
+  for (const QString& supplier : request.record.suppliers) quotedBy[supplier] = catalogue.linesQuotedBy({supplier});
+  return answersOf(request, QDate::currentDate(), sup::clientSettings().minimumQuotations, quotedBy);
+}
+
+QString requestedText(const RecordLine& line) { return QString(line.quantity).replace(u'.', u',') + u' ' + line.unit; }
+
 QString stateText(const SupplierAnswer& a) {
   switch (a.state) {
     case SupplierAnswer::State::Answered:
@@ -101,12 +111,15 @@ QString cellText(const RequestAnswers& answers, const LineAnswers& line, const Q
   return QStringLiteral("—");
 }
 
-QStringList answerReport(const StoredRequest& request, const RequestAnswers& answers) {
+QString requestTitle(const StoredRequest& request) {
   const RequestRecord& r = request.record;
+  return texts::kMapTitle().arg(QString::number(r.number), r.region + u' ' + r.regionName, r.buyer + u' ' + r.buyerName,
+                                shown(r.validFrom), shown(r.validTo), shown(r.deadline));
+}
+
+QStringList answerReport(const StoredRequest& request, const RequestAnswers& answers) {
   QStringList lines;
-  lines << texts::kMapTitle().arg(QString::number(r.number), r.region + u' ' + r.regionName,
-                                  r.buyer + u' ' + r.buyerName, shown(r.validFrom), shown(r.validTo),
-                                  shown(r.deadline));
+  lines << requestTitle(request);
   for (const SupplierAnswer& a : answers.suppliers) {
     lines << QStringLiteral("  %1 %2: %3").arg(a.supplier.code, a.supplier.companyName, stateText(a));
   }

@@ -15,6 +15,8 @@
 
 namespace roundtrip {
 
+class RequestCatalogue;
+
 /// The quotations a line needs when the settings give no other number ([requests]
 /// minimumQuotations): three, the usual rule of purchasing.
 inline constexpr int kDefaultMinimumQuotations = 3;
@@ -51,11 +53,22 @@ struct RequestAnswers {
 RequestAnswers answersOf(const StoredRequest& request, QDate today, int minimum,
                          const std::map<QString, std::vector<RecordLine>>& quotedBy = {});
 
+/// The answers of `request` today, against the minimum of the settings ([requests]
+/// minimumQuotations), each supplier asked for the lines it is qualified for in `catalogue`:
+/// what the answers window, `sup-headless compare --request` and the map on a request show.
+RequestAnswers answersToday(const StoredRequest& request, const RequestCatalogue& catalogue);
+
+/// A line's quantity asked and its unit ("2,5 KG").
+QString requestedText(const RecordLine& line);
+
 /// A supplier's state in words ("respondido em 15/02/2024 (cotação 5)", "sem resposta", ...).
 QString stateText(const SupplierAnswer& answer);
 /// A line's cell for a supplier: the price in the workstation's format, "não cotado",
 /// "sem resposta" or "—" (not asked).
 QString cellText(const RequestAnswers& answers, const LineAnswers& line, const QString& supplier);
+
+/// The request in one line: its number, region, buyer, validity and deadline.
+QString requestTitle(const StoredRequest& request);
 
 /// The request's map as lines the buyer reads: the request, each supplier, each line with its
 /// quotations, the warnings below the minimum and the count of answers.

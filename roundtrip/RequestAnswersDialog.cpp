@@ -12,6 +12,41 @@
 
 namespace roundtrip {
 
+void showAnswers(const RequestAnswers& answers, QListWidget& suppliers, QTableWidget& lines, QLabel& summary) {
+  suppliers.clear();
+  for (const SupplierAnswer& a : answers.suppliers)
+    suppliers.addItem(QStringLiteral("%1 %2: %3").arg(a.supplier.code, a.supplier.companyName, stateText(a)));
+
+  QStringList headers{texts::kDialogLineProduct(), texts::kDialogLineQuantity()};
+  for (const SupplierAnswer& a : answers.suppliers) headers << a.supplier.code;
+  lines.clear();
+  lines.setColumnCount(static_cast<int>(headers.size()));
+  lines.setHorizontalHeaderLabels(headers);
+  lines.setRowCount(static_cast<int>(answers.lines.size()));
+  for (int r = 0; r < lines.rowCount(); ++r) {
+    const LineAnswers& l = answers.lines[static_cast<size_t>(r)];
+    auto* product = new QTableWidgetItem(
+        QStringLiteral("%1 %2 / %3 %4").arg(l.line.product, l.line.productName, l.line.brand, l.line.brandName));
+    if (l.belowMinimum) {
+      product->setToolTip(texts::kLineBelowMinimum()
+                              .arg(sup::countText(l.quotations, "contagem.cotacao", "contagem.cotacoes"))
+                              .arg(answers.minimum));
+      product->setForeground(QColor(0xB0, 0x3A, 0x00));
+    }
+    lines.setItem(r, 0, product);
+    lines.setItem(r, 1, new QTableWidgetItem(requestedText(l.line)));
+    for (size_t s = 0; s < answers.suppliers.size(); ++s) {
+      lines.setItem(r, static_cast<int>(s) + 2,
+                    new QTableWidgetItem(cellText(answers, l, answers.suppliers[s].supplier.code)));
+    }
+  }
+  lines.resizeColumnsToContents();
+  summary.setText((answers.belowMinimum ? texts::kRequestBelowMinimum() : texts::kRequestAnswers())
+                      .arg(answers.answered)
+                      .arg(answers.suppliers.size())
+                      .arg(answers.minimum));
+}
+
 RequestAnswersDialog::RequestAnswersDialog(RequestCatalogue catalogue, QWidget* parent)
     : QDialog(parent),
       catalogue_(std::move(catalogue)),
@@ -57,45 +92,12 @@ bool RequestAnswersDialog::showRequest(long number) {
   try {
     RemoteRequests service;
     stored_ = service.read(number);
-    std::map<QString, std::vector<RecordLine>> quotedBy;
-    for (const QString& supplier : stored_.record.suppliers) quotedBy[supplier] = catalogue_.linesQuotedBy({supplier});
-    answers_ = answersOf(stored_, QDate::currentDate(), sup::clientSettings().minimumQuotations, quotedBy);
+    answers_ = answersToday(stored_, catalogue_);
   } catch (const std::exception& e) {
     sup::messageSink().show(sup::TMsgDlgType::mtError, sup::exceptionMessage(e), sup::mbOK);
     return false;
   }
-  suppliers_->clear();
-  for (const SupplierAnswer& a : answers_.suppliers)
-    suppliers_->addItem(QStringLiteral("%1 %2: %3").arg(a.supplier.code, a.supplier.companyName, stateText(a)));
-
-  QStringList headers{texts::kDialogLineProduct(), texts::kDialogLineQuantity()};
-  for (const SupplierAnswer& a : answers_.suppliers) headers << a.supplier.code;
-  lines_->clear();
-  lines_->setColumnCount(static_cast<int>(headers.size()));
-  lines_->setHorizontalHeaderLabels(headers);
-  lines_->setRowCount(static_cast<int>(answers_.lines.size()));
-  for (int r = 0; r < lines_->rowCount(); ++r) {
-    const LineAnswers& l = answers_.lines[static_cast<size_t>(r)];
-    auto* product = new QTableWidgetItem(
-        QStringLiteral("%1 %2 / %3 %4").arg(l.line.product, l.line.productName, l.line.brand, l.line.brandName));
-    if (l.belowMinimum) {
-      product->setToolTip(texts::kLineBelowMinimum()
-                              .arg(sup::countText(l.quotations, "contagem.cotacao", "contagem.cotacoes"))
-                              .arg(answers_.minimum));
-      product->setForeground(QColor(0xB0, 0x3A, 0x00));
-    }
-    lines_->setItem(r, 0, product);
-    lines_->setItem(r, 1, new QTableWidgetItem(QString(l.line.quantity).replace(u'.', u',') + u' ' + l.line.unit));
-    for (size_t s = 0; s < answers_.suppliers.size(); ++s) {
-      lines_->setItem(r, static_cast<int>(s) + 2,
-                      new QTableWidgetItem(cellText(answers_, l, answers_.suppliers[s].supplier.code)));
-    }
-  }
-  lines_->resizeColumnsToContents();
-  summary_->setText((answers_.belowMinimum ? texts::kRequestBelowMinimum() : texts::kRequestAnswers())
-                        .arg(answers_.answered)
-                        .arg(answers_.suppliers.size())
-                        .arg(answers_.minimum));
+  showAnswers(answers_, *suppliers_, *lines_, *summary_);
   remind_->setEnabled(!notAnswered(answers_).isEmpty());
   return true;
 }

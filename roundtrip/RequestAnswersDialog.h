@@ -18,6 +18,11 @@
 
 namespace roundtrip {
 
+/// Fills the views of a request's answers, as this window and the map opened on a request show
+/// them: each supplier asked with its state, the lines (quantity and unit) by supplier with the
+/// lines below the minimum marked, and the count of answers against the minimum.
+void showAnswers(const RequestAnswers& answers, QListWidget& suppliers, QTableWidget& lines, QLabel& summary);
+
 class RequestAnswersDialog : public QDialog {
   Q_OBJECT
  public:

@@ -15,7 +15,9 @@
 //   the supplier's own freight and payment condition: they take the place of the register's
 //   in the terms block (the payment form stays the register's). A value that is no freight or
 //   no condition is a problem of the quotation's own values. Empty or absent, the register's
-//   terms are written as before.
+//   terms are written as before. When either is filled, the note "TERMOS: FRETE DA RESPOSTA,
+//   CONDICAO DO CADASTRO" (each DA RESPOSTA or DO CADASTRO as it was) follows the request's,
+//   so that the map can say where the terms came from.
 #include "conversion/spreadsheet/ConversionRules.h"
 
 #include <QRegularExpression>
@@ -27,6 +29,7 @@
 #include "conversion/spreadsheet/QuotationSheet.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "conversion/writer/QuotationWriter.h"
+#include "platform/core/TermsSourceNote.h"
 #include "platform/helpers/TextHelpers.h"
 #include "platform/text/UserTexts.h"
 #include "platform/ui/Messages.h"
@@ -358,6 +361,9 @@ class Rules {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
         if (digits.match(number).hasMatch()) writer_.note(QStringLiteral("PEDIDO DE COTACAO ") + number);
       }
+      // The file says which of its terms are the supplier's own, when any is.
+      if (offeredFreight_ || offeredPayment_)
+        writer_.note(sup::termsSourceNote({offeredFreight_.has_value(), offeredPayment_.has_value()}));
       for (const QString& note : notes_) writer_.note(note);
     }
   }

@@ -98,7 +98,7 @@ QString cellText(const QuotationMap& map, const MapRow& row, MapPlace place, con
       break;
   }
   const auto& offer = row.offers[static_cast<size_t>(place.quotation)];
-  if (!offer) return QString();
+  if (!offer) return place.column == kFirstOfferColumn ? absentText(map, row, place.quotation) : QString();
   switch (place.column) {
     case MapColumn::Price:
       return texts::price(offer->price, settings, grouped);
@@ -109,6 +109,12 @@ QString cellText(const QuotationMap& map, const MapRow& row, MapPlace place, con
     default:
       return QString();
   }
+}
+
+QString absentText(const QuotationMap& map, const MapRow& row, int quotation) {
+  if (row.absentBySupplier.empty()) return QString();
+  const auto found = row.absentBySupplier.find(map.columns[static_cast<size_t>(quotation)].supplier);
+  return found == row.absentBySupplier.end() ? QString() : found->second;
 }
 
 std::optional<double> cellNumber(const MapRow& row, MapPlace place) {

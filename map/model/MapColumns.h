@@ -49,9 +49,13 @@ int indexOf(MapColumn column, int quotation = -1);
 /// ("Melhor, Frete F").
 enum class CellStyle { Screen, File };
 
-/// The text of a cell; empty for an offer the quotation does not make.
+/// The text of a cell; empty for an offer the quotation does not make, except on a map opened
+/// on a request, whose price cell then says why (absentText).
 QString cellText(const QuotationMap& map, const MapRow& row, MapPlace place, const sup::FormatSettings& settings,
                  CellStyle style);
+/// What the map of a request says where `quotation` makes no offer on `row` ("não cotado"), or
+/// an empty text.
+QString absentText(const QuotationMap& map, const MapRow& row, int quotation);
 /// The number of a cell of a number column, when the quotation makes that offer.
 std::optional<double> cellNumber(const MapRow& row, MapPlace place);
 /// The CSV's heading of a column.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "map/model/MapColumns.h"
 #include "map/model/MapTexts.h"
 
 namespace quotationmap {
@@ -45,18 +46,24 @@ QString offerDetail(const QuotationMap& map, size_t rowIndex, size_t quotation, 
                  escaped(texts::date(offer->validFrom, settings) + QStringLiteral(" a ") +
                          texts::date(offer->validTo, settings)));
   } else {
-    html += line(QStringLiteral("Preço cotado"), QStringLiteral("não cotado"));
+    const QString absent = absentText(map, row, static_cast<int>(quotation));
+    html += line(QStringLiteral("Preço cotado"), absent.isEmpty() ? QStringLiteral("não cotado") : escaped(absent));
   }
+  if (!row.requested.isEmpty()) html += line(QStringLiteral("Quantidade pedida"), escaped(row.requested));
   const QString remark = texts::scheduleRemark(q, settings);
   html +=
       line(QStringLiteral("Condição"),
-           escaped(texts::conditions(q, settings)) +
+           escaped(texts::conditions(q, settings)) + QStringLiteral(" <i style='color:#5b6b7f'>(") +
+               escaped(texts::conditionSource(q)) + QStringLiteral(")</i>") +
                (remark.isEmpty() ? QString() : QStringLiteral("<br><i>") + escaped(remark) + QStringLiteral("</i>")));
   html += line(QStringLiteral("Forma de pagamento"), escaped(q.paymentForm + QStringLiteral(" ") + q.paymentFormName));
   const QString freight = escaped(texts::freightName(q.freight));
-  html += line(QStringLiteral("Frete"), q.freightPaidByBuyer() ? QStringLiteral("<b style='color:#b34a00'>") + freight +
-                                                                     QStringLiteral(" — não está no preço</b>")
-                                                               : freight);
+  html += line(QStringLiteral("Frete"),
+               (q.freightPaidByBuyer()
+                    ? QStringLiteral("<b style='color:#b34a00'>") + freight + QStringLiteral(" — não está no preço</b>")
+                    : freight) +
+                   QStringLiteral(" <i style='color:#5b6b7f'>(") + escaped(texts::freightSource(q)) +
+                   QStringLiteral(")</i>"));
   html += line(QStringLiteral("Validade da cotação"),
                escaped(texts::date(q.validFrom, settings) + QStringLiteral(" a ") + texts::date(q.validTo, settings)));
   html += line(QStringLiteral("Comprador"), escaped(q.buyer));
@@ -87,6 +94,12 @@ QString productDetail(const QuotationMap& map, size_t rowIndex, const sup::Forma
     if (row.offers[c]) ranked.emplace_back(row.offers[c]->equivalent, c);
   std::stable_sort(ranked.begin(), ranked.end());
   html += QStringLiteral("<table cellspacing='0' cellpadding='2'>");
+  if (!row.requested.isEmpty()) {
+    html += line(QStringLiteral("Pedido de cotação nº %1").arg(map.request), escaped(row.requested));
+    if (!row.shortfall.isEmpty())
+      html += line(QString(),
+                   QStringLiteral("<b style='color:#b03a00'>") + escaped(row.shortfall) + QStringLiteral("</b>"));
+  }
   int place = 1;
   for (const auto& [equivalent, c] : ranked) {
     const Offer& offer = *row.offers[c];

@@ -16,6 +16,14 @@ QString freightName(const QString& freight) {
   return freight.isEmpty() ? QStringLiteral("não informado") : freight;
 }
 
+QString conditionSource(const QuotationColumn& column) {
+  return column.conditionFromAnswer ? QStringLiteral("condição da resposta") : QStringLiteral("condição do cadastro");
+}
+
+QString freightSource(const QuotationColumn& column) {
+  return column.freightFromAnswer ? QStringLiteral("frete da resposta") : QStringLiteral("frete do cadastro");
+}
+
 QString clockTime(QTime value) { return value.toString(QStringLiteral("HH:mm")); }
 
 QString rate(double monthlyRatePercent, const sup::FormatSettings& settings) {

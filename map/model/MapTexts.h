@@ -21,6 +21,10 @@ QString rate(double monthlyRatePercent, const sup::FormatSettings& settings);  /
 
 /// The payment conditions in words: "30/60 dias (50% + 50%)", "À vista", ...
 QString conditions(const QuotationColumn& column, const sup::FormatSettings& settings);
+/// Where a quotation's terms came from: "condição da resposta" / "condição do cadastro", and
+/// "frete da resposta" / "frete do cadastro".
+QString conditionSource(const QuotationColumn& column);
+QString freightSource(const QuotationColumn& column);
 /// What the equivalent price assumed, when it assumed anything ("prazo não informado: ...").
 QString scheduleRemark(const QuotationColumn& column, const sup::FormatSettings& settings);
 

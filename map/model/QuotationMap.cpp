@@ -8,6 +8,7 @@
 
 #include "map/model/MapTexts.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TermsSourceNote.h"
 
 namespace quotationmap {
 namespace {
@@ -169,6 +170,21 @@ bool namedBefore(const QuotationColumn& x, const QuotationColumn& y) {
   return x.number < y.number;
 }
 
+// Where a quotation's terms came from: the note a request's workbook gives its file says;
+// without it, a file converted from a workbook (the run's flag "S") carries the register's terms,
+// and a ready-made file the ones the supplier's own system wrote.
+void readTermsSource(QuotationColumn& column) {
+  for (const QString& note : column.notes) {
+    if (const std::optional<sup::TermsSource> source = sup::readTermsSourceNote(note)) {
+      column.freightFromAnswer = source->freightOffered;
+      column.conditionFromAnswer = source->conditionOffered;
+      return;
+    }
+  }
+  const bool converted = column.spreadsheetFlag == QLatin1String("S");
+  column.freightFromAnswer = column.conditionFromAnswer = !converted;
+}
+
 // The quotations with their terms and notes, in the packet's order, whatever the order of its lines.
 void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
   Fields f(packet);
@@ -226,6 +242,7 @@ void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
     std::stable_sort(notes[c].begin(), notes[c].end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [order, term] : terms[c]) map.columns[c].conditions.terms.push_back(term);
     for (auto& [order, line] : notes[c]) map.columns[c].notes << line;
+    readTermsSource(map.columns[c]);
   }
 }
 

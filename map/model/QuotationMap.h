@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct QuotationColumn {
   Schedule schedule;  // for the map's date
   QStringList notes;
   QString spreadsheetFlag, sha256, importedAt;
+  /// Whether the freight and the payment condition priced are the ones the supplier's answer
+  /// gave ("condição da resposta") or its register's ("condição do cadastro"),
+  /// docs/quotation-map.md.
+  bool freightFromAnswer = true, conditionFromAnswer = true;
 
   /// The name the map shows: the trade name, else the company name, else the code.
   QString displayName() const;
@@ -50,12 +55,19 @@ struct MapRow {
   std::vector<std::optional<Offer>> offers;  // one per column
   /// Index of the first row of this product (rows of one product are adjacent).
   bool firstOfProduct = true;
+  /// On a map opened on a request (map/model/MapRequest.h): what stands where a quotation
+  /// makes no offer, by the quotation's supplier ("não cotado" for a line it was asked for);
+  /// the quantity asked ("150 UN"); and, when the line has fewer quotations than the minimum,
+  /// the warning. Empty on any other map.
+  std::map<QString, QString> absentBySupplier;
+  QString requested, shortfall;
 };
 
 struct QuotationMap {
   QString region, buyer;          // buyer empty: every buyer
   QString regionName, buyerName;  // as the register names them, for captions
   QDate date;
+  long request = 0;  // the request for quotations the map is opened on; 0 for none
   double monthlyRatePercent = kDefaultMonthlyRatePercent;
   std::vector<QuotationColumn> columns;
   std::vector<MapRow> rows;

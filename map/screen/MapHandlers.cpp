@@ -53,6 +53,12 @@ TfrmMapaCotacao::Picks TfrmMapaCotacao::currentPicks() const {
 }
 
 void TfrmMapaCotacao::askIfPicksChanged() {
+  // A pick of another region, buyer or date leaves the request the map was opened on.
+  if (requestNumber_ && requestPicks_ != currentPicks()) {
+    requestNumber_ = 0;
+    requestPicks_.reset();
+    showRequestPanel();
+  }
   // The grid always shows the picks in the boxes: a pick that changes them asks again.
   if (netMapaCotacao->Connected() && askedPicks_ != currentPicks()) sbtConfirmaClick(this);
 }
@@ -94,7 +100,10 @@ void TfrmMapaCotacao::queryMap() {
   sup::ActiveShowAvi(sup::Application()->MainForm(), sup::saConnecting);
   QuotationMap map;
   try {
+    // The request's answers as they stand now (an import since may have answered it).
+    if (requestNumber_) readRequest();
     map = fetchMap(*netMapaCotacao, choice, spnTaxa->value());
+    if (requestNumber_) map = onRequest(std::move(map));
   } catch (...) {
     sup::DeactiveShowAvi();
     throw;
@@ -108,6 +117,7 @@ void TfrmMapaCotacao::queryMap() {
   txtDetalhe->setPlainText(msgPadrao->Msg(QStringLiteral("DetalheVazio")));
   selectFirstBest();
   showSummary();
+  showRequestPanel();
 }
 
 void TfrmMapaCotacao::fitColumns() {

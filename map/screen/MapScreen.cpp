@@ -75,6 +75,25 @@ class CopyKey : public QObject {
   std::function<void()> copy_;
 };
 
+// The request box: its list is read from the application server when it opens, so that the
+// screen asks nothing of the request service until the buyer looks for a request.
+class RequestBox : public QComboBox {
+ public:
+  RequestBox(QWidget* parent, std::function<void()> beforePopup)
+      : QComboBox(parent), beforePopup_(std::move(beforePopup)) {
+    setObjectName(QStringLiteral("cbxPedido"));
+    setMinimumWidth(170);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
+  void showPopup() override {
+    beforePopup_();
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> beforePopup_;
+};
+
 constexpr int kClientWidth = 1215;
 constexpr int kClientHeight = 600;
 
@@ -170,6 +189,9 @@ void TfrmMapaCotacao::buildControls() {
   work->addSpacing(4);
   work->addWidget(caption(msgPadrao->Msg(QStringLiteral("Ordem")), grbDadosRel));
   work->addWidget(cbxOrdem);
+  work->addSpacing(4);
+  work->addWidget(caption(msgPadrao->Msg(QStringLiteral("Pedido")), grbDadosRel));
+  work->addWidget(cbxPedido = new RequestBox(grbDadosRel, [this] { sup::guarded([this] { fillRequests(); }); }));
   work->addStretch(1);
   body->addLayout(work);
 
@@ -213,7 +235,14 @@ void TfrmMapaCotacao::buildControls() {
   split->setSizes({900, 265});
   // The map takes what the filter bar and the footer leave, however long the detail is.
   split->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-  body->addWidget(split, 1);
+  // The request the map is opened on, under the map.
+  auto* onRequest = new QSplitter(Qt::Vertical, grbDadosRel);
+  onRequest->setObjectName(QStringLiteral("splPedido"));
+  onRequest->addWidget(split);
+  onRequest->addWidget(buildRequestPanel(onRequest));
+  onRequest->setStretchFactor(0, 1);
+  onRequest->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  body->addWidget(onRequest, 1);
 
   lblResumo = new QLabel(grbDadosRel);
   lblResumo->setObjectName(QStringLiteral("lblResumo"));
@@ -250,6 +279,7 @@ void TfrmMapaCotacao::buildControls() {
   sup::connectGuarded(cbxData, &QComboBox::activated, this, [this](int) { cbxDataChange(cbxData); });
   sup::connectGuarded(cbxData->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbxDataChange(cbxData); });
   sup::connectGuarded(cbxOrdem, &QComboBox::activated, this, [this](int) { cbxOrdemChange(cbxOrdem); });
+  sup::connectGuarded(cbxPedido, &QComboBox::activated, this, [this](int) { cbxPedidoChange(cbxPedido); });
   sup::connectGuarded(edtFiltro, &QLineEdit::textChanged, this, [this](const QString&) { edtFiltroChange(edtFiltro); });
   sup::connectGuarded(grdMapa->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
                       [this](int, Qt::SortOrder) { sortChanged(); });

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTime>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "map/screen/RateBox.h"
 #include "platform/net/NetConnection.h"
 #include "platform/ui/RotiGeral.h"
+#include "roundtrip/RequestAnswers.h"
 
 namespace sup {
 class TADOIBQuery;
@@ -41,12 +44,20 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   QPushButton* sbtExportaCsv;
   QLineEdit* edtFiltro;  // the product's text the grid shows the rows of
   QComboBox* cbxOrdem;   // the order of the quotations side by side
+  QComboBox* cbxPedido;  // the request for quotations the map is opened on; the first entry is none
   QPushButton* sbtAdjudica;
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
   QLabel* lblResumo;
   QLabel* lblLegenda;
   QLabel* lblConsulta;  // when the map shown was asked for, and whether a later query failed
+  // The request the map is opened on, under the map: who was asked and who answered, its
+  // lines by supplier, the count of answers against the minimum. Hidden without a request.
+  QWidget* panPedido;
+  QLabel* lblPedido;
+  QListWidget* lstPedido;
+  QTableWidget* grdPedido;
+  QLabel* lblPedidoResumo;
 
   // Components.
   sup::TNetConnection* netMapaCotacao;
@@ -82,6 +93,16 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// "Adjudicar...": opens the award of the map shown in a window of its own (the one open
   /// already, when it was made on the same map); raises when no map is shown.
   virtual quotationmap::AwardWindow* openAward();
+  /// Opens the map on request `number` (MapOnRequest.cpp): the request's region, buyer and
+  /// first day of validity are picked and asked for, the map keeps the quotations that answer
+  /// the request and the request's lines. An empty text when shown, else why not (the map
+  /// shown stays).
+  Q_INVOKABLE virtual QString openRequest(long number);
+  /// The map of the picks again, without a request.
+  Q_INVOKABLE virtual void closeRequest();
+  /// The request the map is opened on; 0 for none.
+  long requestShown() const { return requestNumber_; }
+  const roundtrip::RequestAnswers& requestAnswers() const { return requestAnswers_; }
   /// The date of the date box, or an invalid date when its text is not a date.
   QDate chosenDate() const;
 
@@ -95,6 +116,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void cbxCompradorChange(QObject* sender = nullptr);
   void cbxDataChange(QObject* sender = nullptr);
   void cbxOrdemChange(QObject* sender = nullptr);
+  void cbxPedidoChange(QObject* sender = nullptr);
   void edtFiltroChange(QObject* sender = nullptr);
   void spnTaxaChange(QObject* sender = nullptr);
   void grdMapaSelect(QObject* sender = nullptr);
@@ -107,6 +129,11 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
 
  private:
   void buildControls();
+  QWidget* buildRequestPanel(QWidget* parent);
+  void fillRequests();
+  void readRequest();
+  quotationmap::QuotationMap onRequest(quotationmap::QuotationMap map) const;
+  void showRequestPanel();
   void createQueries();
   void fillRegions();
   void fillBuyers();
@@ -141,6 +168,11 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   quotationmap::MapState keptState_;
   QTime answeredAt_;
   bool queriedEmpty_ = false;
+  // The request the map is opened on, as last read, and the picks it made.
+  long requestNumber_ = 0;
+  roundtrip::StoredRequest request_;
+  roundtrip::RequestAnswers requestAnswers_;
+  std::optional<Picks> requestPicks_;
 };
 
 namespace quotationmap {

@@ -17,6 +17,9 @@ const QColor kTieInk(0x7F, 0x60, 0x00);
 const QColor kFreightInk(0xB3, 0x4A, 0x00);
 const QColor kGroupFill(0x1F, 0x3A, 0x5F);
 const QColor kProductFill(0xF4, 0xF7, 0xFB);
+// A line of a request with fewer quotations than the minimum.
+const QColor kShortFill(0xFD, 0xEB, 0xDD);
+const QColor kShortInk(0xB0, 0x3A, 0x00);
 
 }  // namespace
 
@@ -102,10 +105,16 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
       case Qt::DisplayRole:
         return cellText(map_, row, place, settings_, everyRowNamed_ ? CellStyle::File : CellStyle::Screen);
-      case Qt::ToolTipRole:
-        return QStringLiteral("%1 %2 · marca %3 %4").arg(row.product, row.productName, row.brand, row.brandName);
+      case Qt::ToolTipRole: {
+        QString tip = QStringLiteral("%1 %2 · marca %3 %4").arg(row.product, row.productName, row.brand, row.brandName);
+        if (!row.requested.isEmpty()) tip += QStringLiteral("\nPedido: ") + row.requested;
+        if (!row.shortfall.isEmpty()) tip += u'\n' + row.shortfall;
+        return tip;
+      }
       case Qt::BackgroundRole:
-        return QBrush(kProductFill);
+        return QBrush(row.shortfall.isEmpty() ? kProductFill : kShortFill);
+      case Qt::ForegroundRole:
+        return row.shortfall.isEmpty() ? QVariant() : QVariant(QBrush(kShortInk));
       case Qt::FontRole: {
         QFont font = QApplication::font();
         font.setBold(place.column == MapColumn::Product);
@@ -118,7 +127,10 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
   const int q = quotationOf(index.column());
   const Offer* offer = offerAt(index);
   if (!offer || q < 0) {
-    if (role == Qt::DisplayRole && place.column == kFirstOfferColumn) return QStringLiteral("—");
+    if (role == Qt::DisplayRole && place.column == kFirstOfferColumn) {
+      const QString absent = q < 0 ? QString() : absentText(map_, row, q);
+      return absent.isEmpty() ? QStringLiteral("—") : absent;
+    }
     if (role == Qt::ForegroundRole) return QBrush(QColor(0xB0, 0xB0, 0xB0));
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};

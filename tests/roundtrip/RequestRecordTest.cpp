@@ -1,10 +1,13 @@
 // Requests for quotations as records, on SQLite and PostgreSQL with the real application
 // server: made in the host's dialog (suppliers of the region, the lines they quote, quantities
 // typed with a decimal comma) and through sup-headless request / requests; stored once, read
-// back, a workbook written per supplier; what is refused stores nothing.
+// back, a workbook written per supplier; what is refused stores nothing. And the round trip
+// with a request: three suppliers asked, two answers (one declining a line, one written by
+// LibreOffice), checked and imported, and the map opened on the request.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include "conversion/spreadsheet/QuotationSheet.h"
+#include "map/model/MapColumns.h"
+#include "map/screen/MapScreen.h"
+#include "platform/data/DBGeral.h"
 #include "platform/files/SafeFiles.h"
 #include "platform/ui/MessageSink.h"
 #include "roundtrip/RequestAnswersDialog.h"
@@ -427,6 +433,10 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
   ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
   const QString number = database_->scalar(QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDOCOTACAO"));
 
+  // The answer of 000127 was filled and saved in LibreOffice Calc from this request's workbook
+  // (tests/roundtrip/fixtures/fill-in-libreoffice.py): it is for request 1.
+  ASSERT_EQ(number, u"1") << "the LibreOffice answer is for request 1";
+
   // 000123 quotes the screw and declines the washer; 000127 quotes both of its lines.
   auto fill = [&](const QString& supplier, const std::vector<std::pair<const char*, SheetCell>>& byProduct,
                   const char* declined) {
@@ -447,8 +457,10 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
     return path;
   };
   fill(QStringLiteral("000123"), {{"1001234", SheetCell::ofNumber(12.5)}}, "1001250");
-  fill(QStringLiteral("000127"), {{"1001234", SheetCell::ofNumber(12.9)}, {"1003005", SheetCell::ofNumber(4.75)}},
-       nullptr);
+  const QString byLibreOffice = QDir(folder).filePath(QStringLiteral("pedido-1-000127.xlsx"));
+  ASSERT_TRUE(QFile::remove(byLibreOffice));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/roundtrip/fixtures/libreoffice-pedido-1-000127.xlsx"),
+                          byLibreOffice));
   QFile::remove(QDir(folder).filePath(QStringLiteral("pedido-%1-000124.xlsx").arg(number)));
 
   const HeadlessRun check = headless(QStringLiteral("check"), {folder});
@@ -500,6 +512,57 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
   EXPECT_EQ(window.summaryLabel()->text().toStdString(),
             "2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações.");
   EXPECT_TRUE(window.remindButton()->isEnabled());
+
+  // The map opened on the request: its two answers side by side, its three lines, the washer
+  // declined by 000123, 000124 not answered, and the minimum not reached.
+  {
+    sup::TdtmDBGeral dataModule;
+    dataModule.open(database_->settings());
+    context_.useDatabase(&dataModule);
+    TfrmMapaCotacao* screen = quotationmap::openMapScreen(nullptr, [&screen] { screen = nullptr; });
+    QApplication::processEvents();
+    ASSERT_EQ(screen->openRequest(number.toLong()).toStdString(), "");
+    EXPECT_EQ(screen->requestShown(), 1);
+    EXPECT_EQ(screen->cbxRegiao->currentData().toString(), u"012");
+    EXPECT_EQ(screen->cbxData->currentText(), u"01/03/2024");
+    const quotationmap::QuotationMap& shown = screen->mapModel->map();
+    ASSERT_EQ(shown.columns.size(), 2u);
+    ASSERT_EQ(shown.rows.size(), 3u);
+    auto cell = [&](int row, const char* supplier) {
+      for (size_t q = 0; q < shown.columns.size(); ++q)
+        if (shown.columns[q].supplier == QLatin1String(supplier))
+          return screen->mapModel
+              ->index(row, quotationmap::indexOf(quotationmap::MapColumn::Price, static_cast<int>(q)))
+              .data()
+              .toString();
+      return QStringLiteral("(no column)");
+    };
+    EXPECT_EQ(shown.rows[0].product, u"1001234");
+    EXPECT_EQ(cell(0, "000123"), u"12,50");
+    EXPECT_EQ(cell(0, "000127"), u"12,90");
+    EXPECT_EQ(shown.rows[1].product, u"1001250");
+    EXPECT_EQ(cell(1, "000123"), u"não cotado");
+    EXPECT_EQ(cell(1, "000127"), u"—") << "not asked of 000127";
+    EXPECT_EQ(shown.rows[1].requested, u"2,5 KG");
+    EXPECT_EQ(shown.rows[2].shortfall.toStdString(), "1 cotação: abaixo do mínimo de 3");
+    EXPECT_TRUE(screen->panPedido->isVisibleTo(screen));
+    ASSERT_EQ(screen->lstPedido->count(), 3);
+    EXPECT_TRUE(screen->lstPedido->item(0)->text().contains(QLatin1String(": respondido em ")));
+    EXPECT_EQ(screen->lstPedido->item(1)->text().toStdString(),
+              "000124 PAULISTA FERRAGENS E FIXADORES LTDA: sem resposta, no prazo");
+    EXPECT_EQ(screen->grdPedido->item(1, 2)->text(), u"não cotado");
+    EXPECT_EQ(screen->grdPedido->item(1, 3)->text(), u"sem resposta");
+    EXPECT_EQ(screen->lblPedidoResumo->text().toStdString(),
+              "2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações.");
+    // Another date is another map: the request is left.
+    screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
+    screen->cbxDataChange(screen->cbxData);
+    EXPECT_EQ(screen->requestShown(), 0);
+    EXPECT_FALSE(screen->panPedido->isVisibleTo(screen));
+    screen->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    context_.useDatabase(nullptr);
+  }
 
   // With a minimum of 2 the request has enough answers; lines below it are still said.
   {

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "map/model/MapDetails.h"
+#include "platform/net/CheckResultServ.h"
+#include "platform/net/NetConnection.h"
 #include "roundtrip/SheetTable.h"
 #include "tests/roundtrip/XlsxParts.h"
 #include "tests/server/support/TestServer.h"
@@ -83,14 +86,15 @@ class RoundTrip : public ::testing::TestWithParam<Engine> {
     return answers_.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
   }
 
-  // The request workbook of the demo supplier 000123 for region 012, as the buyer sends it.
-  SheetTable request() {
-    const QString path = dir_.filePath(QStringLiteral("pedido.xlsx"));
-    const HeadlessRun r = headless(
-        QStringLiteral("request"),
-        {QStringLiteral("--supplier"), QStringLiteral("000123"), QStringLiteral("--region"), QStringLiteral("012"),
-         QStringLiteral("--buyer"), QStringLiteral("COMPRAS01"), QStringLiteral("--from"), QStringLiteral("01/03/2024"),
-         QStringLiteral("--to"), QStringLiteral("31/03/2024"), path});
+  // The request workbook of a demo supplier (000123 unless named) for region 012, as the buyer
+  // sends it.
+  SheetTable request(const QString& supplier = QStringLiteral("000123")) {
+    const QString path = dir_.filePath(QStringLiteral("pedido-%1.xlsx").arg(supplier));
+    const HeadlessRun r =
+        headless(QStringLiteral("request"),
+                 {QStringLiteral("--supplier"), supplier, QStringLiteral("--region"), QStringLiteral("012"),
+                  QStringLiteral("--buyer"), QStringLiteral("COMPRAS01"), QStringLiteral("--from"),
+                  QStringLiteral("01/03/2024"), QStringLiteral("--to"), QStringLiteral("31/03/2024"), path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return roundtrip::readSheetTable(path);
   }
@@ -105,6 +109,25 @@ class RoundTrip : public ::testing::TestWithParam<Engine> {
     }
     table.rows[1].cells[static_cast<size_t>(note)] = SheetCell::ofText(QStringLiteral("PRAZO DE ENTREGA 10 DIAS"));
     return table;
+  }
+
+  // The map's detail pane for the first row of `supplier`'s quotation, on 15/03/2024, as the
+  // map's service answers.
+  QString mapDetail(const QString& supplier) {
+    sup::TNetConnection net;
+    net.SetServerName(QStringLiteral("Sup03310.rdmMapaCotacao"));
+    net.SetHost(QStringLiteral("127.0.0.1"));
+    net.SetPort(server_->port());
+    net.SetConnected(true);
+    const QDate date(2024, 3, 15);
+    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
+                                            sup::ByVal(date.toString(Qt::ISODate))};
+    const quotationmap::QuotationMap map = quotationmap::buildMap(
+        sup::CheckResultServ(net.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4),
+        sup::CheckResultServ(net.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4), date, 1.0);
+    for (size_t q = 0; q < map.columns.size(); ++q)
+      if (map.columns[q].supplier == supplier) return quotationmap::offerDetail(map, 0, q, sup::FormatSettings::ptBR());
+    return QStringLiteral("no quotation of ") + supplier;
   }
 
   static void set(SheetTable& table, int sheetRow, const char* column, SheetCell value) {
@@ -172,6 +195,7 @@ TEST_P(RoundTrip, OfferedTermsReachTheMap) {
   const QByteArray text = quotation.readAll();
   EXPECT_TRUE(text.contains("\r\nDPE\r\nDFRF\r\nDFP01BOLETO\r\nDFXV\r\nDFF\r\nDFV28 100,00         \r\nPR"))
       << text.toStdString();
+  EXPECT_TRUE(text.contains("\r\nOBSTERMOS: FRETE DA RESPOSTA, CONDICAO DA RESPOSTA\r\n")) << text.toStdString();
   quotation.close();
   ASSERT_TRUE(quotation.remove());
 
@@ -189,6 +213,19 @@ TEST_P(RoundTrip, OfferedTermsReachTheMap) {
   // 12,50 paid in 28 days at 1 % a month; on the register's 30/60 it would be 12,3150.
   EXPECT_EQ(map.out[2].simplified().toStdString(),
             "1001234 PARAFUSO SEXTAVADO 1/4 00012 FIXAFORTE | 12,50 12,3845 ★ Melhor F");
+
+  // The detail pane says the terms priced are the answer's; another supplier's workbook
+  // that offers none has its register's.
+  QString detail = mapDetail(QStringLiteral("000123"));
+  EXPECT_TRUE(detail.contains(QStringLiteral("(condição da resposta)"))) << detail.toStdString();
+  EXPECT_TRUE(detail.contains(QStringLiteral("(frete da resposta)"))) << detail.toStdString();
+  roundtrip::writeSheetTable(answers_.filePath(QStringLiteral("cadastro.xlsx")),
+                             filledIn(request(QStringLiteral("000127"))));
+  const HeadlessRun second = headless(QStringLiteral("import"), {answers_.path(), QStringLiteral("cadastro.xlsx")});
+  EXPECT_EQ(second.exitCode, 0) << second.err.toStdString() << second.out.join(u'\n').toStdString();
+  detail = mapDetail(QStringLiteral("000127"));
+  EXPECT_TRUE(detail.contains(QStringLiteral("(condição do cadastro)"))) << detail.toStdString();
+  EXPECT_TRUE(detail.contains(QStringLiteral("(frete do cadastro)"))) << detail.toStdString();
 }
 
 TEST_P(RoundTrip, ThreePlantedProblemsListedMarkedAndCorrected) {

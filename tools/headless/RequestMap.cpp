@@ -10,24 +10,13 @@
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
-namespace {
-
-// The lines each supplier asked was sent: those it is qualified for.
-std::map<QString, std::vector<roundtrip::RecordLine>> quotedBy(const roundtrip::StoredRequest& stored) {
-  const roundtrip::RequestCatalogue catalogue(sup::dtmDBGeral->adcGeral());
-  std::map<QString, std::vector<roundtrip::RecordLine>> lines;
-  for (const QString& supplier : stored.record.suppliers) lines[supplier] = catalogue.linesQuotedBy({supplier});
-  return lines;
-}
-
-}  // namespace
 
 int printRequestMap(long number) {
   try {
     roundtrip::RemoteRequests service;
     const roundtrip::StoredRequest stored = service.read(number);
     const roundtrip::RequestAnswers answers =
-        roundtrip::answersOf(stored, QDate::currentDate(), sup::clientSettings().minimumQuotations, quotedBy(stored));
+        roundtrip::answersToday(stored, roundtrip::RequestCatalogue(sup::dtmDBGeral->adcGeral()));
     for (const QString& line : roundtrip::answerReport(stored, answers)) printLine(stdout, line);
     return answers.belowMinimum ? 1 : 0;
   } catch (const std::exception& e) {

@@ -464,32 +464,45 @@ TEST_F(ConversionLibrary, OfferedFreightAndConditionReplaceTheRegistersTerms) {
     const char* what;
     Cell freight, condition;
     QStringList block;
+    const char* note;  // the note on the terms' source, before the supplier's notes
   };
   const std::vector<Offered> cases{
       {"the freight alone",
        "F",
        Cell(),
-       {"DPE", "DFRF", "DFP01BOLETO", "DFXV", "DFF", "DFV30 50,00          ", "DFV60 50,00          "}},
-      {"28 days as a number", Cell(), 28, {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV28 100,00         "}},
+       {"DPE", "DFRF", "DFP01BOLETO", "DFXV", "DFF", "DFV30 50,00          ", "DFV60 50,00          "},
+       "TERMOS: FRETE DA RESPOSTA, CONDICAO DO CADASTRO"},
+      {"28 days as a number",
+       Cell(),
+       28,
+       {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV28 100,00         "},
+       "TERMOS: FRETE DO CADASTRO, CONDICAO DA RESPOSTA"},
       {"three equal instalments, in words",
        " cif ",
        "30 / 60/90 dias",
        {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV30 33,33          ", "DFV60 33,33          ",
-        "DFV90 33,34          "}},
-      {"cash and FOB", "FOB", "a", {"DPE", "DFRF", "DFP01BOLETO", "DFXA"}},
+        "DFV90 33,34          "},
+       "TERMOS: FRETE DA RESPOSTA, CONDICAO DA RESPOSTA"},
+      {"cash and FOB",
+       "FOB",
+       "a",
+       {"DPE", "DFRF", "DFP01BOLETO", "DFXA"},
+       "TERMOS: FRETE DA RESPOSTA, CONDICAO DA RESPOSTA"},
       {"cash on delivery and long days",
        "c",
        "0/120/999",
        {"DPE", "DFRC", "DFP01BOLETO", "DFXV", "DFF", "DFV0  33,33          ", "DFV12033,33          ",
-        "DFV99933,34          "}},
+        "DFV99933,34          "},
+       "TERMOS: FRETE DA RESPOSTA, CONDICAO DA RESPOSTA"},
   };
   for (const Offered& c : cases) {
     SCOPED_TRACE(c.what);
     const sup03300::WorkbookCheck checked = checkedWith(offered(c.freight, c.condition));
     EXPECT_TRUE(checked.problems.empty()) << str(checked.problems.front().message);
     EXPECT_EQ(termsBlock(checked.quotationText), c.block);
-    // Everything but the terms block is the worked example's.
+    // Everything but the terms block and the note on their source is the worked example's.
     QByteArray rest = checked.quotationText, golden = conversion_test::golden();
+    golden.insert(golden.indexOf("\r\nOBS") + 2, QByteArray("OBS") + c.note + "\r\n");
     const QByteArray blockBytes = sup::toCp1252(c.block.join(QStringLiteral("\r\n")));
     const QByteArray goldenBlock = sup::toCp1252(termsBlock(golden).join(QStringLiteral("\r\n")));
     EXPECT_EQ(rest.replace(blockBytes, "<terms>"), golden.replace(goldenBlock, "<terms>"));
