@@ -3,16 +3,38 @@
 // file, the token and the TLS certificate and key from them; SIGUSR1 and SIGUSR2 are
 // ignored (with a line in the log), so that a stray one does not end the server.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "server/AppServer.h"
 #include "server/SupervisorNotice.h"
+
+namespace {
+
+// Keeps what a burst of large requests takes from the system bounded by the body budget,
+// whatever the number of workers. glibc gives each thread that allocates at once an arena of
+// its own (up to eight a processor) and keeps what is freed in it; and after the first large
+// block is freed it serves blocks of up to 32 MiB from the arenas too. A request of 16 MB
+// frees some 80 MB when it ends, so every worker's arena would keep a request's worth.
+// Instead: blocks of 1 MiB and more (bodies, texts, row buffers) come from the system and go
+// back to it when freed, and there are as many arenas as requests of the largest size the
+// budget lets run at once, which is how many hold their small blocks at the same time.
+void boundBurstMemory(const appserver::Settings& settings) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  const size_t largest = std::max<size_t>(settings.maxRequestBytes, 1);
+  const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  mallopt(M_ARENA_MAX, static_cast<int>(std::clamp<size_t>(settings.bodyBudgetBytes / largest, 2, 8 * processors)));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The signals are taken by sigwait below; every thread started later inherits the mask,
@@ -51,6 +73,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  boundBurstMemory(settings);
   try {
     appserver::AppServer server(settings);
     server.start();

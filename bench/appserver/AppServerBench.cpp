@@ -10,6 +10,9 @@
 //   (--large: the 16 MB requests and the burst only; --large-only [sqlite|postgresql]: the 16 MB
 //   requests only; --large-floor [sqlite|postgresql]: their floor only, e.g. under perf; --burst:
 //   the burst only). BENCH_LOG=FILE keeps the in-process server's request log there.
+//   BENCH_TIME=1 runs the burst's server under /usr/bin/time -v and prints its maximum resident
+//   set size as well; the server's settings come from the environment (SUP_APPSERVER_WORKERS,
+//   SUP_APPSERVER_BODY_BUDGET_BYTES, ...), the defaults when it sets none.
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
@@ -238,15 +241,25 @@ long statusKb(int pid, const std::string& field) {
   return -1;
 }
 
-// `clients` requests of 16 MB at once against bin/sup-appserver with its default budget.
+// `clients` requests of 16 MB at once against bin/sup-appserver with its defaults (workers:
+// one per processor; the body budget).
 void benchBurst(int clients) {
   TestDatabase database(Engine::Sqlite, 10000);
-  ServerProcess server({"--database", database.location(), "--workers", "8"});
+  const bool timed = std::getenv("BENCH_TIME") != nullptr;
+  ServerProcess server({"--database", database.location()}, {},
+                       timed ? std::vector<std::string>{"/usr/bin/time", "-v"} : std::vector<std::string>{});
   const std::string url = server.url();
+  // Under time(1) the server is its child.
+  int serverPid = server.pid();
+  if (timed) {
+    std::ifstream children("/proc/" + std::to_string(server.pid()) + "/task/" + std::to_string(server.pid()) +
+                           "/children");
+    children >> serverPid;
+  }
   size_t lines = 0;
   const std::string text = largeQuotation(Shape::Notes, 16u << 20, nextOffset++, lines);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const long atRest = statusKb(server.pid(), "VmRSS");
+  const long atRest = statusKb(serverPid, "VmRSS");
   std::atomic<int> answered{0};
   std::mutex mutex;
   std::string firstFailure;
@@ -273,16 +286,26 @@ void benchBurst(int clients) {
   }
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
-  const long peak = statusKb(server.pid(), "VmHWM");
+  const long peak = statusKb(serverPid, "VmHWM");
   // The server gives the burst's memory back three seconds after its last body.
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  const long after = statusKb(server.pid(), "VmRSS");
-  std::printf("burst of %2d x 16 MB: %2d stored in %5.1f s; RSS at rest %4ld MB, peak %5ld MB, after %4ld MB\n",
-              clients, answered.load(), seconds, atRest / 1024, peak / 1024, after / 1024);
+  const long after = statusKb(serverPid, "VmRSS");
+  std::printf(
+      "burst of %2d x 16 MB, %s workers: %2d stored in %5.1f s; RSS at rest %4ld MB, peak %5ld MB, after %4ld MB\n",
+      clients,
+      std::getenv("SUP_APPSERVER_WORKERS") ? std::getenv("SUP_APPSERVER_WORKERS")
+                                           : std::to_string(std::max(2u, std::thread::hardware_concurrency())).c_str(),
+      answered.load(), seconds, atRest / 1024, peak / 1024, after / 1024);
   if (!firstFailure.empty()) std::printf("  first failure: %s\n", firstFailure.c_str());
-  std::fflush(stdout);
-  server.signal(SIGTERM);
+  ::kill(serverPid, SIGTERM);
   server.wait();
+  if (timed) {
+    const std::string errors = server.errorOutput();
+    const size_t at = errors.find("Maximum resident set size");
+    if (at != std::string::npos)
+      std::printf("  /usr/bin/time -v: %s\n", errors.substr(at, errors.find('\n', at) - at).c_str());
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
