@@ -18,6 +18,7 @@
 #include "map/model/RateInput.h"
 #include "map/screen/MapScreen.h"
 #include "platform/core/Exceptions.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/MessageSink.h"
@@ -168,9 +169,12 @@ void TfrmMapaCotacao::showSummary() {
   }
   std::set<QString> products;
   for (const MapRow& row : map.rows) products.insert(row.product);
-  lblResumo->setText(sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Resumo")),
-                                    {QString::number(map.columns.size()), QString::number(products.size()),
-                                     texts::rate(map.monthlyRatePercent, settings), QString::number(map.tieCount())}));
+  lblResumo->setText(sup::FormatMsg(
+      msgPadrao->Msg(QStringLiteral("Resumo")),
+      {sup::countText(static_cast<long long>(map.columns.size()), "contagem.cotacao", "contagem.cotacoes"),
+       sup::countText(static_cast<long long>(products.size()), "contagem.produto", "contagem.produtos"),
+       texts::rate(map.monthlyRatePercent, settings),
+       sup::countText(map.tieCount(), "contagem.empate", "contagem.empates")}));
 }
 
 void TfrmMapaCotacao::spnTaxaChange(QObject*) {

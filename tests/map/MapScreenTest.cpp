@@ -264,8 +264,7 @@ TEST_P(QuotationMapEndToEnd, ScreenShowsTheMapTheDetailAndExports) {
   EXPECT_EQ(model->index(2, 4).data().toString(), QStringLiteral("—"));
   EXPECT_NE(model->index(0, 8).data(Qt::BackgroundRole), QVariant());
   EXPECT_EQ(model->index(0, 5).data(Qt::BackgroundRole), QVariant());
-  EXPECT_EQ(screen->lblResumo->text(),
-            QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"));
+  EXPECT_EQ(screen->lblResumo->text(), QStringLiteral("3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate"));
 
   // The detail pane of EXEMPLO's price for 1001234.
   screen->grdMapa->setCurrentIndex(model->index(0, 5));
@@ -359,8 +358,7 @@ TEST_P(QuotationMapEndToEnd, AnEmptyMapFillsInWhenTheBuyerComesBackAfterAnImport
 
   emit screen->activated();
   EXPECT_EQ(screen->grdMapa->model()->rowCount(), 2);
-  EXPECT_EQ(screen->lblResumo->text(),
-            QStringLiteral("1 cotação(ões) · 2 produto(s) · taxa de 1,00% a.m. · 0 empate(s)"));
+  EXPECT_EQ(screen->lblResumo->text(), QStringLiteral("1 cotação · 2 produtos · taxa de 1,00% a.m. · 0 empates"));
   // A map that found something is not asked again on every activation.
   screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
   emit screen->activated();
@@ -455,7 +453,7 @@ TEST_P(QuotationMapEndToEnd, EveryPickAsksAgain) {
     int rows;
     QString summary;
   };
-  const QString found = QStringLiteral("3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+  const QString found = QStringLiteral("3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate");
   const std::vector<Step> steps{
       {"another region", [&] { pick(screen->cbxRegiao, QStringLiteral("013")); }, 0,
        QStringLiteral("Nenhuma cotação da região 013 - CAMPINAS válida em %1.")

@@ -101,7 +101,7 @@ TEST_F(HeadlessCompare, PrintsTheMapAndExportsIt) {
   EXPECT_EQ(
       o.out[3].simplified(),
       "1001250 ARRUELA LISA 1/4 00012 FIXAFORTE | 0,35 0,3448 = Empate | 0,36 0,3600 F | 0,34825 0,3448 = Empate");
-  EXPECT_EQ(o.out[5], "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+  EXPECT_EQ(o.out[5], "3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate");
   EXPECT_EQ(o.err,
             (QStringList{"information: Mapa gravado em " + xlsx + ".", "information: Mapa gravado em " + csv + "."}));
   EXPECT_EQ(readAll(csv), readAll(QStringLiteral(SUP_SOURCE_DIR "/tests/map/golden/map-012.csv")));
@@ -138,15 +138,15 @@ TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {
       {"the screen's date: the latest validity start",
        {"--region", "012"},
        0,
-       "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
+       "3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate"},
       {"the date in the workstation's form",
        {"--region", "012", "--date", "31/03/2024"},
        0,
-       "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
+       "3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate"},
       {"one buyer",
        {"--region", "012", "--buyer", "COMPRAS01", "--date", "2024-03-15"},
        0,
-       "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)"},
+       "3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate"},
       {"a buyer without quotations",
        {"--region", "012", "--buyer", "COMPRAS02", "--date", "2024-03-15"},
        1,
@@ -184,13 +184,13 @@ TEST_F(HeadlessCompare, ExitCodesAndTheRateOfTheSettings) {
   // The buyer's rate from the settings file; a value that is no rate is said and replaced.
   writeSettings("[quotationMap]\nmonthlyRatePercent=0\n");
   Outcome o = run({"--region", "012", "--date", "2024-03-15"});
-  EXPECT_EQ(o.out.last(), "3 cotação(ões) · 3 produto(s) · taxa de 0,00% a.m. · 0 empate(s)");
+  EXPECT_EQ(o.out.last(), "3 cotações · 3 produtos · taxa de 0,00% a.m. · 0 empates");
   writeSettings("[quotationMap]\nmonthlyRatePercent=muito\n");
   o = run({"--region", "012", "--date", "2024-03-15"});
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_TRUE(o.err.contains(
       "error: A taxa mensal das configurações (muito) não é um número entre 0 e 100; usada a de 1,00% a.m."));
-  EXPECT_EQ(o.out.last(), "3 cotação(ões) · 3 produto(s) · taxa de 1,00% a.m. · 1 empate(s)");
+  EXPECT_EQ(o.out.last(), "3 cotações · 3 produtos · taxa de 1,00% a.m. · 1 empate");
 }
 
 // The map's columns as each output lays them out: the print (the screen's table), the CSV's
