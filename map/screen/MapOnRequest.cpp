@@ -96,7 +96,9 @@ void TfrmMapaCotacao::cbxPedidoChange(QObject*) {
     return;
   }
   const QString failure = openRequest(number);
-  if (!failure.isEmpty()) sup::MensErro(failure, true);
+  if (failure.isEmpty()) return;
+  showRequestPanel();  // the box back on the request shown, if any
+  sup::MensErro(failure, true);
 }
 
 void TfrmMapaCotacao::readRequest() {
