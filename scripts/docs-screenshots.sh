@@ -2,7 +2,9 @@
 # Makes the screenshots of docs/ on a virtual display, as a buyer sees the screen: the idle
 # screen on the demo folder, the screen half-way through a run (the import service answered
 # slowly through a delaying proxy), the screen after importing the whole folder, and the
-# result window of that import.
+# result window of that import. Then, on the offscreen platform, the map opened on a request and
+# the answers window, as the round trip test with a request leaves them (three suppliers asked,
+# two answers imported, one of them written by LibreOffice).
 #
 #   bash scripts/docs-screenshots.sh [BUILD_BIN_DIR]     (default: build/release/bin)
 #
@@ -95,3 +97,7 @@ for shot in result import; do
   wait "$host_pid" || true
 done
 echo "docs/screenshot.png, -running.png, -result.png and -import.png written"
+
+QT_QPA_PLATFORM=offscreen SUP_DOCS_PICTURES="$root/docs" \
+  "$bin/roundtrip_request_record_test" --gtest_filter='*TheMapOfARequest*/SQLite' >/dev/null 2>&1
+echo "docs/request-map.png and docs/request-answers.png written"

@@ -3,6 +3,7 @@
 // own view of who answered (roundtrip/RequestAnswers.h, the rule the answers window and
 // `sup-headless compare --request` follow too).
 #include <QHeaderView>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "map/model/MapRequest.h"
@@ -17,6 +18,19 @@
 
 using namespace quotationmap;
 
+namespace {
+
+// A request in the box "Pedido", as the answers window lists it.
+QString requestEntry(long number, const QString& region, const QString& buyer, QDate deadline) {
+  return roundtrip::texts::kAnswersEntry().arg(number).arg(region, buyer,
+                                                           deadline.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// The height the request's view takes under the map when it opens.
+constexpr int kRequestPanelHeight = 190;
+
+}  // namespace
+
 QWidget* TfrmMapaCotacao::buildRequestPanel(QWidget* parent) {
   panPedido = new QWidget(parent);
   panPedido->setObjectName(QStringLiteral("panPedido"));
@@ -29,6 +43,10 @@ QWidget* TfrmMapaCotacao::buildRequestPanel(QWidget* parent) {
   lblPedido->setFont(bold);
   lstPedido = new QListWidget(panPedido);
   lstPedido->setObjectName(QStringLiteral("lstPedido"));
+  // Each supplier's state read whole, on two lines when it must.
+  lstPedido->setWordWrap(true);
+  lstPedido->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lstPedido->setResizeMode(QListView::Adjust);
   grdPedido = new QTableWidget(panPedido);
   grdPedido->setObjectName(QStringLiteral("grdPedido"));
   grdPedido->verticalHeader()->hide();
@@ -63,12 +81,9 @@ void TfrmMapaCotacao::fillRequests() {
   const QSignalBlocker quiet(cbxPedido);
   cbxPedido->clear();
   cbxPedido->addItem(msgPadrao->Msg(QStringLiteral("PedidoNenhum")), qlonglong{0});
-  for (const roundtrip::RequestSummary& r : listed) {
-    cbxPedido->addItem(
-        roundtrip::texts::kAnswersEntry().arg(r.number).arg(
-            r.region, r.buyer, QDate::fromString(r.deadline, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))),
-        static_cast<qlonglong>(r.number));
-  }
+  for (const roundtrip::RequestSummary& r : listed)
+    cbxPedido->addItem(requestEntry(r.number, r.region, r.buyer, QDate::fromString(r.deadline, Qt::ISODate)),
+                       static_cast<qlonglong>(r.number));
   const int index = cbxPedido->findData(static_cast<qlonglong>(shown));
   cbxPedido->setCurrentIndex(std::max(index, 0));
 }
@@ -81,7 +96,9 @@ void TfrmMapaCotacao::cbxPedidoChange(QObject*) {
     return;
   }
   const QString failure = openRequest(number);
-  if (!failure.isEmpty()) sup::MensErro(failure, true);
+  if (failure.isEmpty()) return;
+  showRequestPanel();  // the box back on the request shown, if any
+  sup::MensErro(failure, true);
 }
 
 void TfrmMapaCotacao::readRequest() {
@@ -166,7 +183,10 @@ void TfrmMapaCotacao::showRequestPanel() {
     const QSignalBlocker quiet(cbxPedido);
     if (cbxPedido->findData(static_cast<qlonglong>(requestNumber_)) < 0) {
       if (cbxPedido->count() == 0) cbxPedido->addItem(msgPadrao->Msg(QStringLiteral("PedidoNenhum")), qlonglong{0});
-      if (requestNumber_) cbxPedido->addItem(roundtrip::requestTitle(request_), static_cast<qlonglong>(requestNumber_));
+      if (requestNumber_) {
+        const roundtrip::RequestRecord& r = request_.record;
+        cbxPedido->addItem(requestEntry(r.number, r.region, r.buyer, r.deadline), static_cast<qlonglong>(r.number));
+      }
     }
     cbxPedido->setCurrentIndex(cbxPedido->findData(static_cast<qlonglong>(requestNumber_)));
   }
@@ -178,5 +198,12 @@ void TfrmMapaCotacao::showRequestPanel() {
   roundtrip::showAnswers(requestAnswers_, *lstPedido, *grdPedido, *lblPedidoResumo);
   lblPedidoResumo->setStyleSheet(requestAnswers_.belowMinimum ? QStringLiteral("color: #b03a00; font-weight: bold;")
                                                               : QString());
-  panPedido->show();
+  if (!panPedido->isVisibleTo(this)) {
+    panPedido->show();
+    // The view opens at its height under the map, which keeps the rest.
+    if (auto* split = qobject_cast<QSplitter*>(panPedido->parentWidget())) {
+      const int whole = std::max(split->height(), 2 * kRequestPanelHeight);
+      split->setSizes({whole - kRequestPanelHeight, kRequestPanelHeight});
+    }
+  }
 }

@@ -512,6 +512,10 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
   EXPECT_EQ(window.summaryLabel()->text().toStdString(),
             "2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações.");
   EXPECT_TRUE(window.remindButton()->isEnabled());
+  if (const QString pictures = qEnvironmentVariable("SUP_DOCS_PICTURES"); !pictures.isEmpty()) {
+    window.show();
+    EXPECT_TRUE(window.grab().save(QDir(pictures).filePath(QStringLiteral("request-answers.png"))));
+  }
 
   // The map opened on the request: its two answers side by side, its three lines, the washer
   // declined by 000123, 000124 not answered, and the minimum not reached.
@@ -554,6 +558,10 @@ TEST_P(RequestRecords, TheMapOfARequestShowsWhoAnsweredAndWhoHasNot) {
     EXPECT_EQ(screen->grdPedido->item(1, 3)->text(), u"sem resposta");
     EXPECT_EQ(screen->lblPedidoResumo->text().toStdString(),
               "2 de 3 fornecedores responderam: abaixo do mínimo de 3 cotações.");
+    // The README's picture of the map on a request (scripts/docs-screenshots.sh asks for it).
+    if (const QString pictures = qEnvironmentVariable("SUP_DOCS_PICTURES"); !pictures.isEmpty()) {
+      EXPECT_TRUE(screen->grab().save(QDir(pictures).filePath(QStringLiteral("request-map.png"))));
+    }
     // Another date is another map: the request is left.
     screen->cbxData->setEditText(QStringLiteral("15/03/2024"));
     screen->cbxDataChange(screen->cbxData);
