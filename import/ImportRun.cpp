@@ -41,7 +41,7 @@ class RunEndStep {
     view_.generatedFiles.removeAll();
     // A different mask makes the list read its folder.
     view_.fileList.setMask(QStringLiteral(" "));
-    view_.fileList.setMask(QStringLiteral("*.cot;*.xls*"));
+    view_.fileList.setMask(fileListMask());
     view_.importingCaption.hide();
     view_.fileName.hide();
     view_.resize(kIdleHeight, kIdleGroupHeight);

@@ -7,19 +7,12 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/files/XlsxOutput.h"
+#include "platform/workbook/WorkbookFormats.h"
 #include "roundtrip/CellWriting.h"
 #include "roundtrip/RoundTripTexts.h"
 
 namespace roundtrip {
 namespace {
-
-// A compound file (.xls) begins with these eight bytes; anything else goes to the .xlsx
-// reader, which says what it is not.
-bool isCompoundFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-}
 
 // Days between the 1900 and the 1904 date systems' day 0.
 constexpr double kDays1904 = 1462;
@@ -75,8 +68,11 @@ SheetTable readSheetTable(const QString& path, const QString& sheetName) {
   const std::string file = QFile::encodeName(path).toStdString();
   SheetTable table;
   try {
+    // The reader the file's first bytes call for, as the conversion's query chooses it; a file
+    // they say nothing of goes to the reader of its name's kind, which says what it is not.
+    const workbook::WorkbookFormat* format = workbook::formatOfName(path.toUtf8().toStdString());
     std::unique_ptr<workbook::Workbook> book =
-        isCompoundFile(path) ? workbook::openXlsFile(file) : workbook::openXlsxFile(file);
+        workbook::openWorkbookFile(file, format && format->ownReader ? *format->ownReader : workbook::ReaderKind::Xlsx);
     table.date1904 = book->date1904();
     std::unique_ptr<workbook::SheetReader> sheet = book->openSheet(sheetName.toStdString());
     workbook::Row row;

@@ -1,6 +1,7 @@
 #include "rules/QuotationNames.h"
 
 #include "platform/helpers/TextHelpers.h"
+#include "platform/workbook/WorkbookFormats.h"
 #include "rules/Characters.h"
 
 namespace sup03300 {
@@ -12,7 +13,7 @@ bool endContains(const QString& name, qsizetype lastCount, QLatin1StringView mar
 
 }  // namespace
 
-bool isWorkbookName(const QString& name) { return endContains(name, 5, QLatin1StringView(".XLS")); }
+bool isWorkbookName(const QString& name) { return workbook::formatOfName(name.toUtf8().toStdString()) != nullptr; }
 
 bool isQuotationFileName(const QString& name) {
   return !isWorkbookName(name) && endContains(name, 4, QLatin1StringView(".COT"));
@@ -29,8 +30,19 @@ bool isXlsxPath(const QString& workbookPath) {
 }
 
 QString withWorkbookExtension(const QString& workbookPath, const QString& extension) {
-  return withoutLastChars(workbookPath, isXlsxPath(workbookPath) ? 4 : 3).toString() + extension;
+  const auto renamed = static_cast<qsizetype>(workbook::renamedCharacters(workbookPath.toUtf8().toStdString()));
+  return withoutLastChars(workbookPath, renamed).toString() + extension;
 }
+
+QString fileListMask() {
+  QString mask = QStringLiteral("*.cot");
+  for (const workbook::WorkbookFormat& format : workbook::kWorkbookFormats)
+    mask += u';' + QLatin1StringView(format.listPattern);
+  return mask;
+}
+
+// The box is as narrow as the screen has always had it: it names the file list's own mask.
+QString fileTypeFilter() { return QStringLiteral("All files (%1)|*.*").arg(fileListMask()); }
 
 QString importedWorkbookPath(const QString& workbookPath) {
   return withWorkbookExtension(workbookPath, QStringLiteral("txk"));

@@ -9,9 +9,10 @@
 
 namespace sup03300 {
 
-/// A workbook: the last five characters of the name (the whole name when it is shorter),
-/// upper-cased, contain ".XLS". True for ".xls" and ".xls" plus one character (.xlsx, .xlsm,
-/// .xlsb), in any letter case.
+/// A workbook: a name of one of the kinds of platform/workbook/WorkbookFormats.h. An Excel
+/// workbook: the last five characters of the name (the whole name when it is shorter),
+/// upper-cased, contain ".XLS", so ".xls" and ".xls" plus one character (.xlsx, .xlsm, .xlsb),
+/// in any letter case; an OpenDocument spreadsheet: the last four are ".ODS".
 bool isWorkbookName(const QString& name);
 
 /// A quotation file: not a workbook, and the last four characters of the name (the whole
@@ -26,14 +27,20 @@ QString joinFolderAndName(const QString& folder, const QString& name);
 /// opened as an .xlsx one, and its extension is four characters long.
 bool isXlsxPath(const QString& workbookPath);
 
-/// A workbook's path with its extension replaced: when the last five characters, upper-cased,
-/// are ".XLSX" the last four are replaced, otherwise the last three. "b.xls" and "b.xlsx" with
-/// "Cot" give "b.Cot"; "d.xlsm" gives "d.xCot". The conversion names the quotation file it
-/// generates with "Cot"; an imported workbook is renamed with "txk".
+/// A workbook's path with its extension replaced, by its kind's rename rule: when the last
+/// five characters, upper-cased, are ".XLSX" the last four are replaced, otherwise the last
+/// three. "b.xls", "b.xlsx" and "b.ods" with "Cot" give "b.Cot"; "d.xlsm" gives "d.xCot". The conversion names the
+/// quotation file it generates with "Cot"; an imported workbook is renamed with "txk".
 QString withWorkbookExtension(const QString& workbookPath, const QString& extension);
 
 /// The name an imported workbook takes: withWorkbookExtension(path, "txk").
 QString importedWorkbookPath(const QString& workbookPath);
+
+/// The file list's mask: quotation files and every kind of workbook ("*.cot;*.xls*;*.ods").
+QString fileListMask();
+
+/// The type box's filter, which names the file list's mask: "All files (*.cot;*.xls*;*.ods)|*.*".
+QString fileTypeFilter();
 
 /// The name an imported quotation file takes: its last character replaced by "k" ("a.cot"
 /// becomes "a.cok", "A.COT" becomes "A.COk").

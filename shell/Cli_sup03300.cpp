@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyIndicator.h"
 #include "platform/ui/ShownTextDelegate.h"
+#include "rules/QuotationNames.h"
 #include "shell/ImportGlyph.h"
 #include "shell/MessageCatalogue.h"
 
@@ -131,13 +132,13 @@ void TfrmImpPedCol::buildControls() {
   flbArquivo->setGeometry(6, 15, 459, 148);
   flbArquivo->setFont(font);
   flbArquivo->setItemHeight(16);
-  flbArquivo->setMask(QStringLiteral("*.cot;*.xls*"));
+  flbArquivo->setMask(sup03300::fileListMask());
 
   fcbTipo = new sup::TFilterComboBox(grbArquivo);
   fcbTipo->setObjectName(QStringLiteral("fcbTipo"));
   fcbTipo->setGeometry(6, 166, 143, 21);
   fcbTipo->setFont(font);
-  fcbTipo->setFilter(QStringLiteral("All files (*.cot, *.xls, *.xlsx)|*.*"));
+  fcbTipo->setFilter(sup03300::fileTypeFilter());
   fcbTipo->setEnabled(false);
 
   drlDiretorio->setFileList(flbArquivo);

@@ -16,21 +16,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/RotiGeral.h"
+#include "platform/workbook/WorkbookFormats.h"
 #include "platform/workbook/WorkbookQuery.h"
-#include "platform/workbook/WorkbookReader.h"
 
 namespace bench {
 namespace {
 
-bool isZip(const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[2] = {};
-  in.read(head, 2);
-  return head[0] == 'P' && head[1] == 'K';
-}
-
 std::unique_ptr<workbook::Workbook> openWorkbook(const char* file) {
-  return isZip(file) ? workbook::openXlsxFile(file) : workbook::openXlsFile(file);
+  return workbook::openWorkbookFile(file, workbook::ReaderKind::Xlsx);
 }
 
 double since(std::chrono::steady_clock::time_point start) {

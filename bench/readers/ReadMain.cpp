@@ -1,20 +1,15 @@
-// bench_read FILE: every cell of Sheet1 read through our reader alone (.xlsx or .xls by
-// the file's content), as a program of its own that links nothing but the readers, so that
+// bench_read FILE: every cell of Sheet1 read through our reader alone (.xlsx, .xls or .ods
+// by the file's content, as the import chooses it), as a program of its own that links nothing but the readers, so that
 // its whole-process time and memory are the reader's.
 
 #include <cstdio>
-#include <fstream>
 
-#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/WorkbookFormats.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 64;
-  std::ifstream in(argv[1], std::ios::binary);
-  char head[2] = {};
-  in.read(head, 2);
-  in.close();
   try {
-    auto book = head[0] == 'P' && head[1] == 'K' ? workbook::openXlsxFile(argv[1]) : workbook::openXlsFile(argv[1]);
+    auto book = workbook::openWorkbookFile(argv[1], workbook::ReaderKind::Xlsx);
     auto sheet = book->openSheet("Sheet1");
     workbook::Row row;
     std::size_t rows = 0, cells = 0, bytes = 0;

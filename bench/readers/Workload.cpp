@@ -54,24 +54,39 @@ void writeSupplierXlsx(const std::string& path, std::size_t rows) {
   if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("cannot write " + path);
 }
 
-bool convertToXls(const std::string& xlsx, const std::string& xls, const std::string& workDir) {
-  std::filesystem::remove(xls);
-  if (onPath("ssconvert")) {
-    run({"ssconvert", "-T", "Gnumeric_Excel:excel_biff8", xlsx, xls});
-    if (std::filesystem::exists(xls)) return true;
-  }
-  if (onPath("soffice")) {
-    const std::filesystem::path out = std::filesystem::path(workDir) / "xls-out";
+namespace {
+
+// Saves with ssconvert's exporter or LibreOffice's filter, in the order given.
+bool saveAs(const std::string& xlsx, const std::string& target, const std::string& workDir, const char* extension,
+            const std::string& gnumericExporter, const std::string& officeFilter, bool officeFirst) {
+  std::filesystem::remove(target);
+  auto gnumeric = [&] {
+    if (!onPath("ssconvert")) return false;
+    run({"ssconvert", "-T", gnumericExporter, xlsx, target});
+    return std::filesystem::exists(target);
+  };
+  auto office = [&] {
+    if (!onPath("soffice")) return false;
+    const std::filesystem::path out = std::filesystem::path(workDir) / (std::string(extension) + "-out");
     std::filesystem::create_directories(out);
     run({"soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + workDir + "/lo-profile",
-         "--convert-to", "xls:MS Excel 97", "--outdir", out.string(), xlsx});
-    const std::filesystem::path made = out / (std::filesystem::path(xlsx).stem().string() + ".xls");
-    if (std::filesystem::exists(made)) {
-      std::filesystem::rename(made, xls);
-      return true;
-    }
-  }
-  return false;
+         "--convert-to", officeFilter, "--outdir", out.string(), xlsx});
+    const std::filesystem::path made = out / (std::filesystem::path(xlsx).stem().string() + "." + extension);
+    if (!std::filesystem::exists(made)) return false;
+    std::filesystem::rename(made, target);
+    return true;
+  };
+  return officeFirst ? office() || gnumeric() : gnumeric() || office();
+}
+
+}  // namespace
+
+bool convertToXls(const std::string& xlsx, const std::string& xls, const std::string& workDir) {
+  return saveAs(xlsx, xls, workDir, "xls", "Gnumeric_Excel:excel_biff8", "xls:MS Excel 97", false);
+}
+
+bool convertToOds(const std::string& xlsx, const std::string& ods, const std::string& workDir) {
+  return saveAs(xlsx, ods, workDir, "ods", "Gnumeric_OpenCalc:openoffice", "ods", true);
 }
 
 void createDatabase(const std::string& path, std::size_t products) {

@@ -18,6 +18,10 @@ void writeSupplierXlsx(const std::string& path, std::size_t rows);
 /// false when neither is installed or the conversion failed.
 bool convertToXls(const std::string& xlsx, const std::string& xls, const std::string& workDir);
 
+/// Saves an .xlsx as .ods (OpenDocument) with LibreOffice or gnumeric's ssconvert, as a
+/// supplier's free office suite saves it; false when neither is installed or it failed.
+bool convertToOds(const std::string& xlsx, const std::string& ods, const std::string& workDir);
+
 /// Creates the SQLite database with the demo data and products 0 .. products-1.
 void createDatabase(const std::string& path, std::size_t products);
 

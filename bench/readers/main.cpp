@@ -6,8 +6,9 @@
 //   bench_readers check [--work DIR] [--reps N] [--quick]   (the check beside the conversion alone)
 //
 // The workbooks (13 columns like a supplier's) are made once in the work folder: .xlsx of
-// 1,000, 10,000 and 100,000 rows, and .xls of 10,000 and 65,535 rows saved from .xlsx by
-// gnumeric's ssconvert or LibreOffice (skipped when neither is installed). Peers are used
+// 1,000, 10,000 and 100,000 rows, .xls of 10,000 and 65,535 rows and .ods of 10,000 and
+// 100,000 rows saved from .xlsx by gnumeric's ssconvert or LibreOffice (skipped when neither
+// is installed). Peers are used
 // when installed: xlsx2csv, python3-openpyxl (read-only; python3-xlrd for .xls), SheetJS
 // ("npm install --prefix WORKDIR xlsx"), ssconvert, LibreOffice headless.
 //
@@ -31,9 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum class Kind { Xlsx, Xls, Ods };
+
 struct Peer {
   std::string name;
-  bool xlsx, xls;  // which workbooks it reads
+  bool xlsx, xls, ods;  // which workbooks it reads
   std::function<std::vector<std::string>(const std::string& file)> command;
 };
 
@@ -49,12 +52,12 @@ std::vector<Peer> installedPeers(const std::string& work) {
   std::vector<Peer> peers;
   const std::string csv = work + "/peer-out.csv";
   if (bench::onPath("xlsx2csv")) {
-    peers.push_back({"xlsx2csv", true, false, [=](const std::string& f) {
+    peers.push_back({"xlsx2csv", true, false, false, [=](const std::string& f) {
                        return std::vector<std::string>{"xlsx2csv", f, csv};
                      }});
   }
   if (bench::run({"/usr/bin/python3", "-c", "import openpyxl"}).ok) {
-    peers.push_back({"openpyxl read-only", true, false, [](const std::string& f) {
+    peers.push_back({"openpyxl read-only", true, false, false, [](const std::string& f) {
                        return std::vector<std::string>{
                            "/usr/bin/python3", "-c",
                            "import sys, openpyxl\n"
@@ -64,7 +67,7 @@ std::vector<Peer> installedPeers(const std::string& work) {
                      }});
   }
   if (bench::run({"/usr/bin/python3", "-c", "import xlrd"}).ok) {
-    peers.push_back({"xlrd", false, true, [](const std::string& f) {
+    peers.push_back({"xlrd", false, true, false, [](const std::string& f) {
                        return std::vector<std::string>{"/usr/bin/python3", "-c",
                                                        "import sys, xlrd\n"
                                                        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet1')\n"
@@ -74,7 +77,7 @@ std::vector<Peer> installedPeers(const std::string& work) {
   }
   const std::string sheetjs = work + "/node_modules/xlsx";
   if (bench::onPath("node") && fs::exists(sheetjs)) {
-    peers.push_back({"SheetJS", true, true, [=](const std::string& f) {
+    peers.push_back({"SheetJS", true, true, true, [=](const std::string& f) {
                        return std::vector<std::string>{
                            "node", "-e",
                            "const X = require(process.argv[1]); const b = X.readFile(process.argv[2], {dense: true});"
@@ -83,12 +86,12 @@ std::vector<Peer> installedPeers(const std::string& work) {
                      }});
   }
   if (bench::onPath("ssconvert")) {
-    peers.push_back({"ssconvert", true, true, [=](const std::string& f) {
+    peers.push_back({"ssconvert", true, true, true, [=](const std::string& f) {
                        return std::vector<std::string>{"ssconvert", "-T", "Gnumeric_stf:stf_csv", f, csv};
                      }});
   }
   if (bench::onPath("soffice")) {
-    peers.push_back({"LibreOffice", true, true, [=](const std::string& f) {
+    peers.push_back({"LibreOffice", true, true, true, [=](const std::string& f) {
                        return std::vector<std::string>{"soffice",
                                                        "--headless",
                                                        "--norestore",
@@ -106,9 +109,21 @@ std::vector<Peer> installedPeers(const std::string& work) {
 struct Workbook {
   std::string label;
   std::string path;
-  bool xls;
+  Kind kind;
   std::size_t rows;
 };
+
+bool reads(const Peer& peer, Kind kind) {
+  switch (kind) {
+    case Kind::Xlsx:
+      return peer.xlsx;
+    case Kind::Xls:
+      return peer.xls;
+    case Kind::Ods:
+      return peer.ods;
+  }
+  return false;
+}
 
 std::vector<Workbook> prepareWorkbooks(const Options& o) {
   std::vector<Workbook> books;
@@ -119,7 +134,7 @@ std::vector<Workbook> prepareWorkbooks(const Options& o) {
   for (std::size_t n : xlsxSizes) {
     const std::string path = o.work + "/supplier-" + std::to_string(n) + ".xlsx";
     if (!fs::exists(path)) bench::writeSupplierXlsx(path, n);
-    books.push_back({".xlsx " + std::to_string(n), path, false, n});
+    books.push_back({".xlsx " + std::to_string(n), path, Kind::Xlsx, n});
   }
   for (std::size_t n : xlsSizes) {
     const std::string xlsx = o.work + "/supplier-" + std::to_string(n) + ".xlsx";
@@ -131,7 +146,21 @@ std::vector<Workbook> prepareWorkbooks(const Options& o) {
         continue;
       }
     }
-    books.push_back({".xls  " + std::to_string(n), xls, true, n});
+    books.push_back({".xls  " + std::to_string(n), xls, Kind::Xls, n});
+  }
+  const std::vector<std::size_t> odsSizes =
+      o.quick ? std::vector<std::size_t>{10000} : std::vector<std::size_t>{10000, 100000};
+  for (std::size_t n : odsSizes) {
+    const std::string xlsx = o.work + "/supplier-" + std::to_string(n) + ".xlsx";
+    const std::string ods = o.work + "/supplier-" + std::to_string(n) + ".ods";
+    if (!fs::exists(ods)) {
+      if (!fs::exists(xlsx)) bench::writeSupplierXlsx(xlsx, n);
+      if (!bench::convertToOds(xlsx, ods, o.work)) {
+        std::printf("(.ods %zu rows skipped: neither LibreOffice nor ssconvert could save it)\n", n);
+        continue;
+      }
+    }
+    books.push_back({".ods  " + std::to_string(n), ods, Kind::Ods, n});
   }
   return books;
 }
@@ -175,7 +204,7 @@ void readers(const Options& o, const std::vector<Workbook>& books) {
     std::string fastestName;
     double fastestRatio = 0;
     for (const Peer& peer : peers) {
-      if (book.xls ? !peer.xls : !peer.xlsx) continue;
+      if (!reads(peer, book.kind)) continue;
       const Pair p = alternate(ours, peer.command(book.path), o.reps);
       std::printf("%-13s %-22s %10.3f %10.3f %9.1fx %9.1f%s\n", book.label.c_str(), peer.name.c_str(), p.ours, p.theirs,
                   p.theirs / p.ours, p.theirsMiB, p.ok ? "" : "   (a run failed)");

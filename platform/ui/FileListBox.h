@@ -1,5 +1,5 @@
 #pragma once
-// The file list: the files of one folder whose names match its mask ("*.cot;*.xls*"),
+// The file list: the files of one folder whose names match its mask ("*.cot;*.xls*;*.ods"),
 // letter case ignored, sorted by name; several entries can be selected at once.
 //
 // Every entry that is not a folder and not hidden (a name that starts with ".") is listed: also a pipe or a device

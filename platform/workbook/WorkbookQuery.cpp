@@ -11,6 +11,7 @@
 #include "platform/files/NativeNames.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/workbook/WorkbookFormats.h"
 #include "platform/workbook/common/DateSerial.h"
 #include "platform/workbook/common/NumberText.h"
 
@@ -19,22 +20,6 @@ namespace {
 
 constexpr auto kAceProvider = QLatin1String("Microsoft.ACE.OLEDB.12.0");
 constexpr auto kJetProvider = QLatin1String("Microsoft.Jet.OLEDB.4.0");
-
-enum class Container { Zip, CompoundFile, Other };
-
-// What the file's first bytes say it is. A file that cannot be read is left to the reader,
-// which says why.
-Container containerOf(const QString& path) {
-  const int fd = ::open(files::nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Container::Other;
-  char bytes[8] = {};
-  const ssize_t n = ::read(fd, bytes, sizeof bytes);
-  ::close(fd);
-  const QByteArray head(bytes, n > 0 ? static_cast<qsizetype>(n) : 0);
-  if (head.startsWith("PK\x03\x04")) return Container::Zip;
-  if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return Container::CompoundFile;
-  return Container::Other;
-}
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -321,17 +306,13 @@ void TWorkbookQuery::openSheet() {
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     throw EInOutError(fileFailureText(FileAction::Read, connection.dataSource, filetexts::notARegularFile(st.st_mode)));
   }
-  switch (containerOf(connection.dataSource)) {
-    case Container::Zip:
-      workbook_ = workbook::openXlsxFile(path);
-      break;
-    case Container::CompoundFile:
-      workbook_ = workbook::openXlsFile(path);
-      break;
-    case Container::Other:
-      workbook_ = ace ? workbook::openXlsxFile(path) : workbook::openXlsFile(path);
-      break;
-  }
+  // The file's first bytes choose the reader; a file they say nothing of goes to the reader
+  // of its name's kind, or, for Excel's names, of the provider's kind.
+  const workbook::WorkbookFormat* format = workbook::formatOfName(connection.dataSource.toUtf8().toStdString());
+  const workbook::ReaderKind otherwise = format && format->ownReader ? *format->ownReader
+                                         : ace                       ? workbook::ReaderKind::Xlsx
+                                                                     : workbook::ReaderKind::Xls;
+  workbook_ = workbook::openWorkbookFile(path, otherwise);
   sheet_ = workbook_->openSheet(sheetName.toStdString());
 }
 

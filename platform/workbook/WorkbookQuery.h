@@ -11,10 +11,12 @@
 // Connection text. Pairs "Key=value" separated by ";" (a value may be quoted with " or ').
 // "Data Source" is the workbook's path. "Provider" names the kind of workbook expected:
 // Microsoft.ACE.OLEDB.12.0 the .xlsx kind, Microsoft.Jet.OLEDB.4.0 the .xls kind; any
-// other provider is refused. The file itself decides which reader opens it: a zip
-// container is read as .xlsx and a compound file as .xls, whatever the provider, so that
-// a .xlsm (a zip) given with the Jet text, or a .xls saved under a .xlsx name, opens as
-// what it is. A file that is neither is refused by the reader of the provider's kind.
+// other provider is refused. The file itself decides which reader opens it
+// (WorkbookFormats.h): an OpenDocument spreadsheet is read as .ods, any other zip container
+// as .xlsx and a compound file as .xls, whatever the provider, so that a .xlsm (a zip) given
+// with the Jet text, or a .xls saved under a .xlsx name, opens as what it is. A file that is
+// none of them is refused by the reader of its name's kind (.ods), or, for Excel's names, by
+// the reader of the provider's kind.
 // Other keys ("Extended Properties", "Persist Security Info") are accepted and ignored.
 //
 // Statement. Only "SELECT * FROM [<sheet>$]" is understood; it names the sheet, found

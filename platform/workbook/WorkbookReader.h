@@ -78,4 +78,8 @@ std::unique_ptr<Workbook> openXlsxMemory(std::string bytes);
 std::unique_ptr<Workbook> openXlsFile(const std::string& path);
 std::unique_ptr<Workbook> openXlsMemory(std::string bytes);
 
+/// Opens a .ods workbook (an OpenDocument spreadsheet, a zip container). Throws Error.
+std::unique_ptr<Workbook> openOdsFile(const std::string& path);
+std::unique_ptr<Workbook> openOdsMemory(std::string bytes);
+
 }  // namespace workbook

@@ -25,17 +25,24 @@ TEST(NameTests, WorkbookQuotationFileOrNeither) {
     QString name;
     Kind kind;
   } cases[] = {
-      {"A.XLS", Workbook}, {"b.xlsx", Workbook},      {"c.Xlsm", Workbook},        {"x.xlsb", Workbook},
-      {".xls", Workbook},  {"xls", Neither},          {"d.COT", Quotation},        {"e.cot", Quotation},
-      {".cot", Quotation}, {"cot", Neither},          {"f.xlsbak", Neither},       {"g.cok", Neither},
-      {"h.txk", Neither},  {"i.xlsx.cot", Quotation}, {"j.cot.xls", Workbook},     {"k.cotx", Neither},
-      {"l.çot", Neither},  {"m.XLſ", Neither},        {"n.xls" + kWide, Workbook}, {"o.cot" + kWide, Neither},
-      {"", Neither},
+      {"A.XLS", Workbook}, {"b.xlsx", Workbook},       {"c.Xlsm", Workbook},        {"x.xlsb", Workbook},
+      {".xls", Workbook},  {"xls", Neither},           {"d.COT", Quotation},        {"e.cot", Quotation},
+      {".cot", Quotation}, {"cot", Neither},           {"f.xlsbak", Neither},       {"g.cok", Neither},
+      {"h.txk", Neither},  {"i.xlsx.cot", Quotation},  {"j.cot.xls", Workbook},     {"k.cotx", Neither},
+      {"l.çot", Neither},  {"m.XLſ", Neither},         {"n.xls" + kWide, Workbook}, {"o.cot" + kWide, Neither},
+      {"", Neither},       {"p.ods", Workbook},        {"Q.ODS", Workbook},         {"r.odsx", Neither},
+      {"s.ots", Neither},  {"t.ods" + kWide, Neither}, {"u.ods.cot", Quotation},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isWorkbookName(c.name), c.kind == Workbook) << str(c.name);
     EXPECT_EQ(isQuotationFileName(c.name), c.kind == Quotation) << str(c.name);
   }
+}
+
+// The file list and the type box take every kind of workbook from the table of formats.
+TEST(NameTests, TheFileListAndTheTypeBoxNameEveryKind) {
+  EXPECT_EQ(fileListMask(), "*.cot;*.xls*;*.ods");
+  EXPECT_EQ(fileTypeFilter(), "All files (*.cot;*.xls*;*.ods)|*.*");
 }
 
 TEST(Paths, FolderAndNameJoinedWithOneSeparator) {
@@ -57,7 +64,8 @@ TEST(Paths, NamesThatFilesTake) {
       {"/dados/b.xls", "/dados/b.Cot", "/dados/b.txk"},           {"/dados/B.XLS", "/dados/B.Cot", "/dados/B.txk"},
       {"/dados/c.xlsx", "/dados/c.Cot", "/dados/c.txk"},          {"/dados/c.XlSx", "/dados/c.Cot", "/dados/c.txk"},
       {"/dados/d.xlsm", "/dados/d.xCot", "/dados/d.xtxk"},        {"/dados/e.xlsb", "/dados/e.xCot", "/dados/e.xtxk"},
-      {"/dados/f.xls" + kWide, "/dados/f.xCot", "/dados/f.xtxk"},
+      {"/dados/f.xls" + kWide, "/dados/f.xCot", "/dados/f.xtxk"}, {"/dados/g.ods", "/dados/g.Cot", "/dados/g.txk"},
+      {"/dados/G.ODS", "/dados/G.Cot", "/dados/G.txk"},
   };
   for (const auto& c : workbooks) {
     EXPECT_EQ(withWorkbookExtension(c.path, "Cot"), c.generated) << str(c.path);

@@ -161,7 +161,7 @@ TEST_F(ImportRun, ACleanRunShowsTheSuccessOnceAndTheListLosesTheImportedFiles) {
   EXPECT_TRUE(errorLines().isEmpty());
   EXPECT_EQ(entries(), QStringList{"b.cot"});
   EXPECT_EQ(files->SelCount(), 0);
-  EXPECT_EQ(files->Mask(), "*.cot;*.xls*");
+  EXPECT_EQ(files->Mask(), "*.cot;*.xls*;*.ods");
   EXPECT_TRUE(exists("a.cok"));
   EXPECT_TRUE(exists("c.cok"));
   EXPECT_TRUE(handled.empty());

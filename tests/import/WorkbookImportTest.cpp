@@ -38,22 +38,29 @@ class WorkbookImport : public ImportScreen {
 };
 
 TEST_F(WorkbookImport, AnImportedWorkbookTakesItsTxkName) {
+  // The committed .xls or .ods of the worked example, or an .xlsx made here (nullptr).
   const struct {
     QString name;
-    bool xlsContent;
+    const char* fixture;
     QString generated;
     QString renamed;
   } cases[] = {
-      {"b.xls", true, "b.Cot", "b.txk"},
-      {"B.XLS", true, "B.Cot", "B.txk"},
-      {"c.xlsx", false, "c.Cot", "c.txk"},
-      {"d.xlsm", false, "d.xCot", "d.xtxk"},
+      {"b.xls", "worked-example.xls", "b.Cot", "b.txk"},
+      {"B.XLS", "worked-example.xls", "B.Cot", "B.txk"},
+      {"c.xlsx", nullptr, "c.Cot", "c.txk"},
+      {"d.xlsm", nullptr, "d.xCot", "d.xtxk"},
+      {"e.ods", "worked-example.ods", "e.Cot", "e.txk"},
+      {"E.ODS", "worked-example.ods", "E.Cot", "E.txk"},
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;
     showFolder(dir.path());
     const QString path = dir.filePath(c.name);
-    writeWorkbook(path, c.xlsContent);
+    if (c.fixture) {
+      ASSERT_TRUE(QFile::copy(conversion_test::fixture(c.fixture), path)) << c.fixture;
+    } else {
+      writeWorkbook(path, false);
+    }
     bool generatedDuringCall = true;
     bool workbookDuringCall = false;
     whileTheServiceWorks(Reply::errorRows({}), [&] {

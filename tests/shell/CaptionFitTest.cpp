@@ -76,7 +76,7 @@ TEST_F(ScreenTypography, EveryFixedCaptionIsShownWholeInItsWidth) {
   const QString expected[] = {"SUP03300",
                               "Diretório",
                               "Arquivos",
-                              "All files (*.cot, *.xls, *.xlsx)",
+                              "All files (*.cot;*.xls*;*.ods)",
                               "Importar",
                               "Importando o Arquivo:",
                               "Arquivo(s) com erro (sem produto cotado)"};

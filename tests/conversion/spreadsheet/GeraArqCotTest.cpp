@@ -43,20 +43,25 @@ INSTANTIATE_TEST_SUITE_P(Engines, WorkedExample,
 // ---- provider and output name by extension ----
 
 TEST_F(ConversionTest, ProviderAndOutputNameByTheEndOfThePath) {
+  // The worked example as each kind of workbook: the committed .xls, the committed .ods an
+  // office suite saved, or an .xlsx container made here; the content decides the reader.
+  constexpr const char* kXls = "worked-example.xls";
+  constexpr const char* kOds = "worked-example.ods";
   struct Case {
     const char* name;
-    bool xlsContent;  // the committed .xls, else an .xlsx container
+    const char* fixture;  // nullptr: an .xlsx container
     const char* output;
     const QString& connection;
   } cases[] = {
-      {"cot01.xlsx", false, "cot01.Cot", kAce},  {"cot01.XLSX", false, "cot01.Cot", kAce},
-      {"cot01.xLsX", false, "cot01.Cot", kAce},  {"cot01.xls", true, "cot01.Cot", kJet},
-      {"cot01.XLS", true, "cot01.Cot", kJet},    {"cot01.xlsm", false, "cot01.xCot", kJet},
-      {"cot01.XLSM", false, "cot01.XCot", kJet},
+      {"cot01.xlsx", nullptr, "cot01.Cot", kAce},  {"cot01.XLSX", nullptr, "cot01.Cot", kAce},
+      {"cot01.xLsX", nullptr, "cot01.Cot", kAce},  {"cot01.xls", kXls, "cot01.Cot", kJet},
+      {"cot01.XLS", kXls, "cot01.Cot", kJet},      {"cot01.xlsm", nullptr, "cot01.xCot", kJet},
+      {"cot01.XLSM", nullptr, "cot01.XCot", kJet}, {"cot01.ods", kOds, "cot01.Cot", kJet},
+      {"cot01.ODS", kOds, "cot01.Cot", kJet},      {"cot01.xlsx", kOds, "cot01.Cot", kAce},
   };
   for (const Case& c : cases) {
     const QString name = QString::fromUtf8(c.name);
-    const QString book = c.xlsContent ? copied("worked-example.xls", name) : workbook(name, workedExample());
+    const QString book = c.fixture ? copied(c.fixture, name) : workbook(name, workedExample());
     const QString expected = path(QString::fromUtf8(c.output));
     EXPECT_EQ(convert(book), expected) << c.name;
     EXPECT_EQ(bytes(expected), golden()) << c.name;
