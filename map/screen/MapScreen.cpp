@@ -1,5 +1,6 @@
 #include "map/screen/MapScreen.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -82,11 +83,13 @@ class RequestBox : public QComboBox {
   RequestBox(QWidget* parent, std::function<void()> beforePopup)
       : QComboBox(parent), beforePopup_(std::move(beforePopup)) {
     setObjectName(QStringLiteral("cbxPedido"));
-    setMinimumWidth(170);
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A bounded width in the bar; the list opens as wide as its entries.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(26);
   }
   void showPopup() override {
     beforePopup_();
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
     QComboBox::showPopup();
   }
 
