@@ -1,18 +1,15 @@
-#include <QProcess>
 #include <QSettings>
 
 #include "tests/conversion/spreadsheet/ConversionHarness.h"  // the worked example's rows and file
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/headless/HeadlessRun.h"
 #include "tools/demo/DemoDatabase.h"
 
 namespace {
 
 using conversion_test::Values;
 
-struct Outcome {
-  int exitCode = -1;
-  QString out, err;
-};
+using Outcome = sup::test::HeadlessOutcome;
 
 class ConvertCommand : public ::testing::Test {
  protected:
@@ -34,16 +31,7 @@ class ConvertCommand : public ::testing::Test {
     ini.sync();
   }
 
-  Outcome run(const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(arguments);
-    process.setWorkingDirectory(dir.path());
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-  }
+  Outcome run(const QStringList& arguments) { return sup::test::runHeadless(arguments, dir.path()); }
 
   QString workbook(const QString& name, const std::vector<Values>& rows) {
     const QString file = dir.filePath(name);

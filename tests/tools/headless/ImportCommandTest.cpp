@@ -7,10 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/headless/HeadlessRun.h"
 #include "tests/support/rpcserver/RpcServer.h"
 #include "tests/support/tls/TlsServer.h"
 #include "tools/demo/DemoDatabase.h"
@@ -68,28 +68,11 @@ class HeadlessImport : public ::testing::Test {
   bool exists(const QString& name) const { return QFile::exists(QDir(folder).filePath(name)); }
 
   Outcome run(const QStringList& arguments) const {
-    QProcess process;
-    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(QStringList{"import", "--settings", work.filePath("client.ini")} + arguments);
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
-    Outcome outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    const auto lines = [](const QByteArray& bytes) {
-      QStringList list = QString::fromUtf8(bytes).split(u'\n');
-      if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
-      return list;
-    };
-    outcome.out = lines(process.readAllStandardOutput());
+    const sup::test::HeadlessOutcome o =
+        sup::test::runHeadless(QStringList{"import", "--settings", work.filePath("client.ini")} + arguments);
     // Qt's own notes about the offscreen platform are not messages of the screen.
-    const QStringList errLines = lines(process.readAllStandardError());
-    if (!errLines.isEmpty()) outcome.lastErr = errLines.last();
-    for (const QString& l : errLines) {
-      if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("warning:") || l.startsWith("usage")) {
-        outcome.err << l;
-      }
-    }
-    return outcome;
+    const QStringList errLines = sup::test::HeadlessOutcome::lines(o.err);
+    return {o.exitCode, o.outLines(), o.messages(), errLines.isEmpty() ? QString() : errLines.last()};
   }
 
   QTemporaryDir work;

@@ -3,21 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "roundtrip/SheetTable.h"
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/headless/HeadlessRun.h"
 #include "tests/support/rpcserver/RpcServer.h"
 #include "tools/demo/DemoDatabase.h"
 
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  QString out, err;
-};
+using Outcome = sup::test::HeadlessOutcome;
 
 class RequestCommand : public ::testing::Test {
  protected:
@@ -34,15 +31,8 @@ class RequestCommand : public ::testing::Test {
   }
 
   Outcome run(const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(QStringList{QStringLiteral("request"), QStringLiteral("--settings"), settingsFile} +
-                         arguments);
-    process.setWorkingDirectory(dir.path());
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return sup::test::runHeadless(
+        QStringList{QStringLiteral("request"), QStringLiteral("--settings"), settingsFile} + arguments, dir.path());
   }
 
   QStringList request(const char* region, const char* to = "31/03/2024") {
