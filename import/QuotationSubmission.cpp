@@ -67,6 +67,7 @@ StoredQuotation storedQuotationOf(const sup::DataPacket& reply) {
   if (kind == u"S") stored.kind = StoredQuotation::Kind::Replaced;
   if (kind == u"I") stored.kind = StoredQuotation::Kind::AlreadyStored;
   stored.number = property("NRCOTACAO");
+  stored.version = property("NRSUBST");
   if (stored.kind != StoredQuotation::Kind::New)
     stored.earlierImport = QDateTime::fromString(property("DTIMPORTACAO"), Qt::ISODate);
   return stored;

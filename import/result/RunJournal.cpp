@@ -74,6 +74,7 @@ QJsonValue storedRecord(const StoredQuotation& stored) {
   return QJsonObject{
       {QStringLiteral("kind"), storedCode(stored.kind)},
       {QStringLiteral("quotation"), textOrNull(stored.number)},
+      {QStringLiteral("keptAs"), textOrNull(stored.version)},
       {QStringLiteral("earlierImport"),
        stored.earlierImport.isValid() ? QJsonValue(stored.earlierImport.toUTC().toString(Qt::ISODate)) : QJsonValue()},
       {QStringLiteral("text"), textOrNull(texts::storedText(stored))},

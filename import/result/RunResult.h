@@ -38,6 +38,7 @@ struct StoredQuotation {
   };
   Kind kind = Kind::Unknown;
   QString number;           ///< the quotation's number (NRCOTACAO), which a replacement keeps
+  QString version;          ///< Replaced: the number the text replaced is kept under (NRSUBST)
   QDateTime earlierImport;  ///< Replaced: when the text replaced was imported; AlreadyStored: when
                             ///< the same text was
 };

@@ -224,7 +224,7 @@ TEST(RunResult, WhatTheServiceStoredIsToldWhereverTheFileIs) {
   }
   FileResult kept = file(QStringLiteral("a.cot"), FileOutcome::ImportedNotRenamed);
   kept.reason = QStringLiteral("o arquivo não está mais na pasta");
-  kept.stored = {StoredQuotation::Kind::Replaced, QStringLiteral("12"), earlier};
+  kept.stored = {StoredQuotation::Kind::Replaced, QStringLiteral("12"), QStringLiteral("31"), earlier};
   EXPECT_EQ(str(texts::outcomeDetail(kept)),
             str(QStringLiteral("Importado (") + replaced +
                 QStringLiteral("), mas o arquivo não foi renomeado: o arquivo não está mais na pasta")));
