@@ -510,8 +510,13 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, s
     return outcome;
   }
   try {
+    const std::string started = nowUtc();
     onConnection(
         [&](Connection& connection) { check(connection, centralBranch, *reading.quotation, flag, bytes, outcome); });
+    // A commit whose answer was lost on the way is found again as the same text, stored at or
+    // after the call began: that is this call's own import, not an earlier one.
+    if (outcome.stored == ImportOutcome::Stored::Unchanged && outcome.importedAt >= started)
+      outcome.stored = ImportOutcome::Stored::New;
     return outcome;
   } catch (const Abandoned&) {
     throw ServiceError(kAbandoned, "the client closed its connection before the commit: nothing was stored");
