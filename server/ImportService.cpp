@@ -511,11 +511,14 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, s
   }
   try {
     const std::string started = nowUtc();
-    onConnection(
-        [&](Connection& connection) { check(connection, centralBranch, *reading.quotation, flag, bytes, outcome); });
-    // A commit whose answer was lost on the way is found again as the same text, stored at or
-    // after the call began: that is this call's own import, not an earlier one.
-    if (outcome.stored == ImportOutcome::Stored::Unchanged && outcome.importedAt >= started)
+    int runs = 0;
+    onConnection([&](Connection& connection) {
+      ++runs;
+      check(connection, centralBranch, *reading.quotation, flag, bytes, outcome);
+    });
+    // Run again after a lost connection, the import finds its own commit as the same text,
+    // stored since the call began: that is this call's import, not an earlier one.
+    if (runs > 1 && outcome.stored == ImportOutcome::Stored::Unchanged && outcome.importedAt >= started)
       outcome.stored = ImportOutcome::Stored::New;
     return outcome;
   } catch (const Abandoned&) {
