@@ -15,7 +15,21 @@
 namespace headless {
 namespace {
 
-int restoreCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
+const char* const kHelp =
+    "Restaura o texto substituído de uma cotação, como o painel de detalhe do mapa: QUOTATION é o\n"
+    "número da cotação, VERSION o do texto guardado (o \"keptAs\" do relatório da importação, o\n"
+    "NRSUBST do mapa). O texto em vigor fica guardado por sua vez e pode ser restaurado do mesmo\n"
+    "jeito.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "\n"
+    "Códigos de saída: 0 restaurado; 2 o servidor recusou ou não respondeu (a mensagem é\n"
+    "impressa); 64 argumentos errados.\n";
+
+int restoreCommand(HeadlessSession&, const QStringList& options, const QString&) {
+  QString unknown;
+  const QStringList arguments = operands(options, unknown);
+  if (!unknown.isEmpty()) return unknownOption("restore", unknown);
   bool numberRead = false, versionRead = false;
   const qint64 number = arguments.size() == 2 ? arguments[0].toLongLong(&numberRead) : 0;
   const qint64 version = arguments.size() == 2 ? arguments[1].toLongLong(&versionRead) : 0;
@@ -41,7 +55,8 @@ int restoreCommand(HeadlessSession&, const QStringList& arguments, const QString
   }
 }
 
-const CommandRegistration registration("restore", "[--settings FILE] QUOTATION VERSION", restoreCommand, "SUP03310");
+const CommandRegistration registration("restore", "[--settings FILE] QUOTATION VERSION", kHelp, restoreCommand,
+                                       "SUP03310");
 
 }  // namespace
 }  // namespace headless
