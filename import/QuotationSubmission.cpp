@@ -54,6 +54,25 @@ QString submittedFileName(const QString& path, const QString& workbookPath) {
 
 bool isSpreadsheetFlag(const QString& flag) { return flag == u"S" || flag == u"N"; }
 
+/// What the service stored, from the reply's properties (docs/protocol.md); a server that does
+/// not say, or says what this client does not know, leaves it Unknown.
+StoredQuotation storedQuotationOf(const sup::DataPacket& reply) {
+  const auto property = [&](const char* name) {
+    const auto at = reply.properties.find(QLatin1String(name));
+    return at == reply.properties.end() ? QString() : at->second;
+  };
+  StoredQuotation stored;
+  const QString kind = property("IDIMPORTACAO");
+  if (kind == u"N") stored.kind = StoredQuotation::Kind::New;
+  if (kind == u"S") stored.kind = StoredQuotation::Kind::Replaced;
+  if (kind == u"I") stored.kind = StoredQuotation::Kind::AlreadyStored;
+  stored.number = property("NRCOTACAO");
+  stored.version = property("NRSUBST");
+  if (stored.kind != StoredQuotation::Kind::New)
+    stored.earlierImport = QDateTime::fromString(property("DTIMPORTACAO"), Qt::ISODate);
+  return stored;
+}
+
 /// The file read, as it was read: the quotation file by the descriptor it was read through, a
 /// workbook as its conversion read it (or, outside a run, as it is now).
 std::optional<sup::files::FileVersion> versionRead(const RunRecorder* run, const QString& workbookPath,
@@ -141,6 +160,7 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   // Only a file that this run generated is deleted.
   view.generatedFiles.remove(path);
 
+  StoredQuotation stored;
   try {
     BusyWhileServiceRuns busy;
     // The flag the service writes back is taken only when it is one the run knows.
@@ -149,7 +169,9 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
         QStringLiteral("ImportarPedCol"), {sup::ByVal(centralBranch.FieldByName(QStringLiteral("CDFILIAL")).AsString()),
                                            sup::ByVal(text), sup::ByRef(flagBack)});
     // The reply's rows are handed on, not copied: a large reply is held once.
-    service.errorRows.setData(sup::CheckResultServ(std::move(reply), true, 4));
+    sup::DataPacket rows = sup::CheckResultServ(std::move(reply), true, 4);
+    stored = storedQuotationOf(rows);
+    service.errorRows.setData(std::move(rows));
     if (isSpreadsheetFlag(flagBack)) spreadsheetFlag = flagBack;
   } catch (const sup::ERequestTooLarge& refused) {
     // The server's size limit refused this file alone; the next file may pass.
@@ -167,6 +189,7 @@ void submitQuotationFile(ImportScreenView& view, ImportService& service, const Q
   }
 
   if (service.errorRows.IsEmpty()) {
+    if (run) run->stored(stored);
     renameImported(view, path, workbookPath, read.version);
     return;
   }

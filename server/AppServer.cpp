@@ -26,6 +26,29 @@ nlohmann::json cell(const std::optional<std::string>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
+// What was stored, for the clients that read it (docs/protocol.md): the packet's properties,
+// beside its fields and rows, where a client that does not know them never looks.
+nlohmann::json storedProperties(const ImportOutcome& outcome) {
+  const char* kind = nullptr;
+  switch (outcome.stored) {
+    case ImportOutcome::Stored::New:
+      kind = "N";
+      break;
+    case ImportOutcome::Stored::Replaced:
+      kind = "S";
+      break;
+    case ImportOutcome::Stored::Unchanged:
+      kind = "I";
+      break;
+    case ImportOutcome::Stored::Nothing:
+      return nullptr;
+  }
+  nlohmann::json properties{
+      {"IDIMPORTACAO", kind}, {"NRCOTACAO", outcome.number}, {"DTIMPORTACAO", outcome.importedAt}};
+  if (!outcome.version.empty()) properties["NRSUBST"] = outcome.version;
+  return properties;
+}
+
 nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
   nlohmann::json fields = nlohmann::json::array();
   for (const Field& field : kErrorFields)
@@ -59,6 +82,8 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
       if (!outcome.problem.empty()) log_.note("ImportarPedCol refused the text: " + outcome.problem);
       rpc::CallResult result;
       result.value = errorPacket(outcome.rows);
+      if (nlohmann::json properties = storedProperties(outcome); !properties.is_null())
+        result.value["dataset"]["properties"] = std::move(properties);
       result.params = {nullptr, nullptr, outcome.flag};
       result.rows = static_cast<long>(outcome.rows.size());
       return result;
@@ -80,6 +105,22 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
       return result;
     } catch (const ServiceError& failure) {
       log_.note(std::string("VerificarPedCol failed: ") + failure.detail());
+      throw rpc::Failure(rpc::ServiceFailure, failure.what());
+    }
+  });
+
+  // A replaced quotation back in force, asked from the map's detail pane.
+  dispatcher_.add(kQuotationMapObject, "RestaurarCotacao", 2, [this](const std::vector<std::string_view>& arguments) {
+    try {
+      const RestoreOutcome outcome = service_->restoreQuotation(std::string(arguments[0]), std::string(arguments[1]));
+      log_.note("RestaurarCotacao: quotation " + std::string(arguments[0]) + " takes back version " +
+                std::string(arguments[1]) + ", the text it replaces kept as version " + outcome.kept);
+      rpc::CallResult result;
+      result.value = std::stoll(outcome.kept);
+      result.params = {nullptr, nullptr};
+      return result;
+    } catch (const ServiceError& failure) {
+      log_.note(std::string("RestaurarCotacao failed: ") + failure.detail());
       throw rpc::Failure(rpc::ServiceFailure, failure.what());
     }
   });

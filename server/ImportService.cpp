@@ -220,6 +220,44 @@ class Checker {
 
 Value optionalText(const std::string& text) { return text.empty() ? Value() : Value(text); }
 
+// The header's own columns, those a version keeps beside the quotation's key.
+const char* const kHeaderColumns =
+    "IDPLANILHA, DSHASHTEXTO, DTIMPORTACAO, NRITENS, IDTPFRETCOT, CDFORMPGTO, IDTPFORPGTCOT, NRDIAPGFIXCOT, "
+    "NRPARCPGTOCOT, IDUTDIAPGTCOT";
+// The rows of a quotation and of its versions: the table in force, the versions' table and
+// their columns after the number.
+struct RowTable {
+  const char* inForce;
+  const char* versions;
+  const char* columns;
+};
+const RowTable kRowTables[] = {
+    {"ITCOTACAOFORN", "ITCOTACAOSUBST", "NRITEM, CDARVPROD, CDMARCA, QTITEM, DTINIVALITEM, DTFINVALITEM, VRUNITARIO"},
+    {"PRAZOCOTACAO", "PRAZOCOTACAOSUBST", "NRSEQ, NRDIASPGTO, VRPERCPGTO"},
+    {"OBSCOTACAO", "OBSCOTACAOSUBST", "NRSEQ, DSOBSCOT"},
+};
+
+// Keeps quotation `number` as it stands, header and rows, as a version replaced at `now`,
+// and answers the version's number. Its rows in force are left for the caller to replace.
+std::string keepAsVersion(Connection& c, const std::string& number, const std::string& now) {
+  const bool pg = c.dialect() == db::Dialect::Postgres;
+  Rows kept = c.query(std::string("INSERT INTO COTACAOSUBST (") + (pg ? "NRSUBST, " : "") + "NRCOTACAO, " +
+                          kHeaderColumns + ", DTSUBSTITUICAO) SELECT " + (pg ? "nextval('SQ_COTACAOSUBST'), " : "") +
+                          "NRCOTACAO, " + kHeaderColumns + ", ? FROM COTACAOFORN WHERE NRCOTACAO = ? RETURNING NRSUBST",
+                      {now, number});
+  const std::string version = kept.at(0).at(0).value_or("");
+  for (const RowTable& table : kRowTables)
+    c.query(std::string("INSERT INTO ") + table.versions + " (NRSUBST, " + table.columns +
+                ") SELECT CAST(? AS INTEGER), " + table.columns + " FROM " + table.inForce + " WHERE NRCOTACAO = ?",
+            {version, number});
+  return version;
+}
+
+void deleteRowsInForce(Connection& c, const std::string& number) {
+  for (const RowTable& table : kRowTables)
+    c.query(std::string("DELETE FROM ") + table.inForce + " WHERE NRCOTACAO = ?", {number});
+}
+
 struct Abandoned {};
 
 class Store {
@@ -236,12 +274,15 @@ class Store {
     // On PostgreSQL the row lock makes a second import of the same quotation wait for the
     // first one; SQLite has one writer at a time anyway.
     const std::string lock = c_.dialect() == db::Dialect::Postgres ? " FOR UPDATE" : "";
-    Rows earlier = c_.query("SELECT NRCOTACAO, DSHASHTEXTO FROM COTACAOFORN WHERE " + key + lock, keyValues);
+    Rows earlier =
+        c_.query("SELECT NRCOTACAO, DSHASHTEXTO, DTIMPORTACAO FROM COTACAOFORN WHERE " + key + lock, keyValues);
     ImportOutcome::Stored stored = ImportOutcome::Stored::New;
     std::string number;
+    const std::string now = nowUtc();
+    importedAt_ = now;
     const std::vector<Value> header{flag_,
                                     hash_,
-                                    nowUtc(),
+                                    now,
                                     std::to_string(q_.items.size()),
                                     optionalText(q_.freightType),
                                     optionalText(q_.paymentForm),
@@ -251,13 +292,16 @@ class Store {
                                     optionalText(q_.dayIndicator)};
     if (!earlier.empty()) {
       number = earlier[0][0].value_or("");
+      number_ = number;
+      importedAt_ = earlier[0][2].value_or("");
       if (earlier[0][1] == hash_) {
         transaction.commit();
         return ImportOutcome::Stored::Unchanged;
       }
       stored = ImportOutcome::Stored::Replaced;
-      for (const char* table : {"ITCOTACAOFORN", "PRAZOCOTACAO", "OBSCOTACAO"})
-        c_.query(std::string("DELETE FROM ") + table + " WHERE NRCOTACAO = ?", {number});
+      // The text replaced is kept, whole, as a version of the quotation.
+      version_ = keepAsVersion(c_, number, now);
+      deleteRowsInForce(c_, number);
       std::vector<Value> params = header;
       params.emplace_back(number);
       c_.query(
@@ -277,6 +321,7 @@ class Store {
                        (pg ? "nextval('SQ_COTACAOFORN'), " : "") + placeholders(16) + ") RETURNING NRCOTACAO",
                    params);
       number = inserted.at(0).at(0).value_or("");
+      number_ = number;
     }
     insertItems(number);
     insertTerms(number);
@@ -287,6 +332,12 @@ class Store {
     transaction.commit();
     return stored;
   }
+
+  /// After run: the quotation's number, the time of import the outcome speaks of (this
+  /// import's, the replaced text's, or the same text's earlier one) and the version kept.
+  const std::string& number() const { return number_; }
+  const std::string& importedAt() const { return importedAt_; }
+  const std::string& version() const { return version_; }
 
  private:
   // Set-based: one COPY (PostgreSQL) or one prepared statement (SQLite) per table, whatever
@@ -336,9 +387,93 @@ class Store {
   const std::string& flag_;
   const std::string& hash_;
   const std::function<bool()>& stillWanted_;
+  std::string number_, importedAt_, version_;
+};
+
+const char* const kNoSuchQuotation = "A cotação nº %1 não está no banco de dados.";
+const char* const kNoSuchVersion =
+    "A cotação substituída nº %2 da cotação nº %1 não está guardada: já foi restaurada ou é de outra cotação.";
+
+std::string withNumbers(std::string text, const std::string& number, const std::string& version) {
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", number}, {"%2", version}})
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+bool isNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Puts a kept version back in force, in one transaction: the text in force is kept as a
+// version first, the version's header and rows take its place under the same number, and the
+// version's own rows go. The version keeps the time it was imported.
+class Restore {
+ public:
+  Restore(Connection& c, const std::string& number, const std::string& version)
+      : c_(c), number_(number), version_(version) {}
+
+  RestoreOutcome run() {
+    db::Transaction transaction(c_);
+    const std::string lock = c_.dialect() == db::Dialect::Postgres ? " FOR UPDATE" : "";
+    if (c_.query("SELECT NRCOTACAO FROM COTACAOFORN WHERE NRCOTACAO = ?" + lock, {number_}).empty())
+      throw ServiceError(withNumbers(kNoSuchQuotation, number_, version_), "no quotation " + number_);
+    Rows header =
+        c_.query(std::string("SELECT ") + kHeaderColumns + " FROM COTACAOSUBST WHERE NRSUBST = ? AND NRCOTACAO = ?",
+                 {version_, number_});
+    if (header.empty())
+      throw ServiceError(withNumbers(kNoSuchVersion, number_, version_),
+                         "no version " + version_ + " of quotation " + number_);
+    RestoreOutcome outcome;
+    outcome.importedAt = header[0][2].value_or("");
+    outcome.kept = keepAsVersion(c_, number_, nowUtc());
+    deleteRowsInForce(c_, number_);
+    std::vector<Value> values;
+    for (const auto& cell : header[0]) values.push_back(cell ? Value(*cell) : Value());
+    values.emplace_back(number_);
+    c_.query(
+        "UPDATE COTACAOFORN SET IDPLANILHA = ?, DSHASHTEXTO = ?, DTIMPORTACAO = ?, NRITENS = ?, "
+        "IDTPFRETCOT = ?, CDFORMPGTO = ?, IDTPFORPGTCOT = ?, NRDIAPGFIXCOT = ?, NRPARCPGTOCOT = ?, "
+        "IDUTDIAPGTCOT = ? WHERE NRCOTACAO = ?",
+        values);
+    for (const RowTable& table : kRowTables) {
+      c_.query(std::string("INSERT INTO ") + table.inForce + " (NRCOTACAO, " + table.columns +
+                   ") SELECT CAST(? AS INTEGER), " + table.columns + " FROM " + table.versions + " WHERE NRSUBST = ?",
+               {number_, version_});
+      c_.query(std::string("DELETE FROM ") + table.versions + " WHERE NRSUBST = ?", {version_});
+    }
+    c_.query("DELETE FROM COTACAOSUBST WHERE NRSUBST = ?", {version_});
+    transaction.commit();
+    return outcome;
+  }
+
+ private:
+  Connection& c_;
+  const std::string& number_;
+  const std::string& version_;
 };
 
 }  // namespace
+
+RestoreOutcome ImportService::restoreQuotation(const std::string& number, const std::string& version) {
+  if (!isNumber(number) || !isNumber(version))
+    throw ServiceError(withNumbers(kNoSuchVersion, number, version), "a number that does not read");
+  RestoreOutcome outcome;
+  onConnection([&](Connection& connection) {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        outcome = Restore(connection, number, version).run();
+        return;
+      } catch (const db::Error& error) {
+        // Two restores or a restore and an import at once: the loser starts over and finds
+        // what the other left.
+        const bool again = error.kind() == db::Error::Kind::UniqueViolation ||
+                           (error.kind() == db::Error::Kind::Conflict && connection.dialect() == db::Dialect::Postgres);
+        if (!again || attempt == kAttempts) throw;
+      }
+    }
+  });
+  return outcome;
+}
 
 ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, std::string_view text,
                                             const std::string& flag) {
@@ -375,8 +510,16 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, s
     return outcome;
   }
   try {
-    onConnection(
-        [&](Connection& connection) { check(connection, centralBranch, *reading.quotation, flag, bytes, outcome); });
+    const std::string started = nowUtc();
+    int runs = 0;
+    onConnection([&](Connection& connection) {
+      ++runs;
+      check(connection, centralBranch, *reading.quotation, flag, bytes, outcome);
+    });
+    // Run again after a lost connection, the import finds its own commit as the same text,
+    // stored since the call began: that is this call's import, not an earlier one.
+    if (runs > 1 && outcome.stored == ImportOutcome::Stored::Unchanged && outcome.importedAt >= started)
+      outcome.stored = ImportOutcome::Stored::New;
     return outcome;
   } catch (const Abandoned&) {
     throw ServiceError(kAbandoned, "the client closed its connection before the commit: nothing was stored");
@@ -404,8 +547,11 @@ void ImportService::check(Connection& connection, const std::string& centralBran
   const std::string hash = sha256Hex(bytes);
   for (int attempt = 1;; ++attempt) {
     try {
-      outcome.stored =
-          Store(connection, centralBranch, checker.supplierCode(), quotation, flag, hash, stillWanted_).run();
+      Store store(connection, centralBranch, checker.supplierCode(), quotation, flag, hash, stillWanted_);
+      outcome.stored = store.run();
+      outcome.number = store.number();
+      outcome.importedAt = store.importedAt();
+      outcome.version = store.version();
       return;
     } catch (const db::Error& error) {
       // Two imports of one quotation at once: the one that lost starts over and then

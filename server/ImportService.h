@@ -33,8 +33,17 @@ struct ImportOutcome {
   enum class Stored { Nothing, New, Replaced, Unchanged };
   std::vector<ErrorRow> rows;
   Stored stored = Stored::Nothing;
-  std::string flag;     // the spreadsheet flag as it goes back to the client
-  std::string problem;  // why the text was refused, for the log (never quotes the text)
+  std::string number;      // NRCOTACAO of the quotation stored (a replacement keeps the number)
+  std::string importedAt;  // DTIMPORTACAO: of this import (New), of the text replaced (Replaced), of
+                           // the very same text stored earlier (Unchanged)
+  std::string version;     // Replaced: NRSUBST, the version the replaced text is kept as
+  std::string flag;        // the spreadsheet flag as it goes back to the client
+  std::string problem;     // why the text was refused, for the log (never quotes the text)
+};
+
+struct RestoreOutcome {
+  std::string importedAt;  // DTIMPORTACAO of the text restored, as it was imported
+  std::string kept;        // NRSUBST: the version the replaced text is kept as now
 };
 
 class ImportService {
@@ -49,6 +58,11 @@ class ImportService {
   /// Runs every rule of importQuotation on the same arguments and answers the same rows,
   /// but stores nothing: a quotation without rows would be imported.
   ImportOutcome checkQuotation(const std::string& centralBranch, std::string_view text, const std::string& flag);
+
+  /// Puts the kept version `version` of quotation `number` back in force, all or nothing; the
+  /// text it takes the place of is kept as a version in turn. Throws ServiceError when the
+  /// version is not one of the quotation's, or when the database fails.
+  RestoreOutcome restoreQuotation(const std::string& number, const std::string& version);
 
   /// Asked just before a quotation is committed: false rolls it back (the client that sent
   /// it has gone away and was told that the import failed).

@@ -66,6 +66,9 @@ class NumberColumns {
   std::vector<std::string> texts_;
 };
 
+// The latest version a quotation keeps: the text its text in force replaced.
+#define LATEST_VERSION_SQL "(SELECT MAX(v.NRSUBST) FROM COTACAOSUBST v WHERE v.NRCOTACAO = q.NRCOTACAO)"
+
 // Percentages travel as decimal texts with a point, exactly as the database holds them.
 const HeaderField kHeaderFields[] = {
     {{"IDLINHA", "string", 1}, "VARCHAR", {"'C'", "'O'", "'P'"}},
@@ -93,6 +96,11 @@ const HeaderField kHeaderFields[] = {
     {{"DSOBSCOT", "string", 250}, "VARCHAR", {nullptr, "o.DSOBSCOT", nullptr}},
     {{"NRDIASPGTO", "integer", 0}, "INTEGER", {nullptr, nullptr, "t.NRDIASPGTO"}},
     {{"VRPERCPGTO", "string", 10}, "VARCHAR", {nullptr, nullptr, "t.VRPERCPGTO"}},
+    // The text this quotation replaced, kept and restorable: its version and when it was imported.
+    {{"NRSUBST", "integer", 0}, "INTEGER", {LATEST_VERSION_SQL, nullptr, nullptr}},
+    {{"DTIMPORTACAOSUBST", "string", 20},
+     "VARCHAR",
+     {"(SELECT s.DTIMPORTACAO FROM COTACAOSUBST s WHERE s.NRSUBST = " LATEST_VERSION_SQL ")", nullptr, nullptr}},
 };
 
 const char* const kHeaderFrom[kKinds] = {

@@ -16,3 +16,6 @@ CREATE SEQUENCE IF NOT EXISTS SQ_PEDIDOCOTACAO;
 
 -- Numbers of the purchase orders (PEDIDOCOMPRA.NRPEDIDO); on SQLite the row id gives them.
 CREATE SEQUENCE IF NOT EXISTS SQ_PEDIDOCOMPRA;
+
+-- Numbers of the replaced versions of the quotations (COTACAOSUBST.NRSUBST, schema version 8).
+CREATE SEQUENCE IF NOT EXISTS SQ_COTACAOSUBST;

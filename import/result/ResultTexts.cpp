@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "platform/text/RegionalSettings.h"
 #include "platform/text/UserTexts.h"
 
 namespace sup03300::texts {
@@ -58,12 +59,41 @@ QString outcomeText(FileOutcome outcome, FileKind kind) {
   return QStringLiteral("não processado");
 }
 
+namespace {
+
+QString localTime(const QDateTime& time) {
+  if (!time.isValid()) return {};
+  const QDateTime local = time.toLocalTime();
+  const sup::FormatSettings settings = sup::formatSettings();
+  return sup::FormatDate(settings.shortDateFormat, local.date(), settings) + u' ' +
+         local.toString(QStringLiteral("HH:mm"));
+}
+
+}  // namespace
+
+QString storedText(const StoredQuotation& stored) {
+  switch (stored.kind) {
+    case StoredQuotation::Kind::Replaced:
+      return sup::userText("importacao.substituiu", {stored.number, localTime(stored.earlierImport)});
+    case StoredQuotation::Kind::AlreadyStored:
+      return sup::userText("importacao.jaImportada", {localTime(stored.earlierImport)});
+    case StoredQuotation::Kind::New:
+    case StoredQuotation::Kind::Unknown:
+      break;
+  }
+  return {};
+}
+
 QString outcomeDetail(const FileResult& file) {
+  const QString stored = storedText(file.stored);
   switch (file.outcome) {
     case FileOutcome::Imported:
-      return QStringLiteral("Importado; agora se chama %1.").arg(file.newName);
+      return stored.isEmpty() ? QStringLiteral("Importado; agora se chama %1.").arg(file.newName)
+                              : QStringLiteral("Importado; %1; agora se chama %2.").arg(stored, file.newName);
     case FileOutcome::ImportedNotRenamed:
-      return QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason);
+      return stored.isEmpty()
+                 ? QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason)
+                 : QStringLiteral("Importado (%1), mas o arquivo não foi renomeado: %2").arg(stored, file.reason);
     case FileOutcome::ConversionRefused:
       return file.kind == FileKind::Workbook ? QStringLiteral("A planilha não foi convertida; nada foi enviado.")
              : file.kind == FileKind::Quotation

@@ -23,6 +23,11 @@ QString outcomeText(FileOutcome outcome, FileKind kind);
 /// the service gave, what broke the run off.
 QString outcomeDetail(const FileResult& file);
 
+/// What the service stored, as the buyer reads it: "substituiu a cotação nº 12 de 02/01/2027
+/// 10:15", "já importada em 02/01/2027 10:15" (the workstation's date, local time); empty for a
+/// new quotation and for a server that does not say.
+QString storedText(const StoredQuotation& stored);
+
 /// The columns of the saved table.
 QStringList csvHeader();
 

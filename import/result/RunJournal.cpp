@@ -52,6 +52,37 @@ QString kindCode(FileKind kind) {
   return QStringLiteral("other");
 }
 
+namespace {
+
+QString storedCode(StoredQuotation::Kind kind) {
+  switch (kind) {
+    case StoredQuotation::Kind::New:
+      return QStringLiteral("new");
+    case StoredQuotation::Kind::Replaced:
+      return QStringLiteral("replaced");
+    case StoredQuotation::Kind::AlreadyStored:
+      return QStringLiteral("already-stored");
+    case StoredQuotation::Kind::Unknown:
+      break;
+  }
+  return {};
+}
+
+// What the service stored: null when it did not say (nothing imported, an older server).
+QJsonValue storedRecord(const StoredQuotation& stored) {
+  if (stored.kind == StoredQuotation::Kind::Unknown) return QJsonValue();
+  return QJsonObject{
+      {QStringLiteral("kind"), storedCode(stored.kind)},
+      {QStringLiteral("quotation"), textOrNull(stored.number)},
+      {QStringLiteral("keptAs"), textOrNull(stored.version)},
+      {QStringLiteral("earlierImport"),
+       stored.earlierImport.isValid() ? QJsonValue(stored.earlierImport.toUTC().toString(Qt::ISODate)) : QJsonValue()},
+      {QStringLiteral("text"), textOrNull(texts::storedText(stored))},
+  };
+}
+
+}  // namespace
+
 QJsonObject journalRecord(const RunResult& result, const FileResult& file) {
   return {
       {QStringLiteral("time"), isoTime(file.time.isValid() ? file.time : result.finished)},
@@ -65,6 +96,7 @@ QJsonObject journalRecord(const RunResult& result, const FileResult& file) {
       {QStringLiteral("reason"), textOrNull(file.reason)},
       {QStringLiteral("serviceRows"), file.serviceRows},
       {QStringLiteral("quotationSha256"), textOrNull(file.quotationSha256)},
+      {QStringLiteral("stored"), storedRecord(file.stored)},
   };
 }
 

@@ -22,6 +22,8 @@ class RunRecorder {
   // The current file's outcome; each settles it and counts it as done. The lines are kept
   // within the bounds of rules/FileLines.h.
   void refusedByConversion(const QStringList& lines);
+  /// What the service stored for the current file, told before it is settled as imported.
+  void stored(const StoredQuotation& stored) { current().stored = stored; }
   void imported(const QString& newName);
   void importedNotRenamed(const QString& reason, const QStringList& lines);
   void refusedByService(int rows, const QStringList& lines);

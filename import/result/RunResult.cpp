@@ -37,7 +37,9 @@ RunCounts RunResult::counts() const {
 
 bool RunResult::needsAttention() const {
   return brokenOff || std::any_of(files.begin(), files.end(), [](const FileResult& f) {
-           return f.outcome != FileOutcome::Imported && f.outcome != FileOutcome::Checked;
+           return (f.outcome != FileOutcome::Imported && f.outcome != FileOutcome::Checked) ||
+                  f.stored.kind == StoredQuotation::Kind::Replaced ||
+                  f.stored.kind == StoredQuotation::Kind::AlreadyStored;
          });
 }
 

@@ -27,6 +27,22 @@ enum class FileOutcome {
   CheckedWithProblems,  ///< checked: its problems are its lines
 };
 
+/// What the service says it stored for an imported file; a server that says nothing leaves it
+/// Unknown.
+struct StoredQuotation {
+  enum class Kind {
+    Unknown,
+    New,            ///< a quotation new to the database
+    Replaced,       ///< took the place of the quotation's earlier text, which is kept
+    AlreadyStored,  ///< the very same text was stored already: nothing changed
+  };
+  Kind kind = Kind::Unknown;
+  QString number;           ///< the quotation's number (NRCOTACAO), which a replacement keeps
+  QString version;          ///< Replaced: the number the text replaced is kept under (NRSUBST)
+  QDateTime earlierImport;  ///< Replaced: when the text replaced was imported; AlreadyStored: when
+                            ///< the same text was
+};
+
 struct FileResult {
   QString name;  ///< the entry of the file list, without its folder
   FileKind kind = FileKind::Other;
@@ -36,6 +52,7 @@ struct FileResult {
   QStringList lines;        ///< the error lines listed for the file, each whole (not split)
   int serviceRows = 0;      ///< ServiceRefused: how many error rows the service answered
   QString quotationSha256;  ///< hex digest of the quotation text sent; empty when none was read
+  StoredQuotation stored;   ///< Imported, ImportedNotRenamed: what the service stored
   QDateTime time;           ///< when the file's outcome was settled
 };
 
@@ -63,7 +80,7 @@ struct RunResult {
   bool empty() const { return files.empty(); }
   RunCounts counts() const;
   /// Whether the buyer should see the result without asking: a line was listed for a file,
-  /// or the run broke off.
+  /// an import replaced a quotation or found its text stored already, or the run broke off.
   bool needsAttention() const;
 };
 

@@ -28,4 +28,11 @@ QuotationMap fetchMap(sup::TNetConnection& connection, const MapChoice& choice, 
   return map;
 }
 
+qint64 restoreQuotation(sup::TNetConnection& connection, qint64 number, qint64 version) {
+  const sup::TRemoteValue kept = connection.AppServer().Call(
+      QStringLiteral("RestaurarCotacao"), {sup::ByVal(QString::number(number)), sup::ByVal(QString::number(version))});
+  sup::CheckResultServ(kept, true, 2);
+  return static_cast<qint64>(kept.number());
+}
+
 }  // namespace quotationmap

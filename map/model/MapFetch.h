@@ -21,4 +21,9 @@ struct MapChoice {
 /// calls raise (the server's error, a connection that fails) and what buildMap raises.
 QuotationMap fetchMap(sup::TNetConnection& connection, const MapChoice& choice, double monthlyRatePercent);
 
+/// Puts the kept text `version` of quotation `number` back in force ("RestaurarCotacao"), all
+/// or nothing; answers the version that the text it takes the place of is kept as. Raises the
+/// server's error (a version restored already, say) and what the call raises.
+qint64 restoreQuotation(sup::TNetConnection& connection, qint64 number, qint64 version);
+
 }  // namespace quotationmap

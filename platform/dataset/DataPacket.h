@@ -4,6 +4,7 @@
 // "no value" for a null.
 
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct DataPacket {
 
   std::vector<Field> fields;
   std::vector<Row> rows;
+  /// Named texts the sender adds beside the fields and rows (what an import stored, say); a
+  /// reader that does not know a name ignores it, and a packet may carry none.
+  std::map<QString, QString> properties;
 
   /// Position of the field of this name, compared ignoring letter case; -1 when there is none.
   int fieldIndex(const QString& name) const;

@@ -181,6 +181,20 @@ DataPacket toDataPacket(element dataset) {
     packet.fields.push_back(std::move(field));
   }
 
+  // The packet's properties, texts by name; a number is taken as its written form, and a
+  // value of another kind as no property.
+  if (const auto properties = member(object, "properties"); properties && !properties->is_null()) {
+    simdjson::dom::object named;
+    if (properties->get(named) != simdjson::SUCCESS)
+      violation(QStringLiteral("as propriedades da tabela de dados não são um objeto"));
+    for (auto [key, value] : named) {
+      if (value.is_string())
+        packet.properties[fromUtf8(key)] = fromUtf8(textOf(value));
+      else if (value.is_number())
+        packet.properties[fromUtf8(key)] = numberText(value);
+    }
+  }
+
   std::vector<ColumnCells> columns(packet.fields.size());
   packet.rows.reserve(rows.size());
   for (element r : rows) {

@@ -60,8 +60,10 @@ TEST_P(CheckMethod, AnswersTheImportsRowsAndStoresNothing) {
     EXPECT_EQ(marksOf(check["result"]), c.marks);
     EXPECT_EQ(check["result"]["params"], json::parse("[null,null,null]"));  // the flag left alone
     EXPECT_EQ(stored(), 0);
-    // The import answers exactly the same rows.
-    const json imported = rpc_->call(kImport, {"0001", q.wire(), "S"});
+    // The import answers exactly the same rows; it alone says what it stored.
+    json imported = rpc_->call(kImport, {"0001", q.wire(), "S"});
+    EXPECT_EQ(imported["result"]["value"]["dataset"].contains("properties"), c.marks.empty());
+    imported["result"]["value"]["dataset"].erase("properties");
     EXPECT_EQ(imported["result"]["value"], check["result"]["value"]);
     database_->number("DELETE FROM ITCOTACAOFORN");
     database_->number("DELETE FROM PRAZOCOTACAO");

@@ -42,7 +42,7 @@ TEST_P(Schema, UpgradesVersionOneInPlace) {
   ASSERT_EQ(schema::currentVersion(*c), 1);
 
   schema::upgrade(*c);
-  EXPECT_EQ(schema::requiredVersion(), 7);
+  EXPECT_EQ(schema::requiredVersion(), 8);
   EXPECT_EQ(schema::currentVersion(*c), schema::requiredVersion());
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM SCHEMAVERSION"), schema::requiredVersion());
   EXPECT_EQ(database.number("SELECT COUNT(*) FROM REGIAO"), 1);
@@ -155,7 +155,7 @@ TEST_P(Schema, QuotationKeysVersionSplitsTheNotesMakesNumbersAndRestoresTheKeys)
   TestDatabase database(GetParam(), 0, false);
   makeVersionFour(database);
   auto c = database.connect();
-  schema::upgrade(*c);
+  schema::upgrade(*c, kQuotationKeys);
   ASSERT_EQ(schema::currentVersion(*c), kQuotationKeys);
 
   // A row per note, numbered from 1 within its quotation in the file's order.
@@ -250,7 +250,7 @@ TEST_P(Schema, QuotationKeysVersionIsRefusedOnRowsItCannotKeepAndTheVersionBefor
       "DELETE FROM ITCOTACAOFORN WHERE NRCOTACAO IN (4, 99) OR NRITEM > 2; DELETE FROM PRAZOCOTACAO WHERE "
       "NRCOTACAO IN (4, 98); DELETE FROM OBSCOTACAO WHERE NRCOTACAO = 97; UPDATE ITCOTACAOFORN SET VRUNITARIO "
       "= '1.00000' WHERE NRCOTACAO = 2 AND NRITEM = 2");
-  schema::upgrade(*c);
+  schema::upgrade(*c, kQuotationKeys);
   EXPECT_EQ(schema::currentVersion(*c), kQuotationKeys);
 }
 

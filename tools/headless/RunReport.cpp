@@ -1,6 +1,7 @@
 #include "tools/headless/RunReport.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -70,7 +71,14 @@ bool reportRun(const HeadlessSession& session, ReportFile* report) {
     written = report->commit(json.toUtf8(), error);
     if (!written) printError(QStringLiteral("error: o relatório não foi gravado: %1").arg(error));
   }
-  const QString counts = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("countsText")).toString();
+  const QJsonObject document = QJsonDocument::fromJson(json.toUtf8()).object();
+  // What an import replaced or found stored already, file by file, before the counts.
+  for (const QJsonValue file : document.value(QStringLiteral("files")).toArray()) {
+    const QString stored = file[QStringLiteral("stored")][QStringLiteral("text")].toString();
+    if (!stored.isEmpty())
+      printError(QStringLiteral("information: %1: %2").arg(file[QStringLiteral("file")].toString(), stored));
+  }
+  const QString counts = document.value(QStringLiteral("countsText")).toString();
   if (!counts.isEmpty()) printError(counts);
   return written;
 }

@@ -14,6 +14,7 @@
 #include "import/result/ResultExport.h"
 #include "import/result/ResultTexts.h"
 #include "import/result/RunJournal.h"
+#include "platform/text/RegionalSettings.h"
 
 namespace sup03300 {
 namespace {
@@ -170,6 +171,64 @@ TEST(RunResult, JournalAppendsOneLinePerFileAndKeepsEarlierRuns) {
   }();
   EXPECT_EQ(str(outcomes.join(' ')),
             "imported imported-not-renamed conversion-refused service-refused not-processed not-processed");
+}
+
+// What the service stored, in the result window's detail, the journal and the report, and
+// whether the result opens by itself: a replacement and a text stored already are told.
+TEST(RunResult, WhatTheServiceStoredIsToldWhereverTheFileIs) {
+  const sup::FormatSettings workstation = sup::formatSettings();
+  sup::setFormatSettings(sup::FormatSettings::ptBR());
+  const QDateTime earlier = QDateTime(QDate(2027, 1, 2), QTime(13, 15, 0), Qt::UTC);
+  const QString when = earlier.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  struct Case {
+    StoredQuotation::Kind kind;
+    QString detail;    // outcomeDetail
+    const char* code;  // the journal's stored.kind; nullptr for no record
+    QString text;      // the journal's stored.text
+    bool opensResult;
+  };
+  const QString replaced = QStringLiteral("substituiu a cotação nº 12 de ") + when;
+  const QString already = QStringLiteral("já importada em ") + when;
+  const Case cases[] = {
+      {StoredQuotation::Kind::Unknown, QStringLiteral("Importado; agora se chama a.cok."), nullptr, {}, false},
+      {StoredQuotation::Kind::New, QStringLiteral("Importado; agora se chama a.cok."), "new", {}, false},
+      {StoredQuotation::Kind::Replaced,
+       QStringLiteral("Importado; ") + replaced + QStringLiteral("; agora se chama a.cok."), "replaced", replaced,
+       true},
+      {StoredQuotation::Kind::AlreadyStored,
+       QStringLiteral("Importado; ") + already + QStringLiteral("; agora se chama a.cok."), "already-stored", already,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code ? c.code : "unknown");
+    RunResult run;
+    run.started = run.finished = kStart;
+    FileResult f = file(QStringLiteral("a.cot"), FileOutcome::Imported);
+    f.newName = QStringLiteral("a.cok");
+    f.stored.kind = c.kind;
+    f.stored.number = QStringLiteral("12");
+    if (c.kind != StoredQuotation::Kind::New) f.stored.earlierImport = earlier;
+    run.files = {f};
+    EXPECT_EQ(str(texts::outcomeDetail(f)), str(c.detail));
+    EXPECT_EQ(run.needsAttention(), c.opensResult);
+    const QJsonValue stored = reportDocument(run)["files"].toArray()[0].toObject()["stored"];
+    if (!c.code) {
+      EXPECT_TRUE(stored.isNull());
+      continue;
+    }
+    EXPECT_EQ(str(stored["kind"].toString()), c.code);
+    EXPECT_EQ(str(stored["quotation"].toString()), "12");
+    EXPECT_EQ(str(stored["text"].toString()), str(c.text));
+    EXPECT_EQ(str(stored["earlierImport"].toString()),
+              c.kind == StoredQuotation::Kind::New ? "" : "2027-01-02T13:15:00Z");
+  }
+  FileResult kept = file(QStringLiteral("a.cot"), FileOutcome::ImportedNotRenamed);
+  kept.reason = QStringLiteral("o arquivo não está mais na pasta");
+  kept.stored = {StoredQuotation::Kind::Replaced, QStringLiteral("12"), QStringLiteral("31"), earlier};
+  EXPECT_EQ(str(texts::outcomeDetail(kept)),
+            str(QStringLiteral("Importado (") + replaced +
+                QStringLiteral("), mas o arquivo não foi renomeado: o arquivo não está mais na pasta")));
+  sup::setFormatSettings(workstation);
 }
 
 TEST(RunResult, AJournalThatCannotBeWrittenSaysWhyAndLeavesNothing) {

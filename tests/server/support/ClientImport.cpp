@@ -35,8 +35,10 @@ ClientReply ClientImport::import(const std::string& branch, const std::string& t
       {sup::ByVal(QString::fromStdString(branch)), sup::ByVal(QString::fromStdString(text)), sup::ByRef(variable)});
   sup::TClientDataSet cdsErro;
   for (size_t i = 0; i < std::size(kFields); ++i) cdsErro.AddStringField(kFields[i], kSizes[i]);
-  cdsErro.setData(sup::CheckResultServ(reply, true, 4));
+  sup::DataPacket packet = sup::CheckResultServ(reply, true, 4);
   ClientReply result;
+  for (const auto& [name, value] : packet.properties) result.properties[name.toStdString()] = value.toStdString();
+  cdsErro.setData(std::move(packet));
   result.flag = variable.toStdString();
   for (cdsErro.First(); !cdsErro.Eof(); cdsErro.Next()) {
     nlohmann::json row = nlohmann::json::array();

@@ -4,6 +4,7 @@
 // through CheckResultServ(reply, true, 4) into a TClientDataSet with the eight error fields.
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +20,7 @@ struct ClientReply {
   std::vector<std::string> marks;                 // DSERRO of each row, in order
   nlohmann::json rows = nlohmann::json::array();  // each row's eight fields, null for a null
   std::string flag;                               // the caller's flag after the call
+  std::map<std::string, std::string> properties;  // the packet's properties: what was stored
 };
 
 class ClientImport {

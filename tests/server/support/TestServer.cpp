@@ -141,6 +141,12 @@ long TestDatabase::strayRows() const {
   for (const char* table : {"ITCOTACAOFORN", "PRAZOCOTACAO", "OBSCOTACAO"})
     stray += number(std::string("SELECT COUNT(*) FROM ") + table +
                     " r WHERE NOT EXISTS (SELECT 1 FROM COTACAOFORN q WHERE q.NRCOTACAO = r.NRCOTACAO)");
+  for (const char* table : {"ITCOTACAOSUBST", "PRAZOCOTACAOSUBST", "OBSCOTACAOSUBST"})
+    stray += number(std::string("SELECT COUNT(*) FROM ") + table +
+                    " r WHERE NOT EXISTS (SELECT 1 FROM COTACAOSUBST v WHERE v.NRSUBST = r.NRSUBST)");
+  stray += number(
+      "SELECT COUNT(*) FROM COTACAOSUBST v WHERE NRITENS <> (SELECT COUNT(*) FROM ITCOTACAOSUBST i "
+      "WHERE i.NRSUBST = v.NRSUBST) OR NOT EXISTS (SELECT 1 FROM COTACAOFORN q WHERE q.NRCOTACAO = v.NRCOTACAO)");
   return stray + number(
                      "SELECT COUNT(*) FROM COTACAOFORN q WHERE NRITENS <> (SELECT COUNT(*) FROM ITCOTACAOFORN i "
                      "WHERE i.NRCOTACAO = q.NRCOTACAO)");

@@ -69,7 +69,8 @@ class HeadlessCommands : public ::testing::Test {
   sup::test::RpcServer server;
 };
 
-const char* const kCommands[] = {"award", "check", "compare", "convert", "import", "orders", "request", "requests"};
+const char* const kCommands[] = {"award",  "check",   "compare",  "convert", "import",
+                                 "orders", "request", "requests", "restore"};
 
 // Each command's help is its own: its usage, what it does and its exit codes, on standard
 // output with exit code 0, before any settings or database are needed.
@@ -87,6 +88,7 @@ TEST_F(HeadlessCommands, EachCommandsHelpDescribesThatCommand) {
       {"orders", "Os pedidos de compra sem tela"},
       {"request", "planilha de pedido"},
       {"requests", "Lista os pedidos de cotação"},
+      {"restore", "Restaura o texto substituído"},
   };
   QSet<QString> helps;
   for (const Case& c : cases) {
@@ -126,6 +128,7 @@ TEST_F(HeadlessCommands, AnOptionACommandDoesNotTakeIsAUsageError) {
       {"compare", {"--region", "012", "--nada"}},
       {"award", {"--region", "012", "--best", "--nada"}},
       {"orders", {"--nada"}},
+      {"restore", {"--nada", "1", "2"}},
   };
   for (const auto& [command, arguments] : cases) {
     SCOPED_TRACE(std::string(command) + " " + arguments.join(u' ').toStdString());
@@ -212,6 +215,7 @@ TEST_F(HeadlessCommands, AServerThatIsDownIsToldInTheBuyersWords) {
       {"import", {folder}},
       {"requests", {}},
       {"compare", {"--region", "012"}},
+      {"restore", {"12", "31"}},
   };
   for (const auto& [command, arguments] : cases) {
     SCOPED_TRACE(command);

@@ -1,0 +1,62 @@
+// sup-headless restore [--settings FILE] QUOTATION VERSION
+//
+// Puts a replaced text of a quotation back in force, as the map's detail pane does: QUOTATION
+// is the quotation's number, VERSION the kept text's (the journal's and the map's NRSUBST). The
+// text in force is kept in its turn and can be restored the same way.
+//
+// Exit code: 0 when the text was restored, 2 when the server refused or could not be reached
+// (its message is printed), 64 for wrong arguments.
+
+#include "map/model/MapFetch.h"
+#include "platform/core/Exceptions.h"
+#include "platform/settings/ClientSettings.h"
+#include "tools/headless/HeadlessSession.h"
+
+namespace headless {
+namespace {
+
+const char* const kHelp =
+    "Restaura o texto substituído de uma cotação, como o painel de detalhe do mapa: QUOTATION é o\n"
+    "número da cotação, VERSION o do texto guardado (o \"keptAs\" do relatório da importação, o\n"
+    "NRSUBST do mapa). O texto em vigor fica guardado por sua vez e pode ser restaurado do mesmo\n"
+    "jeito.\n"
+    "\n"
+    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
+    "\n"
+    "Códigos de saída: 0 restaurado; 2 o servidor recusou ou não respondeu (a mensagem é\n"
+    "impressa); 64 argumentos errados.\n";
+
+int restoreCommand(HeadlessSession&, const QStringList& options, const QString&) {
+  QString unknown;
+  const QStringList arguments = operands(options, unknown);
+  if (!unknown.isEmpty()) return unknownOption("restore", unknown);
+  bool numberRead = false, versionRead = false;
+  const qint64 number = arguments.size() == 2 ? arguments[0].toLongLong(&numberRead) : 0;
+  const qint64 version = arguments.size() == 2 ? arguments[1].toLongLong(&versionRead) : 0;
+  if (!numberRead || !versionRead || number <= 0 || version <= 0) return usageError("restore");
+  sup::TNetConnection connection;
+  try {
+    connection.SetServerName(QStringLiteral("Sup03310.rdmMapaCotacao"));
+    connection.SetThrowException(true);
+    connection.BeforeConnect = [&connection](QObject*) {
+      connection.SetHost(sup::WebURL());
+      connection.SetPort(sup::WebPort());
+    };
+    connection.SetConnected(true);
+    const qint64 kept = quotationmap::restoreQuotation(connection, number, version);
+    printLine(stderr, QStringLiteral("information: Cotação nº %1 restaurada; o texto que ela substitui ficou guardado "
+                                     "(nº %2) e pode ser restaurado.")
+                          .arg(number)
+                          .arg(kept));
+    return 0;
+  } catch (const sup::Exception& failure) {
+    printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(failure));
+    return kBrokenOff;
+  }
+}
+
+const CommandRegistration registration("restore", "[--settings FILE] QUOTATION VERSION", kHelp, restoreCommand,
+                                       "SUP03310");
+
+}  // namespace
+}  // namespace headless
