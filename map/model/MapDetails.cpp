@@ -79,8 +79,27 @@ QString offerDetail(const QuotationMap& map, size_t rowIndex, size_t quotation, 
                         escaped(q.sha256.mid(48))));
   html += line(QStringLiteral("Importado em"), escaped(texts::importTime(q.importedAt, settings)));
   html += line(QStringLiteral("Cotação nº"), QString::number(q.number));
+  // A re-import replaced an earlier text, which is kept: the buyer can take it back.
+  if (q.replacedVersion > 0)
+    html += line(
+        QStringLiteral("Substituiu"),
+        escaped(QStringLiteral("a cotação importada em %1").arg(texts::importTime(q.replacedImportedAt, settings))) +
+            QStringLiteral(" · <a href='%1'>Restaurar</a>").arg(restoreLink(q.number, q.replacedVersion)));
   html += QStringLiteral("</table>");
   return html;
+}
+
+QString restoreLink(qint64 number, qint64 version) {
+  return QStringLiteral("restaurar:%1:%2").arg(number).arg(version);
+}
+
+bool readRestoreLink(const QString& link, qint64& number, qint64& version) {
+  const QStringList parts = link.split(u':');
+  if (parts.size() != 3 || parts[0] != QLatin1String("restaurar")) return false;
+  bool numberRead = false, versionRead = false;
+  number = parts[1].toLongLong(&numberRead);
+  version = parts[2].toLongLong(&versionRead);
+  return numberRead && versionRead && number > 0 && version > 0;
 }
 
 QString productDetail(const QuotationMap& map, size_t rowIndex, const sup::FormatSettings& settings) {

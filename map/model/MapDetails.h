@@ -13,6 +13,11 @@ namespace quotationmap {
 
 /// The offer of quotation `quotation` on row `row` (or its absence) with its quotation's terms.
 QString offerDetail(const QuotationMap& map, size_t row, size_t quotation, const sup::FormatSettings& settings);
+/// The link of the detail pane that restores the kept text `version` of quotation `number`, and
+/// its reading (false for any other link).
+QString restoreLink(qint64 number, qint64 version);
+bool readRestoreLink(const QString& link, qint64& number, qint64& version);
+
 /// The offers of row `row`, cheapest equivalent price first.
 QString productDetail(const QuotationMap& map, size_t row, const sup::FormatSettings& settings);
 

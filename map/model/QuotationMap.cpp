@@ -197,6 +197,9 @@ void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
   const int payKind = f["IDTPFORPGTCOT"], fixedDay = f["NRDIAPGFIXCOT"], instalments = f["NRPARCPGTOCOT"];
   const int dayIndicator = f["IDUTDIAPGTCOT"], flag = f["IDPLANILHA"], hash = f["DSHASHTEXTO"];
   const int imported = f["DTIMPORTACAO"];
+  // The kept text a quotation replaced: fields a server before them does not send.
+  const int replaced = packet.fieldIndex(QStringLiteral("NRSUBST"));
+  const int replacedImported = packet.fieldIndex(QStringLiteral("DTIMPORTACAOSUBST"));
 
   ColumnIndex columnOf;
   for (const auto& row : packet.rows) {
@@ -221,6 +224,8 @@ void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
     c.spreadsheetFlag = text(row, flag);
     c.sha256 = text(row, hash);
     c.importedAt = text(row, imported);
+    if (replaced >= 0) c.replacedVersion = text(row, replaced).toLongLong();
+    if (replacedImported >= 0) c.replacedImportedAt = text(row, replacedImported);
     columnOf.emplace(c.number, map.columns.size());
     map.columns.push_back(std::move(c));
   }

@@ -28,6 +28,10 @@ struct QuotationColumn {
   Schedule schedule;  // for the map's date
   QStringList notes;
   QString spreadsheetFlag, sha256, importedAt;
+  /// The text this quotation's text replaced, kept and restorable: its number (NRSUBST) and
+  /// when it was imported; 0 when it replaced none (or the server does not say).
+  qint64 replacedVersion = 0;
+  QString replacedImportedAt;
   /// Whether the freight and the payment condition priced are the ones the supplier's answer
   /// gave ("condição da resposta") or its register's ("condição do cadastro"),
   /// docs/quotation-map.md.

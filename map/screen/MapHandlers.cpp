@@ -293,6 +293,23 @@ void TfrmMapaCotacao::exportByDialog(bool xlsx) {
                           sup::mbOK);
 }
 
+void TfrmMapaCotacao::restoreReplaced(qint64 number, qint64 version) {
+  const sup::FormatSettings settings = sup::formatSettings();
+  QString importedAt;
+  for (const QuotationColumn& q : mapModel->map().columns)
+    if (q.number == number && q.replacedVersion == version)
+      importedAt = texts::importTime(q.replacedImportedAt, settings);
+  const QString question =
+      sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Restaurar")), {QString::number(number), importedAt});
+  if (sup::messageSink().show(sup::TMsgDlgType::mtConfirmation, question, sup::mbYes | sup::mbNo) != sup::mbYes) return;
+  restoreQuotation(*netMapaCotacao, number, version);
+  // The map asks again: it shows what is in force now.
+  sbtConfirmaClick(this);
+  sup::messageSink().show(
+      sup::TMsgDlgType::mtInformation,
+      sup::FormatMsg(msgPadrao->Msg(QStringLiteral("Restaurada")), {QString::number(number), importedAt}), sup::mbOK);
+}
+
 void TfrmMapaCotacao::sbtExportaXlsxClick(QObject*) { exportByDialog(true); }
 void TfrmMapaCotacao::sbtExportaCsvClick(QObject*) { exportByDialog(false); }
 

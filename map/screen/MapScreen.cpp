@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "map/model/MapDetails.h"
 #include "map/model/MapTexts.h"
 #include "map/screen/FrozenColumns.h"
 #include "map/screen/MapSettings.h"
@@ -298,6 +299,10 @@ void TfrmMapaCotacao::buildControls() {
   sup::connectGuarded(grdMapa->selectionModel(), &QItemSelectionModel::currentChanged, this,
                       [this](const QModelIndex&, const QModelIndex&) { grdMapaSelect(grdMapa); });
   sup::connectGuarded(this, &sup::TfrmRotiGeral::activated, this, [this] { FormActivate(this); });
+  sup::connectGuarded(txtDetalhe, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    qint64 number = 0, version = 0;
+    if (readRestoreLink(link.toString(), number, version)) restoreReplaced(number, version);
+  });
 }
 
 void TfrmMapaCotacao::createQueries() {

@@ -98,6 +98,9 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   /// the request and the request's lines. An empty text when shown, else why not (the map
   /// shown stays).
   Q_INVOKABLE virtual QString openRequest(long number);
+  /// "Restaurar" in the detail pane: puts the kept text `version` of quotation `number` back in
+  /// force once the buyer says so, and asks for the map again. Raises the server's refusal.
+  Q_INVOKABLE virtual void restoreReplaced(qint64 number, qint64 version);
   /// The map of the picks again, without a request.
   Q_INVOKABLE virtual void closeRequest();
   /// The request the map is opened on; 0 for none.

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "map/model/MapColumns.h"
+#include "map/model/MapDetails.h"
 #include "map/model/MapExport.h"
 #include "map/model/MapTexts.h"
 #include "map/model/QuotationMap.h"
@@ -580,6 +581,63 @@ TEST_P(QuotationMapEndToEnd, AnImportRefreshesTheOpenMap) {
   const QRegularExpressionMatch match = older.match(screen->lblConsulta->text());
   ASSERT_TRUE(match.hasMatch()) << screen->lblConsulta->text().toStdString();
   EXPECT_EQ(QStringLiteral("Consultado às %1.").arg(match.captured(1)), answered);
+}
+
+// A re-imported answer on the open map: the detail pane says which text it replaced and when,
+// its "Restaurar" puts that text back (the buyer asked first), and the text it replaces is the
+// one offered back then; a link restored already is refused and the map stays.
+TEST_P(QuotationMapEndToEnd, AReplacedQuotationIsToldInTheDetailAndRestoredFromIt) {
+  TfrmMapaCotacao* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  QAbstractItemModel* model = screen->grdMapa->model();
+  screen->grdMapa->setCurrentIndex(model->index(0, 5));
+  EXPECT_FALSE(screen->txtDetalhe->toPlainText().contains(QStringLiteral("Substituiu")));
+  const auto value = [&](const std::string& sql) { return *database_->connect()->query(sql).at(0).at(0); };
+  const QString firstImport =
+      QString::fromStdString(value("SELECT DTIMPORTACAO FROM COTACAOFORN WHERE CDFORNECED = '000123'"));
+
+  appserver::test::TestQuotation revised = appserver::test::mapQuotations()[0];
+  revised.items[0].price = "11,00000";
+  appserver::test::RpcClient client(server_->url());
+  ASSERT_TRUE(client.importQuotation("0001", revised.wire())["value"]["dataset"]["rows"].empty());
+  sup::Application()->NotifyQuotationsStored();
+  QApplication::processEvents();
+  ASSERT_EQ(model->index(0, 4).data().toString(), QStringLiteral("11,00"));
+
+  const qint64 number = database_->number("SELECT NRCOTACAO FROM COTACAOFORN WHERE CDFORNECED = '000123'");
+  const qint64 version = database_->number("SELECT NRSUBST FROM COTACAOSUBST");
+  screen->grdMapa->setCurrentIndex(model->index(0, 5));
+  const QString shownTime = texts::importTime(firstImport, sup::FormatSettings::ptBR());
+  EXPECT_TRUE(screen->txtDetalhe->toPlainText().contains(QStringLiteral("a cotação importada em ") + shownTime))
+      << screen->txtDetalhe->toPlainText().toStdString();
+  EXPECT_TRUE(screen->txtDetalhe->toHtml().contains(restoreLink(number, version)));
+
+  sup::messageSink().clearShown();
+  emit screen->txtDetalhe->anchorClicked(QUrl(restoreLink(number, version)));
+  QApplication::processEvents();
+  EXPECT_EQ(bestMarks(screen->mapModel->map()), kMarksAt1);
+  EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("12,50"));
+  const QList<sup::ShownMessage> asked = sup::messageSink().shown();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0].type, sup::TMsgDlgType::mtConfirmation);
+  EXPECT_TRUE(
+      asked[0].text.startsWith(QStringLiteral("Restaurar a cotação nº %1 importada em %2?").arg(number).arg(shownTime)))
+      << asked[0].text.toStdString();
+  EXPECT_EQ(asked[1].type, sup::TMsgDlgType::mtInformation);
+
+  // The revised text is the one kept now, and the one offered back.
+  const qint64 kept = database_->number("SELECT NRSUBST FROM COTACAOSUBST");
+  EXPECT_NE(kept, version);
+  screen->grdMapa->setCurrentIndex(model->index(0, 5));
+  EXPECT_TRUE(screen->txtDetalhe->toHtml().contains(restoreLink(number, kept)));
+
+  sup::messageSink().clearShown();
+  emit screen->txtDetalhe->anchorClicked(QUrl(restoreLink(number, version)));
+  QApplication::processEvents();
+  ASSERT_FALSE(sup::messageSink().shown().isEmpty());
+  EXPECT_TRUE(sup::messageSink().shown().last().text.contains(QStringLiteral("não está guardada")))
+      << sup::messageSink().shown().last().text.toStdString();
+  EXPECT_EQ(bestMarks(screen->mapModel->map()), kMarksAt1);
 }
 
 // The grid as a working table: the quotations in the order the buyer picks, the rows of the
