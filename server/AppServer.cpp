@@ -145,6 +145,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   http.headerTimeoutSeconds = settings_.headerTimeoutSeconds;
   http.requestTimeoutSeconds = settings_.requestTimeoutSeconds;
   http.connectionsPerAddress = settings_.maxConnectionsPerAddress;
+  http.minTransferRate = settings_.minTransferRate;
   http.maxBodyBytes = settings_.maxRequestBytes;
   http.bodyBudgetBytes = settings_.bodyBudgetBytes;
   http.needsDatabase = [this](const std::string& body) { return dispatcher_.needsDatabase(body); };

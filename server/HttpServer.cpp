@@ -63,6 +63,14 @@ constexpr auto kTrimDelay = std::chrono::seconds(3);
 // How long a stop keeps the kept-alive connections that are idle (at most the grace and the
 // idle timeout): long enough for a request a client had sent as the stop began.
 constexpr auto kIdleDrain = std::chrono::seconds(5);
+// The time a request gets before the minimum transfer rate counts (a client's first
+// round trips, a window that opens slowly), from its first byte and again from its body's.
+constexpr auto kRateGrace = std::chrono::seconds(5);
+// A request under way this long is lagging: at the connection limit its slot may go to a
+// new connection. A burst of fast clients lags none of its own.
+constexpr auto kLagging = std::chrono::seconds(1);
+
+int64_t ticks(Clock::time_point when) { return when.time_since_epoch().count(); }
 
 thread_local int tlsRequestSocket = -1;
 
@@ -312,6 +320,10 @@ struct HttpServer::Core {
   std::unordered_set<Session*> sessions;
   std::map<std::string, unsigned> perAddress;
   std::condition_variable sessionEnded;
+  size_t leaving = 0;  // sessions told to make room for a new connection, not yet ended
+  // At the connection limit: the session whose slot a new connection takes, or none. Under
+  // sessionsMutex.
+  std::shared_ptr<Session> laggard();
 
   // Complete requests for the workers.
   std::mutex queueMutex;
@@ -370,10 +382,33 @@ class Session : public std::enable_shared_from_this<Session> {
     core_.sessions.erase(this);
     auto count = core_.perAddress.find(address_);
     if (count != core_.perAddress.end() && --count->second == 0) core_.perAddress.erase(count);
+    if (leaving_) --core_.leaving;
     core_.sessionEnded.notify_all();
   }
 
+  // What the choice of a laggard reads from the accepting thread: since when the request
+  // under way has been arriving, or since when the connection has been idle (0: neither).
+  // Set on the session's strand.
+  int64_t receivingSince() const { return receivingSince_.load(); }
+  int64_t idleSince() const { return idleSince_.load(); }
+  const std::string& address() const { return address_; }
+  bool peerTrusted() const { return peerTrusted_; }
+  bool leaving_ = false;  // under the core's sessionsMutex
+
+  /// From the accepting thread, at the connection limit: gives the slot up, unless the
+  /// request got going meanwhile (then the new connection stays one over the limit).
+  void evict() {
+    if (receivingSince_ == 0 && idleSince_ == 0) {
+      std::lock_guard lock(core_.sessionsMutex);
+      if (leaving_) leaving_ = false, --core_.leaving;
+      return;
+    }
+    evicted_ = true;
+    close();
+  }
+
   void open() {
+    receivingSince_ = ticks(started_);
     if (!tls_) return nextRequest();
     armTimer(headersBy_);
     tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](beast::error_code error) {
@@ -395,6 +430,7 @@ class Session : public std::enable_shared_from_this<Session> {
     reserved_ += bytes;
     if (core_.stopping) return refuse(503, core_.rejections.busy());
     requestBy_ = Clock::now() + std::chrono::seconds(core_.options.requestTimeoutSeconds);
+    receivingSince_ = ticks(Clock::now());
     readBody();
   }
 
@@ -426,14 +462,37 @@ class Session : public std::enable_shared_from_this<Session> {
       operation(socket_);
   }
 
-  void armTimer(Clock::time_point deadline) {
+  void armTimer(Clock::time_point deadline, bool byRate = false) {
     const unsigned generation = ++timerGeneration_;
     timer_.expires_at(deadline);
-    timer_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
+    timer_.async_wait([self = shared_from_this(), generation, byRate](beast::error_code error) {
       if (error || generation != self->timerGeneration_) return;
       self->timedOut_ = true;
+      self->tooSlow_ = byRate;
       self->close();
     });
+  }
+
+  // While a request arrives: its deadline (`receiveBy_`), or sooner the time by which its
+  // bytes so far would have come at the minimum rate.
+  void armReceiving() {
+    const unsigned rate = core_.options.minTransferRate;
+    if (rate == 0) return armTimer(receiveBy_);
+    const auto byRate = rateFrom_ + kRateGrace +
+                        std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(static_cast<double>(rateBytes_) / static_cast<double>(rate)));
+    if (byRate < receiveBy_) return armTimer(byRate, true);
+    armTimer(receiveBy_);
+  }
+  // The minimum rate counts from here, with its grace.
+  void rateFromNow() {
+    rateFrom_ = Clock::now();
+    rateBytes_ = 0;
+  }
+  void arrived(size_t bytes) {
+    if (bytes == 0 || core_.options.minTransferRate == 0) return;
+    rateBytes_ += bytes;
+    armReceiving();
   }
   void disarmTimer() {
     ++timerGeneration_;
@@ -444,10 +503,13 @@ class Session : public std::enable_shared_from_this<Session> {
   // While the server stops, a kept-alive connection still waits for its next request, which
   // is answered with Connection: close; the stop closes what is still idle at its end.
   void nextRequest() {
-    if (first_)
+    if (first_) {
       armTimer(std::min(headersBy_, requestBy_));
-    else
+    } else {
+      receivingSince_ = 0;
+      idleSince_ = ticks(Clock::now());
       armTimer(Clock::now() + std::chrono::seconds(core_.options.idleTimeoutSeconds));
+    }
     awaitRequest();
   }
 
@@ -469,6 +531,7 @@ class Session : public std::enable_shared_from_this<Session> {
                              [self = shared_from_this(), next](beast::error_code error, size_t bytes) {
                                self->buffer_.commit(bytes);
                                if (error) return self->gone();
+                               if (self->begun_) self->arrived(bytes);
                                next(*self);
                              });
     });
@@ -481,6 +544,8 @@ class Session : public std::enable_shared_from_this<Session> {
       headersBy_ = now + std::chrono::seconds(core_.options.headerTimeoutSeconds);
       requestBy_ = now + std::chrono::seconds(core_.options.requestTimeoutSeconds);
     }
+    if (!first_) receivingSince_ = ticks(now);
+    idleSince_ = 0;
     first_ = false;
     begun_ = true;
     summary_ = {};
@@ -496,7 +561,10 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     scanned_ = 0;
     lineRead_ = false;
-    armTimer(std::min(headersBy_, requestBy_));
+    receiveBy_ = std::min(headersBy_, requestBy_);
+    rateFromNow();
+    rateBytes_ = buffer_.size();
+    armReceiving();
     readHead();
   }
 
@@ -556,7 +624,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (parser_) std::string().swap(parser_->get().body());
     core_.release(reserved_);
     if (begun_) {
-      summary_.outcome = timedOut_ ? "timed out" : "broken off";
+      summary_.outcome = evicted_ ? "evicted" : tooSlow_ ? "too slow" : timedOut_ ? "timed out" : "broken off";
       log();
       begun_ = false;
     }
@@ -617,7 +685,8 @@ class Session : public std::enable_shared_from_this<Session> {
                          : parser_->chunked() ? core_.options.maxBodyBytes
                                               : 0;
     if (holds && !core_.reserve(reserved_, holds)) {
-      disarmTimer();  // no deadline while it waits for its turn
+      disarmTimer();  // no deadline while it waits for its turn, and no lag of its own
+      receivingSince_ = 0;
       return core_.wait(shared_from_this(), holds);
     }
     readBody();
@@ -637,7 +706,9 @@ class Session : public std::enable_shared_from_this<Session> {
     if (const auto declared = parser_->content_length()) parser_->get().body().reserve(*declared + kJsonReaderPadding);
     // Reads take what fits in the buffer's room: a large body comes in large reads.
     if (hasBody()) buffer_.reserve(kBodyReads);
-    armTimer(requestBy_);
+    receiveBy_ = requestBy_;
+    rateFromNow();
+    armReceiving();
     const auto& header = parser_->get();
     const auto expect = header.find(http::field::expect);
     if (header.version() == 11 && expect != header.end() && beast::iequals(expect->value(), "100-continue")) {
@@ -657,15 +728,18 @@ class Session : public std::enable_shared_from_this<Session> {
   void readBodyPart() {
     if (parser_->is_done()) return dispatch();
     withStream([this](auto& stream) {
-      http::async_read_some(stream, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
-        if (error) return self->unreadOrGone(error);
-        self->readBodyPart();
-      });
+      http::async_read_some(stream, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                              if (error) return self->unreadOrGone(error);
+                              self->arrived(bytes);
+                              self->readBodyPart();
+                            });
     });
   }
 
   void dispatch() {
     disarmTimer();  // a request that is running is never cut
+    receivingSince_ = 0;
     // A body sent in chunks holds from here on only what it came to.
     if (!parser_->content_length()) core_.release(reserved_, parser_->get().body().size());
     dispatched_ = true;
@@ -697,6 +771,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void respond(int status, std::string body, const char* contentType = "application/json; charset=utf-8") {
+    receivingSince_ = 0;
     const bool keepAlive =
         !closeAfter_ && !core_.draining && parser_->is_header_done() && parser_->is_done() && parser_->keep_alive();
     auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
@@ -721,7 +796,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void answered(const beast::error_code& error, bool keepAlive) {
-    if (error) summary_.outcome = timedOut_ ? "timed out" : "broken off";
+    if (error) summary_.outcome = evicted_ ? "evicted" : timedOut_ ? "timed out" : "broken off";
     log();
     begun_ = false;
     core_.release(reserved_);
@@ -806,6 +881,13 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::steady_timer timer_;
   unsigned timerGeneration_ = 0;
   bool timedOut_ = false;
+  bool tooSlow_ = false;  // cut by the minimum transfer rate
+  bool evicted_ = false;  // its slot went to a new connection
+  std::atomic<int64_t> receivingSince_{0};
+  std::atomic<int64_t> idleSince_{0};
+  Clock::time_point receiveBy_;  // the deadline of what arrives now: the headers' or the request's
+  Clock::time_point rateFrom_;
+  size_t rateBytes_ = 0;  // bytes of the request since rateFrom_
   std::string address_;
   bool peerTrusted_ = false;
   std::string client_;  // the request's client: the peer, or whom a trusted proxy forwarded
@@ -943,25 +1025,62 @@ void HttpServer::Core::accepted(tcp::socket socket) {
   std::string address = addressOf(socket);
   const bool peerTrusted = trusted(address);
   bool overLimit = false;
-  std::shared_ptr<Session> session;
+  std::shared_ptr<Session> session, victim;
   {
     std::lock_guard lock(sessionsMutex);
     // Past a limit a connection is told so (503) and closed; a trusted proxy is many clients
     // and has no limit of its own.
-    if (options.connectionLimit && sessions.size() >= options.connectionLimit) overLimit = true;
+    if (options.connectionLimit && sessions.size() - leaving >= options.connectionLimit) {
+      // A slot held by a request that lags goes to the new connection (the drips of a few
+      // addresses cannot hold them all); with none, the new connection is refused.
+      victim = laggard();
+      if (!victim) overLimit = true;
+    }
     unsigned& ofAddress = perAddress[address];
     if (!overLimit && !peerTrusted && options.connectionsPerAddress && ofAddress >= options.connectionsPerAddress)
       overLimit = true;
     if (overLimit) {
       if (ofAddress == 0) perAddress.erase(address);
+      if (victim) victim->leaving_ = false, --leaving;
+      victim.reset();
     } else {
       ++ofAddress;
       session = std::make_shared<Session>(*this, std::move(socket), address, peerTrusted);
       sessions.insert(session.get());
     }
   }
+  if (victim) asio::post(victim->executor(), [victim] { victim->evict(); });
   if (!session) return refuseConnection(std::move(socket));
   asio::dispatch(session->executor(), [session] { session->open(); });
+}
+
+// The connection whose request has lagged longest, of the address that holds the most
+// connections (a trusted proxy's count as one client's each); else the one idle longest.
+// Only connections lagging or idle for kLagging: a burst of new connections takes none of
+// each other's slots.
+std::shared_ptr<Session> HttpServer::Core::laggard() {
+  const int64_t before = ticks(Clock::now() - kLagging);
+  Session* lagging = nullptr;
+  Session* idlest = nullptr;
+  unsigned laggingCount = 0;
+  int64_t laggingSince = 0, idleSince = 0;
+  for (Session* session : sessions) {
+    if (session->leaving_) continue;
+    if (const int64_t since = session->receivingSince(); since != 0 && since <= before) {
+      const unsigned count = session->peerTrusted() ? 1 : perAddress[session->address()];
+      if (!lagging || count > laggingCount || (count == laggingCount && since < laggingSince))
+        lagging = session, laggingCount = count, laggingSince = since;
+    } else if (const int64_t quiet = session->idleSince(); quiet != 0 && quiet <= before) {
+      if (!idlest || quiet < idleSince) idlest = session, idleSince = quiet;
+    }
+  }
+  Session* chosen = lagging ? lagging : idlest;
+  if (!chosen) return nullptr;
+  std::shared_ptr<Session> alive = chosen->weak_from_this().lock();  // none while it ends
+  if (!alive) return nullptr;
+  alive->leaving_ = true;
+  ++leaving;
+  return alive;
 }
 
 // The answer is sent before the request is read (HTTP lets a server answer early), then the
@@ -1112,6 +1231,9 @@ HttpServer::Load HttpServer::load() const {
   {
     std::lock_guard lock(core.sessionsMutex);
     load.connections = core.sessions.size();
+    const int64_t before = ticks(Clock::now() - kLagging);
+    for (Session* session : core.sessions)
+      if (const int64_t since = session->receivingSince(); since != 0 && since <= before) ++load.lagging;
   }
   {
     std::lock_guard lock(core.waitingMutex);

@@ -11,7 +11,9 @@
 // thread serves, and the workers bound how many requests run at once.
 //
 // Hostile or broken clients are bounded: a deadline for a request's headers and one for the
-// whole request (a client that sends a byte now and then holds no connection for long), a
+// whole request, and a minimum transfer rate within them (a client that sends a byte now and
+// then holds no connection for long); at the connection limit a new connection takes the slot
+// of the request that lags longest (drips from a few addresses cannot hold every slot); a
 // limit of connections per client address, and a budget of request-body bytes held at once
 // (past it a request with a declared length waits for its turn; a chunked one that grows
 // past it gets 503 with Retry-After).
@@ -77,6 +79,9 @@ struct HttpOptions {
   unsigned headerTimeoutSeconds = 10;    // from a request's start to its last header
   unsigned requestTimeoutSeconds = 300;  // from a request's start to its body's last byte
   unsigned connectionsPerAddress = 64;   // open connections of one client address at most
+  // Bytes a second a request must keep arriving at, from its first bytes on, after a few
+  // seconds' grace (0: no such floor); the deadlines above still hold.
+  unsigned minTransferRate = 1024;
   size_t maxBodyBytes = 16u << 20;
   size_t bodyBudgetBytes = 64u << 20;  // bytes of request bodies held at once (wait or 503 past it)
   // Requests that need no database run on workers of their own: a database that stops
@@ -127,6 +132,7 @@ class HttpServer {
   /// What the HTTP side holds now, for the metrics. Zero before start.
   struct Load {
     size_t connections = 0;       // open client connections
+    size_t lagging = 0;           // connections whose request has been arriving for more than a second
     size_t bodyBytes = 0;         // of the body budget held
     size_t bodyBudget = 0;        // the budget
     size_t waitingForBudget = 0;  // requests waiting for room in the budget, their bodies unread

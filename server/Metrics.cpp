@@ -110,6 +110,10 @@ std::string Metrics::exposition(const Now& now) const {
 
   out.family("sup_appserver_connections_open", "gauge", "Client connections open.");
   out.sample("sup_appserver_connections_open", "", now.http.connections);
+  out.family("sup_appserver_connections_lagging", "gauge",
+             "Connections whose request has been arriving for more than a second (at the connection limit, "
+             "a new connection takes the slot of the one lagging longest).");
+  out.sample("sup_appserver_connections_lagging", "", now.http.lagging);
   out.family("sup_appserver_body_budget_used_bytes", "gauge", "Bytes of the body budget held by requests.");
   out.sample("sup_appserver_body_budget_used_bytes", "", now.http.bodyBytes);
   out.family("sup_appserver_body_budget_bytes", "gauge", "The body budget (body_budget_bytes).");

@@ -36,6 +36,8 @@ const Key kKeys[] = {
     {"request_timeout", "server/request_timeout", "seconds a whole request may take to arrive (default 300)"},
     {"max_connections_per_address", "server/max_connections_per_address",
      "open connections of one client address at most (default 64)"},
+    {"min_transfer_rate", "server/min_transfer_rate",
+     "bytes a second a request must keep arriving at after its first 5 seconds, 0 for none (default 1024)"},
     {"body_budget_bytes", "server/body_budget_bytes",
      "request body bytes held at once; past it a request waits (default 67108864)"},
     {"shutdown_grace", "server/shutdown_grace", "seconds requests under way get to finish on stop (default 30)"},
@@ -230,6 +232,7 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
       static_cast<unsigned>(whole("request_timeout", 1, 86400, settings.requestTimeoutSeconds));
   settings.maxConnectionsPerAddress =
       static_cast<unsigned>(whole("max_connections_per_address", 1, 65535, settings.maxConnectionsPerAddress));
+  settings.minTransferRate = static_cast<unsigned>(whole("min_transfer_rate", 0, 1u << 30, settings.minTransferRate));
   settings.bodyBudgetBytes = whole("body_budget_bytes", 1024, 1ull << 40, settings.bodyBudgetBytes);
   if (settings.bodyBudgetBytes < settings.maxRequestBytes)
     throw SettingsError("body_budget_bytes must be at least max_request_bytes");
@@ -321,6 +324,7 @@ std::string describeSettings(const Settings& settings) {
   line("header_timeout", std::to_string(settings.headerTimeoutSeconds));
   line("request_timeout", std::to_string(settings.requestTimeoutSeconds));
   line("max_connections_per_address", std::to_string(settings.maxConnectionsPerAddress));
+  line("min_transfer_rate", std::to_string(settings.minTransferRate));
   line("body_budget_bytes", std::to_string(settings.bodyBudgetBytes));
   line("shutdown_grace", std::to_string(settings.shutdownGraceSeconds));
   std::string proxies;

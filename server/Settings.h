@@ -34,6 +34,7 @@ struct Settings {
   unsigned headerTimeoutSeconds = 10;
   unsigned requestTimeoutSeconds = 300;
   unsigned maxConnectionsPerAddress = 64;
+  unsigned minTransferRate = 1024;  // bytes a second a request must keep arriving at; 0: none
   size_t bodyBudgetBytes = 64u << 20;
   unsigned shutdownGraceSeconds = 30;
   unsigned databaseTimeoutSeconds = 30;  // a request's hold of a database connection at most; 0: none
