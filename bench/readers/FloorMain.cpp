@@ -122,8 +122,9 @@ int main(int argc, char** argv) try {
     Statement buyer(db, "SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = ?");
     Statement supplier(db, "SELECT CDFORNECED, NMRAZSOCFORN FROM FORNECEDOR WHERE NRINSJURFORN = ?");
     Statement forms(db, "SELECT CDFORMPGTO, NMFORMPGTO FROM FORMPGTO ORDER BY CDFORMPGTO");
-    Statement terms(db, "SELECT FORN.IDTPFRETFORN FROM FORNECEDOR FORN LEFT JOIN FORMPGTO FPG ON "
-                        "(FPG.CDFORMPGTO = FORN.CDFORMPGTO) WHERE FORN.CDFORNECED = ?");
+    Statement terms(db,
+                    "SELECT FORN.IDTPFRETFORN FROM FORNECEDOR FORN LEFT JOIN FORMPGTO FPG ON "
+                    "(FPG.CDFORMPGTO = FORN.CDFORMPGTO) WHERE FORN.CDFORNECED = ?");
     Statement days(db, "SELECT NRDIASPGTOFO FROM PRAZOPGTFORN WHERE CDFORNECED = ? ORDER BY NRDIASPGTOFO");
     Statement product(db, "SELECT CDARVPROD FROM PRODUTO WHERE CDARVPROD = ?");
     Statement brand(db, "SELECT NMMARCA FROM MARCA WHERE CDMARCA = ?");
@@ -168,8 +169,8 @@ int main(int argc, char** argv) try {
       const std::string name = cp1252::encode(cellText(row, 8));
       const std::string from = dayText(row.cells[2].number), to = dayText(row.cells[3].number);
       const std::string price = groupedNumber(row.cells[11].number, 5);
-      text += quotation::itemLine({code.empty() ? key : code.front(), name, brandCode, known->second, "1,000", from, to,
-                                   price});
+      text += quotation::itemLine(
+          {code.empty() ? key : code.front(), name, brandCode, known->second, "1,000", from, to, price});
       text += "\r\n";
       if (row.cells.size() > 12 && !row.cells[12].text.empty())
         text += quotation::noteLine(cp1252::encode(cellText(row, 12))) + "\r\n";
@@ -192,4 +193,3 @@ int main(int argc, char** argv) try {
   std::fprintf(stderr, "%s\n", e.what());
   return 1;
 }
-

@@ -251,7 +251,8 @@ void conversion(const Options& o) {
   const std::vector<std::size_t> sizes =
       o.quick ? std::vector<std::size_t>{1000, 10000} : std::vector<std::size_t>{1000, 10000, 100000};
 
-  std::printf("\nConverting a workbook against the conversion's floor (median of alternating runs; ratio = ours / floor)\n");
+  std::printf(
+      "\nConverting a workbook against the conversion's floor (median of alternating runs; ratio = ours / floor)\n");
   std::printf("%-8s %-34s %10s %10s %8s %10s\n", "rows", "measured", "ours s", "floor s", "ratio", "ours MiB");
   for (const std::size_t rows : sizes) {
     const std::string folder = o.work + "/convert-" + std::to_string(rows);

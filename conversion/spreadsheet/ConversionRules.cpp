@@ -386,7 +386,7 @@ class Rules {
   QString supplierCode_;
   std::optional<QString> offeredFreight_;
   std::optional<OfferedPayment> offeredPayment_;
-  QStringList notes_;  // the non-empty note cells, in row order
+  QStringList notes_;                                               // the non-empty note cells, in row order
   std::unordered_map<QString, std::optional<QString>> brandNames_;  // by brand code
   RulesOutcome outcome_;
 };

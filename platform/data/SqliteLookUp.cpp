@@ -48,9 +48,8 @@ void SqliteLookUp::fail(const char* what) const {
 
 std::optional<QString> SqliteLookUp::firstColumn(const QString& value) {
   if (connection_ == nullptr) fail("a consulta não roda direto no SQLite.");
-  if (statement_ == nullptr &&
-      sqlite3_prepare_v3(connection_, text_.constData(), static_cast<int>(text_.size()), SQLITE_PREPARE_PERSISTENT,
-                         &statement_, nullptr) != SQLITE_OK) {
+  if (statement_ == nullptr && sqlite3_prepare_v3(connection_, text_.constData(), static_cast<int>(text_.size()),
+                                                  SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
     const QByteArray message = sqlite3_errmsg(connection_);
     release();
     fail(message.constData());
