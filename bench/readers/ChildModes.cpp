@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/data/DBGeral.h"
 #include "platform/modules/ModuleLoader.h"
@@ -21,10 +20,6 @@
 
 namespace bench {
 namespace {
-
-std::unique_ptr<workbook::Workbook> openWorkbook(const char* file) {
-  return workbook::openWorkbookFile(file, workbook::ReaderKind::Xlsx);
-}
 
 double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -46,40 +41,6 @@ int queryMode(const char* file) {
   }
   std::printf("%zu rows, %zu characters\n", rows, chars);
   return rows > 0 ? 0 : 1;
-}
-
-int baselineMode(const char* file, const char* database) {
-  const auto start = std::chrono::steady_clock::now();
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(database, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
-  sqlite3_stmt* product = nullptr;
-  sqlite3_stmt* brand = nullptr;
-  sqlite3_prepare_v2(db, "SELECT CDARVPROD FROM PRODUTO WHERE CDARVPROD = ?", -1, &product, nullptr);
-  sqlite3_prepare_v2(db, "SELECT CDMARCA, NMMARCA FROM MARCA WHERE CDMARCA = ?", -1, &brand, nullptr);
-
-  auto book = openWorkbook(file);
-  auto sheet = book->openSheet("Sheet1");
-  workbook::Row row;
-  sheet->next(row);  // the names
-  std::size_t found = 0, lookups = 0;
-  while (sheet->next(row)) {
-    if (row.cells.size() < 12) continue;
-    const std::string_view key = row.cells[7].text.substr(1);
-    const std::string brandCode = "000" + std::string(row.cells[9].text);
-    sqlite3_bind_text(product, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    found += sqlite3_step(product) == SQLITE_ROW;
-    sqlite3_reset(product);
-    sqlite3_bind_text(brand, 1, brandCode.c_str(), -1, SQLITE_TRANSIENT);
-    found += sqlite3_step(brand) == SQLITE_ROW;
-    sqlite3_reset(brand);
-    lookups += 2;
-  }
-  sqlite3_finalize(product);
-  sqlite3_finalize(brand);
-  sqlite3_close(db);
-  std::printf("%.6f\n", since(start));
-  std::fprintf(stderr, "%zu look-ups, %zu found\n", lookups, found);
-  return found == lookups ? 0 : 1;
 }
 
 int convertCallMode(int argc, char** argv, const char* file, const char* database) {

@@ -24,4 +24,7 @@ bool onPath(const std::string& program);
 
 double median(std::vector<double> values);
 
+/// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage();
+
 }  // namespace bench

@@ -4,6 +4,7 @@
 //
 //   bench_readers run [--work DIR] [--reps N] [--quick]
 //   bench_readers check [--work DIR] [--reps N] [--quick]   (the check beside the conversion alone)
+//   bench_readers convert [--work DIR] [--reps N] [--quick] (the conversion against its floor alone)
 //
 // The workbooks (13 columns like a supplier's) are made once in the work folder: .xlsx of
 // 1,000, 10,000 and 100,000 rows, .xls of 10,000 and 65,535 rows and .ods of 10,000 and
@@ -222,38 +223,77 @@ void readers(const Options& o, const std::vector<Workbook>& books) {
   }
 }
 
+// One figure of the conversion's table: the median, or why there is none.
+struct Figure {
+  std::vector<double> values;
+  std::string failure;  // the first failed run, when one failed
+  void add(const bench::Measured& m, double value, const std::string& what, bool wroteItsFile = true) {
+    if (failure.empty() && !m.ok) failure = what + " exited with status " + std::to_string(m.exitStatus);
+    if (failure.empty() && !wroteItsFile) failure = what + " wrote no quotation file";
+    values.push_back(value);
+  }
+  bool ok() const { return failure.empty() && !values.empty(); }
+  double median() const { return bench::median(values); }
+};
+
+// The conversion against its floor (bench_convert_floor: the reader, the look-ups in one read
+// transaction with prepared statements, the lines written), whole processes and the work
+// alone, alternated. Every run starts without the quotation file, so that none is refused for
+// the file an earlier run wrote; a run that fails leaves its figure out.
 void conversion(const Options& o) {
-  const std::size_t rows = 10000;
-  const std::string book = o.work + "/convert-" + std::to_string(rows) + ".xlsx";
-  if (!fs::exists(book)) bench::writeSupplierXlsx(book, rows);
   const std::string db = o.work + "/compras-bench.sqlite";
   const std::string ini = o.work + "/bench.ini";
   if (!fs::exists(db)) bench::createDatabase(db, 100000);
   bench::writeSettings(ini, db);
-  const std::string headless = fs::path(self).parent_path() / "sup-headless";
+  const fs::path bin = fs::path(self).parent_path();
+  const std::string headless = bin / "sup-headless";
+  const std::string floor = bin / "bench_convert_floor";
+  const std::vector<std::size_t> sizes =
+      o.quick ? std::vector<std::size_t>{1000, 10000} : std::vector<std::size_t>{1000, 10000, 100000};
 
-  std::vector<double> convertWhole, baselineWhole, convertCall, baselineWork, convertMiB, baselineMiB;
-  bool ok = true;
-  for (int i = 0; i < o.reps; ++i) {
-    const bench::Measured c = bench::run({headless, "convert", "--settings", ini, book});
-    const bench::Measured b = bench::run({self, "baseline", book, db}, true);
-    const bench::Measured call = bench::run({self, "convert-call", book, db}, true);
-    ok = ok && c.ok && b.ok && call.ok;
-    convertWhole.push_back(c.seconds);
-    baselineWhole.push_back(b.seconds);
-    convertMiB.push_back(c.peakMiB);
-    baselineMiB.push_back(b.peakMiB);
-    baselineWork.push_back(std::atof(b.output.c_str()));
-    convertCall.push_back(std::atof(call.output.c_str()));
-  }
-  const double cw = bench::median(convertWhole), bw = bench::median(baselineWhole);
-  const double cc = bench::median(convertCall), bc = bench::median(baselineWork);
   std::printf(
-      "\nConverting %zu rows (read, %zu look-ups on SQLite, write) against the reader plus bare prepared look-ups\n",
-      rows, 2 * rows);
-  std::printf("  whole process: sup-headless convert %.3f s (%.1f MiB)   baseline %.3f s (%.1f MiB)   ratio %.2fx%s\n",
-              cw, bench::median(convertMiB), bw, bench::median(baselineMiB), cw / bw, ok ? "" : "   (a run failed)");
-  std::printf("  the work alone: GeraArq_Cot %.3f s   baseline %.3f s   ratio %.2fx\n", cc, bc, cc / bc);
+      "\nConverting a workbook against the conversion's floor (median of alternating runs; ratio = ours / floor)\n");
+  std::printf("%-8s %-34s %10s %10s %8s %10s\n", "rows", "measured", "ours s", "floor s", "ratio", "ours MiB");
+  for (const std::size_t rows : sizes) {
+    const std::string folder = o.work + "/convert-" + std::to_string(rows);
+    fs::create_directories(folder);
+    const std::string book = folder + "/supplier.xlsx";
+    const std::string cot = folder + "/supplier.Cot";
+    const std::string floorOut = folder + "/floor.Cot";
+    if (!fs::exists(book)) bench::writeSupplierXlsx(book, rows);
+
+    Figure whole, floorWhole, call, floorWork, wholeMiB;
+    for (int i = 0; i < o.reps; ++i) {
+      fs::remove(cot);
+      const bench::Measured c = bench::run({headless, "convert", "--settings", ini, book});
+      whole.add(c, c.seconds, "sup-headless convert", fs::exists(cot));
+      wholeMiB.values.push_back(c.peakMiB);
+      fs::remove(cot);
+      fs::remove(floorOut);
+      const bench::Measured f = bench::run({floor, book, db, floorOut}, true);
+      floorWhole.add(f, f.seconds, "the floor", fs::exists(floorOut));
+      floorWork.add(f, std::atof(f.output.c_str()), "the floor", fs::exists(floorOut));
+      fs::remove(cot);
+      const bench::Measured k = bench::run({self, "convert-call", book, db}, true);
+      call.add(k, std::atof(k.output.c_str()), "GeraArq_Cot", fs::exists(cot));
+    }
+    fs::remove(cot);
+    fs::remove(floorOut);
+    auto line = [&](const char* what, const Figure& ours, const Figure& base, bool memory) {
+      if (!ours.ok() || !base.ok()) {
+        std::printf("%-8zu %-34s   no figure: %s\n", rows, what, (!ours.ok() ? ours : base).failure.c_str());
+        return;
+      }
+      const double a = ours.median(), b = base.median();
+      if (memory)
+        std::printf("%-8zu %-34s %10.3f %10.3f %7.2fx %10.1f\n", rows, what, a, b, a / b, wholeMiB.median());
+      else
+        std::printf("%-8zu %-34s %10.3f %10.3f %7.2fx\n", rows, what, a, b, a / b);
+    };
+    line("whole process (sup-headless)", whole, floorWhole, true);
+    line("the work alone (GeraArq_Cot)", call, floorWork, false);
+    std::fflush(stdout);
+  }
 }
 
 // The check beside the conversion, as a buyer runs them: sup-headless check and convert on
@@ -316,7 +356,8 @@ int runAll(int argc, char** argv) {
   }
   fs::create_directories(o.work);
   o.work = fs::canonical(o.work).string();
-  std::printf("work folder %s, %d alternating runs per pair\n", o.work.c_str(), o.reps);
+  std::printf("work folder %s, %d alternating runs per pair, load average %s\n", o.work.c_str(), o.reps,
+              bench::loadAverage().c_str());
   const std::vector<Workbook> books = prepareWorkbooks(o);
   // LibreOffice makes its profile on its first start; that start is not measured.
   if (bench::onPath("soffice") && !books.empty()) bench::run(installedPeers(o.work).back().command(books.front().path));
@@ -332,10 +373,9 @@ int main(int argc, char** argv) {
   self = fs::canonical("/proc/self/exe").string();
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "query" && argc == 3) return bench::queryMode(argv[2]);
-  if (mode == "baseline" && argc == 4) return bench::baselineMode(argv[2], argv[3]);
   if (mode == "convert-call" && argc == 4) return bench::convertCallMode(argc, argv, argv[2], argv[3]);
-  if (mode == "check") {
-    // The check beside the conversion alone.
+  if (mode == "check" || mode == "convert") {
+    // The check beside the conversion, or the conversion against its floor, alone.
     QCoreApplication app(argc, argv);
     Options o;
     for (int i = 2; i < argc; ++i) {
@@ -348,13 +388,18 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(o.work);
     o.work = fs::canonical(o.work).string();
-    checkBesideConversion(o);
+    std::printf("work folder %s, %d alternating runs per pair, load average %s\n", o.work.c_str(), o.reps,
+                bench::loadAverage().c_str());
+    if (mode == "convert")
+      conversion(o);
+    else
+      checkBesideConversion(o);
     return 0;
   }
   if (mode == "run") {
     QCoreApplication app(argc, argv);  // the demo database is made through Qt SQL
     return runAll(argc, argv);
   }
-  std::fputs("usage: bench_readers run|check [--work DIR] [--reps N] [--quick]\n", stderr);
+  std::fputs("usage: bench_readers run|check|convert [--work DIR] [--reps N] [--quick]\n", stderr);
   return 64;
 }

@@ -88,7 +88,7 @@ ConversionQueries createConversionQueries(QObject* owner) {
 }
 
 QueryLookUps::QueryLookUps(const ConversionQueries& queries)
-    : queries_(queries), batches_(queries.qryProduto->dataModule()) {}
+    : queries_(queries), batches_(queries.qryProduto->dataModule()), products_(*queries.qryProduto) {}
 
 bool QueryLookUps::regionExists(const QString& regionCode) {
   lookUp(*queries_.qryRegiao, "CDREGIAO", regionCode);
@@ -140,6 +140,7 @@ std::vector<TermDayRow> QueryLookUps::termDays(const QString& supplierCode) {
 std::optional<QString> QueryLookUps::product(const QString& productKey) {
   sup::TADOIBQuery& product = *queries_.qryProduto;
   batches_.beforeLookUp();
+  if (products_.usable()) return products_.firstColumn(productKey);
   lookUp(product, "CDARVPROD", productKey);
   if (product.IsEmpty()) return std::nullopt;
   return column(product, "CDARVPROD");

@@ -5,6 +5,7 @@
 
 #include "conversion/spreadsheet/ConversionLookUps.h"
 #include "platform/data/ReadBatches.h"
+#include "platform/data/SqliteLookUp.h"
 
 class QObject;
 
@@ -35,7 +36,9 @@ ConversionQueries createConversionQueries(QObject* owner);
 
 /// The look-ups on the screen's queries: each one closes its query, sets the parameter and
 /// opens it again; the queries stay open on their last results. The product and brand
-/// look-ups run in short read transactions (ReadBatches) on the data module of qryProduto.
+/// look-ups run in short read transactions (ReadBatches) on the data module of qryProduto;
+/// on SQLite the product's, one per row, runs qryProduto's text straight on the database's
+/// own statement (SqliteLookUp).
 class QueryLookUps final : public ConversionLookUps {
  public:
   explicit QueryLookUps(const ConversionQueries& queries);
@@ -48,11 +51,15 @@ class QueryLookUps final : public ConversionLookUps {
   std::vector<TermDayRow> termDays(const QString& supplierCode) override;
   std::optional<QString> product(const QString& productKey) override;
   std::optional<QString> brandName(const QString& brandCode) override;
-  void endProductLookUps() override { batches_.end(); }
+  void endProductLookUps() override {
+    products_.release();
+    batches_.end();
+  }
 
  private:
   ConversionQueries queries_;
   sup::ReadBatches batches_;
+  sup::SqliteLookUp products_;
 };
 
 }  // namespace sup03300

@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "conversion/spreadsheet/ConversionLookUps.h"
 #include "conversion/spreadsheet/OfferedTerms.h"
@@ -321,7 +322,7 @@ class Rules {
     item.productName = text(row, Column::NomeProd);
 
     item.brandCode = sup::Ajusta(text(row, Column::Marca), 5);
-    const std::optional<QString> brandName = lookUps_.brandName(item.brandCode);
+    const std::optional<QString> brandName = brandNameOf(item.brandCode);
     if (!brandName) {
       good = false;
       // A sheet without the brand's name column still tells which brand it is.
@@ -351,6 +352,13 @@ class Rules {
     outcome_.items.push_back({r, item.productCode, item.brandCode});
   }
 
+  // A workbook names a few brands on many rows: each is looked up once per conversion.
+  const std::optional<QString>& brandNameOf(const QString& brandCode) {
+    auto known = brandNames_.find(brandCode);
+    if (known == brandNames_.end()) known = brandNames_.emplace(brandCode, lookUps_.brandName(brandCode)).first;
+    return known->second;
+  }
+
   void notes() {
     if (!sheet_.has(Column::ObsFornecedor)) {
       ended(sup::workbookcell::missingColumnText(QLatin1String(columnInfo(Column::ObsFornecedor).name)));
@@ -378,7 +386,8 @@ class Rules {
   QString supplierCode_;
   std::optional<QString> offeredFreight_;
   std::optional<OfferedPayment> offeredPayment_;
-  QStringList notes_;  // the non-empty note cells, in row order
+  QStringList notes_;                                               // the non-empty note cells, in row order
+  std::unordered_map<QString, std::optional<QString>> brandNames_;  // by brand code
   RulesOutcome outcome_;
 };
 

@@ -28,36 +28,44 @@ QuotationWriter::~QuotationWriter() = default;
 
 void QuotationWriter::writeLine(const std::string& line) {
   if (finished_) throw std::logic_error("quotation file already finished");
-  std::string out = line;
-  out += quotation::kLineEnd;
-  const auto size = static_cast<qsizetype>(out.size());
+  const std::string_view end = quotation::kLineEnd;
   if (buffer_ != nullptr) {
-    buffer_->append(out.data(), size);
+    buffer_->append(line.data(), static_cast<qsizetype>(line.size()));
+    buffer_->append(end.data(), static_cast<qsizetype>(end.size()));
   } else {
-    file_->write(out.data(), out.size());
+    file_->write(line.data(), line.size());
+    file_->write(end.data(), end.size());
   }
 }
 
 // A TAB is written as a blank: the file's fields stand by position, and a supplier's own
 // system that puts TABs in a cell must not give a file the import service refuses.
 std::string QuotationWriter::bytes(const QString& text) const {
-  std::string out = toCp1252(text).toStdString();
+  std::string out = toCp1252String(text);
   std::replace(out.begin(), out.end(), '\t', ' ');
   return out;
 }
 
+// The least recently used text makes room: an item line's price, new on most lines, takes
+// the place of the last price and leaves the dates and the quantity cached.
 template <typename Format>
 const std::string& QuotationWriter::cached(std::string_view pattern, std::uint64_t value, Format format) const {
-  for (const CachedText& c : cache_) {
-    if (c.pattern == pattern.data() && c.patternSize == pattern.size() && c.value == value) return c.text;
+  ++useCount_;
+  CachedText* oldest = &cache_.front();
+  for (CachedText& c : cache_) {
+    if (c.pattern == pattern.data() && c.patternSize == pattern.size() && c.value == value) {
+      c.lastUse = useCount_;
+      return c.text;
+    }
+    if (c.lastUse < oldest->lastUse) oldest = &c;
   }
-  CachedText& slot = cache_[nextCacheSlot_];
-  nextCacheSlot_ = (nextCacheSlot_ + 1) % kCachedTexts;
+  CachedText& slot = *oldest;
   slot.pattern = nullptr;  // stays unusable when format() throws
   slot.text = format();
   slot.value = value;
   slot.patternSize = pattern.size();
   slot.pattern = pattern.data();
+  slot.lastUse = useCount_;
   return slot.text;
 }
 

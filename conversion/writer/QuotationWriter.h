@@ -95,10 +95,11 @@ class QuotationWriter {
     std::size_t patternSize = 0;
     std::uint64_t value = 0;
     std::string text;
+    std::uint64_t lastUse = 0;
   };
   static constexpr std::size_t kCachedTexts = 4;
   mutable std::array<CachedText, kCachedTexts> cache_;
-  mutable std::size_t nextCacheSlot_ = 0;
+  mutable std::uint64_t useCount_ = 0;
   template <typename Format>
   const std::string& cached(std::string_view pattern, std::uint64_t value, Format format) const;
 

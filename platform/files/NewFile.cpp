@@ -102,7 +102,7 @@ void NewFile::flush() {
     left -= n;
     written_ += static_cast<std::uint64_t>(n);
   }
-  buffer_.clear();
+  buffer_.resize(0);  // keeps its room for the next lines
 }
 
 int NewFile::giveName() {

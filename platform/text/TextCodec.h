@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <string>
 
 namespace sup {
 
@@ -14,6 +15,8 @@ namespace sup {
 /// the Basic Multilingual Plane, written as a surrogate pair, gives one '?', and so does a
 /// lone surrogate).
 QByteArray toCp1252(const QString& text);
+/// The same bytes as a std::string (what the quotation layout takes), without the copy.
+std::string toCp1252String(const QString& text);
 
 /// One character per byte; never fails.
 QString fromCp1252(QByteArrayView bytes);

@@ -11,6 +11,9 @@ namespace headless {
 HeadlessSession::HeadlessSession() : window_(std::make_unique<QMainWindow>()), area_(new QMdiArea(window_.get())) {
   window_->setCentralWidget(area_);
   window_->resize(1280, 720);
+  // Nobody looks at the windows of the front end: they are shown (the screens behave as on a
+  // desktop) but never drawn; the screens opened in the area take this from it.
+  window_->setUpdatesEnabled(false);
   window_->show();
   sup::Application()->setMainForm(window_.get(), area_);
   // The commands pick and ask themselves: a screen asks nothing of its own when it opens.

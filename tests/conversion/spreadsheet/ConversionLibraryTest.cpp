@@ -197,9 +197,10 @@ TEST_F(ConversionLibrary, TheWorkedExampleOnRowsInMemoryIsByteExact) {
   EXPECT_TRUE(outcome.shown.isEmpty());
   EXPECT_EQ(fileBytes(outcome.result), conversion_test::golden());
   EXPECT_TRUE(generated.contains(outcome.result)) << "the run knows the file as its own";
-  // Two look-ups per product row, then the product look-ups end.
-  const std::vector<std::string> tail(outcome.events.end() - 5, outcome.events.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"product", "brand", "product", "brand", "end of product look-ups"}));
+  // A look-up per product row, one per brand (both rows name the same one), then the product
+  // look-ups end.
+  const std::vector<std::string> tail(outcome.events.end() - 4, outcome.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"product", "brand", "product", "end of product look-ups"}));
 
   // Collecting: no problem, and the same bytes in memory, with nothing written beside it.
   ASSERT_TRUE(QFile::remove(outcome.result));

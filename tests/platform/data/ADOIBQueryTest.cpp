@@ -7,6 +7,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
+#include "platform/data/SqliteLookUp.h"
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/data/TestDatabase.h"
 
@@ -380,6 +381,41 @@ TEST_P(QueryTest, ClosingTheConnectionClosesItsQueries) {
   db_->module().open(db_->settings());
   q_.Open();
   EXPECT_EQ(q_.FieldByName(QStringLiteral("CDREGIAO")).AsString(), u"012") << "the parameter kept its value";
+}
+
+// The look-up on SQLite's own statement gives what the component gives, and only runs where it
+// can: SQLite, one parameter.
+TEST_P(QueryTest, TheDirectLookUpGivesTheComponentsFirstColumn) {
+  TADOIBQuery q(nullptr, QStringLiteral("qryRegiao"));
+  q.setDataModule(&db_->module());
+  q.SQL = QStringList{QStringLiteral("SELECT NMREGIAO"), QStringLiteral("FROM REGIAO WHERE CDREGIAO = :R")};
+  SqliteLookUp direct(q);
+  ASSERT_EQ(direct.usable(), GetParam() == Engine::SQLite);
+  if (!direct.usable()) return;
+  for (const char* value : {"012", "999", "", "012' OR '1'='1", "012;"}) {
+    SCOPED_TRACE(value);
+    q.Close();
+    q.ParamByName(QStringLiteral("R")).setAsString(QString::fromUtf8(value));
+    q.Open();
+    const std::optional<QString> found = direct.firstColumn(QString::fromUtf8(value));
+    ASSERT_EQ(found.has_value(), !q.IsEmpty());
+    if (found) {
+      EXPECT_EQ(*found, q.FieldByName(QStringLiteral("NMREGIAO")).AsString());
+    }
+  }
+  // Nothing stays locked between look-ups: a writer that does not wait gets in.
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(db_->settings().path.toUtf8().constData(), &writer), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(writer, "UPDATE REGIAO SET NMREGIAO = NMREGIAO", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  direct.release();
+  EXPECT_TRUE(direct.firstColumn(QStringLiteral("012")).has_value()) << "prepared again after its release";
+
+  // A NULL column reads as the empty text; a text of two parameters stays with the component.
+  q.SQL = QStringList{QStringLiteral("SELECT NULL FROM REGIAO WHERE CDREGIAO = :R")};
+  EXPECT_EQ(SqliteLookUp(q).firstColumn(QStringLiteral("012")), std::optional(QString()));
+  q.SQL = QStringList{QStringLiteral("SELECT NMREGIAO FROM REGIAO WHERE CDREGIAO = :R AND NMREGIAO = :N")};
+  EXPECT_FALSE(SqliteLookUp(q).usable());
 }
 
 TEST(QueryText, DialectVariantRunsWhenItIsNotEmpty) {
