@@ -40,7 +40,7 @@ void MessageBoxReporter::showFailure(const QString& message) {
   sup::MensErro(name.isEmpty() ? message : QStringLiteral("%1: %2").arg(name, message), false);
 }
 
-QString outOfMemoryText() { return sup::userText("planilha.semMemoria"); }
+QString outOfMemoryText() { return sup::userText("planilha.semMemoriaParaLer"); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/SqlScript.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
@@ -77,8 +78,7 @@ double TADOIBField::AsFloat() const {
   bool ok = false;
   const double number = v->toString().trimmed().toDouble(&ok);
   if (!ok) {
-    throw EConvertError(
-        QStringLiteral("O valor \"%1\" do campo %2 não é um número válido.").arg(v->toString(), FieldName()));
+    throw EConvertError(sup::userText("banco.valorCampoNaoNumero").arg(v->toString(), FieldName()));
   }
   return number;
 }
@@ -89,8 +89,7 @@ qint64 TADOIBField::AsInteger() const {
   if (isIntegral(*v)) return v->toLongLong();
   auto rounded = [&](double d) -> qint64 {
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) {
-      throw EConvertError(
-          QStringLiteral("O valor \"%1\" do campo %2 não é um número inteiro válido.").arg(v->toString(), FieldName()));
+      throw EConvertError(sup::userText("banco.valorCampoNaoNumeroInteiro").arg(v->toString(), FieldName()));
     }
     return std::llround(d);
   };
@@ -98,8 +97,7 @@ qint64 TADOIBField::AsInteger() const {
   bool ok = false;
   const qint64 number = v->toString().trimmed().toLongLong(&ok);
   if (!ok) {
-    throw EConvertError(
-        QStringLiteral("O valor \"%1\" do campo %2 não é um número inteiro válido.").arg(v->toString(), FieldName()));
+    throw EConvertError(sup::userText("banco.valorCampoNaoNumeroInteiro").arg(v->toString(), FieldName()));
   }
   return number;
 }
@@ -113,14 +111,14 @@ TADOIBQuery::~TADOIBQuery() = default;
 QString TADOIBQuery::name() const { return objectName().isEmpty() ? QStringLiteral("TADOIBQuery") : objectName(); }
 
 void TADOIBQuery::fail(const QString& what) const {
-  throw EDatabaseError(QStringLiteral("Erro na consulta %1: %2").arg(name(), what));
+  throw EDatabaseError(sup::userText("banco.erroConsulta").arg(name(), what));
 }
 
 TdtmDBGeral* TADOIBQuery::dataModule() const { return module_ ? module_.data() : dtmDBGeral; }
 
 TdtmDBGeral* TADOIBQuery::requireOpenModule() const {
   TdtmDBGeral* module = dataModule();
-  if (module == nullptr || !module->isOpen()) fail(QStringLiteral("não há conexão com o banco de dados."));
+  if (module == nullptr || !module->isOpen()) fail(sup::userText("banco.naoHaConexaoBanco"));
   return module;
 }
 
@@ -178,7 +176,7 @@ TADOIBParam& TADOIBQuery::ParamByName(const QString& name) {
   const QString key = name.toUpper();
   const bool inText =
       std::any_of(placeholders_.begin(), placeholders_.end(), [&](const Placeholder& p) { return p.key == key; });
-  if (!inText) fail(QStringLiteral("o parâmetro %1 não existe.").arg(name));
+  if (!inText) fail(sup::userText("banco.parametroNaoExiste").arg(name));
   return params_.try_emplace(key, name).first->second;
 }
 
@@ -214,7 +212,7 @@ void TADOIBQuery::Open() {
   Close();
   TdtmDBGeral* module = requireOpenModule();
   const QString text = StatementFor(module->dialect());
-  if (text.trimmed().isEmpty()) fail(QStringLiteral("a consulta não tem texto SQL."));
+  if (text.trimmed().isEmpty()) fail(sup::userText("banco.consultaNaoTemTexto"));
   if (!statement_ || preparedOn_ != module || preparedText_ != text) prepare(module, text);
   parseText(text);
 
@@ -233,7 +231,7 @@ void TADOIBQuery::Open() {
   for (const TADOIBStringField& field : declared_) {
     if (columnIndex(field.FieldName) < 0) {
       Close();
-      fail(QStringLiteral("o campo %1 não faz parte do resultado.").arg(field.FieldName));
+      fail(sup::userText("banco.campoNaoFazParte").arg(field.FieldName));
     }
   }
   active_ = true;
@@ -268,19 +266,19 @@ void TADOIBQuery::Close() {
 }
 
 void TADOIBQuery::First() {
-  if (!active_) fail(QStringLiteral("a consulta não está aberta."));
+  if (!active_) fail(sup::userText("banco.consultaNaoAberta"));
   row_ = 0;
 }
 
 void TADOIBQuery::Next() {
-  if (!active_) fail(QStringLiteral("a consulta não está aberta."));
+  if (!active_) fail(sup::userText("banco.consultaNaoAberta"));
   if (row_ < rowCount_) ++row_;
 }
 
 TADOIBField TADOIBQuery::FieldByName(const QString& name) const {
-  if (!active_) fail(QStringLiteral("a consulta não está aberta (campo %1).").arg(name));
+  if (!active_) fail(sup::userText("banco.consultaNaoAbertaCampo").arg(name));
   const int column = columnIndex(name);
-  if (column < 0) fail(QStringLiteral("o campo %1 não faz parte do resultado.").arg(name));
+  if (column < 0) fail(sup::userText("banco.campoNaoFazParte").arg(name));
   int declaredSize = -1;
   for (const TADOIBStringField& field : declared_) {
     if (field.FieldName.compare(name, Qt::CaseInsensitive) == 0) declaredSize = field.Size;

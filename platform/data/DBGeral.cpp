@@ -34,7 +34,7 @@ QString withoutSecret(QString message, const QString& secret) {
 
 void requireDriver(const QString& driver) {
   if (!QSqlDatabase::isDriverAvailable(driver)) {
-    throw EDatabaseError(QStringLiteral("O driver %1 do Qt SQL não está instalado neste computador.").arg(driver));
+    throw EDatabaseError(sup::userText("banco.driverQtSqlNao").arg(driver));
   }
 }
 
@@ -75,9 +75,7 @@ void TdtmDBGeral::open(const DatabaseSettings& settings) {
     } else if (settings_.driver == u"postgres" || settings_.driver == u"postgresql") {
       openPostgres();
     } else {
-      throw EDatabaseError(QStringLiteral("O tipo de banco de dados \"%1\" das configurações não é conhecido "
-                                          "(use sqlite ou postgres).")
-                               .arg(settings.driver));
+      throw EDatabaseError(sup::userText("banco.tipoDesconhecido").arg(settings.driver));
     }
   } catch (...) {
     close();
@@ -96,16 +94,15 @@ void TdtmDBGeral::openSqlite(const QString& path) {
     }
     throw EDatabaseError(userText("banco.naoExiste", {path}));
   }
-  if (!file.isFile()) throw EDatabaseError(QStringLiteral("%1 não é um arquivo de banco de dados.").arg(path));
+  if (!file.isFile()) throw EDatabaseError(sup::userText("banco.naoArquivoBancoDados").arg(path));
 
   connection_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
   connection_.setDatabaseName(path);
   connection_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
   if (!connection_.open()) {
-    throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
-                             .arg(path, sqlErrorText(connection_.lastError())));
+    throw EDatabaseError(sup::userText("banco.naoPossivelAbrirBanco").arg(path, sqlErrorText(connection_.lastError())));
   }
-  const QString notUsable = QStringLiteral("O arquivo %1 não é um banco de dados utilizável").arg(path);
+  const QString notUsable = sup::userText("banco.arquivoNaoBancoDados").arg(path);
   // SQLite opens any file lazily; reading its catalogue tells a database from other files.
   execOrThrow(connection_, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), notUsable);
   execOrThrow(connection_, QStringLiteral("PRAGMA foreign_keys = ON"), notUsable);
@@ -121,7 +118,7 @@ void TdtmDBGeral::openSqlite(const QString& path) {
     const int version = schemaVersion(connection_);
     if (version > 0 && version < latestSchemaVersion()) upgradeSchema(connection_);
   } catch (const EDatabaseError& e) {
-    throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados %1: %2").arg(path, e.message()));
+    throw EDatabaseError(sup::userText("banco.naoPossivelAtualizarBanco").arg(path, e.message()));
   }
 }
 
@@ -139,7 +136,7 @@ void TdtmDBGeral::openPostgres() {
   connection_.setPassword(QString());  // not kept once the session exists
   if (!opened) {
     throw EDatabaseError(
-        QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+        sup::userText("banco.naoPossivelConectarBanco")
             .arg(describeDatabase(settings_), withoutSecret(sqlErrorText(connection_.lastError()), password)));
   }
 }
@@ -147,10 +144,7 @@ void TdtmDBGeral::openPostgres() {
 QString describeDatabase(const DatabaseSettings& settings) {
   const QString driver = settings.driver.trimmed().toLower();
   if (driver == u"sqlite") return settings.path.isEmpty() ? defaultDatabasePath() : settings.path;
-  return QStringLiteral("%1 em %2:%3 (usuário %4)")
-      .arg(settings.name, settings.host)
-      .arg(settings.port)
-      .arg(settings.user);
+  return sup::userText("banco.servidorDoBanco").arg(settings.name, settings.host).arg(settings.port).arg(settings.user);
 }
 
 QString defaultDatabasePath() {

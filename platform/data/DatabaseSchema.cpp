@@ -15,6 +15,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/SqlScript.h"
 #include "platform/data/SqlTransaction.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
@@ -45,20 +46,16 @@ void checkBeforeUpgrade(QSqlDatabase& db, const SchemaStep& step) {
   if (statements.isEmpty()) return;
   QSqlQuery query(db);
   if (!query.exec(statements.first())) {
-    throw EDatabaseError(QStringLiteral("Erro na verificação %1: %2").arg(checkName, sqlErrorText(query.lastError())));
+    throw EDatabaseError(sup::userText("banco.erroVerificacao").arg(checkName, sqlErrorText(query.lastError())));
   }
   QStringList problems;
   while (query.next()) problems.append(query.value(0).toString());
   if (problems.isEmpty()) return;
   constexpr qsizetype kListed = 50;
-  QString text = QStringLiteral(
-                     "O banco de dados não foi atualizado para a versão %1 e continua na versão %2: "
-                     "%3 linha(s) não podem ser mantidas:")
-                     .arg(step.version)
-                     .arg(step.version - 1)
-                     .arg(problems.size());
+  QString text = sup::userText("banco.linhasNaoMantidas").arg(step.version).arg(step.version - 1).arg(problems.size());
   for (qsizetype i = 0; i < problems.size() && i < kListed; ++i) text += QStringLiteral("\n  ") + problems.at(i);
-  if (problems.size() > kListed) text += QStringLiteral("\n  ... e mais %1").arg(problems.size() - kListed);
+  if (problems.size() > kListed)
+    text += QStringLiteral("\n  ") + sup::userText("banco.maisLinhas").arg(problems.size() - kListed);
   throw EDatabaseError(text);
 }
 
@@ -72,9 +69,7 @@ QList<SchemaStep> builtInSchemaSteps() {
     const QRegularExpressionMatch match = versionedName.match(name);
     const int version = match.hasMatch() ? match.captured(1).toInt() : 0;
     if (version != steps.last().version + 1) {
-      throw EDatabaseError(QStringLiteral("O script de atualização %1 não segue a versão %2 do banco de dados.")
-                               .arg(name)
-                               .arg(steps.last().version));
+      throw EDatabaseError(sup::userText("banco.scriptAtualizacaoNaoSegue").arg(name).arg(steps.last().version));
     }
     steps.append({version, QStringLiteral("upgrade/") + name, embeddedSqlScript(upgrades.filePath(name))});
   }
@@ -87,8 +82,7 @@ int schemaVersion(QSqlDatabase& db) {
   if (!hasTable(db, QStringLiteral("SCHEMAVERSION"))) return 0;
   QSqlQuery query(db);
   if (!query.exec(QStringLiteral("SELECT MAX(NRVERSAO) FROM SCHEMAVERSION")) || !query.next()) {
-    throw EDatabaseError(
-        QStringLiteral("Não foi possível ler a versão do banco de dados: %1").arg(sqlErrorText(query.lastError())));
+    throw EDatabaseError(sup::userText("banco.naoPossivelLerVersao").arg(sqlErrorText(query.lastError())));
   }
   return query.value(0).toInt();
 }
@@ -107,8 +101,7 @@ int upgradeSchema(QSqlDatabase& db, const QList<SchemaStep>& steps) {
     else
       runSqlScript(db, step.script, step.name);
     if (schemaVersion(db) != step.version) {
-      throw EDatabaseError(
-          QStringLiteral("O script %1 não registrou a versão %2 em SCHEMAVERSION.").arg(step.name).arg(step.version));
+      throw EDatabaseError(sup::userText("banco.scriptNaoRegistrouVersao").arg(step.name).arg(step.version));
     }
     if (isPostgres(db)) {
       runSqlScript(db, embeddedSqlScript(QStringLiteral(":/db/postgres/functions.sql")),
@@ -128,13 +121,12 @@ void registerSqlFunctions(QSqlDatabase& db) {
     connection = *static_cast<sqlite3* const*>(handle.constData());
   }
   if (connection == nullptr) {
-    throw EDatabaseError(QStringLiteral("A conexão SQLite não está aberta."));
+    throw EDatabaseError(sup::userText("banco.conexaoSqliteNaoAberta"));
   }
   const int rc = sqlite3_create_function_v2(connection, "NVLSTR", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                             &sqliteNvlstr, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    throw EDatabaseError(QStringLiteral("Não foi possível registrar a função NVLSTR no SQLite: %1")
-                             .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    throw EDatabaseError(sup::userText("banco.naoPossivelRegistrarFuncao").arg(QString::fromUtf8(sqlite3_errstr(rc))));
   }
 }
 

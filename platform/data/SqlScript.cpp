@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "platform/core/Exceptions.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -74,7 +75,7 @@ void runSqlScript(QSqlDatabase& db, const QString& script, const QString& script
   for (const QString& statement : splitSqlScript(script)) {
     QSqlQuery query(db);
     if (!query.exec(statement)) {
-      throw EDatabaseError(QStringLiteral("Erro no script %1, no comando \"%2\": %3")
+      throw EDatabaseError(sup::userText("banco.erroScriptComando")
                                .arg(scriptName, statement.left(80).simplified(), sqlErrorText(query.lastError())));
     }
   }
@@ -83,7 +84,7 @@ void runSqlScript(QSqlDatabase& db, const QString& script, const QString& script
 QString embeddedSqlScript(const QString& resourcePath) {
   QFile file(resourcePath);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw EDatabaseError(QStringLiteral("O script %1 não faz parte da biblioteca do cliente.").arg(resourcePath));
+    throw EDatabaseError(sup::userText("banco.scriptNaoFazParte").arg(resourcePath));
   }
   return QString::fromUtf8(file.readAll());
 }

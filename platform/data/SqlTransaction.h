@@ -6,6 +6,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/SqlScript.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -13,8 +14,7 @@ class SqlTransaction {
  public:
   explicit SqlTransaction(QSqlDatabase& db) : db_(db) {
     if (!db_.transaction()) {
-      throw EDatabaseError(
-          QStringLiteral("Não foi possível iniciar uma transação: %1").arg(sqlErrorText(db_.lastError())));
+      throw EDatabaseError(sup::userText("banco.naoPossivelIniciarTransacao").arg(sqlErrorText(db_.lastError())));
     }
   }
   SqlTransaction(const SqlTransaction&) = delete;
@@ -25,8 +25,7 @@ class SqlTransaction {
 
   void commit() {
     if (!db_.commit()) {
-      throw EDatabaseError(
-          QStringLiteral("Não foi possível concluir a transação: %1").arg(sqlErrorText(db_.lastError())));
+      throw EDatabaseError(sup::userText("banco.naoPossivelConcluirTransacao").arg(sqlErrorText(db_.lastError())));
     }
     open_ = false;
   }

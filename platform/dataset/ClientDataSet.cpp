@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Exceptions.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -45,8 +46,7 @@ void TClientDataSet::load(const DataPacket& packet, DataPacket* handedOver) {
     for (const auto& field : fields_) {
       const int at = packet.fieldIndex(field->FieldName());
       if (at < 0) {
-        throw EServerError(
-            QStringLiteral("Os dados recebidos para %1 não trazem o campo %2.").arg(describe(), field->FieldName()));
+        throw EServerError(sup::userText("banco.dadosRecebidosNaoTrazem").arg(describe(), field->FieldName()));
       }
       source.push_back(at);
     }
@@ -126,7 +126,7 @@ bool TClientDataSet::Locate(const QString& fieldName, const QString& value, TLoc
 
 TClientDataSet::TField& TClientDataSet::FieldByName(const QString& name) {
   if (TField* field = FindField(name)) return *field;
-  throw EDatabaseError(QStringLiteral("%1: campo '%2' não encontrado.").arg(describe(), name));
+  throw EDatabaseError(sup::userText("banco.campoNaoEncontrado").arg(describe(), name));
 }
 
 const TClientDataSet::TField& TClientDataSet::FieldByName(const QString& name) const {
@@ -147,7 +147,7 @@ const DataPacket::Cell* TClientDataSet::cell(int fieldIndex) const {
 }
 
 QString TClientDataSet::describe() const {
-  return objectName().isEmpty() ? QStringLiteral("o conjunto de dados") : objectName();
+  return objectName().isEmpty() ? sup::userText("banco.conjuntoDados") : objectName();
 }
 
 }  // namespace sup

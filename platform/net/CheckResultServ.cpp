@@ -4,6 +4,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/net/ServerMessage.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -20,10 +21,10 @@ bool expectedKindOf(const TRemoteValue& reply, bool raiseOnFailure, int expected
   if (reply.kind() == TRemoteValue::Kind::Text && !reply.text().trimmed().isEmpty()) {
     throw EServerError(net::boundedMessage(reply.text()));
   }
-  throw EServerError(
-      QStringLiteral("O serviço respondeu com %1 em vez de %2.")
-          .arg(reply.kind() == TRemoteValue::Kind::Text ? QStringLiteral("um texto vazio") : describeKind(reply.kind()),
-               describeKind(expected)));
+  throw EServerError(sup::userText("conexao.servicoRespondeuVez")
+                         .arg(reply.kind() == TRemoteValue::Kind::Text ? sup::userText("conexao.textoVazio")
+                                                                       : describeKind(reply.kind()),
+                              describeKind(expected)));
 }
 
 }  // namespace

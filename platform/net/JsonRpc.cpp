@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/net/ServerMessage.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup::jsonrpc {
 
@@ -37,18 +38,18 @@ std::string toUtf8(const QString& s) {
 // as it reads it, before anything is built. Raises ProtocolViolation for what does not read.
 element parseBounded(simdjson::dom::parser& parser, const std::string& body) {
   if (parser.allocate(body.size(), kMaxAnswerDepth) != simdjson::SUCCESS)
-    violation(QStringLiteral("a resposta passa do tamanho que o cliente aceita"));
+    violation(sup::userText("rpc.respostaPassaTamanhoCliente"));
   element message;
   switch (parser.parse(body).get(message)) {
     case simdjson::SUCCESS:
       return message;
     case simdjson::DEPTH_ERROR:
-      violation(QStringLiteral("a resposta passa de %1 níveis de aninhamento").arg(kMaxAnswerDepth));
+      violation(sup::userText("rpc.respostaPassaNiveisAninhamento").arg(kMaxAnswerDepth));
     case simdjson::NUMBER_ERROR:
     case simdjson::NUMBER_OUT_OF_RANGE:
-      violation(QStringLiteral("a resposta traz um número que não pode ser lido exatamente"));
+      violation(sup::userText("rpc.respostaTrazNumeroNao"));
     default:
-      violation(QStringLiteral("a resposta não é JSON"));
+      violation(sup::userText("rpc.respostaNaoJson"));
   }
 }
 
@@ -131,7 +132,7 @@ class ColumnCells {
       case element_type::DOUBLE:
         return numberText(cell);
       default:
-        violation(QStringLiteral("uma célula da tabela de dados não é um valor simples"));
+        violation(sup::userText("rpc.celulaTabelaDadosNao"));
     }
   }
 
@@ -156,12 +157,10 @@ class ColumnCells {
 
 DataPacket toDataPacket(element dataset) {
   simdjson::dom::object object;
-  if (dataset.get(object) != simdjson::SUCCESS) violation(QStringLiteral("a tabela de dados não é um objeto"));
+  if (dataset.get(object) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoObjeto"));
   simdjson::dom::array fields, rows;
-  if (object["fields"].get(fields) != simdjson::SUCCESS)
-    violation(QStringLiteral("a tabela de dados não traz a lista de campos"));
-  if (object["rows"].get(rows) != simdjson::SUCCESS)
-    violation(QStringLiteral("a tabela de dados não traz a lista de linhas"));
+  if (object["fields"].get(fields) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoTraz"));
+  if (object["rows"].get(rows) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoTrazLista"));
 
   DataPacket packet;
   QSet<QString> seen;
@@ -169,14 +168,13 @@ DataPacket toDataPacket(element dataset) {
     simdjson::dom::object declared;
     std::string_view name;
     if (f.get(declared) != simdjson::SUCCESS || declared["name"].get(name) != simdjson::SUCCESS || name.empty())
-      violation(QStringLiteral("um campo da tabela de dados não tem nome"));
+      violation(sup::userText("rpc.campoTabelaDadosNao"));
     DataPacket::Field field;
     field.name = fromUtf8(name);
     std::string_view type;
     if (declared["type"].get(type) == simdjson::SUCCESS) field.type = fromUtf8(type);
     if (auto size = member(declared, "size"); size && isInteger(*size)) field.size = static_cast<int>(integerOf(*size));
-    if (seen.contains(field.name.toUpper()))
-      violation(QStringLiteral("o campo %1 aparece duas vezes na tabela de dados").arg(field.name));
+    if (seen.contains(field.name.toUpper())) violation(sup::userText("rpc.campoApareceDuasVezes").arg(field.name));
     seen.insert(field.name.toUpper());
     packet.fields.push_back(std::move(field));
   }
@@ -200,7 +198,7 @@ DataPacket toDataPacket(element dataset) {
   for (element r : rows) {
     simdjson::dom::array cells;
     if (r.get(cells) != simdjson::SUCCESS || cells.size() != packet.fields.size())
-      violation(QStringLiteral("uma linha da tabela de dados não tem uma célula por campo"));
+      violation(sup::userText("rpc.linhaTabelaDadosNao"));
     DataPacket::Row row;
     row.reserve(packet.fields.size());
     for (element cell : cells) row.push_back(columns[row.size()].read(cell));
@@ -213,9 +211,9 @@ std::optional<RpcFault> faultOf(simdjson::dom::object message) {
   const auto error = member(message, "error");
   if (!error) return std::nullopt;
   simdjson::dom::object object;
-  if (error->get(object) != simdjson::SUCCESS) violation(QStringLiteral("o erro informado não é um objeto"));
+  if (error->get(object) != simdjson::SUCCESS) violation(sup::userText("rpc.erroInformadoNaoObjeto"));
   const auto code = member(object, "code");
-  if (!code || !isInteger(*code)) violation(QStringLiteral("o erro informado não tem código"));
+  if (!code || !isInteger(*code)) violation(sup::userText("rpc.erroInformadoNaoTem"));
   QString text;
   if (std::string_view m; object["message"].get(m) == simdjson::SUCCESS) text = net::boundedMessage(m);
   return RpcFault(static_cast<int>(integerOf(*code)), text);
@@ -235,27 +233,26 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
   auto read = std::make_shared<ReadBody>();
   simdjson::dom::object message;
   if (parseBounded(read->parser, body).get(message) != simdjson::SUCCESS)
-    violation(QStringLiteral("a resposta não é um objeto JSON-RPC"));
+    violation(sup::userText("rpc.respostaNaoObjetoJson"));
   if (std::string_view version; message["jsonrpc"].get(version) != simdjson::SUCCESS || version != "2.0")
-    violation(QStringLiteral("a resposta não é JSON-RPC 2.0"));
+    violation(sup::userText("rpc.respostaNaoJsonRpc"));
 
   const auto answerId = member(message, "id");
   const bool idMatches = answerId && isInteger(*answerId) && integerOf(*answerId) == id;
   if (auto fault = faultOf(message)) {
     // An error may come with id null when the server could not read the request.
-    if (!idMatches && !(answerId && answerId->is_null())) violation(QStringLiteral("a resposta é de outra chamada"));
+    if (!idMatches && !(answerId && answerId->is_null())) violation(sup::userText("rpc.respostaOutraChamada"));
     throw *fault;
   }
-  if (!idMatches) violation(QStringLiteral("a resposta é de outra chamada"));
+  if (!idMatches) violation(sup::userText("rpc.respostaOutraChamada"));
 
   simdjson::dom::object result;
-  if (message["result"].get(result) != simdjson::SUCCESS)
-    violation(QStringLiteral("a resposta não traz resultado nem erro"));
+  if (message["result"].get(result) != simdjson::SUCCESS) violation(sup::userText("rpc.respostaNaoTrazResultado"));
   const auto value = member(result, "value");
   simdjson::dom::array params;
-  if (!value) violation(QStringLiteral("o resultado não traz o valor"));
+  if (!value) violation(sup::userText("rpc.resultadoNaoTrazValor"));
   if (result["params"].get(params) != simdjson::SUCCESS || params.size() != paramCount)
-    violation(QStringLiteral("o resultado não traz um valor final para cada argumento"));
+    violation(sup::userText("rpc.resultadoNaoTrazValorFinal"));
 
   Answer answer;
   for (element p : params) {
@@ -264,7 +261,7 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
     else if (p.is_string())
       answer.params.emplace_back(fromUtf8(textOf(p)));
     else
-      violation(QStringLiteral("o valor final de um argumento não é um texto"));
+      violation(sup::userText("rpc.valorFinalArgumentoNao"));
   }
   read->value = *value;
   answer.value = std::move(read);
@@ -283,7 +280,7 @@ std::optional<RpcFault> decodeFault(const std::string& body) {
 }
 
 TRemoteValue toRemoteValue(const Answer& answer) {
-  if (!answer.value) violation(QStringLiteral("o valor devolvido não é um valor do protocolo"));
+  if (!answer.value) violation(sup::userText("rpc.valorDevolvidoNaoValor"));
   const element value = answer.value->value;
   switch (value.type()) {
     case element_type::NULL_VALUE:
@@ -305,16 +302,16 @@ TRemoteValue toRemoteValue(const Answer& answer) {
     default:
       break;
   }
-  violation(QStringLiteral("o valor devolvido não é um valor do protocolo"));
+  violation(sup::userText("rpc.valorDevolvidoNaoValor"));
 }
 
 QStringList toNameList(const Answer& answer) {
   simdjson::dom::array list;
   if (!answer.value || answer.value->value.get(list) != simdjson::SUCCESS)
-    violation(QStringLiteral("a lista de objetos do servidor não é uma lista"));
+    violation(sup::userText("rpc.listaObjetosServidorNao"));
   QStringList names;
   for (element name : list) {
-    if (!name.is_string()) violation(QStringLiteral("a lista de objetos do servidor traz um nome que não é texto"));
+    if (!name.is_string()) violation(sup::userText("rpc.listaObjetosServidorTraz"));
     names.push_back(fromUtf8(textOf(name)));
   }
   return names;

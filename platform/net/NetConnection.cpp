@@ -77,7 +77,7 @@ std::chrono::milliseconds initialTimeout() {
 QString timeText(std::chrono::milliseconds t) {
   if (t.count() % 1000 != 0) return QStringLiteral("%1 ms").arg(t.count());
   const auto seconds = t.count() / 1000;
-  return seconds == 1 ? QStringLiteral("1 segundo") : QStringLiteral("%1 segundos").arg(seconds);
+  return sup::countText(seconds, "contagem.segundo", "contagem.segundos");
 }
 
 bool isPrintableAscii(const QString& s) {
@@ -105,8 +105,8 @@ struct WireFailure {
 };
 
 QString faultClause(const WireFailure& f) {
-  return f.message.isEmpty() ? QStringLiteral("erro %1").arg(f.code)
-                             : QStringLiteral("erro %1: %2").arg(f.code).arg(f.message);
+  return f.message.isEmpty() ? sup::userText("conexao.erro").arg(f.code)
+                             : sup::userText("conexao.erroComTexto").arg(f.code).arg(f.message);
 }
 
 // The server's limit, as the message of its 413 answer gives it ("... the limit of 16777216
@@ -122,8 +122,8 @@ std::uint64_t limitOf413(const std::string& body) {
 WireFailure tooLarge(const std::string& body) {
   WireFailure f(WireFailure::Kind::TooLarge, QString());
   f.limit = limitOf413(body);
-  f.reason = f.limit > 0 ? QStringLiteral("a requisição passa do limite de %1 bytes que o servidor aceita").arg(f.limit)
-                         : QStringLiteral("a requisição passa do tamanho que o servidor aceita");
+  f.reason = f.limit > 0 ? sup::userText("conexao.requisicaoPassaLimiteBytes").arg(f.limit)
+                         : sup::userText("conexao.requisicaoPassaTamanhoServidor");
   return f;
 }
 
@@ -135,7 +135,7 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
   std::vector<std::string> headers;
   if (!token.isEmpty()) {
     if (!isPrintableAscii(token)) {
-      throw WireFailure{Kind::Unauthorized, QStringLiteral("o token configurado para o servidor não é válido")};
+      throw WireFailure{Kind::Unauthorized, sup::userText("conexao.tokenConfiguradoServidorNao")};
     }
     headers.push_back("Authorization: Bearer " + token.toStdString());
   }
@@ -149,11 +149,11 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
       case net::HttpFailure::Kind::CannotConnect:
         throw WireFailure{Kind::Transport, userText("servidor.foraDoAr")};
       case net::HttpFailure::Kind::TimedOut:
-        throw WireFailure{Kind::Transport, QStringLiteral("o servidor não respondeu em %1").arg(timeText(timeout))};
+        throw WireFailure{Kind::Transport, sup::userText("conexao.servidorNaoRespondeu").arg(timeText(timeout))};
       case net::HttpFailure::Kind::Dropped:
         throw WireFailure{Kind::Transport, userText("servidor.conexaoInterrompida")};
       case net::HttpFailure::Kind::TooLarge:
-        throw WireFailure{Kind::Protocol, QStringLiteral("a resposta passa do tamanho que o cliente aceita")};
+        throw WireFailure{Kind::Protocol, sup::userText("conexao.respostaPassaTamanhoCliente")};
       case net::HttpFailure::Kind::CertificateUntrusted:
         throw WireFailure{Kind::Transport,
                           userText("servidor.certificadoNaoConfiavel", {untrustedReason(failure.verifyResult())})};
@@ -167,20 +167,19 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
         break;
     }
     throw WireFailure{Kind::Transport,
-                      QStringLiteral("falha de comunicação (%1)").arg(QString::fromStdString(failure.detail()))};
+                      sup::userText("conexao.falhaComunicacao").arg(QString::fromStdString(failure.detail()))};
   }
 
   switch (response.status) {
     case 200:
       break;
     case 401:
-      throw WireFailure{Kind::Unauthorized, QStringLiteral("o servidor recusou o acesso (token ausente ou inválido)")};
+      throw WireFailure{Kind::Unauthorized, sup::userText("conexao.servidorRecusouAcessoToken")};
     case 413:
       throw tooLarge(response.body);
     default:
       http.reset();  // what else the server sends on it is no answer either
-      throw WireFailure{Kind::Protocol,
-                        QStringLiteral("a resposta está fora do protocolo (HTTP %1)").arg(response.status)};
+      throw WireFailure{Kind::Protocol, sup::userText("conexao.respostaForaProtocoloHttp").arg(response.status)};
   }
   try {
     return jsonrpc::decodeAnswer(response.body, id, params.size());
@@ -188,7 +187,7 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
     // An answer that is not this call's (another call's id among them): the call's own answer
     // may still come on that connection, and must not be taken for the next call's.
     http.reset();
-    throw WireFailure{Kind::Protocol, QStringLiteral("a resposta está fora do protocolo: %1").arg(v.reason())};
+    throw WireFailure{Kind::Protocol, sup::userText("conexao.respostaForaProtocolo").arg(v.reason())};
   } catch (const jsonrpc::RpcFault& fault) {
     throw WireFailure::fault(fault.code(), fault.message());
   }
@@ -257,8 +256,7 @@ void TNetConnection::SetConnected(bool connected) {
 
 void TNetConnection::open() {
   if (inCall_) {
-    throw ESocketConnectionError(
-        QStringLiteral("A conexão com o servidor de aplicação está ocupada com outra chamada."));
+    throw ESocketConnectionError(sup::userText("conexao.conexaoServidorAplicacaoOcupada"));
   }
   if (BeforeConnect) BeforeConnect(this);
 
@@ -269,14 +267,14 @@ void TNetConnection::open() {
   url.setPath(QStringLiteral("/rpc"));
   endpoint_ = (host_.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host_) : host_) + QLatin1Char(':') +
               QString::number(port_);
-  const QString prefix = QStringLiteral("Não foi possível conectar ao servidor de aplicação %1: ").arg(endpoint_);
+  const QString prefix = sup::userText("conexao.naoConectou").arg(endpoint_) + u' ';
 
   auto fail = [&](const QString& reason) {
     connected_ = false;
     lastError_ = prefix + reason + QLatin1Char('.');
   };
   if (url.host().isEmpty() || port_ < 1 || port_ > 65535 || !url.isValid()) {
-    fail(QStringLiteral("o endereço do servidor não está definido ou não é válido"));
+    fail(sup::userText("conexao.enderecoServidorNaoDefinido"));
     return;
   }
   url_ = url.toString(QUrl::FullyEncoded).toStdString();
@@ -294,15 +292,15 @@ void TNetConnection::open() {
                                             {}, host_.trimmed(), caFile_);
     const QStringList objects = jsonrpc::toNameList(answer);
     if (!serverName_.isEmpty() && !objects.contains(serverName_)) {
-      fail(QStringLiteral("o servidor não oferece o objeto %1").arg(serverName_));
+      fail(sup::userText("conexao.servidorNaoOfereceObjeto").arg(serverName_));
       return;
     }
   } catch (const WireFailure& f) {
-    fail(f.kind == WireFailure::Kind::Fault ? QStringLiteral("o servidor respondeu com o %1").arg(faultClause(f))
+    fail(f.kind == WireFailure::Kind::Fault ? sup::userText("conexao.servidorRespondeu").arg(faultClause(f))
                                             : f.reason);
     return;
   } catch (const jsonrpc::ProtocolViolation& v) {
-    fail(QStringLiteral("a resposta está fora do protocolo: %1").arg(v.reason()));
+    fail(sup::userText("conexao.respostaForaProtocolo").arg(v.reason()));
     return;
   }
   connected_ = true;
@@ -315,13 +313,10 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
     if (!connected_) throw ESocketConnectionError(lastError_);
   }
   if (inCall_) {
-    throw ESocketConnectionError(
-        QStringLiteral("A conexão com o servidor de aplicação %1 está ocupada com outra chamada; %2 não foi enviado.")
-            .arg(endpoint_, method));
+    throw ESocketConnectionError(sup::userText("conexao.conexaoServidorAplicacaoOcupadaOutra").arg(endpoint_, method));
   }
   if (serverName_.isEmpty()) {
-    throw ESocketConnectionError(
-        QStringLiteral("A conexão não tem objeto do servidor (ServerName); %1 não foi enviado.").arg(method));
+    throw ESocketConnectionError(sup::userText("conexao.conexaoNaoTemObjeto").arg(method));
   }
 
   std::vector<QString> params;
@@ -342,7 +337,7 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
     value = jsonrpc::toRemoteValue(answer);
     answer.value.reset();  // the parsed body goes as soon as its value is read
   } catch (const jsonrpc::ProtocolViolation& v) {
-    throw ESocketConnectionError(callText + QStringLiteral("a resposta está fora do protocolo: %1.").arg(v.reason()));
+    throw ESocketConnectionError(callText + sup::userText("conexao.respostaForaProtocoloFrase").arg(v.reason()));
   } catch (const WireFailure& f) {
     switch (f.kind) {
       case WireFailure::Kind::Transport:
@@ -356,15 +351,14 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
     }
     if (f.code == jsonrpc::kServiceFailure) {
       // The service's own words, as it wrote them for the user.
-      throw EServerError(f.message.isEmpty() ? QStringLiteral("O serviço %1 falhou sem informar o motivo.").arg(method)
+      throw EServerError(f.message.isEmpty() ? sup::userText("conexao.servicoFalhouSemInformar").arg(method)
                                              : f.message);
     }
     if (f.code == jsonrpc::kMethodNotFound) {
-      throw EServerError(QStringLiteral("O servidor de aplicação %1 não oferece o método %2 do objeto %3 (%4).")
-                             .arg(endpoint_, method, serverName_, faultClause(f)));
+      throw EServerError(
+          sup::userText("conexao.servidorAplicacaoNaoOferece").arg(endpoint_, method, serverName_, faultClause(f)));
     }
-    throw EServerError(QStringLiteral("O servidor de aplicação %1 recusou a chamada de %2 (%3).")
-                           .arg(endpoint_, method, faultClause(f)));
+    throw EServerError(sup::userText("conexao.servidorAplicacaoRecusouChamada").arg(endpoint_, method, faultClause(f)));
   }
 
   for (std::size_t i = 0; i < args.size(); ++i) {

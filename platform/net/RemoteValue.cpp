@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/text/UserTexts.h"
+
 namespace sup {
 
 namespace {
@@ -50,17 +52,17 @@ DataPacket TRemoteValue::takeDataPacket() {
 QString describeKind(TRemoteValue::Kind kind) {
   switch (kind) {
     case TRemoteValue::Kind::Null:
-      return QStringLiteral("um valor nulo");
+      return sup::userText("conexao.valorNulo");
     case TRemoteValue::Kind::Text:
-      return QStringLiteral("um texto");
+      return sup::userText("conexao.texto");
     case TRemoteValue::Kind::Number:
-      return QStringLiteral("um número");
+      return sup::userText("conexao.numero");
     case TRemoteValue::Kind::Boolean:
-      return QStringLiteral("um valor lógico");
+      return sup::userText("conexao.valorLogico");
     case TRemoteValue::Kind::DataPacket:
-      return QStringLiteral("uma tabela de dados");
+      return sup::userText("conexao.tabelaDados");
   }
-  return QStringLiteral("um valor desconhecido");
+  return sup::userText("conexao.valorDesconhecido");
 }
 
 TRemoteArg ByVal(const QString& value) { return TRemoteArg(value, nullptr); }

@@ -26,8 +26,10 @@ UserTextTable loadTable() {
     const qsizetype bar = line.indexOf(u'|');
     if (bar <= 0) continue;
     const QString key = line.left(bar);
-    if (!table.texts.contains(key)) table.keys.append(key);
-    table.texts.insert(key, line.mid(bar + 1));
+    // A key written twice is kept twice in the list, so that the table's check sees it;
+    // the first text stands.
+    table.keys.append(key);
+    if (!table.texts.contains(key)) table.texts.insert(key, line.mid(bar + 1));
   }
   return table;
 }

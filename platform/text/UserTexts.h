@@ -19,7 +19,8 @@ QString userText(std::string_view key, const QStringList& args = {});
 /// the table's text of `one` when count is 1, else that of `many`, "%1" filled with the count.
 QString countText(long long count, std::string_view one, std::string_view many);
 
-/// Every key of the table, in table order (for the checks of the table itself).
+/// Every key of the table, in table order, a key written twice listed twice (for the checks
+/// of the table itself).
 QStringList userTextKeys();
 
 }  // namespace sup

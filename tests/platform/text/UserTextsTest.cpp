@@ -34,7 +34,7 @@ TEST(UserTexts, EveryKeyNamedInTheCodeIsInTheTable) {
   }
   const QRegularExpression named(QStringLiteral("\"((?:%1)\\.\\w+)\"").arg(prefixes.join(u'|')));
   int found = 0;
-  for (const char* folder : {"platform", "conversion", "import", "shell", "tools", "roundtrip", "host"}) {
+  for (const char* folder : {"platform", "conversion", "import", "shell", "tools", "roundtrip", "host", "map"}) {
     QDirIterator it(QStringLiteral(SUP_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
