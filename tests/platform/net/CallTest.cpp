@@ -137,6 +137,26 @@ TEST_F(Call, ReturnValuesOfEveryKind) {
   }
 }
 
+// A packet's properties: texts by name (a number as its written form, another kind left out);
+// a packet without them has none; properties that are no object are not the protocol.
+TEST_F(Call, APacketsPropertiesAreReadBesideItsRows) {
+  json packet = sup::test::datasetValue({{"DSERRO", 20}}, {});
+  packet["dataset"]["properties"] = {{"IDIMPORTACAO", "S"}, {"NRCOTACAO", 12}, {"OUTRA", json::array()}};
+  server.answerNext(kImport, Reply::value(packet));
+  const TRemoteValue read = net->AppServer().Call("ImportarPedCol", {});
+  EXPECT_TRUE(read.dataPacket().rows.empty());
+  EXPECT_EQ(read.dataPacket().properties,
+            (std::map<QString, QString>{{QStringLiteral("IDIMPORTACAO"), QStringLiteral("S")},
+                                        {QStringLiteral("NRCOTACAO"), QStringLiteral("12")}}));
+
+  server.answerNext(kImport, Reply::value(sup::test::datasetValue({{"DSERRO", 20}}, {})));
+  EXPECT_TRUE(net->AppServer().Call("ImportarPedCol", {}).dataPacket().properties.empty());
+
+  packet["dataset"]["properties"] = "S";
+  server.answerNext(kImport, Reply::value(packet));
+  EXPECT_THROW(net->AppServer().Call("ImportarPedCol", {}), sup::Exception);
+}
+
 // A packet of many rows, as the quotation map's: columns that repeat a few texts (read once and
 // shared), one whose texts hardly repeat (read each), numbers in their written form, nulls
 // anywhere; every cell reads back as sent.
