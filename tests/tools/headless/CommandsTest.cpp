@@ -108,8 +108,13 @@ TEST_F(HeadlessCommands, EachCommandsHelpDescribesThatCommand) {
   // The front end's own help lists every command and says how to ask for one's.
   const HeadlessOutcome all = sup::test::runHeadless({"--help"});
   EXPECT_EQ(all.exitCode, 0) << all.describe();
-  for (const char* command : kCommands)
-    EXPECT_TRUE(all.out.contains(QStringLiteral("  sup-headless %1 ").arg(command))) << all.describe();
+  // Every command it lists is one of these tables' (a new command has its rows here too).
+  QSet<QString> listed, known;
+  for (const QString& line : all.outLines()) {
+    if (line.startsWith(QLatin1String("  sup-headless "))) listed.insert(line.section(u' ', 3, 3));
+  }
+  for (const char* command : kCommands) known.insert(QString::fromLatin1(command));
+  EXPECT_EQ(listed, known) << all.describe();
   EXPECT_TRUE(all.out.contains(QStringLiteral("sup-headless COMANDO --help"))) << all.describe();
 }
 
