@@ -28,6 +28,9 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowTitle(QStringLiteral("Compras"));
   mdiArea_->setObjectName(QStringLiteral("mdiArea"));
   mdiArea_->setBackground(QColor(0x5d, 0x6d, 0x7e));
+  // A screen of fixed size larger than a small desk is scrolled to, never out of reach.
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));

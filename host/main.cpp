@@ -39,7 +39,9 @@ int main(int argc, char* argv[]) {
       QStringLiteral("screenshot-delay"),
       QStringLiteral("Milissegundos de espera antes da imagem de --screenshot (padrão 1500)."), QStringLiteral("ms"),
       QStringLiteral("1500"));
-  parser.addOptions({settingsOption, openOption, screenshotOption, screenshotDelayOption});
+  const QCommandLineOption maximizedOption(QStringLiteral("maximized"),
+                                           QStringLiteral("Abre a janela maximizada, ocupando a tela toda."));
+  parser.addOptions({settingsOption, openOption, screenshotOption, screenshotDelayOption, maximizedOption});
   parser.process(app);
 
   sup::ClientSettings settings = sup::loadClientSettings(parser.value(settingsOption));
@@ -73,8 +75,16 @@ int main(int argc, char* argv[]) {
   window.setStatus(settings.branch,
                    dataModule.isOpen() ? sup::describeDatabase(dataModule.settings()) : QStringLiteral("não conectado"),
                    QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
-  window.resize(1280, 720);
-  window.show();
+  // Its usual size where the desk has room for it, the whole desk otherwise.
+  const QRect desk = window.screen()->availableGeometry();
+  if (parser.isSet(maximizedOption) || desk.width() < 1280 || desk.height() < 720) {
+    // Also without a window manager to do it.
+    window.setGeometry(desk);
+    window.showMaximized();
+  } else {
+    window.resize(1280, 720);
+    window.show();
+  }
 
   if (!databaseProblem.isEmpty()) {
     sup::messageSink().show(sup::TMsgDlgType::mtError, databaseProblem, sup::mbOK);

@@ -125,7 +125,8 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
     }
   });
 
-  map_ = std::make_unique<QuotationMapService>(*pool_);
+  answers_ = std::make_unique<AnswerBudget>(settings_.answerBudgetBytes);
+  map_ = std::make_unique<QuotationMapService>(*pool_, answers_.get());
   addQuotationMap(dispatcher_, *map_, log_);
   requests_ = std::make_unique<RequestService>(*pool_);
   addRequests(dispatcher_, *requests_, log_);

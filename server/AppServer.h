@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "server/AnswerBudget.h"
 #include "server/ConnectionPool.h"
 #include "server/HttpServer.h"
 #include "server/ImportService.h"
@@ -42,6 +43,8 @@ class AppServer {
  private:
   Settings settings_;
   RequestLog log_;
+  // The map's answers held at once; it outlives the HTTP side, whose answers hold it.
+  std::unique_ptr<AnswerBudget> answers_;
   std::unique_ptr<db::ConnectionPool> pool_;
   std::unique_ptr<db::ConnectionPool> readiness_;  // one connection for GET /ready
   std::unique_ptr<ImportService> service_;

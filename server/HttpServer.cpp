@@ -797,6 +797,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void answered(const beast::error_code& error, bool keepAlive) {
     if (error) summary_.outcome = evicted_ ? "evicted" : timedOut_ ? "timed out" : "broken off";
+    reply_.held.reset();  // the answer has gone (or never will): what it held of a budget goes back
     log();
     begun_ = false;
     core_.release(reserved_);

@@ -57,6 +57,7 @@ struct HttpReply {
   int status = 200;
   std::string body;  // empty for 204
   RequestSummary summary;
+  std::shared_ptr<void> held;  // what the body holds of a budget: let go once it has been sent
 };
 
 /// Bodies of the answers the HTTP side gives by itself (400, 401, 413, 431, 503, 505), in the

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <ctime>
 #include <map>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/text/Cp1252.h"
+#include "server/PacketWriter.h"
 #include "server/QuotationReading.h"
 #include "server/Reconnecting.h"
 #include "server/Stamps.h"
@@ -33,25 +35,11 @@ bool exists(Connection& c, const std::string& sql, const std::vector<Value>& par
   return !c.query(sql, params).empty();
 }
 
-// "?, ?, ?" for an IN list or a VALUES row.
+// "?, ?, ?" for a VALUES row.
 std::string placeholders(size_t count) {
   std::string text;
   for (size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
   return text;
-}
-
-// Runs `work` over `values` in slices of 1000, 100, 10 and 1, so that a connection keeps at
-// most four prepared shapes of each statement whatever the quotation's size (and a quotation
-// of 10,000 products asks ten queries, not a hundred).
-template <typename T, typename Work>
-void inSlices(const std::vector<T>& values, Work work) {
-  size_t at = 0;
-  for (size_t slice : {size_t{1000}, size_t{100}, size_t{10}, size_t{1}}) {
-    while (values.size() - at >= slice) {
-      work(at, slice);
-      at += slice;
-    }
-  }
 }
 
 struct Supplier {
@@ -100,13 +88,14 @@ class Checker {
       found.push_back(std::move(row));
     }
 
-    const std::set<std::string> qualified = qualifiedProducts(supplier->code);
-    const std::set<std::pair<std::string, std::string>> brands = productBrands();
+    const ProductList products = productList();
+    const std::unordered_set<std::string> qualified = qualifiedProducts(supplier->code, products);
+    const std::unordered_set<std::string> brands = productBrands(products);
     bool anyItemFree = false;
     for (const QuotationItem& item : q_.items) {
       const bool zeroPrice = !item.priceAboveZero;
       const bool notQualified = !qualified.count(item.product);
-      const bool noBrand = !brands.count({item.product, item.brand});
+      const bool noBrand = !brands.count(productBrandKey(item.product, item.brand));
       if (!zeroPrice && !notQualified && !noBrand) {
         anyItemFree = true;
         continue;
@@ -178,37 +167,77 @@ class Checker {
     return Supplier{supplierCode_, rows[0][1].value_or(""), rows[0][2].value_or("")};
   }
 
-  std::vector<std::string> distinctProducts() const {
-    std::set<std::string> unique;
-    for (const QuotationItem& item : q_.items) unique.insert(item.product);
-    return {unique.begin(), unique.end()};
+  // The quotation's distinct products as one parameter, for checks that join the registers
+  // once whatever the number of items: a JSON array (SQLite's json_each) or an array literal
+  // (PostgreSQL's unnest). A code holding a NUL byte is left out: no register holds one
+  // (PostgreSQL's texts cannot), and SQLite would cut it short there.
+  struct ProductList {
+    Value parameter;
+    bool empty = true;
+  };
+  ProductList productList() const {
+    std::unordered_set<std::string_view> seen;
+    const bool pg = c_.dialect() == db::Dialect::Postgres;
+    std::string text = pg ? "{" : "[";
+    for (const QuotationItem& item : q_.items) {
+      const std::string& code = item.product;
+      if (code.find('\0') != std::string::npos || !seen.insert(code).second) continue;
+      if (seen.size() > 1) text += ',';
+      if (pg) {
+        appendArrayElement(text, code);
+      } else {
+        appendJsonString(text, code);
+      }
+    }
+    text += pg ? "}" : "]";
+    return {std::move(text), seen.empty()};
   }
 
-  std::set<std::string> qualifiedProducts(const std::string& supplier) {
-    std::set<std::string> qualified;
-    const std::vector<std::string> products = distinctProducts();
-    inSlices(products, [&](size_t at, size_t count) {
-      std::vector<Value> params{supplier};
-      for (size_t i = at; i < at + count; ++i) params.emplace_back(products[i]);
-      for (const auto& row : c_.query(
-               "SELECT CDARVPROD FROM PRODFORN WHERE CDFORNECED = ? AND CDARVPROD IN (" + placeholders(count) + ")",
-               params))
-        qualified.insert(row[0].value_or(""));
-    });
+  // An element of a PostgreSQL array literal: quoted, its quotes and backslashes escaped.
+  static void appendArrayElement(std::string& out, std::string_view text) {
+    out += '"';
+    for (char ch : text) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    out += '"';
+  }
+
+  // The list's products as the rows of a table, joined to `table` on its CDARVPROD.
+  std::string joinedToList(const std::string& columns, const std::string& table) const {
+    if (c_.dialect() == db::Dialect::Postgres)
+      return "SELECT " + columns + " FROM unnest(?::varchar[]) AS k (CODE) JOIN " + table +
+             " r ON r.CDARVPROD = k.CODE";
+    // CROSS JOIN keeps the list outside: one look-up of the key per product.
+    return "SELECT " + columns + " FROM json_each(?) AS k CROSS JOIN " + table + " r ON r.CDARVPROD = k.value";
+  }
+
+  std::unordered_set<std::string> qualifiedProducts(const std::string& supplier, const ProductList& products) {
+    std::unordered_set<std::string> qualified;
+    if (products.empty) return qualified;
+    c_.readRows(joinedToList("r.CDARVPROD", "PRODFORN") + " AND r.CDFORNECED = ?", {products.parameter, supplier},
+                [&](std::span<const db::ValueView> row) { qualified.emplace(row[0].value_or("")); });
     return qualified;
   }
 
-  std::set<std::pair<std::string, std::string>> productBrands() {
-    std::set<std::pair<std::string, std::string>> pairs;
-    const std::vector<std::string> products = distinctProducts();
-    inSlices(products, [&](size_t at, size_t count) {
-      std::vector<Value> params;
-      for (size_t i = at; i < at + count; ++i) params.emplace_back(products[i]);
-      for (const auto& row : c_.query(
-               "SELECT CDARVPROD, CDMARCA FROM PRODMARCA WHERE CDARVPROD IN (" + placeholders(count) + ")", params))
-        pairs.insert({row[0].value_or(""), row[1].value_or("")});
-    });
+  // Pairs of product and brand, as productBrandKey gives them.
+  std::unordered_set<std::string> productBrands(const ProductList& products) {
+    std::unordered_set<std::string> pairs;
+    if (products.empty) return pairs;
+    c_.readRows(joinedToList("r.CDARVPROD, r.CDMARCA", "PRODMARCA"), {products.parameter},
+                [&](std::span<const db::ValueView> row) {
+                  pairs.insert(productBrandKey(row[0].value_or(""), row[1].value_or("")));
+                });
     return pairs;
+  }
+
+  // One text for a product and a brand that no other pair gives: the product's length first.
+  static std::string productBrandKey(std::string_view product, std::string_view brand) {
+    std::string key = std::to_string(product.size());
+    key += ':';
+    key += product;
+    key += brand;
+    return key;
   }
 
   Connection& c_;

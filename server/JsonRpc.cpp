@@ -48,21 +48,22 @@ bool followsTheGrammar(const std::string& text) {
 
 HttpReply answer(const json& id, json result, RequestSummary summary) {
   json message = {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
-  return {200, message.dump(-1, ' ', false, json::error_handler_t::replace), std::move(summary)};
+  return {200, message.dump(-1, ' ', false, json::error_handler_t::replace), std::move(summary), nullptr};
 }
 
 // The same answer around a value written as JSON text, the keys in nlohmann-json's order.
 // The value's text becomes the body, so that a large one is not copied.
-HttpReply answerWritten(const json& id, const json& params, std::string value, RequestSummary summary) {
+HttpReply answerWritten(const json& id, const json& params, std::string value, RequestSummary summary,
+                        std::shared_ptr<void> held) {
   value.insert(0, R"({"id":)" + id.dump() + R"(,"jsonrpc":"2.0","result":{"params":)" +
                       params.dump(-1, ' ', false, json::error_handler_t::replace) + R"(,"value":)");
   value += "}}";
-  return {200, std::move(value), std::move(summary)};
+  return {200, std::move(value), std::move(summary), std::move(held)};
 }
 
 HttpReply error(const json& id, int code, const std::string& text, RequestSummary summary) {
   summary.outcome = "error " + std::to_string(code);
-  return {200, Dispatcher::errorBody(id, code, text), std::move(summary)};
+  return {200, Dispatcher::errorBody(id, code, text), std::move(summary), nullptr};
 }
 
 }  // namespace
@@ -199,7 +200,7 @@ HttpReply Dispatcher::handle(const std::string& body) const {
     summary.outcome = "ok";
     summary.rows = result.rows;
     if (!result.valueJson.empty())
-      return answerWritten(id, result.params, std::move(result.valueJson), std::move(summary));
+      return answerWritten(id, result.params, std::move(result.valueJson), std::move(summary), std::move(result.held));
     json packet = {{"value", std::move(result.value)}, {"params", std::move(result.params)}};
     return answer(id, std::move(packet), std::move(summary));
   } catch (const Failure& failure) {

@@ -41,6 +41,8 @@ struct CallResult {
   /// The value already written as JSON text (a large data packet, see PacketWriter); when not
   /// empty it is sent as it stands instead of `value`.
   std::string valueJson;
+  /// What the answer holds of a budget (AnswerBudget::Hold), given back once it has been sent.
+  std::shared_ptr<void> held;
   nlohmann::json params = nlohmann::json::array();  // one entry per argument, null when left alone
   long rows = -1;                                   // for the log line
 };

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -84,7 +85,9 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-PacketWriter::PacketWriter(std::span<const PacketField> fields) : fields_(fields) {
+PacketWriter::PacketWriter(std::span<const PacketField> fields, std::shared_ptr<AnswerBudget::Hold> hold)
+    : fields_(fields), hold_(std::move(hold)) {
+  makeRoom(kEnvelopeRoom);
   text_ = R"({"dataset":{"fields":[)";
   bool first = true;
   for (const PacketField& field : fields_) {
@@ -103,7 +106,26 @@ PacketWriter::PacketWriter(std::span<const PacketField> fields) : fields_(fields
   text_ += R"(],"rows":[)";
 }
 
+void PacketWriter::makeRoom(size_t more) {
+  if (!hold_ || text_.size() + more <= text_.capacity()) return;
+  // Twice the capacity, or what the budget has left beside the old block: while the text moves,
+  // the old block and the new one are both there. An answer may so take up half the budget.
+  const size_t needed = text_.size() + more;
+  const size_t budget = hold_->budget();
+  const size_t roomBeside = budget > text_.capacity() ? budget - text_.capacity() : 0;
+  const size_t grown = std::max(needed, std::min(text_.capacity() * 2, roomBeside));
+  hold_->resize(text_.capacity() + grown);
+  text_.reserve(grown);
+  hold_->resize(text_.capacity());
+}
+
 void PacketWriter::addRow(std::span<const db::ValueView> values) {
+  if (hold_) {
+    // The most the row can take: every byte escaped as \u00XX, and the commas and brackets.
+    size_t most = 4;
+    for (const db::ValueView& value : values) most += 8 + (value ? 6 * value->size() : 0);
+    makeRoom(most + kEnvelopeRoom);
+  }
   text_ += rows_++ ? ",[" : "[";
   const size_t cells = std::min(values.size(), fields_.size());
   for (size_t f = 0; f < cells; ++f) {
@@ -128,6 +150,7 @@ void PacketWriter::addRow(std::span<const db::ValueView> values) {
 
 std::string PacketWriter::finish() && {
   text_ += "]}}";
+  if (hold_) hold_->finished();
   return std::move(text_);
 }
 

@@ -4,10 +4,12 @@
 // JSON document first. The text is byte for byte what nlohmann-json's dump of the same packet
 // gives (keys in its order, its escapes, invalid UTF-8 replaced by U+FFFD).
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "server/AnswerBudget.h"
 #include "server/Database.h"
 
 namespace appserver {
@@ -21,7 +23,10 @@ struct PacketField {
 
 class PacketWriter {
  public:
-  explicit PacketWriter(std::span<const PacketField> fields);
+  /// With `hold`, the text's memory is held against its answer budget before it grows (which
+  /// may wait, or throw AnswerBudget::TooLarge or Busy), with room left for the answer's
+  /// envelope to be put around it in place.
+  explicit PacketWriter(std::span<const PacketField> fields, std::shared_ptr<AnswerBudget::Hold> hold = nullptr);
 
   /// Adds a row: a cell per field in the fields' order (a shorter row gets fewer cells, extra
   /// values are left out). A value of an "integer" field that reads as an integer goes as a
@@ -32,8 +37,15 @@ class PacketWriter {
   /// The whole packet; the writer is spent.
   std::string finish() &&;
 
+  /// Room at the end of a finished text for the answer's envelope, without moving it.
+  static constexpr size_t kEnvelopeRoom = 4096;
+
  private:
+  /// Makes the text's capacity hold `more` bytes past its size, held against the budget.
+  void makeRoom(size_t more);
+
   std::span<const PacketField> fields_;
+  std::shared_ptr<AnswerBudget::Hold> hold_;
   std::string text_;
   long rows_ = 0;
 };

@@ -19,6 +19,10 @@ const char* const kDatabaseFailure =
 const char* const kNoRegion = "Informe a região do mapa de cotação.";
 const char* const kBadDate = "Data do mapa de cotação inválida: use aaaa-mm-dd.";
 const char* const kNulInText = "Região ou comprador do mapa de cotação com um caractere nulo.";
+const char* const kAnswerTooLarge =
+    "O mapa de cotação passa do tamanho que o servidor de aplicação responde de uma vez (%s MB). "
+    "Peça ao administrador do servidor para aumentar o limite das respostas (answer_budget_bytes).";
+const char* const kBusy = "O servidor de aplicação está ocupado. Tente novamente em instantes.";
 
 // The quotations valid on the date: the common start of both statements.
 const char* const kValid =
@@ -170,19 +174,32 @@ struct EngineStatements {
 // The statement's rows written into a packet of `fields` as they come, each through
 // `write(packet, values)`.
 template <typename WriteRow>
-std::string packetOf(db::ConnectionPool& pool, const EngineStatements& statement, const std::vector<db::Value>& params,
-                     std::span<const PacketField> fields, long* rowCount, WriteRow write) {
-  PacketWriter packet(fields);
+std::string packetOf(db::ConnectionPool& pool, AnswerBudget* budget, const EngineStatements& statement,
+                     const std::vector<db::Value>& params, std::span<const PacketField> fields, long* rowCount,
+                     std::shared_ptr<void>* held, WriteRow write) {
+  std::shared_ptr<AnswerBudget::Hold> hold = budget ? budget->open() : nullptr;
   try {
-    auto connection = pool.acquire();
-    const std::string& sql = connection->dialect() == db::Dialect::Sqlite ? statement.sqlite : statement.postgres;
-    connection->readRows(sql, params,
-                         [&packet, &write](std::span<const db::ValueView> values) { write(packet, values); });
-  } catch (const db::Error& error) {
-    throw ServiceError(kDatabaseFailure, error.what());
+    PacketWriter packet(fields, hold);
+    try {
+      auto connection = pool.acquire();
+      const std::string& sql = connection->dialect() == db::Dialect::Sqlite ? statement.sqlite : statement.postgres;
+      connection->readRows(sql, params,
+                           [&packet, &write](std::span<const db::ValueView> values) { write(packet, values); });
+    } catch (const db::Error& error) {
+      throw ServiceError(kDatabaseFailure, error.what());
+    }
+    if (rowCount) *rowCount = packet.rows();
+    if (held) *held = hold;
+    return std::move(packet).finish();
+  } catch (const AnswerBudget::TooLarge& refusal) {
+    // The largest answer: half the budget, in MB with one decimal, as the buyer reads numbers.
+    const size_t tenths = budget->bytes() / 2 * 10 / (size_t{1} << 20);
+    std::string text = kAnswerTooLarge;
+    text.replace(text.find("%s"), 2, std::to_string(tenths / 10) + "," + std::to_string(tenths % 10));
+    throw ServiceError(text, refusal.what());
+  } catch (const AnswerBudget::Busy& refusal) {
+    throw ServiceError(kBusy, refusal.what());
   }
-  if (rowCount) *rowCount = packet.rows();
-  return std::move(packet).finish();
 }
 
 size_t percentageColumn() {
@@ -217,24 +234,26 @@ bool isIsoDate(const std::string& text) {
       .ok();
 }
 
-std::string QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount) {
+std::string QuotationMapService::quotations(const QuotationMapRequest& request, long* rowCount,
+                                            std::shared_ptr<void>* held) {
   check(request);
   static const EngineStatements statement(quotationsStatement);
-  return packetOf(pool_, statement, {request.region, request.buyer, request.buyer, request.date, request.date},
-                  headerFields(), rowCount, NumberColumns({{percentageColumn(), 2}}));
+  return packetOf(pool_, budget_, statement, {request.region, request.buyer, request.buyer, request.date, request.date},
+                  headerFields(), rowCount, held, NumberColumns({{percentageColumn(), 2}}));
 }
 
-std::string QuotationMapService::items(const QuotationMapRequest& request, long* rowCount) {
+std::string QuotationMapService::items(const QuotationMapRequest& request, long* rowCount,
+                                       std::shared_ptr<void>* held) {
   check(request);
   static const EngineStatements statement(itemsStatement);
   return packetOf(
-      pool_, statement,
+      pool_, budget_, statement,
       {request.region, request.buyer, request.buyer, request.date, request.date, request.date, request.date},
-      kItemFields, rowCount, NumberColumns({{6, 3}, {7, 5}}));
+      kItemFields, rowCount, held, NumberColumns({{6, 3}, {7, 5}}));
 }
 
 void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, RequestLog& log) {
-  using Answer = std::string (QuotationMapService::*)(const QuotationMapRequest&, long*);
+  using Answer = std::string (QuotationMapService::*)(const QuotationMapRequest&, long*, std::shared_ptr<void>*);
   for (const auto& [method, answer] :
        {std::pair<const char*, Answer>{"MapaCotacao", &QuotationMapService::quotations},
         std::pair<const char*, Answer>{"ItensMapaCotacao", &QuotationMapService::items}}) {
@@ -243,8 +262,9 @@ void addQuotationMap(rpc::Dispatcher& dispatcher, QuotationMapService& service, 
         kQuotationMapObject, name, 3, [&service, &log, name, answer](const std::vector<std::string_view>& arguments) {
           try {
             rpc::CallResult result;
-            result.valueJson = (service.*answer)(
-                {std::string(arguments[0]), std::string(arguments[1]), std::string(arguments[2])}, &result.rows);
+            result.valueJson =
+                (service.*answer)({std::string(arguments[0]), std::string(arguments[1]), std::string(arguments[2])},
+                                  &result.rows, &result.held);
             result.params = {nullptr, nullptr, nullptr};
             return result;
           } catch (const ServiceError& failure) {

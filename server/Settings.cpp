@@ -40,6 +40,9 @@ const Key kKeys[] = {
      "bytes a second a request must keep arriving at after its first 5 seconds, 0 for none (default 1024)"},
     {"body_budget_bytes", "server/body_budget_bytes",
      "request body bytes held at once; past it a request waits (default 67108864)"},
+    {"answer_budget_bytes", "server/answer_budget_bytes",
+     "bytes of the quotation map's answers held at once; past it an answer waits, and one larger "
+     "than it is refused (default 268435456)"},
     {"shutdown_grace", "server/shutdown_grace", "seconds requests under way get to finish on stop (default 30)"},
     {"token_file", "server/token_file", "file holding the bearer token (or SUP_APPSERVER_TOKEN)"},
     {"tls_certificate", "server/tls_certificate", "PEM certificate file; with tls_key the server speaks HTTPS"},
@@ -236,6 +239,7 @@ Settings loadSettings(const QStringList& arguments, const Environment& environme
   settings.bodyBudgetBytes = whole("body_budget_bytes", 1024, 1ull << 40, settings.bodyBudgetBytes);
   if (settings.bodyBudgetBytes < settings.maxRequestBytes)
     throw SettingsError("body_budget_bytes must be at least max_request_bytes");
+  settings.answerBudgetBytes = whole("answer_budget_bytes", 1u << 20, 1ull << 40, settings.answerBudgetBytes);
   settings.shutdownGraceSeconds =
       static_cast<unsigned>(whole("shutdown_grace", 0, 3600, settings.shutdownGraceSeconds));
   if (auto open = text("metrics_without_token")) settings.metricsWithoutToken = yesOrNo("metrics_without_token", *open);
@@ -326,6 +330,7 @@ std::string describeSettings(const Settings& settings) {
   line("max_connections_per_address", std::to_string(settings.maxConnectionsPerAddress));
   line("min_transfer_rate", std::to_string(settings.minTransferRate));
   line("body_budget_bytes", std::to_string(settings.bodyBudgetBytes));
+  line("answer_budget_bytes", std::to_string(settings.answerBudgetBytes));
   line("shutdown_grace", std::to_string(settings.shutdownGraceSeconds));
   std::string proxies;
   for (const std::string& proxy : settings.trustedProxies) proxies += (proxies.empty() ? "" : ",") + proxy;

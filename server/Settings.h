@@ -36,6 +36,7 @@ struct Settings {
   unsigned maxConnectionsPerAddress = 64;
   unsigned minTransferRate = 1024;  // bytes a second a request must keep arriving at; 0: none
   size_t bodyBudgetBytes = 64u << 20;
+  size_t answerBudgetBytes = 256u << 20;  // bytes of large answers (the map's) held at once
   unsigned shutdownGraceSeconds = 30;
   unsigned databaseTimeoutSeconds = 30;  // a request's hold of a database connection at most; 0: none
   db::Target database;

@@ -31,6 +31,8 @@ void CriaImpPedCol() {
   }
   frmImpPedCol->setWindowState(frmImpPedCol->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
   frmImpPedCol->showNormal();
+  // Where the form puts it when the host has room for it there; the button column in sight.
+  frmImpPedCol->fitIntoArea();
   frmImpPedCol->raise();
   if (QMdiArea* area = frmImpPedCol->mdiArea()) area->setActiveSubWindow(frmImpPedCol);
 }

@@ -66,7 +66,8 @@ QPixmap draw(int size, bool enabled) {
 
 QIcon importGlyph() {
   QIcon icon;
-  for (int size : {16, 24, 32}) {
+  // Up to twice the largest size shown, so that a screen at scale 2 draws it sharp.
+  for (int size : {16, 24, 32, 48, 64}) {
     icon.addPixmap(draw(size, true), QIcon::Normal);
     icon.addPixmap(draw(size, false), QIcon::Disabled);
   }

@@ -6,13 +6,18 @@
 // terms, notes), and the server's memory (bin/sup-appserver as a process of its own) at
 // rest, at the peak of a burst of 16 MB requests and after it.
 //
-//   build/release/bin/appserver_bench [--quick | --large | --large-only | --large-floor | --burst]
+//   build/release/bin/appserver_bench [--quick | --small | --large | --large-only | --large-floor | --burst]
+//   (--small: the quick calls of 100 and 10,000 items only)
 //   (--large: the 16 MB requests and the burst only; --large-only [sqlite|postgresql]: the 16 MB
 //   requests only; --large-floor [sqlite|postgresql]: their floor only, e.g. under perf; --burst:
 //   the burst only). BENCH_LOG=FILE keeps the in-process server's request log there.
 //   BENCH_TIME=1 runs the burst's server under /usr/bin/time -v and prints its maximum resident
 //   set size as well; the server's settings come from the environment (SUP_APPSERVER_WORKERS,
 //   SUP_APPSERVER_BODY_BUDGET_BYTES, ...), the defaults when it sets none.
+//
+// Beside both, the store: the quotation's header and item rows inserted alone, as the service
+// inserts them (one prepared statement in one transaction; COPY), the keys and triggers of the
+// schema in place: the physical floor of an import.
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
@@ -33,6 +38,7 @@
 #include "conversion/layout/QuotationLayout.h"
 #include "server/ImportService.h"
 #include "server/QuotationReading.h"
+#include "server/Stamps.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 
@@ -88,6 +94,71 @@ Figures run(int clients, int perClient, int items, MakeCaller makeCaller) {
   return figures(all, seconds);
 }
 
+// The physical floor of storing a quotation: its header and its item rows inserted as the
+// service inserts them (one prepared statement in one transaction on SQLite, COPY on
+// PostgreSQL), with every key and trigger of the schema in place, and nothing else: no HTTP, no
+// JSON, no reading of the text (parsed before the clock starts), no checks. `clients` threads,
+// each on a connection of its own, `perClient` quotations each.
+Figures runStore(const db::Target& target, int clients, int perClient, int items) {
+  std::vector<std::vector<std::string>> texts(static_cast<size_t>(clients));
+  for (auto& list : texts)
+    for (int j = 0; j < perClient; ++j) list.push_back(generatedQuotation(items, nextOffset++).bytes());
+  std::vector<std::vector<Quotation>> quotations(static_cast<size_t>(clients));
+  for (size_t k = 0; k < texts.size(); ++k)
+    for (const std::string& text : texts[k]) quotations[k].push_back(*readQuotation(text).quotation);
+  std::vector<std::unique_ptr<db::Connection>> connections;
+  for (int k = 0; k < clients; ++k) connections.push_back(db::connect(target));
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+  std::atomic<int> failures{0};
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int k = 0; k < clients; ++k) {
+    threads.emplace_back([&, k] {
+      db::Connection& c = *connections[static_cast<size_t>(k)];
+      const bool pg = c.dialect() == db::Dialect::Postgres;
+      for (const Quotation& q : quotations[static_cast<size_t>(k)]) {
+        const auto begun = Clock::now();
+        try {
+          db::Transaction transaction(c);
+          const db::Rows inserted = c.query(
+              std::string("INSERT INTO COTACAOFORN (") + (pg ? "NRCOTACAO, " : "") +
+                  "CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, "
+                  "DTIMPORTACAO, NRITENS) VALUES (" +
+                  (pg ? "nextval('SQ_COTACAOFORN'), " : "") +
+                  "?, ?, ?, ?, ?, ?, 'N', 'floor', ?, ?) RETURNING NRCOTACAO",
+              {"0001", q.supplier, q.region, q.buyer, q.validFrom, q.validTo, nowUtc(),
+               std::to_string(q.items.size())});
+          const std::string number = inserted.at(0).at(0).value_or("");
+          c.insertRows(
+              "ITCOTACAOFORN",
+              {"NRCOTACAO", "NRITEM", "CDARVPROD", "CDMARCA", "QTITEM", "DTINIVALITEM", "DTFINVALITEM", "VRUNITARIO"},
+              q.items.size(), [&](size_t i, std::vector<std::string>& values) {
+                const QuotationItem& item = q.items[i];
+                values[0] = number;
+                values[1] = std::to_string(i + 1);
+                values[2] = item.product;
+                values[3] = item.brand;
+                values[4] = item.quantity;
+                values[5] = item.validFrom;
+                values[6] = item.validTo;
+                values[7] = item.price;
+              });
+          transaction.commit();
+        } catch (const std::exception& e) {
+          if (failures++ == 0) std::printf("  (the floor's store failed: %s)\n", e.what());
+        }
+        latencies[static_cast<size_t>(k)].push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  return figures(all, seconds);
+}
+
 void print(const char* engine, int items, int clients, const char* path, const Figures& f) {
   std::printf("%-10s %6d %7d  %-5s %5zu %10.2f %10.2f %12.1f\n", engine, items, clients, path, f.calls, f.medianMs,
               f.p99Ms, f.perSecond);
@@ -97,7 +168,7 @@ void print(const char* engine, int items, int clients, const char* path, const F
 struct Result {
   std::string engine;
   int items, clients;
-  Figures http, floor;
+  Figures http, floor, store;
 };
 
 std::vector<Result> benchEngine(Engine engine, bool quick) {
@@ -113,7 +184,9 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
     for (int clients : {1, 4, 16}) {
       const int total = items == 100 ? (quick ? 64 : 320) : (quick ? 16 : 32);
       const int perClient = std::max(1, total / clients);
-      Result r{engineName(engine), items, clients, {}, {}};
+      Result r{engineName(engine), items, clients, {}, {}, {}};
+      r.store = runStore(target, clients, perClient, items);
+      print(r.engine.c_str(), items, clients, "store", r.store);
       r.floor = run(clients, perClient, items, [&] {
         return [&](const std::string& text) { return service.importQuotation("0001", text, "N").rows.empty(); };
       });
@@ -311,7 +384,8 @@ void benchBurst(int clients) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+  const bool quick = argc > 1 && (std::string(argv[1]) == "--quick" || std::string(argv[1]) == "--small");
+  const bool smallOnly = argc > 1 && std::string(argv[1]) == "--small";
   const std::string state = std::string(SUP_BINARY_DIR) + "/pgtest";
   const std::string script = std::string(SUP_SOURCE_DIR) + "/tests/support/postgres/pgtest.sh";
   if (std::system(("bash " + script + " start " + state + " >/dev/null").c_str()) != 0) {
@@ -346,28 +420,32 @@ int main(int argc, char** argv) {
       all.insert(all.end(), results.begin(), results.end());
     }
   }
-  std::printf(
-      "\nRequests of about 16 MB, one at a time, medians of 3 (http against floor in brackets; goal: 2 s, 1.5):\n");
-  for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine, false);
-  std::printf("\nMemory of bin/sup-appserver in a burst (body budget 64 MiB by default):\n");
-  for (int clients : {15, 64}) benchBurst(clients);
+  if (!smallOnly) {
+    std::printf(
+        "\nRequests of about 16 MB, one at a time, medians of 3 (http against floor in brackets; goal: 2 s, 1.5):\n");
+    for (Engine engine : {Engine::Sqlite, Engine::Postgres}) benchLargeRequests(engine, false);
+    std::printf("\nMemory of bin/sup-appserver in a burst (body budget 64 MiB by default):\n");
+    for (int clients : {15, 64}) benchBurst(clients);
+  }
   std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
   if (onlyLarge) return 0;
 
-  std::printf("\n10,000 items, HTTP median against the floor's (goal: at most 1.5):\n");
+  std::printf("\n10,000 items, medians against the store's, the rows inserted alone (goal: http at most 2):\n");
   for (const Result& r : all)
     if (r.items == 10000)
-      std::printf("  %-10s %2d clients: %.2f\n", r.engine.c_str(), r.clients, r.http.medianMs / r.floor.medianMs);
-  std::printf("\nThroughput of 16 clients against 1 (goal on PostgreSQL: at least 8):\n");
+      std::printf("  %-10s %2d clients: service in-process %.2f, http %.2f\n", r.engine.c_str(), r.clients,
+                  r.floor.medianMs / r.store.medianMs, r.http.medianMs / r.store.medianMs);
+  std::printf("\nThroughput of 16 clients against 1, http and the store's (goal: at least the store's):\n");
   for (const std::string engine : {"SQLite", "PostgreSQL"}) {
     for (int items : {100, 10000}) {
-      double one = 0, sixteen = 0;
+      double one = 0, sixteen = 0, storeOne = 0, storeSixteen = 0;
       for (const Result& r : all) {
         if (r.engine != engine || r.items != items) continue;
-        if (r.clients == 1) one = r.http.perSecond;
-        if (r.clients == 16) sixteen = r.http.perSecond;
+        if (r.clients == 1) one = r.http.perSecond, storeOne = r.store.perSecond;
+        if (r.clients == 16) sixteen = r.http.perSecond, storeSixteen = r.store.perSecond;
       }
-      std::printf("  %-10s %5d items: %.1f\n", engine.c_str(), items, sixteen / one);
+      std::printf("  %-10s %5d items: http %.1f, store %.1f\n", engine.c_str(), items, sixteen / one,
+                  storeSixteen / storeOne);
     }
   }
   return 0;

@@ -10,7 +10,12 @@
 //   compare     `sup-headless compare` of the same map as a program (start, screen, query,
 //               the map printed to /dev/null), with its peak resident memory
 //
-//   build/release/bin/quotation_map_bench [--quick] [--size 50x50000] [--serve]
+//   build/release/bin/quotation_map_bench [--quick] [--size 50x50000] [--serve] [--burst N]
+//
+// --burst N: instead, N ItensMapaCotacao calls at once against bin/sup-appserver (a process of
+// its own, its settings the defaults or the environment's, SUP_APPSERVER_ANSWER_BUDGET_BYTES
+// ...) on SQLite, with the server's peak resident memory (as /usr/bin/time -v, which it runs
+// under, gives it); --size 50x20000 makes an answer of 1,000,000 item rows.
 //
 // --serve keeps each engine's server up after its figures, until standard input closes, and
 // prints the command to run against it (for a profile of sup-headless compare).
@@ -24,11 +29,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "map/model/Award.h"
@@ -175,6 +184,67 @@ double medianMs(std::vector<double> values) {
 }
 
 bool serving = false;
+int burst = 0;
+
+// `burst` item answers at once from bin/sup-appserver under /usr/bin/time -v.
+void benchBurst(Engine engine) {
+  TestDatabase database(engine, kProducts);
+  const db::Target target = db::parseTarget(database.location());
+  {
+    db::ConnectionPool pool([target] { return db::connect(target); }, 4);
+    fill(database, pool);
+  }
+  database.connect()->script(engine == Engine::Postgres ? "VACUUM ANALYZE" : "ANALYZE");
+  ServerProcess server({"--database", database.location()}, {}, {"/usr/bin/time", "-v"});
+  const std::string url = server.url();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const nlohmann::json call = {{"jsonrpc", "2.0"},
+                               {"id", 1},
+                               {"method", std::string(kQuotationMapObject) + ".ItensMapaCotacao"},
+                               {"params", {"012", "", "2024-03-15"}}};
+  std::atomic<int> answered{0};
+  std::atomic<size_t> answerBytes{0};
+  std::mutex mutex;
+  std::string firstFailure;
+  const auto begun = Clock::now();
+  std::vector<std::thread> clients;
+  for (int k = 0; k < burst; ++k) {
+    clients.emplace_back([&] {
+      try {
+        RpcClient client(url);
+        client.setTimeoutSeconds(600);
+        const HttpAnswer answer = client.post(call.dump());
+        if (answer.status == 200 && answer.body.find("\"result\"") != std::string::npos) {
+          ++answered;
+          answerBytes = answer.body.size();
+          return;
+        }
+        std::lock_guard lock(mutex);
+        if (firstFailure.empty()) firstFailure = answer.body.substr(0, 300);
+      } catch (const std::exception& e) {
+        std::lock_guard lock(mutex);
+        if (firstFailure.empty()) firstFailure = e.what();
+      }
+    });
+  }
+  for (auto& c : clients) c.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+  // The server under time(1) is its child.
+  int serverPid = 0;
+  std::ifstream(std::string("/proc/") + std::to_string(server.pid()) + "/task/" + std::to_string(server.pid()) +
+                "/children") >>
+      serverPid;
+  if (serverPid > 0) ::kill(serverPid, SIGTERM);
+  server.wait();
+  const std::string errors = server.errorOutput();
+  const size_t at = errors.find("Maximum resident set size (kbytes): ");
+  const long peakKb = at == std::string::npos ? -1 : std::stol(errors.substr(at + 36));
+  std::printf("%-10s %d item answers of %zu rows (%.1f MB) at once: %d answered in %.1f s, server peak %ld MB\n",
+              engineName(engine), burst, static_cast<size_t>(kSuppliers) * kProducts, answerBytes / 1e6,
+              answered.load(), seconds, peakKb / 1024);
+  if (!firstFailure.empty()) std::printf("  first failure: %s\n", firstFailure.c_str());
+  std::fflush(stdout);
+}
 
 void benchEngine(Engine engine, bool quick) {
   TestDatabase database(engine, kProducts);
@@ -325,12 +395,14 @@ int main(int argc, char** argv) {
       quick = true;
     } else if (argument == "--serve") {
       serving = true;
+    } else if (argument == "--burst" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      burst = std::atoi(argv[++i]);
     } else if (argument == "--size" && i + 1 < argc &&
                std::sscanf(argv[i + 1], "%dx%d", &kSuppliers, &kProducts) == 2 && kSuppliers > 0 && kSuppliers < 100 &&
                kProducts > 0) {
       ++i;
     } else {
-      std::fprintf(stderr, "usage: quotation_map_bench [--quick] [--size SUPPLIERSxPRODUCTS] [--serve]\n");
+      std::fprintf(stderr, "usage: quotation_map_bench [--quick] [--size SUPPLIERSxPRODUCTS] [--serve] [--burst N]\n");
       return 64;
     }
   }
@@ -341,6 +413,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!std::freopen("/dev/null", "w", stderr)) return 1;
+  if (burst > 0) {
+    int status = 0;
+    try {
+      benchBurst(Engine::Sqlite);
+    } catch (const std::exception& e) {
+      std::printf("%s\n", e.what());
+      status = 1;
+    }
+    std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+    return status;
+  }
   std::printf("The quotation map of %d suppliers x %d products (medians; the answer holds every offer once)\n",
               kSuppliers, kProducts);
   int status = 0;

@@ -35,11 +35,13 @@ QStringList mapCatalogue() {
   return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The screen's glyph: a small grid with its best cell in green.
-QIcon mapGlyph() {
-  QPixmap pixmap(24, 24);
+// The screen's glyph: a small grid with its best cell in green; drawn at twice its size as
+// well, for a screen at scale 2.
+QPixmap drawMapGlyph(int scale) {
+  QPixmap pixmap(24 * scale, 24 * scale);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
+  p.scale(scale, scale);
   p.setPen(QColor(0x1F, 0x3A, 0x5F));
   p.setBrush(QColor(0xFF, 0xFF, 0xFF));
   p.drawRect(2, 3, 19, 17);
@@ -47,7 +49,13 @@ QIcon mapGlyph() {
   p.fillRect(14, 13, 6, 3, QColor(0x3C, 0xA5, 0x5C));
   for (int x : {8, 14}) p.drawLine(x, 8, x, 20);
   for (int y : {12, 16}) p.drawLine(2, y, 21, y);
-  return QIcon(pixmap);
+  return pixmap;
+}
+
+QIcon mapGlyph() {
+  QIcon icon;
+  for (int scale : {1, 2}) icon.addPixmap(drawMapGlyph(scale));
+  return icon;
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -100,6 +108,9 @@ class RequestBox : public QComboBox {
 
 constexpr int kClientWidth = 1215;
 constexpr int kClientHeight = 600;
+constexpr int kMinimumClientWidth = 720;
+constexpr int kMinimumClientHeight = 400;
+constexpr int kDetailWidth = 265;
 
 }  // namespace
 
@@ -168,11 +179,8 @@ void TfrmMapaCotacao::buildControls() {
   filters->addWidget(caption(msgPadrao->Msg(QStringLiteral("Taxa")), grbDadosRel));
   filters->addWidget(spnTaxa);
   filters->addStretch(1);
-  filters->addWidget(sbtExportaXlsx);
-  filters->addWidget(sbtExportaCsv);
   sbtAdjudica = new QPushButton(msgPadrao->Msg(QStringLiteral("Adjudicar")), grbDadosRel);
   sbtAdjudica->setObjectName(QStringLiteral("sbtAdjudica"));
-  filters->addWidget(sbtAdjudica);
   body->addLayout(filters);
 
   // The working bar: which rows, which order of quotations.
@@ -198,6 +206,21 @@ void TfrmMapaCotacao::buildControls() {
   work->addWidget(cbxPedido = new RequestBox(grbDadosRel, [this] { sup::guarded([this] { fillRequests(); }); }));
   work->addStretch(1);
   body->addLayout(work);
+
+  // The buttons on a row of their own, so that the map fits a narrow desk.
+  auto* actions = new QHBoxLayout();
+  actions->setSpacing(6);
+  sbtDetalhe = new QPushButton(msgPadrao->Msg(QStringLiteral("DetalheOcultar")), grbDadosRel);
+  sbtDetalhe->setObjectName(QStringLiteral("sbtDetalhe"));
+  sbtDetalhe->setCheckable(true);
+  sbtDetalhe->setChecked(true);
+  actions->addStretch(1);
+  actions->addWidget(sbtDetalhe);
+  actions->addSpacing(8);
+  actions->addWidget(sbtExportaXlsx);
+  actions->addWidget(sbtExportaCsv);
+  actions->addWidget(sbtAdjudica);
+  body->addLayout(actions);
 
   // The map and the detail pane.
   auto* split = new QSplitter(Qt::Horizontal, grbDadosRel);
@@ -235,8 +258,18 @@ void TfrmMapaCotacao::buildControls() {
   txtDetalhe->setStyleSheet(QStringLiteral("QTextBrowser { background: #fbfcfe; border: 1px solid #c8d3e1; }"));
   split->addWidget(grdMapa);
   split->addWidget(txtDetalhe);
+  // The detail pane gives its room to the map: dragged shut, or by its button.
+  split->setCollapsible(0, false);
+  split->setCollapsible(1, true);
   split->setStretchFactor(0, 1);
-  split->setSizes({900, 265});
+  split->setSizes({900, kDetailWidth});
+  sup::connectGuarded(split, &QSplitter::splitterMoved, this, [this, split](int, int) {
+    const bool open = split->sizes().value(1) > 0;
+    if (open != sbtDetalhe->isChecked()) {
+      const QSignalBlocker quiet(sbtDetalhe);
+      showDetail(open);
+    }
+  });
   // The map takes what the filter bar and the footer leave, however long the detail is.
   split->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   // The request the map is opened on, under the map.
@@ -268,6 +301,9 @@ void TfrmMapaCotacao::buildControls() {
   body->addLayout(footer);
   body->addWidget(lblLegenda);
 
+  // The map shrinks with the host down to its bars; a smaller desk scrolls the host's area.
+  setResizable(QSize(kMinimumClientWidth, kMinimumClientHeight));
+
   netMapaCotacao = new sup::TNetConnection(this);
   netMapaCotacao->setObjectName(QStringLiteral("netMapaCotacao"));
   netMapaCotacao->SetServerName(QStringLiteral("Sup03310.rdmMapaCotacao"));
@@ -278,6 +314,7 @@ void TfrmMapaCotacao::buildControls() {
                       [this](bool) { sbtExportaXlsxClick(sbtExportaXlsx); });
   sup::connectGuarded(sbtExportaCsv, &QPushButton::clicked, this, [this](bool) { sbtExportaCsvClick(sbtExportaCsv); });
   sup::connectGuarded(sbtAdjudica, &QPushButton::clicked, this, [this](bool) { sbtAdjudicaClick(sbtAdjudica); });
+  sup::connectGuarded(sbtDetalhe, &QPushButton::toggled, this, [this](bool shown) { showDetail(shown); });
   sup::connectGuarded(cbxRegiao, &QComboBox::activated, this, [this](int) { cbxRegiaoChange(cbxRegiao); });
   sup::connectGuarded(cbxComprador, &QComboBox::activated, this, [this](int) { cbxCompradorChange(cbxComprador); });
   sup::connectGuarded(cbxData, &QComboBox::activated, this, [this](int) { cbxDataChange(cbxData); });
@@ -305,6 +342,18 @@ void TfrmMapaCotacao::buildControls() {
   });
 }
 
+void TfrmMapaCotacao::showDetail(bool shown) {
+  txtDetalhe->setVisible(shown);
+  auto* split = findChild<QSplitter*>(QStringLiteral("splMapa"));
+  if (shown && split && split->sizes().value(1) == 0) {
+    // Dragged shut before: it comes back at its usual width.
+    const int total = split->width();
+    split->setSizes({std::max(0, total - kDetailWidth), kDetailWidth});
+  }
+  sbtDetalhe->setChecked(shown);
+  sbtDetalhe->setText(msgPadrao->Msg(shown ? QStringLiteral("DetalheOcultar") : QStringLiteral("DetalheMostrar")));
+}
+
 void TfrmMapaCotacao::createQueries() {
   qryRegiao = new sup::TADOIBQuery(this, QStringLiteral("qryRegiao"));
   qryRegiao->SQL << QStringLiteral("SELECT CDREGIAO, NMREGIAO FROM REGIAO ORDER BY CDREGIAO");
@@ -318,8 +367,6 @@ void TfrmMapaCotacao::createQueries() {
 
 void TfrmMapaCotacao::FormCreate(QObject* sender) {
   sup::TfrmRotiGeral::FormCreate(sender);
-  // Inside the multi-document area the frame has its real size now: the client keeps all of it.
-  setClientSize(kClientWidth, kClientHeight);
   const RateSetting rate = configuredMonthlyRate();
   {
     const QSignalBlocker quiet(spnTaxa);
@@ -513,6 +560,7 @@ TfrmMapaCotacao* openMapScreen(TfrmMapaCotacao* open, std::function<void()> when
   }
   form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
   form->showNormal();
+  form->fitIntoArea();
   form->raise();
   if (QMdiArea* area = form->mdiArea()) area->setActiveSubWindow(form);
   return form;

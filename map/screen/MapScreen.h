@@ -46,6 +46,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   QComboBox* cbxOrdem;   // the order of the quotations side by side
   QComboBox* cbxPedido;  // the request for quotations the map is opened on; the first entry is none
   QPushButton* sbtAdjudica;
+  QPushButton* sbtDetalhe;  // shows or hides the detail pane
   QTableView* grdMapa;
   QTextBrowser* txtDetalhe;
   QLabel* lblResumo;
@@ -144,6 +145,7 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void showSummary();
   void queryMap();
   void fitColumns();
+  void showDetail(bool shown);
   void sortChanged();
   void copySelection();
   void askIfPicksChanged();

@@ -1,9 +1,11 @@
 #include "platform/ui/RotiGeral.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/net/WaitForWork.h"
 #include "platform/ui/Application.h"
@@ -69,12 +71,52 @@ TfrmRotiGeral::TfrmRotiGeral(QWidget* parent)
 
 void TfrmRotiGeral::setClientSize(int width, int height) {
   clientSize_ = QSize(width, height);
+  if (resizable_) {
+    layoutFurniture();
+    const QSize frame = size() - client_->size();
+    setMinimumSize(client_->minimumSize() + frame);
+    resize(clientSize_ + frame);
+    return;
+  }
   client_->setFixedSize(clientSize_);
   layoutFurniture();
   // The frame around the client comes from the style; the window's outer size is the
   // client plus that frame, and the user cannot resize it.
   adjustSize();
   setFixedSize(sizeHint());
+}
+
+void TfrmRotiGeral::setResizable(QSize minimumClient) {
+  resizable_ = true;
+  const QSize frame = size() - client_->size();
+  // Never narrower than what the data group box's own layout needs, beside the column of buttons.
+  const QSize content = grbDadosRel->minimumSizeHint();
+  if (content.isValid()) minimumClient = minimumClient.expandedTo(content + QSize(kMenuWidth - 1, 1));
+  client_->setMinimumSize(minimumClient);
+  client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setMinimumSize(minimumClient + frame);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+  client_->installEventFilter(this);
+  resize(clientSize_ + frame);
+}
+
+bool TfrmRotiGeral::eventFilter(QObject* watched, QEvent* event) {
+  if (resizable_ && watched == client_ && event->type() == QEvent::Resize) {
+    clientSize_ = client_->size();
+    layoutFurniture();
+  }
+  return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TfrmRotiGeral::fitIntoArea() {
+  QMdiArea* area = mdiArea();
+  if (!area || isMaximized() || isMinimized()) return;
+  const QSize room = area->viewport()->size();
+  if (resizable_) resize(size().boundedTo(room).expandedTo(minimumSize()));
+  const int x = std::clamp(pos().x(), 0, std::max(0, room.width() - width()));
+  const int y = std::clamp(pos().y(), 0, std::max(0, room.height() - height()));
+  move(x, y);
 }
 
 void TfrmRotiGeral::setHeight(int outerHeight) {
@@ -97,6 +139,9 @@ void TfrmRotiGeral::layoutFurniture() {
 }
 
 void TfrmRotiGeral::runCreateEvent() {
+  // Inside the multi-document area the frame has its real size now: the client keeps all of
+  // its size, the column of buttons its right edge.
+  setClientSize(clientSize_.width(), clientSize_.height());
   connect(this, &QMdiSubWindow::aboutToActivate, this, &TfrmRotiGeral::activated);
   BusyScope busy(*this);  // the create event may connect to the application server
   guarded([this] { FormCreate(this); });

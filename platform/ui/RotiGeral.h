@@ -3,7 +3,10 @@
 // common furniture of every screen: the screen-code label, the data group box, the
 // column of buttons on the right with its Confirm button, and the message catalogue.
 // A screen places its own controls on client() at fixed positions, as its form
-// definition lays them out.
+// definition lays them out; such a screen keeps its size, and a desk smaller than it scrolls
+// the multi-document area. A screen whose controls are laid out by layouts may be resizable
+// instead, down to a least size. Either is placed where its form puts it when the area has
+// room for it there, else moved (and a resizable one shrunk) to fit the area.
 
 #include <QFrame>
 #include <QGroupBox>
@@ -31,8 +34,16 @@ class TfrmRotiGeral : public QMdiSubWindow {
 
   /// The area inside the window frame, where the controls live.
   QWidget* client() const { return client_; }
-  /// Sets the size of the area inside the frame; the window keeps a fixed border.
+  /// Sets the size of the area inside the frame; the window keeps a fixed border unless it
+  /// is resizable.
   void setClientSize(int width, int height);
+  /// Lets the buyer resize the window (and fitIntoArea shrink it), its client down to
+  /// minimum; the furniture follows the client's size.
+  void setResizable(QSize minimumClient);
+  bool Resizable() const { return resizable_; }
+  /// Moves the window into its multi-document area's visible part, from where it stands, as
+  /// little as it can; a resizable window larger than that part is shrunk to it first.
+  void fitIntoArea();
   /// Outer height of the window, frame included.
   int Height() const { return height(); }
   void setHeight(int outerHeight);
@@ -78,6 +89,7 @@ class TfrmRotiGeral : public QMdiSubWindow {
   virtual void FormClose(QObject* sender, TCloseAction& action);
 
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void layoutFurniture();
@@ -88,6 +100,7 @@ class TfrmRotiGeral : public QMdiSubWindow {
   int busy_ = 0;
   bool closeRequested_ = false;
   QSize clientSize_;
+  bool resizable_ = false;
 };
 
 }  // namespace sup

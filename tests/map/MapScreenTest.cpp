@@ -34,6 +34,7 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "tests/server/support/MapQuotations.h"
 #include "tests/support/ClientContextGuard.h"
+#include "tests/support/qt/Desk.h"
 
 namespace {
 
@@ -767,5 +768,49 @@ TEST_P(QuotationMapEndToEnd, ProductAndDescriptionStandWhileTheQuotationsScroll)
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          appserver::test::EngineName());
+
+// The map and its award on a small desk and a common one, the host maximised: the map takes
+// the room there is, every control in sight (Consultar and the exports too); its detail pane
+// gives its room to the map and comes back; the award window lies on the screen.
+class MapOnTheDesk : public QuotationMapEndToEnd {};
+
+TEST_P(MapOnTheDesk, EveryControlIsInSightAndTheDetailFolds) {
+  for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    sup::test::Desk desk(size);
+    TfrmMapaCotacao* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->sbtConfirmaClick();
+    ASSERT_EQ(screen->grdMapa->model()->rowCount(), 3);
+    for (QWidget* control : std::initializer_list<QWidget*>{screen->sbtConfirma, screen->sbtExportaXlsx,
+                                                            screen->sbtExportaCsv, screen->sbtAdjudica}) {
+      EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(sup::test::controlsOutside(*screen, desk.area()).join(u'\n').toStdString(), "");
+
+    auto* split = screen->findChild<QSplitter*>(QStringLiteral("splMapa"));
+    ASSERT_NE(split, nullptr);
+    const int mapWidth = screen->grdMapa->width();
+    screen->sbtDetalhe->click();
+    QApplication::processEvents();  // the splitter lays out anew
+    EXPECT_FALSE(screen->txtDetalhe->isVisible());
+    EXPECT_GT(screen->grdMapa->width(), mapWidth) << "the map takes the pane's room";
+    screen->sbtDetalhe->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->txtDetalhe->isVisible());
+    EXPECT_GT(screen->txtDetalhe->width(), 0);
+
+    quotationmap::AwardWindow* award = screen->openAward();
+    ASSERT_NE(award, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(sup::test::controlsOutside(*award, desk.screen()).join(u'\n').toStdString(), "") << "award window";
+    award->close();
+    screen_->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screen_ = nullptr;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MapOnTheDesk, ::testing::Values(Engine::Sqlite), appserver::test::EngineName());
 
 }  // namespace

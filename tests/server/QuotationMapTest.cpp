@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "tests/server/support/MapQuotations.h"
 #include "tests/server/support/QuotationText.h"
@@ -262,6 +263,69 @@ TEST_P(QuotationMapService, RefusesWhatItCannotAnswer) {
   EXPECT_EQ(objects["result"]["value"], json::array({"Sup03300.rdmImportPedCol", "Sup03310.rdmMapaCotacao",
                                                      "Sup03310.rdmPedidoCompra", "Sup03320.rdmPedidoCotacao"}));
 }
+
+// The map's answers are held against the answer budget while they are written and sent: one
+// that cannot fit is refused with a text the buyer can act on, and answers at once that do not
+// fit together wait for each other's room, each answered whole.
+class MapAnswerBudget : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(MapAnswerBudget, RefusesAnAnswerPastItAndLetsAnswersWaitForRoom) {
+  constexpr int kItemRows = 12000;
+  TestDatabase database(GetParam(), kItemRows);
+  // What the map answers without a bound worth the name.
+  json reference;
+  size_t answerBytes = 0;
+  {
+    InProcessServer server(testSettings(database.location()));
+    TestQuotation quotation = generatedQuotation(kItemRows, 60);  // valid from 1 March 2024
+    ASSERT_TRUE(marksOf(RpcClient(server.url()).importQuotation("0001", quotation.wire())).empty());
+    RpcClient client(server.url());
+    const HttpAnswer answer = client.post(
+        json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", kItems}, {"params", {"012", "", "2024-03-15"}}}.dump());
+    reference = answer.json();
+    answerBytes = answer.body.size();
+    ASSERT_EQ(reference["result"]["value"]["dataset"]["rows"].size(), size_t{kItemRows});
+  }
+  ASSERT_GT(answerBytes, size_t{1} << 20);  // past the smallest budget
+
+  {
+    SCOPED_TRACE("an answer larger than the budget");
+    Settings settings = testSettings(database.location());
+    settings.answerBudgetBytes = size_t{1} << 20;
+    InProcessServer server(settings);
+    RpcClient client(server.url());
+    const json refused = client.call(kItems, {"012", "", "2024-03-15"});
+    ASSERT_TRUE(refused.contains("error")) << refused.dump().substr(0, 200);
+    EXPECT_EQ(refused["error"]["code"], -32000);
+    EXPECT_EQ(refused["error"]["message"],
+              "O mapa de cotação passa do tamanho que o servidor de aplicação responde de uma vez (0,5 MB). Peça ao "
+              "administrador do servidor para aumentar o limite das respostas (answer_budget_bytes).");
+    // What it held went back: the small answer beside it is answered.
+    EXPECT_TRUE(client.call(kMethod, {"012", "", "2024-03-15"}).contains("result"));
+  }
+  {
+    SCOPED_TRACE("more answers at once than the budget holds");
+    Settings settings = testSettings(database.location(), 8);
+    settings.answerBudgetBytes = 4 * answerBytes;
+    InProcessServer server(settings);
+    constexpr int kAtOnce = 8;
+    std::vector<json> answers(kAtOnce);
+    std::vector<std::thread> clients;
+    for (int k = 0; k < kAtOnce; ++k) {
+      clients.emplace_back([&, k] {
+        RpcClient client(server.url());
+        answers[k] = client.call(kItems, {"012", "", "2024-03-15"});
+      });
+    }
+    for (auto& c : clients) c.join();
+    for (const json& answer : answers) EXPECT_EQ(answer.value("result", json()), reference["result"]);
+    // Every hold went back with its answer.
+    const json again = RpcClient(server.url()).call(kItems, {"012", "", "2024-03-15"});
+    EXPECT_EQ(again.value("result", json()), reference["result"]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MapAnswerBudget, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName());
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuotationMapService, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName());
