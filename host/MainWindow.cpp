@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/data/DBGeral.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/RotiGeral.h"
@@ -33,10 +34,10 @@ MainWindow::MainWindow(QWidget* parent)
   mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);
 
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-  file->addAction(QStringLiteral("&Pedido de cotação ao fornecedor..."), this, [this] { openRequestDialog(); })
+  QMenu* file = menuBar()->addMenu(sup::userText("tela.menuArquivo"));
+  file->addAction(sup::userText("tela.pedidoCotacaoFornecedor"), this, [this] { openRequestDialog(); })
       ->setObjectName(QStringLiteral("actPedidoCotacao"));
-  file->addAction(QStringLiteral("&Respostas dos pedidos de cotação..."), this, [this] { openRequestAnswers(); })
+  file->addAction(sup::userText("tela.respostasPedidosCotacao"), this, [this] { openRequestAnswers(); })
       ->setObjectName(QStringLiteral("actRespostasPedido"));
   file->addSeparator();
   file->addAction(QStringLiteral("&Sair"), QKeySequence::Quit, this, &QWidget::close);

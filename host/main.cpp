@@ -11,6 +11,7 @@
 #include "host/MainWindow.h"
 #include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/QtTranslations.h"
@@ -20,27 +21,23 @@ int main(int argc, char* argv[]) {
   sup::usePortugueseQtTexts();
   QApplication::setOrganizationName(QStringLiteral("sup"));
   QApplication::setApplicationName(QStringLiteral("compras"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Compras"));
+  QApplication::setApplicationDisplayName(sup::userText("tela.compras"));
   QApplication::setApplicationVersion(QStringLiteral(SUP_VERSION));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Cliente de compras"));
+  parser.setApplicationDescription(sup::userText("tela.clienteDeCompras"));
   parser.addHelpOption();
   parser.addVersionOption();
-  const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Arquivo de configuração (INI)."),
-                                          QStringLiteral("arquivo"), sup::defaultSettingsPath());
-  const QCommandLineOption openOption(QStringLiteral("open"),
-                                      QStringLiteral("Abre a tela deste código ao iniciar (pode ser repetida)."),
-                                      QStringLiteral("código"));
-  const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                            QStringLiteral("Grava uma imagem da janela em arquivo PNG e encerra."),
-                                            QStringLiteral("arquivo"));
-  const QCommandLineOption screenshotDelayOption(
-      QStringLiteral("screenshot-delay"),
-      QStringLiteral("Milissegundos de espera antes da imagem de --screenshot (padrão 1500)."), QStringLiteral("ms"),
-      QStringLiteral("1500"));
-  const QCommandLineOption maximizedOption(QStringLiteral("maximized"),
-                                           QStringLiteral("Abre a janela maximizada, ocupando a tela toda."));
+  const QCommandLineOption settingsOption(QStringLiteral("settings"), sup::userText("tela.arquivoConfiguracaoIni"),
+                                          sup::userText("tela.arquivo"), sup::defaultSettingsPath());
+  const QCommandLineOption openOption(QStringLiteral("open"), sup::userText("tela.abreTelaDesteCodigo"),
+                                      sup::userText("tela.codigo"));
+  const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), sup::userText("tela.gravaImagem"),
+                                            sup::userText("tela.arquivo"));
+  const QCommandLineOption screenshotDelayOption(QStringLiteral("screenshot-delay"),
+                                                 sup::userText("tela.milissegundosEsperaAntesImagem"),
+                                                 QStringLiteral("ms"), QStringLiteral("1500"));
+  const QCommandLineOption maximizedOption(QStringLiteral("maximized"), sup::userText("tela.abreMaximizada"));
   parser.addOptions({settingsOption, openOption, screenshotOption, screenshotDelayOption, maximizedOption});
   parser.process(app);
 
@@ -72,9 +69,10 @@ int main(int argc, char* argv[]) {
   QList<sup::LoadedModule> modules;
   for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) modules.append(sup::loadModule(d));
   window.addModules(modules);
-  window.setStatus(settings.branch,
-                   dataModule.isOpen() ? sup::describeDatabase(dataModule.settings()) : QStringLiteral("não conectado"),
-                   QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
+  window.setStatus(
+      settings.branch,
+      dataModule.isOpen() ? sup::describeDatabase(dataModule.settings()) : sup::userText("tela.naoConectado"),
+      QStringLiteral("%1:%2").arg(settings.serverHost).arg(settings.serverPort));
   // Its usual size where the desk has room for it, the whole desk otherwise.
   const QRect desk = window.screen()->availableGeometry();
   if (parser.isSet(maximizedOption) || desk.width() < 1280 || desk.height() < 720) {
@@ -95,8 +93,7 @@ int main(int argc, char* argv[]) {
   // Each --open in the order given; the last one ends up in front.
   for (const QString& code : parser.values(openOption)) {
     if (!window.openModule(code)) {
-      sup::messageSink().show(sup::TMsgDlgType::mtError, QStringLiteral("Tela %1 não encontrada.").arg(code),
-                              sup::mbOK);
+      sup::messageSink().show(sup::TMsgDlgType::mtError, sup::userText("tela.telaNaoEncontrada").arg(code), sup::mbOK);
     }
   }
   if (parser.isSet(screenshotOption)) {

@@ -9,6 +9,7 @@
 #include "platform/net/CheckResultServ.h"
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 
 namespace roundtrip {
 namespace {
@@ -85,7 +86,7 @@ long RemoteRequests::store(const QString& key, const RequestRecord& record) {
     const sup::TRemoteValue reply =
         connection().AppServer().Call(QStringLiteral("GravarPedidoCotacao"), {sup::ByVal(key), sup::ByVal(document)});
     if (reply.kind() != sup::TRemoteValue::Kind::Number)
-      throw sup::EServerError(QStringLiteral("O servidor não respondeu o número do pedido de cotação."));
+      throw sup::EServerError(sup::userText("pedido.servidorNaoRespondeuNumero"));
     return static_cast<long>(reply.number());
   };
   try {

@@ -98,8 +98,7 @@ QString Conversion::run(const QString& workbookPath) {
   if (outputName_ == workbookPath) {
     // Only a workbook whose own name ends in "Cot" can meet this; its file must not be
     // deleted and written over.
-    throw ConversionFailure(
-        QStringLiteral("O arquivo de cotação %1 seria a própria pasta de trabalho.").arg(outputName_), false);
+    throw ConversionFailure(sup::userText("conversao.arquivoCotacaoSeriaPropria").arg(outputName_), false);
   }
   readable_ = unreadableReason(workbookPath).isEmpty();
   opening_ = true;
@@ -171,7 +170,7 @@ ConversionResult convertWorkbookFile(const ConversionParts& parts, const QString
       result.failure = sup::exceptionMessage(e);
       if (conversion.workbookRefused()) result.outcome = ConversionResult::Outcome::Refused;
     } catch (...) {
-      result.failure = QStringLiteral("Erro inesperado na conversão da planilha.");
+      result.failure = sup::userText("conversao.erroInesperadoConversaoPlanilha");
     }
     conversion.undo();
   } catch (...) {

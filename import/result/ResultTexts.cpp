@@ -10,53 +10,51 @@ namespace sup03300::texts {
 QString countsText(const RunCounts& counts) {
   QStringList groups;
   if (counts.imported > 0) {
-    QString imported =
-        counts.imported == 1 ? QStringLiteral("1 importado") : QStringLiteral("%1 importados").arg(counts.imported);
-    if (counts.notRenamed > 0) imported += QStringLiteral(" (%1 sem o novo nome)").arg(counts.notRenamed);
+    QString imported = sup::countText(counts.imported, "contagem.importado", "contagem.importados");
+    if (counts.notRenamed > 0) imported += u' ' + sup::userText("resultado.semNovoNome").arg(counts.notRenamed);
     groups << imported;
   }
-  if (counts.withErrors > 0) groups << QStringLiteral("%1 com erro").arg(counts.withErrors);
-  if (counts.checked > 0) groups << QStringLiteral("%1 sem problemas").arg(counts.checked);
-  if (counts.withProblems > 0) groups << QStringLiteral("%1 com problemas").arg(counts.withProblems);
+  if (counts.withErrors > 0) groups << sup::userText("resultado.comErro").arg(counts.withErrors);
+  if (counts.checked > 0) groups << sup::userText("resultado.semProblemas").arg(counts.checked);
+  if (counts.withProblems > 0) groups << sup::userText("resultado.comProblemas").arg(counts.withProblems);
   if (counts.notProcessed > 0) {
-    groups << (counts.notProcessed == 1 ? QStringLiteral("1 não processado")
-                                        : QStringLiteral("%1 não processados").arg(counts.notProcessed));
+    groups << sup::countText(counts.notProcessed, "contagem.naoProcessado", "contagem.naoProcessados");
   }
-  const QString files =
-      counts.files == 1 ? QStringLiteral("1 arquivo") : QStringLiteral("%1 arquivos").arg(counts.files);
+  const QString files = sup::countText(counts.files, "contagem.arquivo", "contagem.arquivos");
   return groups.isEmpty() ? files : files + QStringLiteral(": ") + groups.join(QStringLiteral(", "));
 }
 
 QString kindText(FileKind kind) {
   switch (kind) {
     case FileKind::Quotation:
-      return QStringLiteral("cotação");
+      return sup::userText("resultado.cotacao");
     case FileKind::Workbook:
-      return QStringLiteral("planilha");
+      return sup::userText("resultado.planilha");
     case FileKind::Other:
       break;
   }
-  return QStringLiteral("outro");
+  return sup::userText("resultado.outro");
 }
 
 QString outcomeText(FileOutcome outcome, FileKind kind) {
   switch (outcome) {
     case FileOutcome::Imported:
-      return QStringLiteral("importado");
+      return sup::userText("resultado.importado");
     case FileOutcome::ImportedNotRenamed:
-      return QStringLiteral("importado, não renomeado");
+      return sup::userText("resultado.importadoNaoRenomeado");
     case FileOutcome::ConversionRefused:
-      return kind == FileKind::Workbook ? QStringLiteral("recusado na conversão") : QStringLiteral("não enviado");
+      return kind == FileKind::Workbook ? sup::userText("resultado.recusadoConversao")
+                                        : sup::userText("resultado.naoEnviado");
     case FileOutcome::ServiceRefused:
-      return QStringLiteral("recusado pelo serviço");
+      return sup::userText("resultado.recusadoPeloServico");
     case FileOutcome::Checked:
-      return QStringLiteral("verificado, sem problemas");
+      return sup::userText("resultado.verificadoSemProblemas");
     case FileOutcome::CheckedWithProblems:
-      return QStringLiteral("verificado, com problemas");
+      return sup::userText("resultado.verificadoProblemas");
     case FileOutcome::NotProcessed:
       break;
   }
-  return QStringLiteral("não processado");
+  return sup::userText("resultado.naoProcessado");
 }
 
 namespace {
@@ -88,77 +86,66 @@ QString outcomeDetail(const FileResult& file) {
   const QString stored = storedText(file.stored);
   switch (file.outcome) {
     case FileOutcome::Imported:
-      return stored.isEmpty() ? QStringLiteral("Importado; agora se chama %1.").arg(file.newName)
-                              : QStringLiteral("Importado; %1; agora se chama %2.").arg(stored, file.newName);
+      return stored.isEmpty() ? sup::userText("resultado.importadoAgoraChama").arg(file.newName)
+                              : sup::userText("resultado.importadoGuardadaAgoraChama").arg(stored, file.newName);
     case FileOutcome::ImportedNotRenamed:
-      return stored.isEmpty()
-                 ? QStringLiteral("Importado, mas o arquivo não foi renomeado: %1").arg(file.reason)
-                 : QStringLiteral("Importado (%1), mas o arquivo não foi renomeado: %2").arg(stored, file.reason);
+      return stored.isEmpty() ? sup::userText("resultado.importadoMasArquivoNao").arg(file.reason)
+                              : sup::userText("resultado.importadoGuardadaNaoRenomeado").arg(stored, file.reason);
     case FileOutcome::ConversionRefused:
-      return file.kind == FileKind::Workbook ? QStringLiteral("A planilha não foi convertida; nada foi enviado.")
-             : file.kind == FileKind::Quotation
-                 ? QStringLiteral("A cotação não foi enviada.")
-                 : QStringLiteral("Não é uma cotação nem uma planilha; nada foi enviado.");
+      return file.kind == FileKind::Workbook    ? sup::userText("resultado.planilhaNaoConvertidaNada")
+             : file.kind == FileKind::Quotation ? sup::userText("resultado.cotacaoNaoEnviada")
+                                                : sup::userText("resultado.naoCotacaoNemPlanilha");
     case FileOutcome::ServiceRefused:
-      return file.serviceRows == 1
-                 ? QStringLiteral("1 linha de erro do serviço; o arquivo manteve o nome.")
-                 : QStringLiteral("%1 linhas de erro do serviço; o arquivo manteve o nome.").arg(file.serviceRows);
+      return file.serviceRows == 1 ? sup::userText("resultado.linhaErroServicoArquivo")
+                                   : sup::userText("resultado.linhasErroServicoArquivo").arg(file.serviceRows);
     case FileOutcome::Checked:
-      return QStringLiteral("Sem problemas: a importação o aceitaria como está. Nada foi importado.");
+      return sup::userText("resultado.semProblemasImportacaoAceitaria");
     case FileOutcome::CheckedWithProblems:
-      return file.newName.isEmpty()
-                 ? QStringLiteral("Com problemas; nada foi importado.")
-                 : QStringLiteral("Com problemas; cópia anotada para o fornecedor em %1.").arg(file.newName);
+      return file.newName.isEmpty() ? sup::userText("resultado.problemasNadaImportado")
+                                    : sup::userText("resultado.problemasCopiaAnotadaFornecedor").arg(file.newName);
     case FileOutcome::NotProcessed:
       break;
   }
-  return file.reason.isEmpty() ? QStringLiteral("Não processado: a importação foi interrompida antes deste arquivo.")
-                               : QStringLiteral("Não processado: %1").arg(file.reason);
+  return file.reason.isEmpty() ? sup::userText("resultado.naoProcessadoImportacaoInterrompida")
+                               : sup::userText("resultado.naoProcessadoPorque").arg(file.reason);
 }
 
 QStringList csvHeader() {
-  return {QStringLiteral("Arquivo"),   QStringLiteral("Tipo"),   QStringLiteral("Resultado"),
-          QStringLiteral("Novo nome"), QStringLiteral("Motivo"), QStringLiteral("Linha de erro")};
+  return {sup::userText("resultado.arquivo"),  sup::userText("resultado.tipo"),   sup::userText("resultado.resultado"),
+          sup::userText("resultado.novoNome"), sup::userText("resultado.motivo"), sup::userText("resultado.linhaErro")};
 }
 
-QString brokenOffText(const QString& message) {
-  return QStringLiteral("A importação foi interrompida: %1").arg(message);
-}
+QString brokenOffText(const QString& message) { return sup::userText("resultado.importacaoInterrompida").arg(message); }
 
-QString closedDuringRun() { return QStringLiteral("a tela foi fechada durante a importação."); }
+QString closedDuringRun() { return sup::userText("resultado.telaFechadaDuranteImportacao"); }
 
-QString cancelledRun() {
-  return QStringLiteral(
-      "cancelada pelo usuário; o arquivo em andamento foi concluído e os seguintes não foram processados.");
-}
-QString cancelledBeforeFile() { return QStringLiteral("a importação foi cancelada antes deste arquivo."); }
-QString cancelCaption() { return QStringLiteral("Cancelar"); }
-QString cancelHint() {
-  return QStringLiteral("Encerra a importação depois do arquivo em andamento (Esc); os seguintes não são processados.");
-}
-QString cancellingCaption() { return QStringLiteral("Cancelando..."); }
+QString cancelledRun() { return sup::userText("resultado.canceladaPeloUsuario"); }
+QString cancelledBeforeFile() { return sup::userText("resultado.importacaoCanceladaAntesDeste"); }
+QString cancelCaption() { return sup::userText("resultado.cancelar"); }
+QString cancelHint() { return sup::userText("resultado.encerraImportacaoDepoisArquivo"); }
+QString cancellingCaption() { return sup::userText("resultado.cancelando"); }
 
 QString journalFailedText(const QString& path, const QString& reason) {
-  return QStringLiteral("Não foi possível gravar o histórico de importações em %1: %2").arg(path, reason);
+  return sup::userText("resultado.naoPossivelGravarHistorico").arg(path, reason);
 }
 
-QString resultWindowTitle() { return QStringLiteral("Resultado da importação"); }
-QString checkWindowTitle() { return QStringLiteral("Resultado da verificação sem importar"); }
-QString resultButtonCaption() { return QStringLiteral("Resultado"); }
-QString resultButtonHint() { return QStringLiteral("Resultado da última importação"); }
-QString copyAllCaption() { return QStringLiteral("Copiar tudo"); }
-QString saveCsvCaption() { return QStringLiteral("Salvar como CSV..."); }
-QString saveTextCaption() { return QStringLiteral("Salvar como texto..."); }
-QString closeCaption() { return QStringLiteral("Fechar"); }
-QString openCorrectionsCaption() { return QStringLiteral("Abrir pasta das correções"); }
+QString resultWindowTitle() { return sup::userText("resultado.resultadoImportacao"); }
+QString checkWindowTitle() { return sup::userText("resultado.resultadoVerificacaoSemImportar"); }
+QString resultButtonCaption() { return sup::userText("resultado.resultado"); }
+QString resultButtonHint() { return sup::userText("resultado.resultadoUltimaImportacao"); }
+QString copyAllCaption() { return sup::userText("resultado.copiarTudo"); }
+QString saveCsvCaption() { return sup::userText("resultado.salvarComoCsv"); }
+QString saveTextCaption() { return sup::userText("resultado.salvarComoTexto"); }
+QString closeCaption() { return sup::userText("resultado.fechar"); }
+QString openCorrectionsCaption() { return sup::userText("resultado.abrirPastaCorrecoes"); }
 QString folderNotOpenedText(const QString& folder) {
-  return QStringLiteral("Não foi possível abrir a pasta %1; abra-a pelo gerenciador de arquivos.").arg(folder);
+  return sup::userText("resultado.naoPossivelAbrirPasta").arg(folder);
 }
-QString csvFilter() { return QStringLiteral("Planilha CSV (*.csv)"); }
-QString textFilter() { return QStringLiteral("Texto (*.txt)"); }
-QString fileColumn() { return QStringLiteral("Arquivo"); }
-QString kindColumn() { return QStringLiteral("Tipo"); }
-QString outcomeColumn() { return QStringLiteral("Resultado"); }
-QString detailColumn() { return QStringLiteral("Detalhe"); }
+QString csvFilter() { return sup::userText("resultado.filtroCsv"); }
+QString textFilter() { return sup::userText("resultado.filtroTexto"); }
+QString fileColumn() { return sup::userText("resultado.arquivo"); }
+QString kindColumn() { return sup::userText("resultado.tipo"); }
+QString outcomeColumn() { return sup::userText("resultado.resultado"); }
+QString detailColumn() { return sup::userText("resultado.detalhe"); }
 
 }  // namespace sup03300::texts

@@ -1,6 +1,7 @@
 #pragma once
-// The Portuguese texts of the run's result, in one place: the counts, the outcome of a file
-// as the buyer reads it, the columns of the saved table and the result window's captions.
+// The texts of the run's result: the counts, the outcome of a file as the buyer reads it, the
+// columns of the saved table and the result window's captions. Their words are in the table
+// of user texts (platform/text/usertexts).
 
 #include <QString>
 

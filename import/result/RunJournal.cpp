@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "import/result/ResultTexts.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup03300 {
 namespace {
@@ -135,7 +136,7 @@ bool appendToJournal(const QString& path, const RunResult& result, QString* erro
   if (bytes.isEmpty()) return true;
   const QString folder = QFileInfo(path).absolutePath();
   if (!QDir().mkpath(folder)) {
-    if (error) *error = QStringLiteral("a pasta %1 não pôde ser criada").arg(folder);
+    if (error) *error = sup::userText("resultado.pastaNaoPodeCriada").arg(folder);
     return false;
   }
   // Appending unbuffered puts the run's lines in one write at the end, also when another

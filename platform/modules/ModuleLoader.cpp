@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/settings/IniSnapshot.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -16,7 +17,7 @@ QList<ModuleDescription> findModules(const QString& folder) {
     ModuleDescription d;
     d.descriptionFile = file.absoluteFilePath();
     d.libraryPath = dir.absoluteFilePath(QStringLiteral("lib%1.so").arg(file.completeBaseName()));
-    d.menu = ini.value(QStringLiteral("module/menu"), QStringLiteral("Módulos")).toString();
+    d.menu = ini.value(QStringLiteral("module/menu"), sup::userText("tela.modulos")).toString();
     d.code = ini.value(QStringLiteral("module/code"), file.completeBaseName().toUpper()).toString();
     d.title = ini.value(QStringLiteral("module/title"), d.code).toString();
     d.entry = ini.value(QStringLiteral("module/entry"), QStringLiteral("IniProc")).toString();
@@ -31,22 +32,19 @@ LoadedModule loadModule(const ModuleDescription& description) {
   loaded.description = description;
   if (!QFileInfo::exists(description.libraryPath)) {
     loaded.failure = LoadedModule::Failure::MissingLibrary;
-    loaded.errorText =
-        QStringLiteral("O módulo %1 não foi encontrado em %2.").arg(description.code, description.libraryPath);
+    loaded.errorText = sup::userText("tela.moduloNaoEncontrado").arg(description.code, description.libraryPath);
     return loaded;
   }
   auto library = std::make_shared<QLibrary>(description.libraryPath);
   if (!library->load()) {
     loaded.failure = LoadedModule::Failure::LoadFailed;
-    loaded.errorText =
-        QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(description.code, library->errorString());
+    loaded.errorText = sup::userText("tela.naoPossivelCarregarModulo").arg(description.code, library->errorString());
     return loaded;
   }
   auto entry = reinterpret_cast<LoadedModule::Entry>(library->resolve(description.entry.toLatin1().constData()));
   if (!entry) {
     loaded.failure = LoadedModule::Failure::EntryMissing;
-    loaded.errorText =
-        QStringLiteral("O módulo %1 não tem o ponto de entrada %2.").arg(description.code, description.entry);
+    loaded.errorText = sup::userText("tela.moduloNaoTemPonto").arg(description.code, description.entry);
     return loaded;
   }
   loaded.library = std::move(library);

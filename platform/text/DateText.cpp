@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/DatePattern.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace detail {
@@ -46,7 +47,7 @@ QString digits(int value, int width) { return QStringLiteral("%1").arg(value, wi
 QString FormatDate(QStringView pattern, QDate date, const FormatSettings& settings) {
   const auto tokens = detail::parseDatePattern(pattern);
   if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
-    throw EConvertError(QStringLiteral("Data inválida."));
+    throw EConvertError(sup::userText("texto.dataInvalida"));
   }
   QString out;
   for (const auto& t : tokens) {
@@ -74,7 +75,7 @@ QString FormatDate(QStringView pattern, QDate date, const FormatSettings& settin
 QString FormatDate(QStringView pattern, QDate date) { return FormatDate(pattern, date, formatSettings()); }
 
 QDate StrToDate(const QString& text, const FormatSettings& settings) {
-  const auto fail = [&text]() { return EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(text)); };
+  const auto fail = [&text]() { return EConvertError(sup::userText("texto.naoDataValida").arg(text)); };
   const QString s = text.trimmed();
   const auto parts = QStringView(s).split(settings.dateSeparator);
   if (parts.size() != 3) throw fail();

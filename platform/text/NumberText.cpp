@@ -6,6 +6,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
@@ -102,7 +103,7 @@ void roundHalfAway(std::string& integer, std::string& fraction, int decimals) {
 
 QString FormatFloat(QStringView pattern, double value, const FormatSettings& settings) {
   const NumberPattern p = parseNumberPattern(pattern);
-  if (!std::isfinite(value)) throw EConvertError(QStringLiteral("Valor numérico inválido."));
+  if (!std::isfinite(value)) throw EConvertError(sup::userText("texto.valorNumericoInvalido"));
 
   std::string integer, fraction;
   shortestDecimal(value, integer, fraction);
@@ -141,7 +142,7 @@ struct NumberTextRules {
 };
 
 double parseNumberText(const QString& text, const FormatSettings& settings, NumberTextRules rules) {
-  const auto fail = [&text]() { return EConvertError(QStringLiteral("'%1' não é um número válido.").arg(text)); };
+  const auto fail = [&text]() { return EConvertError(sup::userText("texto.naoNumeroValido").arg(text)); };
   const QString s = text.trimmed();  // QChar::isSpace: blanks, tabs and the no-break space
   const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
 

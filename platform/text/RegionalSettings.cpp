@@ -6,6 +6,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/text/DatePattern.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 namespace {
@@ -50,7 +51,7 @@ int widthOf(const std::vector<DateToken>& tokens, DateToken::Kind kind, int fall
 }
 
 EConvertError badSetting(const QString& key, const QString& value) {
-  return EConvertError(QStringLiteral("Configuração regional inválida: %1 = \"%2\".").arg(key, value));
+  return EConvertError(sup::userText("texto.configuracaoRegionalInvalida").arg(key, value));
 }
 
 /// A separator: one character, never a digit; a number separator is never a sign either.
@@ -134,7 +135,7 @@ FormatSettings FormatSettings::overridden(const QMap<QString, QString>& override
     const QString& value = it.value();
     if (key != u"decimal" && key != u"thousands" && key != u"dateSeparator" && key != u"dateOrder" &&
         key != u"shortDateFormat") {
-      throw EConvertError(QStringLiteral("Configuração regional desconhecida: %1.").arg(key));
+      throw EConvertError(sup::userText("texto.configuracaoRegionalDesconhecida").arg(key));
     }
     if (value.isEmpty()) continue;
     if (key == u"decimal") {
@@ -158,8 +159,7 @@ FormatSettings FormatSettings::overridden(const QMap<QString, QString>& override
     }
   }
   if (s.decimalSeparator == s.thousandSeparator) {
-    throw EConvertError(
-        QStringLiteral("Configuração regional inválida: o separador decimal e o de milhar são iguais."));
+    throw EConvertError(sup::userText("texto.configuracaoRegionalInvalidaSeparador"));
   }
 
   if (pattern) {

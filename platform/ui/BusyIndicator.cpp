@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/text/UserTexts.h"
+
 namespace sup {
 namespace {
 
 QString busyText(int kind) {
-  return kind == saServiceRunning ? QStringLiteral("Importando a cotação no servidor…")
-                                  : QStringLiteral("Conectando ao servidor de aplicação…");
+  return kind == saServiceRunning ? sup::userText("tela.importandoCotacaoServidor")
+                                  : sup::userText("tela.conectandoServidorAplicacao");
 }
 
 /// Twelve spokes, the leading one darkest, turning one step per tick.

@@ -11,6 +11,7 @@
 #include "platform/files/NativeNames.h"
 #include "platform/text/FileErrorText.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 #include "platform/workbook/WorkbookFormats.h"
 #include "platform/workbook/common/DateSerial.h"
 #include "platform/workbook/common/NumberText.h"
@@ -134,9 +135,7 @@ QString sheetOfStatement(const QString& statement) {
                                           QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch match = pattern.match(statement);
   if (!match.hasMatch()) {
-    throw EDatabaseError(
-        QStringLiteral("Consulta de planilha não suportada: \"%1\" (somente SELECT * FROM [planilha$]).")
-            .arg(statement));
+    throw EDatabaseError(sup::userText("planilha.consultaPlanilhaNaoSuportada").arg(statement));
   }
   return match.captured(1);
 }
@@ -146,7 +145,7 @@ QString sheetOfStatement(const QString& statement) {
 QString TWorkbookField::FieldName() const { return query_->columns_.value(column_); }
 
 const workbook::Cell& TWorkbookField::cell() const {
-  if (!query_->Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  if (!query_->Active()) throw EDatabaseError(sup::userText("planilha.planilhaNaoAberta"));
   if (query_->Eof()) throw EDatabaseError(workbookcell::noDataRowText(FieldName()));
   return query_->cellAt(column_);
 }
@@ -226,21 +225,19 @@ std::optional<double> number(const workbook::Cell& c) {
 QString notConvertedText(const workbook::Cell& c, bool date1904, const QString& fieldName, int sheetRow,
                          const char* what) {
   if (c.kind == workbook::Cell::Kind::Empty) {
-    return QStringLiteral("A coluna %1 está vazia na linha %2 da planilha.").arg(fieldName).arg(sheetRow);
+    return sup::userText("planilha.colunaVaziaLinhaPlanilha").arg(fieldName).arg(sheetRow);
   }
-  return QStringLiteral("O valor \"%1\" da coluna %2 na linha %3 da planilha não é %4.")
+  return sup::userText("planilha.valorColunaLinhaPlanilha")
       .arg(cellText(c, date1904), fieldName)
       .arg(sheetRow)
       .arg(QString::fromUtf8(what));
 }
 
 QString missingColumnText(const QString& name) {
-  return QStringLiteral("Coluna %1 não encontrada na planilha.").arg(name);
+  return sup::userText("planilha.colunaNaoEncontradaPlanilha").arg(name);
 }
 
-QString noDataRowText(const QString& fieldName) {
-  return QStringLiteral("Não há linha de dados na planilha para ler a coluna %1.").arg(fieldName);
-}
+QString noDataRowText(const QString& fieldName) { return sup::userText("planilha.naoHaLinhaDados").arg(fieldName); }
 
 }  // namespace workbookcell
 
@@ -295,10 +292,10 @@ void TWorkbookQuery::openSheet() {
   const bool ace = connection.provider.compare(kAceProvider, Qt::CaseInsensitive) == 0;
   const bool jet = connection.provider.compare(kJetProvider, Qt::CaseInsensitive) == 0;
   if (!ace && !jet) {
-    throw EDatabaseError(QStringLiteral("Provedor de planilha não reconhecido: \"%1\".").arg(connection.provider));
+    throw EDatabaseError(sup::userText("planilha.provedorPlanilhaNaoReconhecido").arg(connection.provider));
   }
   if (connection.dataSource.isEmpty()) {
-    throw EDatabaseError(QStringLiteral("A conexão da planilha não informa o arquivo (Data Source)."));
+    throw EDatabaseError(sup::userText("planilha.conexaoPlanilhaNaoInforma"));
   }
   const std::string path = files::nativeName(connection.dataSource).toStdString();
   // A pipe or a device would be read without end, or wait for a writer.
@@ -360,7 +357,7 @@ void TWorkbookQuery::advance() {
 bool TWorkbookQuery::IsEmpty() const { return !Active() || empty_; }
 
 void TWorkbookQuery::First() {
-  if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  if (!Active()) throw EDatabaseError(sup::userText("planilha.planilhaNaoAberta"));
   try {
     sheet_->rewind();
     current_.cells.clear();
@@ -377,7 +374,7 @@ void TWorkbookQuery::First() {
 }
 
 void TWorkbookQuery::Next() {
-  if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  if (!Active()) throw EDatabaseError(sup::userText("planilha.planilhaNaoAberta"));
   if (eof_) return;
   try {
     advance();
@@ -387,7 +384,7 @@ void TWorkbookQuery::Next() {
 }
 
 TWorkbookField TWorkbookQuery::FieldByName(const QString& name) const {
-  if (!Active()) throw EDatabaseError(QStringLiteral("A planilha não está aberta."));
+  if (!Active()) throw EDatabaseError(sup::userText("planilha.planilhaNaoAberta"));
   const auto found = columnByName_.constFind(name.toUpper());
   if (found == columnByName_.cend()) {
     throw EDatabaseError(workbookcell::missingColumnText(name));
