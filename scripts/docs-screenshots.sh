@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the screenshots of docs/ on a virtual display, as a buyer sees the screen: the idle
-# screen on the demo folder, the screen half-way through a run (the import service answered
-# slowly through a delaying proxy), the screen after importing the whole folder, and the
-# result window of that import. Then, on the offscreen platform, the map opened on a request and
+# Makes the screenshots of docs/ on a virtual display of 1366 x 768, the host maximised, as a
+# buyer sees the screen: the idle screen on the demo folder, the screen half-way through a run
+# (the import service answered slowly through a delaying proxy), the screen after importing
+# the whole folder, the result window of that import and the map of its region; then the idle
+# screen on a desk of 1024 x 768. Then, on the offscreen platform, the map opened on a request and
 # the answers window, as the round trip test with a request leaves them (three suppliers asked,
 # two answers imported, one of them written by LibreOffice).
 #
@@ -57,24 +58,40 @@ settings() {
   write_demo_settings "$work/client.ini" "$work/compras.sqlite" "$1" "$work/importacoes.jsonl"
 }
 
-Xvfb :71 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=:71
-sleep 1
+# A display of the size of a common desk; the host maximised on it, as a buyer has it.
+display() {
+  Xvfb ":$1" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=":$1"
+  sleep 1
+}
+display 71 1366x768
 
-# The screen's positions on a 1280 x 720 display without a window manager.
-first_file="490 247"; fourth_file="490 295"; import_button="1147 225"; close_result="1008 507"
+# The import screen's positions on that display (the host maximised, no window manager):
+# the screen stands where its form puts it.
+first_file="490 247"; fourth_file="490 295"; import_button="1147 225"
 
 host() {
-  (cd "$work/cotacoes" && "$bin/sup-host" --settings "$work/client.ini" --open SUP03300 --screenshot "$1" \
-    --screenshot-delay "$2" >/dev/null 2>&1) &
+  local shot=$1 delay=$2
+  shift 2
+  (cd "$work/cotacoes" && "$bin/sup-host" --settings "$work/client.ini" --maximized --screenshot "$shot" \
+    --screenshot-delay "$delay" "${@:---open=SUP03300}" >/dev/null 2>&1) &
   host_pid=$!
   sleep 3
 }
 
+# Closes a top-level window by its title through its "Fechar" button, at its bottom right.
+close_window() {
+  local id x y w h
+  id=$(xdotool search --name "$1" | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  x=$X; y=$Y; w=$WIDTH; h=$HEIGHT
+  xdotool mousemove $((x + w - 50)) $((y + h - 22)) click 1
+}
+
 # Idle, on the demo folder.
 settings "$(cat "$work/port")"
-host "$root/docs/screenshot.png" 0
+host "$root/docs/screenshot.png" 1500
 wait "$host_pid" || true
 
 # Half-way: four files, each answered after three seconds; taken while the third is sent.
@@ -93,10 +110,22 @@ for shot in result import; do
   host "$root/docs/screenshot-$shot.png" 9000
   xdotool mousemove $first_file click 1 key ctrl+a mousemove $import_button click 1
   for _ in 1 2; do sleep 2; xdotool key Return; done
-  if [[ $shot == import ]]; then sleep 1; xdotool mousemove $close_result click 1; fi
+  if [[ $shot == import ]]; then sleep 1; close_window "Resultado da import"; fi
   wait "$host_pid" || true
 done
-echo "docs/screenshot.png, -running.png, -result.png and -import.png written"
+
+# The map of the region just imported.
+host "$root/docs/screenshot-map.png" 4000 --open=SUP03310
+wait "$host_pid" || true
+echo "docs/screenshot.png, -running.png, -result.png, -import.png and -map.png written (1366 x 768)"
+
+# The smallest desk: the import screen moved into sight, its column of buttons whole.
+display 72 1024x768
+rm -rf "$work/cotacoes"
+"$bin/sup-demo" "$work/cotacoes" >/dev/null
+host "$root/docs/screenshot-1024.png" 1500
+wait "$host_pid" || true
+echo "docs/screenshot-1024.png written (1024 x 768)"
 
 QT_QPA_PLATFORM=offscreen SUP_DOCS_PICTURES="$root/docs" \
   "$bin/roundtrip_request_record_test" --gtest_filter='*TheMapOfARequest*/SQLite' >/dev/null 2>&1

@@ -212,8 +212,6 @@ void TfrmMapaCotacao::buildControls() {
   actions->setSpacing(6);
   sbtDetalhe = new QPushButton(msgPadrao->Msg(QStringLiteral("DetalheOcultar")), grbDadosRel);
   sbtDetalhe->setObjectName(QStringLiteral("sbtDetalhe"));
-  sbtDetalhe->setCheckable(true);
-  sbtDetalhe->setChecked(true);
   actions->addStretch(1);
   actions->addWidget(sbtDetalhe);
   actions->addSpacing(8);
@@ -263,13 +261,8 @@ void TfrmMapaCotacao::buildControls() {
   split->setCollapsible(1, true);
   split->setStretchFactor(0, 1);
   split->setSizes({900, kDetailWidth});
-  sup::connectGuarded(split, &QSplitter::splitterMoved, this, [this, split](int, int) {
-    const bool open = split->sizes().value(1) > 0;
-    if (open != sbtDetalhe->isChecked()) {
-      const QSignalBlocker quiet(sbtDetalhe);
-      showDetail(open);
-    }
-  });
+  // Dragged shut or open, the button says what it would do next.
+  sup::connectGuarded(split, &QSplitter::splitterMoved, this, [this](int, int) { showDetailCaption(); });
   // The map takes what the filter bar and the footer leave, however long the detail is.
   split->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   // The request the map is opened on, under the map.
@@ -314,7 +307,7 @@ void TfrmMapaCotacao::buildControls() {
                       [this](bool) { sbtExportaXlsxClick(sbtExportaXlsx); });
   sup::connectGuarded(sbtExportaCsv, &QPushButton::clicked, this, [this](bool) { sbtExportaCsvClick(sbtExportaCsv); });
   sup::connectGuarded(sbtAdjudica, &QPushButton::clicked, this, [this](bool) { sbtAdjudicaClick(sbtAdjudica); });
-  sup::connectGuarded(sbtDetalhe, &QPushButton::toggled, this, [this](bool shown) { showDetail(shown); });
+  sup::connectGuarded(sbtDetalhe, &QPushButton::clicked, this, [this](bool) { showDetail(!detailShown()); });
   sup::connectGuarded(cbxRegiao, &QComboBox::activated, this, [this](int) { cbxRegiaoChange(cbxRegiao); });
   sup::connectGuarded(cbxComprador, &QComboBox::activated, this, [this](int) { cbxCompradorChange(cbxComprador); });
   sup::connectGuarded(cbxData, &QComboBox::activated, this, [this](int) { cbxDataChange(cbxData); });
@@ -350,8 +343,17 @@ void TfrmMapaCotacao::showDetail(bool shown) {
     const int total = split->width();
     split->setSizes({std::max(0, total - kDetailWidth), kDetailWidth});
   }
-  sbtDetalhe->setChecked(shown);
-  sbtDetalhe->setText(msgPadrao->Msg(shown ? QStringLiteral("DetalheOcultar") : QStringLiteral("DetalheMostrar")));
+  showDetailCaption();
+}
+
+bool TfrmMapaCotacao::detailShown() const {
+  const auto* split = findChild<QSplitter*>(QStringLiteral("splMapa"));
+  return !txtDetalhe->isHidden() && (!split || split->sizes().value(1) > 0);
+}
+
+void TfrmMapaCotacao::showDetailCaption() {
+  sbtDetalhe->setText(
+      msgPadrao->Msg(detailShown() ? QStringLiteral("DetalheOcultar") : QStringLiteral("DetalheMostrar")));
 }
 
 void TfrmMapaCotacao::createQueries() {

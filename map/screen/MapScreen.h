@@ -146,6 +146,8 @@ class TfrmMapaCotacao : public sup::TfrmRotiGeral {
   void queryMap();
   void fitColumns();
   void showDetail(bool shown);
+  bool detailShown() const;
+  void showDetailCaption();
   void sortChanged();
   void copySelection();
   void askIfPicksChanged();

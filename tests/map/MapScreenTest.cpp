@@ -794,10 +794,17 @@ TEST_P(MapOnTheDesk, EveryControlIsInSightAndTheDetailFolds) {
     screen->sbtDetalhe->click();
     QApplication::processEvents();  // the splitter lays out anew
     EXPECT_FALSE(screen->txtDetalhe->isVisible());
+    EXPECT_EQ(screen->sbtDetalhe->text(), QStringLiteral("Mostrar detalhe"));
     EXPECT_GT(screen->grdMapa->width(), mapWidth) << "the map takes the pane's room";
     screen->sbtDetalhe->click();
     QApplication::processEvents();
     EXPECT_TRUE(screen->txtDetalhe->isVisible());
+    EXPECT_GT(screen->txtDetalhe->width(), 0);
+    EXPECT_EQ(screen->sbtDetalhe->text(), QStringLiteral("Ocultar detalhe"));
+    // Dragged shut, it comes back by its button at its width.
+    split->setSizes({split->width(), 0});
+    screen->sbtDetalhe->click();
+    QApplication::processEvents();
     EXPECT_GT(screen->txtDetalhe->width(), 0);
 
     quotationmap::AwardWindow* award = screen->openAward();
