@@ -36,7 +36,7 @@ QString withWorkbookExtension(const QString& workbookPath, const QString& extens
 
 QString fileListMask() {
   QString mask = QStringLiteral("*.cot");
-  for (const workbook::WorkbookFormat& format : workbook::kWorkbookFormats)
+  for (const workbook::WorkbookFormat& format : workbook::workbookFormats())
     mask += u';' + QLatin1StringView(format.listPattern);
   return mask;
 }

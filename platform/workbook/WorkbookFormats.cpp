@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 
 namespace workbook {
@@ -37,23 +38,25 @@ std::string lastCharactersUpper(std::string_view text, int n) {
 }
 
 // In the order the content tests are tried: the .ods test before the one that takes any zip.
-const std::array<ContainerReader, 3> kReaders{{
+const ContainerReader kReaders[] = {
     {ReaderKind::Ods, isOpenDocumentSpreadsheet, openOdsFile, openOdsMemory},
     {ReaderKind::Xlsx, isOtherZip, openXlsxFile, openXlsxMemory},
     {ReaderKind::Xls, isCompoundFile, openXlsFile, openXlsMemory},
-}};
-
-}  // namespace
+};
 
 // Excel's names end in ".xls" or ".xls" and one more character (.xlsx, .xlsm, .xlsb); its
 // content decides between its two readers.
-const std::array<WorkbookFormat, 2> kWorkbookFormats{{
+constexpr WorkbookFormat kWorkbookFormats[] = {
     {"Excel", "*.xls*", 5, ".XLS", ".XLSX", std::nullopt},
     {"OpenDocument", "*.ods", 4, ".ODS", "", ReaderKind::Ods},
-}};
+};
+
+}  // namespace
+
+std::span<const WorkbookFormat> workbookFormats() { return kWorkbookFormats; }
 
 const WorkbookFormat* formatOfName(std::string_view name) {
-  for (const WorkbookFormat& format : kWorkbookFormats)
+  for (const WorkbookFormat& format : workbookFormats())
     if (lastCharactersUpper(name, format.nameWindow).find(format.nameMark) != std::string::npos) return &format;
   return nullptr;
 }
@@ -69,7 +72,7 @@ std::size_t renamedCharacters(std::string_view name) {
 const ContainerReader& readerOf(ReaderKind kind) {
   for (const ContainerReader& reader : kReaders)
     if (reader.kind == kind) return reader;
-  return kReaders.front();
+  return kReaders[0];
 }
 
 std::optional<ReaderKind> readerOfContent(std::string_view head) {

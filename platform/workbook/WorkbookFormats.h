@@ -4,14 +4,15 @@
 // name test and the rename rule (rules/QuotationNames.h) their marks, and whoever opens a
 // workbook (the spreadsheet query, the check's table, the benchmark) the reader its first
 // bytes call for. A new kind of workbook is one folder beside xlsx/ and ods/ with its reader,
-// and one row of kWorkbookFormats.
+// its entry points in WorkbookReader.h, and here one ReaderKind with one row of each table in
+// WorkbookFormats.cpp.
 //
 // Qt-free, so that the readers' own tools can open a workbook as the import does.
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,7 @@ struct WorkbookFormat {
 };
 
 /// Every kind, in the order the file list and the type box give them.
-extern const std::array<WorkbookFormat, 2> kWorkbookFormats;
+std::span<const WorkbookFormat> workbookFormats();
 
 /// The kind of workbook a name is (UTF-8; characters counted as Unicode characters), or
 /// nullptr for a name that is no workbook's.

@@ -238,6 +238,7 @@ TEST(AnnotatedWorkbook, WhereTheCopyGoes) {
       {"/dados/C.XLSX", "correcoes", "/dados/correcoes/C.xlsx"},
       {"/dados/d.e.xlsx", "revisar", "/dados/revisar/d.e.xlsx"},
       {"/dados/f.xlsx", "para/fornecedor", "/dados/para/fornecedor/f.xlsx"},
+      {"/dados/g.ods", "correcoes", "/dados/correcoes/g.ods.xlsx"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(annotatedPath(QLatin1String(c.workbook), QLatin1String(c.folder)), QLatin1String(c.copy)) << c.workbook;

@@ -227,6 +227,20 @@ TEST_F(ServicePlacing, AServiceThatFails) {
                                          QStringLiteral(": não verificado: O servidor de aplicação não respondeu.")});
 }
 
+// An .ods as an office suite saves it is checked as any workbook is, and its annotated copy is
+// an .xlsx named after its whole name.
+TEST_F(ServicePlacing, AnOdsIsCheckedAndAnnotatedAsAnyWorkbook) {
+  const QString path = dir_.filePath(QStringLiteral("forn.ods"));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(SUP_SOURCE_DIR "/tests/conversion/spreadsheet/data/worked-example.ods"), path));
+  serviceRows_ = {{"1001250", "00012", "12345678000199", "012", "X1000"}};
+  const FileCheckResult r = checkFile(path, parts_);
+  EXPECT_EQ(sentItems(), (QStringList{QStringLiteral("1001234"), QStringLiteral("1001250")}));
+  EXPECT_EQ(r.outcome, FileCheckResult::Outcome::Problems) << r.failure.toStdString();
+  EXPECT_EQ(r.annotatedCopy, dir_.filePath(QStringLiteral("correcoes/forn.ods.xlsx")));
+  EXPECT_TRUE(QFile::exists(r.annotatedCopy));
+}
+
 TEST(CorrectionsFolder, StaysInsideTheCheckedFolder) {
   const struct {
     const char *setting, *folder;
