@@ -1,6 +1,7 @@
 #include "map/model/AwardReport.h"
 
 #include "map/model/MapTexts.h"
+#include "platform/text/UserTexts.h"
 
 namespace quotationmap {
 namespace {
@@ -17,28 +18,28 @@ bool tiedBest(const QuotationMap& map, const AwardLine& line) {
 
 QString awardLineRemark(const QuotationMap& map, const AwardLine& line) {
   if (!line.chosen) {
-    if (!line.proposed && tiedBest(map, line)) return QStringLiteral("em aberto: empate, escolha o fornecedor");
-    if (!line.proposed) return QStringLiteral("em aberto: nenhuma oferta válida na data do pedido");
-    return QStringLiteral("em aberto");
+    if (!line.proposed && tiedBest(map, line)) return sup::userText("adjudicacao.abertoEmpateEscolhaFornecedor");
+    if (!line.proposed) return sup::userText("adjudicacao.abertoNenhumaOfertaValida");
+    return sup::userText("adjudicacao.aberto");
   }
-  if (line.overridden()) return QStringLiteral("escolhido: ") + line.reason;
-  return QStringLiteral("melhor preço");
+  if (line.overridden()) return sup::userText("adjudicacao.escolhido").arg(line.reason);
+  return sup::userText("adjudicacao.melhorPreco");
 }
 
 QString awardRefusalText(AwardRefusal refusal) {
   switch (refusal) {
     case AwardRefusal::NoOffer:
-      return QStringLiteral("O fornecedor não cotou este produto.");
+      return sup::userText("adjudicacao.fornecedorNaoCotouEste");
     case AwardRefusal::OtherProduct:
-      return QStringLiteral("A oferta é de outro produto.");
+      return sup::userText("adjudicacao.ofertaOutroProduto");
     case AwardRefusal::QuotationExpired:
-      return QStringLiteral("A cotação já venceu na data do pedido.");
+      return sup::userText("adjudicacao.cotacaoJaVenceuData");
     case AwardRefusal::ItemExpired:
-      return QStringLiteral("O preço do item já venceu na data do pedido.");
+      return sup::userText("adjudicacao.precoItemJaVenceu");
     case AwardRefusal::NotYetValid:
-      return QStringLiteral("A cotação ainda não vale na data do pedido.");
+      return sup::userText("adjudicacao.cotacaoAindaNaoVale");
     case AwardRefusal::ReasonMissing:
-      return QStringLiteral("Informe o motivo da escolha de outra oferta que não a de melhor preço.");
+      return sup::userText("adjudicacao.informeMotivoEscolhaOutra");
   }
   return {};
 }
@@ -46,36 +47,34 @@ QString awardRefusalText(AwardRefusal refusal) {
 QStringList awardTotalsReport(const QuotationMap& map, const AwardTotals& totals, const sup::FormatSettings& s) {
   QStringList lines;
   for (const SupplierTotal& supplier : totals.suppliers) {
-    lines << QStringLiteral("%1: %2 item(ns), %3 cotado, %4 à vista%5")
+    lines << sup::userText("adjudicacao.itemNsCotadoVista")
                  .arg(map.columns[supplier.column].displayName())
                  .arg(supplier.lines)
                  .arg(texts::money(supplier.quoted, s), texts::money(supplier.equivalent, s),
-                      supplier.freightPaidByBuyer ? QStringLiteral(" (frete F: por conta do comprador)") : QString());
+                      supplier.freightPaidByBuyer ? u' ' + sup::userText("adjudicacao.freteF") : QString());
   }
-  lines << QStringLiteral("Total adjudicado: %1 item(ns), %2 cotado, %3 à vista; %4 em aberto")
+  lines << sup::userText("adjudicacao.totalAdjudicadoItemNs")
                .arg(totals.awardedLines)
                .arg(texts::money(totals.quoted, s), texts::money(totals.equivalent, s))
                .arg(totals.openLines);
   if (totals.awardedLines > 0) {
-    lines << QStringLiteral("Economia sobre a média das ofertas: %1 (média %2)")
+    lines << sup::userText("adjudicacao.economiaSobreMediaOfertas")
                  .arg(texts::money(totals.savingAgainstAverage(), s), texts::money(totals.average, s));
-    lines << QStringLiteral("Economia sobre a oferta mais alta: %1 (mais alta %2)")
+    lines << sup::userText("adjudicacao.economiaSobreOfertaMais")
                  .arg(texts::money(totals.savingAgainstHighest(), s), texts::money(totals.highest, s));
     if (totals.single) {
       const Cents saving = *totals.savingAgainstSingle();
-      const QString split = saving > 0   ? QStringLiteral("a divisão economiza ") + texts::money(saving, s)
-                            : saving < 0 ? QStringLiteral("a divisão custa %1 a mais").arg(texts::money(-saving, s))
-                                         : QStringLiteral("a divisão não economiza");
-      lines << QStringLiteral("Tudo de um só fornecedor, o mais barato (%1): %2; %3")
+      const QString split = saving > 0   ? sup::userText("adjudicacao.divisaoEconomiza").arg(texts::money(saving, s))
+                            : saving < 0 ? sup::userText("adjudicacao.divisaoCustaMais").arg(texts::money(-saving, s))
+                                         : sup::userText("adjudicacao.divisaoNaoEconomiza");
+      lines << sup::userText("adjudicacao.tudoSoFornecedorMais")
                    .arg(map.columns[totals.single->column].displayName(), texts::money(totals.single->equivalent, s),
                         split);
     } else
-      lines << QStringLiteral("Nenhum fornecedor cotou sozinho todos os itens adjudicados.");
+      lines << sup::userText("adjudicacao.nenhumFornecedorCotouSozinho");
   }
   if (totals.freightByBuyerQuoted > 0)
-    lines << QStringLiteral(
-                 "Frete por conta do comprador (F) a somar, fora de todos os valores acima, sobre %1 cotados")
-                 .arg(texts::money(totals.freightByBuyerQuoted, s));
+    lines << sup::userText("adjudicacao.freteASomar").arg(texts::money(totals.freightByBuyerQuoted, s));
   return lines;
 }
 
@@ -87,10 +86,11 @@ QStringList awardReport(const QuotationMap& map, const Award& award, const Award
     QString text = line.product + QStringLiteral("  ") + first.productName + QStringLiteral("  ");
     if (line.chosen) {
       const Offer& offer = *map.rows[line.chosen->row].offers[line.chosen->column];
-      text += QStringLiteral("%1  %2 x %3 = %4 (à vista %5)  ")
+      text += sup::userText("adjudicacao.linhaEscolhida")
                   .arg(map.columns[line.chosen->column].displayName(), texts::quantity(line.quantity, s),
                        texts::price(offer.price, s), texts::money(lineValue(line.quantity, offer.price), s),
-                       texts::money(lineValue(line.quantity, offer.equivalent), s));
+                       texts::money(lineValue(line.quantity, offer.equivalent), s)) +
+              QStringLiteral("  ");
     }
     lines << text + awardLineRemark(map, line);
   }

@@ -3,35 +3,36 @@
 #include <array>
 
 #include "map/model/MapTexts.h"
+#include "platform/text/UserTexts.h"
 
 namespace quotationmap {
 namespace {
 
 constexpr std::array<MapColumnDescription, static_cast<size_t>(MapColumn::Count)> kMapColumns{{
-    {MapColumn::Product, "Produto", "Produto", CellKind::Text, nullptr, 11},
-    {MapColumn::Description, "Descrição", "Descrição", CellKind::Text, nullptr, 34},
-    {MapColumn::Brand, "Marca", "Marca", CellKind::Text, nullptr, 8},
-    {MapColumn::BrandName, "Nome da marca", "Nome da marca", CellKind::Text, nullptr, 14},
-    {MapColumn::Price, "Preço", "preço", CellKind::Price, "#,##0.00000", 12},
-    {MapColumn::Equivalent, "À vista", "preço à vista a %1", CellKind::Equivalent, "#,##0.0000", 12},
-    {MapColumn::Marks, "Marcação", "marcação", CellKind::Text, nullptr, 16},
+    {MapColumn::Product, "mapa.colunaProduto", "mapa.colunaProduto", CellKind::Text, nullptr, 11},
+    {MapColumn::Description, "mapa.colunaDescricao", "mapa.colunaDescricao", CellKind::Text, nullptr, 34},
+    {MapColumn::Brand, "mapa.colunaMarca", "mapa.colunaMarca", CellKind::Text, nullptr, 8},
+    {MapColumn::BrandName, "mapa.colunaNomeDaMarca", "mapa.colunaNomeDaMarca", CellKind::Text, nullptr, 14},
+    {MapColumn::Price, "mapa.colunaPreco", "mapa.csvPreco", CellKind::Price, "#,##0.00000", 12},
+    {MapColumn::Equivalent, "mapa.colunaAVista", "mapa.csvPrecoAVistaA", CellKind::Equivalent, "#,##0.0000", 12},
+    {MapColumn::Marks, "mapa.colunaMarcacao", "mapa.csvMarcacao", CellKind::Text, nullptr, 16},
 }};
 
 constexpr std::array<DetailColumnDescription, static_cast<size_t>(DetailColumn::Count)> kDetailColumns{{
-    {DetailColumn::Supplier, "Fornecedor", 18},
-    {DetailColumn::Code, "Código", 9},
-    {DetailColumn::CompanyName, "Razão social", 34},
-    {DetailColumn::Registration, "CNPJ/CPF", 16},
-    {DetailColumn::Buyer, "Comprador", 12},
-    {DetailColumn::Branch, "Filial", 7},
-    {DetailColumn::Validity, "Validade", 22},
-    {DetailColumn::Freight, "Frete", 26},
-    {DetailColumn::PaymentForm, "Forma de pagamento", 20},
-    {DetailColumn::Conditions, "Condição de pagamento", 26},
-    {DetailColumn::Notes, "Observações", 40},
-    {DetailColumn::Sha256, "Arquivo de origem (SHA-256)", 66},
-    {DetailColumn::ImportedAt, "Importado em", 22},
-    {DetailColumn::Number, "Cotação", 9},
+    {DetailColumn::Supplier, "mapa.colunaFornecedor", 18},
+    {DetailColumn::Code, "mapa.colunaCodigo", 9},
+    {DetailColumn::CompanyName, "mapa.colunaRazaoSocial", 34},
+    {DetailColumn::Registration, "mapa.colunaCnpjCpf", 16},
+    {DetailColumn::Buyer, "mapa.colunaComprador", 12},
+    {DetailColumn::Branch, "mapa.colunaFilial", 7},
+    {DetailColumn::Validity, "mapa.colunaValidade", 22},
+    {DetailColumn::Freight, "mapa.colunaFrete", 26},
+    {DetailColumn::PaymentForm, "mapa.colunaFormaDePagamento", 20},
+    {DetailColumn::Conditions, "mapa.colunaCondicaoDePagamento", 26},
+    {DetailColumn::Notes, "mapa.colunaObservacoes", 40},
+    {DetailColumn::Sha256, "mapa.colunaArquivoDeOrigemSha", 66},
+    {DetailColumn::ImportedAt, "mapa.colunaImportadoEm", 22},
+    {DetailColumn::Number, "mapa.colunaCotacao", 9},
 }};
 
 // Each row sits at its own value's place.
@@ -132,13 +133,16 @@ std::optional<double> cellNumber(const MapRow& row, MapPlace place) {
 }
 
 QString csvHeading(const QuotationMap& map, MapPlace place, const sup::FormatSettings& settings) {
-  QString heading = QString::fromUtf8(describe(place.column).csvHeading);
+  QString heading = sup::userText(describe(place.column).csvHeading);
   if (heading.contains(QLatin1String("%1"))) heading = heading.arg(texts::rate(map.monthlyRatePercent, settings));
   if (place.quotation < 0) return heading;
   return texts::columnCaption(map, static_cast<size_t>(place.quotation), settings) + QStringLiteral(" - ") + heading;
 }
 
 const DetailColumnDescription& describe(DetailColumn column) { return kDetailColumns[static_cast<size_t>(column)]; }
+
+QString heading(MapColumn column) { return sup::userText(describe(column).heading); }
+QString heading(DetailColumn column) { return sup::userText(describe(column).heading); }
 
 QString detailText(const QuotationMap& map, size_t quotation, DetailColumn column,
                    const sup::FormatSettings& settings) {

@@ -25,6 +25,7 @@ enum class CellKind { Text, Price, Equivalent };
 
 struct MapColumnDescription {
   MapColumn column;
+  // Keys of the table of user texts (platform/text/UserTexts.h).
   const char* heading;     // the screen's, the workbook's and the print's
   const char* csvHeading;  // the CSV's, after "<quotation> - " in a quotation's group; %1 the rate
   CellKind kind;
@@ -33,6 +34,8 @@ struct MapColumnDescription {
 };
 
 const MapColumnDescription& describe(MapColumn column);
+/// The heading of a column as the screen, the workbook and the print show it.
+QString heading(MapColumn column);
 
 /// A column of the laid-out map: which column, of which quotation (-1 for the product's own).
 struct MapPlace {
@@ -82,11 +85,12 @@ enum class DetailColumn {
 
 struct DetailColumnDescription {
   DetailColumn column;
-  const char* heading;
+  const char* heading;  // a key of the table of user texts
   double workbookWidth;
 };
 
 const DetailColumnDescription& describe(DetailColumn column);
+QString heading(DetailColumn column);
 QString detailText(const QuotationMap& map, size_t quotation, DetailColumn column, const sup::FormatSettings& settings);
 
 }  // namespace quotationmap

@@ -116,12 +116,12 @@ struct Formats {
 std::string utf8(const QString& text) { return sup::cellText(text).toStdString(); }
 
 void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
-  lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Mapa"));
+  lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, utf8(sup::userText("mapa.planilhaMapa")).c_str()));
   const QString title =
-      QStringLiteral("Mapa de Cotação - Região %1%2")
+      sup::userText("mapa.tituloExportado")
           .arg(map.region, map.regionName.isEmpty() ? QString() : QStringLiteral(" ") + map.regionName);
   sup::checked(worksheet_write_string(sheet, 0, 0, utf8(title).c_str(), f.title));
-  const QString info = QStringLiteral("Data: %1    Comprador: %2    Preço à vista a %3")
+  const QString info = sup::userText("mapa.dadosExportados")
                            .arg(texts::date(map.date, settings), map.buyer.isEmpty() ? texts::everyBuyer() : map.buyer,
                                 texts::rate(map.monthlyRatePercent, settings));
   sup::checked(worksheet_write_string(sheet, 1, 0, utf8(info).c_str(), f.info));
@@ -134,14 +134,14 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
     const auto at = static_cast<lxw_col_t>(c);
     sup::checked(worksheet_set_column(sheet, at, at, column.workbookWidth, nullptr));
     if (place.quotation < 0) {
-      sup::checked(worksheet_merge_range(sheet, top, at, top + 1, at, column.heading, f.heading));
+      sup::checked(worksheet_merge_range(sheet, top, at, top + 1, at, utf8(heading(place.column)).c_str(), f.heading));
       continue;
     }
     if (place.column == kFirstOfferColumn) {
       const std::string name = utf8(texts::columnCaption(map, static_cast<size_t>(place.quotation), settings));
       sup::checked(worksheet_merge_range(sheet, top, at, top, at + kOfferColumnCount - 1, name.c_str(), f.supplier));
     }
-    sup::checked(worksheet_write_string(sheet, top + 1, at, column.heading, f.heading));
+    sup::checked(worksheet_write_string(sheet, top + 1, at, utf8(heading(place.column)).c_str(), f.heading));
   }
 
   lxw_row_t r = top + 2;
@@ -174,18 +174,18 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
     ++r;
   }
   worksheet_freeze_panes(sheet, top + 2, kProductColumnCount);
-  const std::string legend = utf8(QStringLiteral(
-      "Verde: melhor preço à vista do produto. Amarelo: melhor preço empatado. Frete F: o frete é por conta do "
-      "comprador e não está no preço."));
+  const std::string legend = utf8(sup::userText("mapa.legenda"));
   sup::checked(worksheet_write_string(sheet, r + 1, 0, legend.c_str(), f.info));
 }
 
 void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, const sup::FormatSettings& settings) {
-  lxw_worksheet* sheet = sup::checked(workbook_add_worksheet(book, "Detalhes"));
+  lxw_worksheet* sheet =
+      sup::checked(workbook_add_worksheet(book, utf8(sup::userText("mapa.planilhaDetalhes")).c_str()));
   constexpr int count = static_cast<int>(DetailColumn::Count);
   for (int c = 0; c < count; ++c) {
     const DetailColumnDescription& column = describe(static_cast<DetailColumn>(c));
-    sup::checked(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), column.heading, f.heading));
+    sup::checked(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
+                                        utf8(heading(static_cast<DetailColumn>(c))).c_str(), f.heading));
     sup::checked(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), column.workbookWidth,
                                       nullptr));
   }

@@ -2,32 +2,34 @@
 
 #include <QDateTime>
 
+#include "platform/text/UserTexts.h"
+
 namespace quotationmap::texts {
 
-QString missingField() { return QStringLiteral("A resposta do mapa de cotação não tem o campo %1."); }
-QString best() { return QStringLiteral("Melhor"); }
-QString tie() { return QStringLiteral("Empate"); }
-QString freightByBuyer() { return QStringLiteral("Frete F"); }
-QString everyBuyer() { return QStringLiteral("Todos os compradores"); }
+QString missingField() { return sup::userText("mapa.respostaMapaCotacaoNao"); }
+QString best() { return sup::userText("mapa.melhor"); }
+QString tie() { return sup::userText("mapa.empate"); }
+QString freightByBuyer() { return sup::userText("mapa.freteF"); }
+QString everyBuyer() { return sup::userText("mapa.todosCompradores"); }
 
 QString freightName(const QString& freight) {
-  if (freight == QLatin1String("C")) return QStringLiteral("C (por conta do fornecedor)");
-  if (freight == QLatin1String("F")) return QStringLiteral("F (por conta do comprador)");
-  return freight.isEmpty() ? QStringLiteral("não informado") : freight;
+  if (freight == QLatin1String("C")) return sup::userText("mapa.cContaFornecedor");
+  if (freight == QLatin1String("F")) return sup::userText("mapa.fContaComprador");
+  return freight.isEmpty() ? sup::userText("mapa.naoInformado") : freight;
 }
 
 QString conditionSource(const QuotationColumn& column) {
-  return column.conditionFromAnswer ? QStringLiteral("condição da resposta") : QStringLiteral("condição do cadastro");
+  return column.conditionFromAnswer ? sup::userText("mapa.condicaoResposta") : sup::userText("mapa.condicaoCadastro");
 }
 
 QString freightSource(const QuotationColumn& column) {
-  return column.freightFromAnswer ? QStringLiteral("frete da resposta") : QStringLiteral("frete do cadastro");
+  return column.freightFromAnswer ? sup::userText("mapa.freteResposta") : sup::userText("mapa.freteCadastro");
 }
 
 QString clockTime(QTime value) { return value.toString(QStringLiteral("HH:mm")); }
 
 QString rate(double monthlyRatePercent, const sup::FormatSettings& settings) {
-  return sup::FormatFloat(u"0.00", monthlyRatePercent, settings) + QStringLiteral("% a.m.");
+  return sup::FormatFloat(u"0.00", monthlyRatePercent, settings) + sup::userText("mapa.aoMes");
 }
 
 namespace {
@@ -43,38 +45,37 @@ QString percent(double value, const sup::FormatSettings& settings) {
 
 QString conditions(const QuotationColumn& column, const sup::FormatSettings& settings) {
   const PaymentConditions& c = column.conditions;
-  if (c.kind == QLatin1String("A")) return QStringLiteral("À vista");
+  if (c.kind == QLatin1String("A")) return sup::userText("mapa.vista");
   if (c.kind == QLatin1String("V")) {
-    if (c.terms.empty()) return QStringLiteral("A prazo, sem prazos informados");
+    if (c.terms.empty()) return sup::userText("mapa.prazoSemPrazosInformados");
     QStringList days, shares;
     for (const PaymentTerm& term : c.terms) {
       days << QString::number(term.days);
       shares << percent(term.percentage, settings);
     }
-    return QStringLiteral("%1 dias (%2)").arg(days.join(u'/'), shares.join(QStringLiteral(" + ")));
+    return sup::userText("mapa.dias").arg(days.join(u'/'), shares.join(QStringLiteral(" + ")));
   }
   if (c.kind == QLatin1String("F")) {
     const int count = std::max(1, c.instalments.value_or(1));
-    return QStringLiteral("Dia fixo %1, %2 %3%4")
+    return sup::userText("mapa.diaFixo")
         .arg(c.fixedDay ? QString::number(*c.fixedDay) : QStringLiteral("?"))
         .arg(count)
-        .arg(count == 1 ? QStringLiteral("parcela") : QStringLiteral("parcelas"),
-             c.dayIndicator == QLatin1String("U") ? QStringLiteral(", dia útil") : QString());
+        .arg(count == 1 ? sup::userText("mapa.parcela") : sup::userText("mapa.parcelas"),
+             c.dayIndicator == QLatin1String("U") ? sup::userText("mapa.diaUtil") : QString());
   }
-  return QStringLiteral("Condição não informada");
+  return sup::userText("mapa.condicaoNaoInformada");
 }
 
 QString scheduleRemark(const QuotationColumn& column, const sup::FormatSettings& settings) {
   switch (column.schedule.basis) {
     case ScheduleBasis::NotGiven:
-      return QStringLiteral("Condição de pagamento não informada: o preço à vista é o próprio preço.");
+      return sup::userText("mapa.condicaoPagamentoNaoInformada");
     case ScheduleBasis::Rescaled:
-      return QStringLiteral("Os percentuais dos prazos somam %1: tomados em proporção.")
-          .arg(percent(column.schedule.percentageSum, settings));
+      return sup::userText("mapa.percentuaisPrazosSomamTomados").arg(percent(column.schedule.percentageSum, settings));
     case ScheduleBasis::FixedDay: {
       QStringList days;
       for (const Payment& p : column.schedule.payments) days << QString::number(p.days);
-      return QStringLiteral("Parcelas a %1 dias da data do mapa.").arg(days.join(u'/'));
+      return sup::userText("mapa.parcelasDiasDataMapa").arg(days.join(u'/'));
     }
     default:
       return QString();

@@ -36,26 +36,27 @@ const char* const kStyle =
     "td, th { padding: 2px 4px; }</style>";
 
 QString signatures() {
-  return QStringLiteral(
-      "<p>&nbsp;</p><table width=\"100%\" cellspacing=\"24\"><tr>"
-      "<td width=\"33%\">____________________<br>Comprador</td>"
-      "<td width=\"33%\">____________________<br>Aprovação</td>"
-      "<td width=\"33%\">____________________<br>Diretoria</td></tr></table>");
+  QString html = QStringLiteral("<p>&nbsp;</p><table width=\"100%\" cellspacing=\"24\"><tr>");
+  for (const char* key :
+       {"pedidoCompra.assinaturaComprador", "pedidoCompra.assinaturaAprovacao", "pedidoCompra.assinaturaDiretoria"})
+    html += QStringLiteral("<td width=\"33%\">____________________<br>") + escaped(sup::userText(key)) +
+            QStringLiteral("</td>");
+  return html + QStringLiteral("</tr></table>");
 }
 
 QString conditionsOf(const PurchaseOrder& order) {
-  if (order.paymentKind == QLatin1String("A")) return QStringLiteral("À vista");
+  if (order.paymentKind == QLatin1String("A")) return sup::userText("pedidoCompra.vista");
   if (order.paymentKind == QLatin1String("F") && order.fixedDay)
-    return QStringLiteral("Dia fixo %1, %2 parcela(s)").arg(*order.fixedDay).arg(order.instalments.value_or(1));
+    return sup::userText("pedidoCompra.diaFixoParcelaS").arg(*order.fixedDay).arg(order.instalments.value_or(1));
   if (order.paymentKind == QLatin1String("V") && !order.terms.empty()) {
     QStringList days, shares;
     for (const OrderTerm& term : order.terms) {
       days << QString::number(term.days);
       shares << term.percentage + u'%';
     }
-    return days.join(u'/') + QStringLiteral(" dias (") + shares.join(QStringLiteral(" + ")) + u')';
+    return sup::userText("pedidoCompra.diasParcelas").arg(days.join(u'/'), shares.join(QStringLiteral(" + ")));
   }
-  return QStringLiteral("não informada");
+  return sup::userText("pedidoCompra.naoInformada");
 }
 
 }  // namespace
@@ -64,17 +65,19 @@ QString approvalHtml(const quotationmap::QuotationMap& map, const quotationmap::
                      const quotationmap::AwardTotals& totals, const sup::FormatSettings& s) {
   namespace texts = quotationmap::texts;
   QString html = QStringLiteral("<html><head>") + QLatin1String(kStyle) + QStringLiteral("</head><body>");
-  html += QStringLiteral("<h1>Mapa de cotação: adjudicação para aprovação</h1><p>");
-  html += escaped(
-      QStringLiteral("Região %1 - %2 · %3 · mapa de %4 · pedido em %5 · taxa de %6")
-          .arg(map.region, map.regionName,
-               map.buyer.isEmpty() ? texts::everyBuyer()
-                                   : QStringLiteral("comprador ") + map.buyer + QStringLiteral(" - ") + map.buyerName,
-               texts::date(map.date, s), texts::date(award.orderDate, s), texts::rate(map.monthlyRatePercent, s)));
+  html += QStringLiteral("<h1>") + escaped(sup::userText("pedidoCompra.tituloAprovacao")) + QStringLiteral("</h1><p>");
+  html += escaped(sup::userText("pedidoCompra.regiaoMapaPedidoTaxa")
+                      .arg(map.region, map.regionName,
+                           map.buyer.isEmpty() ? texts::everyBuyer()
+                                               : sup::userText("pedidoCompra.comprador").arg(map.buyer, map.buyerName),
+                           texts::date(map.date, s), texts::date(award.orderDate, s),
+                           texts::rate(map.monthlyRatePercent, s)));
   html += QStringLiteral("</p><table border=\"1\" cellspacing=\"0\" width=\"100%\">");
-  html += head({QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Fornecedor"),
-                QStringLiteral("Quantidade"), QStringLiteral("Preço"), QStringLiteral("À vista"),
-                QStringLiteral("Valor"), QStringLiteral("Frete"), QStringLiteral("Observação")});
+  html += head({sup::userText("pedidoCompra.produto"), sup::userText("pedidoCompra.descricao"),
+                sup::userText("pedidoCompra.fornecedor"), sup::userText("pedidoCompra.quantidade"),
+                sup::userText("pedidoCompra.preco"), sup::userText("pedidoCompra.vista"),
+                sup::userText("pedidoCompra.valor"), sup::userText("pedidoCompra.frete"),
+                sup::userText("pedidoCompra.observacao")});
   for (const quotationmap::AwardLine& line : award.lines) {
     const quotationmap::MapRow& first = map.rows[line.firstRow];
     html += QStringLiteral("<tr>") + cell(line.product) + cell(first.productName);
@@ -99,28 +102,31 @@ QString approvalHtml(const quotationmap::QuotationMap& map, const quotationmap::
 QString orderHtml(const PurchaseOrder& order, const QString& branchName, const sup::FormatSettings& s) {
   namespace texts = quotationmap::texts;
   QString html = QStringLiteral("<html><head>") + QLatin1String(kStyle) + QStringLiteral("</head><body>");
-  html += QStringLiteral("<h1>Pedido de compra nº %1</h1>").arg(order.number);
+  html += QStringLiteral("<h1>") + escaped(sup::userText("pedidoCompra.pedidoCompraN").arg(order.number)) +
+          QStringLiteral("</h1>");
   html += QStringLiteral("<p>") +
-          escaped(QStringLiteral("Data: %1 · Filial: %2%3 · Comprador: %4")
+          escaped(sup::userText("pedidoCompra.dataFilialComprador")
                       .arg(texts::date(order.date, s), order.branch,
                            branchName.isEmpty() ? QString() : QStringLiteral(" - ") + branchName, order.buyer)) +
           QStringLiteral("<br>") +
-          escaped(QStringLiteral("Fornecedor: %1 (%2) · CNPJ %3")
+          escaped(sup::userText("pedidoCompra.fornecedorCnpj")
                       .arg(order.companyName.isEmpty() ? order.displayName() : order.companyName, order.supplier,
                            order.registration)) +
           QStringLiteral("<br>") +
-          escaped(QStringLiteral("Cotação nº %1 · Condição de pagamento: %2%3 · Frete: %4")
+          escaped(sup::userText("pedidoCompra.cotacaoNCondicaoPagamento")
                       .arg(QString::number(order.quotation), conditionsOf(order),
                            order.paymentFormName.isEmpty() ? QString()
                                                            : QStringLiteral(" (") + order.paymentFormName + u')',
                            texts::freightName(order.freight))) +
           QStringLiteral("</p>");
   if (order.state == QLatin1String("C"))
-    html += QStringLiteral("<p><b>") + escaped(QStringLiteral("PEDIDO CANCELADO: %1").arg(order.cancelReason)) +
+    html += QStringLiteral("<p><b>") + escaped(sup::userText("pedidoCompra.cancelado").arg(order.cancelReason)) +
             QStringLiteral("</b></p>");
   html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" width=\"100%\">");
-  html += head({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Marca"),
-                QStringLiteral("Quantidade"), QStringLiteral("Preço unitário"), QStringLiteral("Valor")});
+  html += head({sup::userText("pedidoCompra.item"), sup::userText("pedidoCompra.produto"),
+                sup::userText("pedidoCompra.descricao"), sup::userText("pedidoCompra.marca"),
+                sup::userText("pedidoCompra.quantidade"), sup::userText("pedidoCompra.precoUnitario"),
+                sup::userText("pedidoCompra.valor")});
   for (const OrderLine& line : order.lines) {
     html += QStringLiteral("<tr>") + cell(QString::number(line.item), true) + cell(line.product) +
             cell(line.productName) + cell(line.brandName.isEmpty() ? line.brand : line.brandName) +
@@ -129,9 +135,10 @@ QString orderHtml(const PurchaseOrder& order, const QString& branchName, const s
             QStringLiteral("</tr>");
   }
   html += QStringLiteral("</table><p><b>") +
-          escaped(QStringLiteral("Total do pedido: %1").arg(money(centsOf(order.total), s))) + QStringLiteral("</b>");
+          escaped(sup::userText("pedidoCompra.totalDoPedido").arg(money(centsOf(order.total), s))) +
+          QStringLiteral("</b>");
   if (order.freight == QLatin1String("F"))
-    html += QStringLiteral("<br>") + escaped(QStringLiteral("O frete é por conta do comprador e não está no total."));
+    html += QStringLiteral("<br>") + escaped(sup::userText("pedidoCompra.freteContaCompradorNao"));
   return html + QStringLiteral("</p>") + signatures() + QStringLiteral("</body></html>");
 }
 
@@ -150,7 +157,7 @@ QByteArray pdfBytes(const QString& html, bool landscape, const QString& title) {
   {
     QPdfWriter writer(&buffer);
     writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Compras"));
+    writer.setCreator(sup::userText("pedidoCompra.compras"));
     printHtml(html, writer, landscape);
   }
   return bytes;
@@ -188,23 +195,23 @@ QString writeOrderXlsx(const PurchaseOrder& order, const QString& path, const su
       auto number = [&](lxw_row_t row, lxw_col_t column, double value, lxw_format* format) {
         sup::checked(worksheet_write_number(sheet, row, column, value, format));
       };
-      text(0, 0, QStringLiteral("Pedido de compra nº %1").arg(order.number), bold);
+      text(0, 0, sup::userText("pedidoCompra.pedidoCompraN").arg(order.number), bold);
       const QStringList particulars{
-          QStringLiteral("Data: ") + texts::date(order.date, s),
-          QStringLiteral("Filial: ") + order.branch + QStringLiteral(" · Comprador: ") + order.buyer,
-          QStringLiteral("Fornecedor: %1 (%2) · CNPJ %3")
+          sup::userText("pedidoCompra.data").arg(texts::date(order.date, s)),
+          sup::userText("pedidoCompra.filialComprador").arg(order.branch, order.buyer),
+          sup::userText("pedidoCompra.fornecedorCnpj")
               .arg(order.companyName.isEmpty() ? order.displayName() : order.companyName, order.supplier,
                    order.registration),
-          QStringLiteral("Cotação nº %1 · Condição de pagamento: %2 · Frete: %3")
+          sup::userText("pedidoCompra.cotacaoNCondicaoPagamentoFrete")
               .arg(QString::number(order.quotation), conditionsOf(order), texts::freightName(order.freight)),
       };
       lxw_row_t row = 1;
       for (const QString& line : particulars) text(row++, 0, line);
       ++row;
-      const QStringList captions{QStringLiteral("Item"),       QStringLiteral("Produto"),
-                                 QStringLiteral("Descrição"),  QStringLiteral("Marca"),
-                                 QStringLiteral("Quantidade"), QStringLiteral("Preço unitário"),
-                                 QStringLiteral("Valor")};
+      const QStringList captions{sup::userText("pedidoCompra.item"),       sup::userText("pedidoCompra.produto"),
+                                 sup::userText("pedidoCompra.descricao"),  sup::userText("pedidoCompra.marca"),
+                                 sup::userText("pedidoCompra.quantidade"), sup::userText("pedidoCompra.precoUnitario"),
+                                 sup::userText("pedidoCompra.valor")};
       for (int c = 0; c < captions.size(); ++c) text(row, static_cast<lxw_col_t>(c), captions[c], bold);
       ++row;
       for (const OrderLine& line : order.lines) {
@@ -217,7 +224,7 @@ QString writeOrderXlsx(const PurchaseOrder& order, const QString& path, const su
         number(row, 6, static_cast<double>(centsOf(line.total)) / 100, money);
         ++row;
       }
-      text(row, 5, QStringLiteral("Total"), bold);
+      text(row, 5, sup::userText("pedidoCompra.total"), bold);
       number(row, 6, static_cast<double>(centsOf(order.total)) / 100, money);
       sup::checked(worksheet_set_column(sheet, 0, 0, 6, nullptr));
       sup::checked(worksheet_set_column(sheet, 1, 1, 12, nullptr));

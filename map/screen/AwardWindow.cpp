@@ -16,6 +16,7 @@
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 
 namespace quotationmap {
@@ -27,11 +28,11 @@ QString offerCaption(const QuotationMap& map, OfferRef ref, const sup::FormatSet
   const QuotationColumn& column = map.columns[ref.column];
   const Offer& offer = *map.rows[ref.row].offers[ref.column];
   QString caption =
-      QStringLiteral("%1 · %2 · à vista %3")
+      sup::userText("adjudicacao.ofertaEscolhida")
           .arg(column.displayName(), texts::price(offer.price, s), texts::equivalent(offer.equivalent, s));
   if (map.rows[ref.row].brandName != map.rows[ref.row].brand && !map.rows[ref.row].brandName.isEmpty())
     caption += QStringLiteral(" · ") + map.rows[ref.row].brandName;
-  if (column.freightPaidByBuyer()) caption += QStringLiteral(" · frete F");
+  if (column.freightPaidByBuyer()) caption += QStringLiteral(" · ") + sup::userText("adjudicacao.freteFCurto");
   return caption;
 }
 
@@ -39,10 +40,10 @@ QString offerCaption(const QuotationMap& map, OfferRef ref, const sup::FormatSet
 
 AwardWindow::AwardWindow(const QuotationMap& map, QWidget* parent) : QWidget(parent, Qt::Window), map_(map) {
   setObjectName(QStringLiteral("frmAdjudicacao"));
-  setWindowTitle(QStringLiteral("Adjudicação do mapa de cotação"));
+  setWindowTitle(sup::userText("adjudicacao.adjudicacaoMapaCotacao"));
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
-  auto* caption = new QLabel(QStringLiteral("Região %1 - %2 · mapa de %3 · taxa de %4 · Data do pedido:")
+  auto* caption = new QLabel(sup::userText("adjudicacao.regiaoMapaTaxaData")
                                  .arg(map_.region, map_.regionName, texts::date(map_.date, sup::formatSettings()),
                                       texts::rate(map_.monthlyRatePercent, sup::formatSettings())),
                              this);
@@ -57,9 +58,10 @@ AwardWindow::AwardWindow(const QuotationMap& map, QWidget* parent) : QWidget(par
 
   grdAdjudicacao = new QTableWidget(0, kColumns, this);
   grdAdjudicacao->setObjectName(QStringLiteral("grdAdjudicacao"));
-  grdAdjudicacao->setHorizontalHeaderLabels({QStringLiteral("Produto"), QStringLiteral("Descrição"),
-                                             QStringLiteral("Oferta adjudicada"), QStringLiteral("Quantidade"),
-                                             QStringLiteral("Valor"), QStringLiteral("Observação")});
+  grdAdjudicacao->setHorizontalHeaderLabels(
+      {sup::userText("adjudicacao.produto"), sup::userText("adjudicacao.descricao"),
+       sup::userText("adjudicacao.ofertaAdjudicada"), sup::userText("adjudicacao.quantidade"),
+       sup::userText("adjudicacao.valor"), sup::userText("adjudicacao.observacao")});
   grdAdjudicacao->verticalHeader()->setVisible(false);
   grdAdjudicacao->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grdAdjudicacao, 1);
@@ -72,11 +74,11 @@ AwardWindow::AwardWindow(const QuotationMap& map, QWidget* parent) : QWidget(par
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  sbtImprime = new QPushButton(QStringLiteral("Imprimir para aprovação..."), this);
+  sbtImprime = new QPushButton(sup::userText("adjudicacao.imprimirAprovacao"), this);
   sbtImprime->setObjectName(QStringLiteral("sbtImprime"));
-  sbtGeraPedidos = new QPushButton(QStringLiteral("Gerar pedidos"), this);
+  sbtGeraPedidos = new QPushButton(sup::userText("adjudicacao.gerarPedidos"), this);
   sbtGeraPedidos->setObjectName(QStringLiteral("sbtGeraPedidos"));
-  sbtSalvaPedidos = new QPushButton(QStringLiteral("Salvar pedidos em PDF..."), this);
+  sbtSalvaPedidos = new QPushButton(sup::userText("adjudicacao.salvarPedidosPdf"), this);
   sbtSalvaPedidos->setObjectName(QStringLiteral("sbtSalvaPedidos"));
   sbtSalvaPedidos->setEnabled(false);
   buttons->addWidget(sbtImprime);
@@ -119,7 +121,7 @@ void AwardWindow::fillTable() {
     description->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     grdAdjudicacao->setItem(line, DescriptionColumn, description);
     auto* offers = new QComboBox(grdAdjudicacao);
-    offers->addItem(QStringLiteral("(em aberto)"));
+    offers->addItem(sup::userText("adjudicacao.abertoEntreParenteses"));
     for (size_t r = l.firstRow; r < l.endRow; ++r)
       for (size_t c = 0; c < map_.columns.size(); ++c)
         if (map_.rows[r].offers[c])
@@ -177,7 +179,7 @@ void AwardWindow::offerPicked(int line, int index) {
   QString reason;
   const AwardLine& l = award_.lines[line];
   if (column >= 0 && l.proposed != OfferRef{static_cast<size_t>(cell.y()), static_cast<size_t>(column)} && AskReason) {
-    reason = AskReason(QStringLiteral("Por que adjudicar %1 a esta oferta e não à de melhor preço?").arg(l.product));
+    reason = AskReason(sup::userText("adjudicacao.adjudicarOfertaNaoMelhor").arg(l.product));
     if (reason.trimmed().isEmpty()) {
       fillLine(line);
       return;
@@ -196,7 +198,7 @@ void AwardWindow::offerPicked(int line, int index) {
 }
 
 QString AwardWindow::chooseOffer(int line, int column, const QString& reason) {
-  if (line < 0 || line >= static_cast<int>(award_.lines.size())) return QStringLiteral("Linha inexistente.");
+  if (line < 0 || line >= static_cast<int>(award_.lines.size())) return sup::userText("adjudicacao.linhaInexistente");
   std::optional<OfferRef> offer;
   if (column >= 0) {
     // The quotation's offer for the product: its lowest equivalent price among the product's rows.
@@ -246,7 +248,7 @@ void AwardWindow::sbtImprimeClick() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(windowTitle());
   QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(QStringLiteral("Imprimir a adjudicação"));
+  dialog.setWindowTitle(sup::userText("adjudicacao.imprimirAdjudicacao"));
   if (dialog.exec() != QDialog::Accepted) return;
   purchaseorders::printHtml(
       purchaseorders::approvalHtml(map_, award_, awardTotals(map_, award_), sup::formatSettings()), printer, true);
@@ -270,7 +272,7 @@ QStringList AwardWindow::saveOrderPdfs(sup::TNetConnection& connection, const QS
     const QString path = QDir(folder).filePath(QStringLiteral("pedido-%1.pdf").arg(order.number));
     const QString failure =
         purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), sup::formatSettings()), path, false,
-                                 QStringLiteral("Pedido de compra nº %1").arg(order.number));
+                                 sup::userText("adjudicacao.pedidoCompraN").arg(order.number));
     if (!failure.isEmpty()) throw sup::EInOutError(failure);
     written << QDir::toNativeSeparators(path);
   }
@@ -279,13 +281,13 @@ QStringList AwardWindow::saveOrderPdfs(sup::TNetConnection& connection, const QS
 
 void AwardWindow::sbtSalvaPedidosClick() {
   const QString folder =
-      AskFolder ? AskFolder() : QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta dos pedidos"));
+      AskFolder ? AskFolder() : QFileDialog::getExistingDirectory(this, sup::userText("adjudicacao.pastaPedidos"));
   if (folder.isEmpty()) return;
   sup::TNetConnection connection;
   try {
     purchaseorders::openOrdersConnection(connection);
     const QStringList written = saveOrderPdfs(connection, folder);
-    if (Tell) Tell(QStringLiteral("Pedidos gravados:\n") + written.join(u'\n'), false);
+    if (Tell) Tell(sup::userText("adjudicacao.pedidosGravados") + u'\n' + written.join(u'\n'), false);
   } catch (const sup::Exception& failure) {
     if (Tell) Tell(sup::exceptionMessage(failure), true);
   }
@@ -293,7 +295,7 @@ void AwardWindow::sbtSalvaPedidosClick() {
 
 void AwardWindow::sbtGeraPedidosClick() {
   const AwardTotals totals = awardTotals(map_, award_);
-  const QString question = QStringLiteral("Gerar %1 pedido(s) de compra com %2 item(ns), total %3 cotado?")
+  const QString question = sup::userText("adjudicacao.gerarPedidoSCompra")
                                .arg(totals.suppliers.size())
                                .arg(totals.awardedLines)
                                .arg(texts::money(totals.quoted, sup::formatSettings()));
@@ -303,7 +305,7 @@ void AwardWindow::sbtGeraPedidosClick() {
     purchaseorders::openOrdersConnection(connection);
     QStringList made;
     for (const purchaseorders::PurchaseOrder& order : approve(connection))
-      made << QStringLiteral("Pedido nº %1: %2, %3 item(ns), total %4")
+      made << sup::userText("adjudicacao.pedidoNItemNs")
                   .arg(order.number)
                   .arg(order.displayName())
                   .arg(order.itemCount)

@@ -173,7 +173,7 @@ QVariant MapTableModel::headerData(int section, Qt::Orientation orientation, int
   if (role == Qt::TextAlignmentRole)
     return int((column.kind != CellKind::Text ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
-  return QString::fromUtf8(column.heading);
+  return heading(placeOf(section).column);
 }
 
 MapHeaderView::MapHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {

@@ -13,6 +13,7 @@
 #include "platform/data/DatabaseSchema.h"
 #include "platform/data/SqlScript.h"
 #include "platform/data/SqlTransaction.h"
+#include "platform/text/UserTexts.h"
 
 // The demo script travels as a resource of this library (a static one: its registration must
 // be asked for by name, from outside any namespace).
@@ -32,11 +33,11 @@ void buildAt(const QString& path, const std::function<void(QSqlDatabase&)>& fill
   using sup::EDatabaseError;
   const QFileInfo target(path);
   if (target.exists()) {
-    throw EDatabaseError(QStringLiteral("Já existe um arquivo em %1.").arg(path));
+    throw EDatabaseError(sup::userText("demonstracao.jaExisteArquivo").arg(path));
   }
   const QString folder = target.absolutePath();
   if (!QDir().mkpath(folder)) {
-    throw EDatabaseError(QStringLiteral("Não foi possível criar a pasta %1 do banco de dados.").arg(folder));
+    throw EDatabaseError(sup::userText("demonstracao.naoPossivelCriarPastaBanco").arg(folder));
   }
   const QString building =
       QStringLiteral("%1.%2.new").arg(target.absoluteFilePath(), QUuid::createUuid().toString(QUuid::Id128));
@@ -56,12 +57,12 @@ void buildAt(const QString& path, const std::function<void(QSqlDatabase&)>& fill
   QSqlDatabase::removeDatabase(connectionName);
 
   if (failure.isEmpty() && !QFile::rename(building, path)) {
-    failure = QStringLiteral("o arquivo não pôde receber o seu nome");
+    failure = sup::userText("demonstracao.arquivoNaoPodeReceber");
   }
   QFile::remove(building);  // gone already after a successful rename
   QFile::remove(building + QStringLiteral("-journal"));
   if (!failure.isEmpty()) {
-    throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(path, failure));
+    throw EDatabaseError(sup::userText("demonstracao.naoPossivelCriarBanco").arg(path, failure));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "conversion/writer/QuotationWriter.h"
 #include "platform/core/Exceptions.h"
+#include "platform/text/UserTexts.h"
 
 namespace demo {
 namespace {
@@ -81,7 +82,7 @@ void workbook(const QString& path, const char* region, const char* regionName, c
               const std::vector<SheetRow>& rows) {
   const QByteArray file = QFile::encodeName(path);
   lxw_workbook* book = workbook_new(file.constData());
-  if (!book) throw sup::EInOutError(QStringLiteral("Não foi possível criar %1.").arg(path));
+  if (!book) throw sup::EInOutError(sup::userText("demonstracao.naoPossivelCriar").arg(path));
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
   lxw_format* dateFormat = workbook_add_format(book);
   format_set_num_format(dateFormat, "dd/mm/yyyy");
@@ -110,13 +111,13 @@ void workbook(const QString& path, const char* region, const char* regionName, c
   }
   worksheet_set_column(sheet, 0, 12, 16, nullptr);
   if (workbook_close(book) != LXW_NO_ERROR)
-    throw sup::EInOutError(QStringLiteral("Não foi possível gravar %1.").arg(path));
+    throw sup::EInOutError(sup::userText("demonstracao.naoPossivelGravar").arg(path));
 }
 
 }  // namespace
 
 QStringList writeDemoFolder(const QString& folder) {
-  if (!QDir().mkpath(folder)) throw sup::EInOutError(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder));
+  if (!QDir().mkpath(folder)) throw sup::EInOutError(sup::userText("demonstracao.naoPossivelCriarPasta").arg(folder));
   const QDir dir(folder);
   QStringList written;
   auto add = [&](const char* name) {
