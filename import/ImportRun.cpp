@@ -1,6 +1,7 @@
 // The Import button: one run over the files selected in the file list, in list order.
 #include "import/ImportRun.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -80,8 +81,23 @@ class RunUnderWay {
   RunRecorder*& slot_;
 };
 
+/// Forced repaints of the screen during a run, a few a second at most: a batch of small files
+/// moves on faster than a buyer can read, and every repaint is time the run does not import.
+class RepaintPace {
+ public:
+  static constexpr qint64 kEveryMs = 200;
+  bool due() {
+    if (last_.isValid() && last_.elapsed() < kEveryMs) return false;
+    last_.start();
+    return true;
+  }
+
+ private:
+  QElapsedTimer last_;
+};
+
 /// The bar, the caption "k de N: name" and the host's status bar, as the run stands.
-void showProgress(ImportScreenView& view, const RunRecorder& run) {
+void showProgress(ImportScreenView& view, const RunRecorder& run, RepaintPace& pace) {
   view.progress.setValue(run.progressPercent());
   const QString caption = run.progressCaption();
   view.fileName.setText(caption);
@@ -89,7 +105,7 @@ void showProgress(ImportScreenView& view, const RunRecorder& run) {
     bar->showMessage(
         QStringLiteral("%1 %2 (%3%)").arg(view.importingCaption.text(), caption).arg(run.progressPercent()));
   }
-  view.repaint();
+  if (pace.due()) view.repaint();
 }
 
 QString messageOf(const std::exception& error) {
@@ -127,6 +143,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
     if (files.Selected(i)) selected << sup::files::readableName(files.Items(i));
   }
   RunRecorder recorder(files.Directory(), sup::FiliProc(), selected);
+  RepaintPace pace;
   {
     RunUnderWay underWay(view.recorder, recorder);
     try {
@@ -142,7 +159,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
         // The caption tells the buyer which file of how many; it ends with the entry's name.
         view.importingCaption.show();
         view.fileName.show();
-        showProgress(view, recorder);
+        showProgress(view, recorder, pace);
         // An entry of neither kind is reported by its path, as a failed conversion by its text.
         bool failed = true;
         if (isWorkbookName(name)) {
@@ -164,7 +181,7 @@ void runImport(ImportScreenView& view, const ImportSteps& steps) {
           endStep.fileSubmitted();
           steps.submit(path, workbookPath, spreadsheetFlag);
         }
-        showProgress(view, recorder);
+        showProgress(view, recorder, pace);
       }
     } catch (const std::exception& error) {
       recorder.brokeOff(messageOf(error));

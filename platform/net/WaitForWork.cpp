@@ -4,13 +4,15 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <atomic>
 #include <exception>
 #include <thread>
 
 namespace sup::net {
 namespace {
 
-int waitDepth = 0;                     // the application's thread only
+int waitDepth = 0;  // the application's thread only
+std::atomic<bool> workRunsInPlace{false};
 InputDuringWork* liveInput = nullptr;  // the application's thread only
 
 bool onApplicationThread() {
@@ -51,8 +53,10 @@ void discardPendingUserInput() {
   QCoreApplication::processEvents();
 }
 
+void setWorkRunsInPlace(bool inPlace) { workRunsInPlace = inPlace; }
+
 void runWaitingForWork(const std::function<void()>& work) {
-  if (!onApplicationThread()) {
+  if (workRunsInPlace || !onApplicationThread()) {
     work();
     return;
   }

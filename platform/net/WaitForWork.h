@@ -16,6 +16,11 @@ namespace sup::net {
 /// work simply runs on the calling thread.
 void runWaitingForWork(const std::function<void()>& work);
 
+/// Whether the work runs on the calling thread, without the local loop: for a front end that
+/// nobody watches (the headless front end), where nothing is to be painted and no input comes,
+/// so that a remote call costs no thread of its own and no wake-ups. Off by default.
+void setWorkRunsInPlace(bool inPlace);
+
 /// Whether runWaitingForWork is waiting on this thread now: code that runs from the local loop
 /// (a timer, a close from the window system) must not destroy what the work is using.
 bool isWaitingForWork();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "platform/net/WaitForWork.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/Application.h"
 
@@ -18,6 +19,9 @@ HeadlessSession::HeadlessSession() : window_(std::make_unique<QMainWindow>()), a
   sup::Application()->setMainForm(window_.get(), area_);
   // The commands pick and ask themselves: a screen asks nothing of its own when it opens.
   sup::Application()->setScripted(true);
+  // Nothing to paint and no input to drop while a remote call is under way: the call runs on
+  // this thread, without a thread and an event loop of its own for every file.
+  sup::net::setWorkRunsInPlace(true);
   sup::dtmDBGeral = &dataModule_;
 }
 

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include "NetTestSupport.h"
 #include "platform/net/WaitForWork.h"
@@ -216,4 +218,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// A front end that nobody watches runs the work where it is called, and what the work raises
+// still reaches the caller; by default the work has a thread of its own.
+TEST(WorkInPlace, RunsOnTheCallingThreadOnlyWhenAskedTo) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by default");
+    net::setWorkRunsInPlace(inPlace);
+    std::thread::id ranOn;
+    net::runWaitingForWork([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn == std::this_thread::get_id(), inPlace);
+    EXPECT_THROW(net::runWaitingForWork([] { throw std::runtime_error("falhou"); }), std::runtime_error);
+  }
+  net::setWorkRunsInPlace(false);
 }
