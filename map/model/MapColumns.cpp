@@ -112,6 +112,21 @@ QString cellText(const QuotationMap& map, const MapRow& row, MapPlace place, con
   }
 }
 
+QString shownText(const QuotationMap& map, size_t rowIndex, int column, const sup::FormatSettings& settings,
+                  bool everyRowNamed) {
+  const MapRow& row = map.rows[rowIndex];
+  const MapPlace place = placeOf(column);
+  if (place.quotation < 0)
+    return cellText(map, row, place, settings, everyRowNamed ? CellStyle::File : CellStyle::Screen);
+  const bool known = place.quotation < static_cast<int>(map.columns.size());
+  if (!known || !row.offers[static_cast<size_t>(place.quotation)]) {
+    if (place.column != kFirstOfferColumn) return QString();
+    const QString absent = known ? absentText(map, row, place.quotation) : QString();
+    return absent.isEmpty() ? QStringLiteral("—") : absent;
+  }
+  return cellText(map, row, place, settings, CellStyle::Screen);
+}
+
 QString absentText(const QuotationMap& map, const MapRow& row, int quotation) {
   if (row.absentBySupplier.empty()) return QString();
   const auto found = row.absentBySupplier.find(map.columns[static_cast<size_t>(quotation)].supplier);

@@ -56,6 +56,11 @@ enum class CellStyle { Screen, File };
 /// on a request, whose price cell then says why (absentText).
 QString cellText(const QuotationMap& map, const MapRow& row, MapPlace place, const sup::FormatSettings& settings,
                  CellStyle style);
+/// The text of a cell of the laid-out map as the screen shows it: cellText's on the screen,
+/// "—" (or what the map of a request says) under the price of an offer not made, a product's
+/// names on every row when `everyRowNamed` (a sorted or filtered grid).
+QString shownText(const QuotationMap& map, size_t row, int column, const sup::FormatSettings& settings,
+                  bool everyRowNamed);
 /// What the map of a request says where `quotation` makes no offer on `row` ("não cotado"), or
 /// an empty text.
 QString absentText(const QuotationMap& map, const MapRow& row, int quotation);

@@ -101,10 +101,14 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
     if (describe(place.column).kind != CellKind::Text) return {};
     return cellText(map_, row, place, settings_, CellStyle::File);
   }
+  if (role == Qt::DisplayRole) {
+    QString text = displayText(index.row(), index.column());
+    // An empty cell of an offer not made has no text at all, as before.
+    if (text.isEmpty() && place.quotation >= 0 && !offerAt(index)) return {};
+    return text;
+  }
   if (place.quotation < 0) {
     switch (role) {
-      case Qt::DisplayRole:
-        return cellText(map_, row, place, settings_, everyRowNamed_ ? CellStyle::File : CellStyle::Screen);
       case Qt::ToolTipRole: {
         QString tip = QStringLiteral("%1 %2 · marca %3 %4").arg(row.product, row.productName, row.brand, row.brandName);
         if (!row.requested.isEmpty()) tip += QStringLiteral("\nPedido: ") + row.requested;
@@ -127,10 +131,6 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
   const int q = quotationOf(index.column());
   const Offer* offer = offerAt(index);
   if (!offer || q < 0) {
-    if (role == Qt::DisplayRole && place.column == kFirstOfferColumn) {
-      const QString absent = q < 0 ? QString() : absentText(map_, row, q);
-      return absent.isEmpty() ? QStringLiteral("—") : absent;
-    }
     if (role == Qt::ForegroundRole) return QBrush(QColor(0xB0, 0xB0, 0xB0));
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
@@ -138,8 +138,6 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
   const bool byBuyer = map_.columns[q].freightPaidByBuyer();
   const bool marks = place.column == MapColumn::Marks;
   switch (role) {
-    case Qt::DisplayRole:
-      return cellText(map_, row, place, settings_, CellStyle::Screen);
     case Qt::TextAlignmentRole:
       return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:

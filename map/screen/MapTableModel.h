@@ -41,6 +41,11 @@ class MapTableModel : public QAbstractTableModel {
   /// The text of a quotation's group over its columns; headerData gives it for GroupRole too.
   static constexpr int GroupRole = Qt::UserRole + 1;
   QString groupCaption(int column) const;
+  /// The text a cell shows (its DisplayRole), without the variant: the headless print reads
+  /// every cell of a large map twice.
+  QString displayText(int row, int column) const {
+    return shownText(map_, static_cast<size_t>(row), column, settings_, everyRowNamed_);
+  }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -41,62 +41,58 @@ NumberPattern parseNumberPattern(QStringView pattern) {
   return p;
 }
 
-/// The digits of |value| as the shortest decimal that reads back as the same double,
-/// split at the decimal point: integer digits (no leading zeros, possibly empty) and
-/// fraction digits.
-void shortestDecimal(double value, std::string& integer, std::string& fraction) {
+/// The digits of |value| as the shortest decimal that reads back as the same double, rounded
+/// half away from zero at `decimals` digits after the point: `integerDigits` digits before the
+/// point (no leading zeros, possibly none), then exactly `decimals` after it. Kept in one short
+/// text (no allocation for the usual prices): a number is written for every cell of a large map.
+struct RoundedDigits {
+  std::string digits;
+  std::size_t integerDigits = 0;
+};
+
+RoundedDigits roundedDecimal(double value, int decimals) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
   const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
   const auto e = text.find('e');
-  std::string mantissa;
-  mantissa.reserve(e);
+  char mantissa[32];
+  int length = 0;
   for (char c : text.substr(0, e)) {
-    if (c != '.') mantissa.push_back(c);
+    if (c != '.') mantissa[length++] = c;
   }
   int exponent = 0;
   const std::string_view exponentText = text.substr(e + 1);
   const char* exponentStart = exponentText.data() + (exponentText.front() == '+' ? 1 : 0);
   std::from_chars(exponentStart, exponentText.data() + exponentText.size(), exponent);
   const int pointAt = exponent + 1;  // digits of the mantissa before the decimal point
-  const int length = static_cast<int>(mantissa.size());
-  if (pointAt <= 0) {
-    integer.clear();
-    fraction = std::string(static_cast<std::size_t>(-pointAt), '0') + mantissa;
-  } else if (pointAt >= length) {
-    integer = mantissa + std::string(static_cast<std::size_t>(pointAt - length), '0');
-    fraction.clear();
-  } else {
-    integer = mantissa.substr(0, static_cast<std::size_t>(pointAt));
-    fraction = mantissa.substr(static_cast<std::size_t>(pointAt));
-  }
-  const auto firstNonZero = integer.find_first_not_of('0');
-  integer.erase(0, firstNonZero == std::string::npos ? integer.size() : firstNonZero);
-}
-
-/// Rounds integer.fraction half away from zero to `decimals` digits after the point.
-void roundHalfAway(std::string& integer, std::string& fraction, int decimals) {
-  const auto keep = static_cast<std::size_t>(decimals);
-  if (fraction.size() <= keep) {
-    fraction.append(keep - fraction.size(), '0');
-    return;
-  }
-  const bool up = fraction[keep] >= '5';
-  fraction.resize(keep);
-  if (!up) return;
-  std::string all = integer + fraction;
-  int i = static_cast<int>(all.size()) - 1;
-  for (; i >= 0; --i) {
-    if (all[static_cast<std::size_t>(i)] == '9') {
-      all[static_cast<std::size_t>(i)] = '0';
-    } else {
-      ++all[static_cast<std::size_t>(i)];
-      break;
+  // The digit at a place counted from the mantissa's first: zeros outside it.
+  const auto digitAt = [&](int place) { return place >= 0 && place < length ? mantissa[place] : '0'; };
+  RoundedDigits rounded;
+  const int integerDigits = std::max(pointAt, 0);
+  rounded.digits.resize(static_cast<std::size_t>(integerDigits + decimals));
+  for (int i = 0; i < integerDigits + decimals; ++i)
+    rounded.digits[static_cast<std::size_t>(i)] = digitAt(i + (pointAt > 0 ? 0 : pointAt));
+  rounded.integerDigits = static_cast<std::size_t>(integerDigits);
+  if (digitAt(pointAt + decimals) >= '5') {
+    int i = integerDigits + decimals - 1;
+    for (; i >= 0; --i) {
+      char& digit = rounded.digits[static_cast<std::size_t>(i)];
+      if (digit != '9') {
+        ++digit;
+        break;
+      }
+      digit = '0';
+    }
+    if (i < 0) {
+      rounded.digits.insert(rounded.digits.begin(), '1');
+      ++rounded.integerDigits;
     }
   }
-  if (i < 0) all.insert(all.begin(), '1');
-  integer = all.substr(0, all.size() - keep);
-  fraction = all.substr(all.size() - keep);
+  const auto firstNonZero = rounded.digits.find_first_not_of('0');
+  const std::size_t leadingZeros = std::min(firstNonZero, rounded.integerDigits);
+  rounded.digits.erase(0, leadingZeros);
+  rounded.integerDigits -= leadingZeros;
+  return rounded;
 }
 
 }  // namespace
@@ -105,28 +101,32 @@ QString FormatFloat(QStringView pattern, double value, const FormatSettings& set
   const NumberPattern p = parseNumberPattern(pattern);
   if (!std::isfinite(value)) throw EConvertError(sup::userText("texto.valorNumericoInvalido"));
 
-  std::string integer, fraction;
-  shortestDecimal(value, integer, fraction);
-  roundHalfAway(integer, fraction, p.decimals);
-  const auto firstNonZero = integer.find_first_not_of('0');
-  integer.erase(0, firstNonZero == std::string::npos ? integer.size() : firstNonZero);
-  const bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string::npos;
-  if (integer.size() < static_cast<std::size_t>(p.minIntegerDigits)) {
-    integer.insert(0, static_cast<std::size_t>(p.minIntegerDigits) - integer.size(), '0');
+  RoundedDigits rounded = roundedDecimal(value, p.decimals);
+  const bool zero = rounded.digits.find_first_not_of('0') == std::string::npos;
+  if (rounded.integerDigits < static_cast<std::size_t>(p.minIntegerDigits)) {
+    const std::size_t padding = static_cast<std::size_t>(p.minIntegerDigits) - rounded.integerDigits;
+    rounded.digits.insert(0, padding, '0');
+    rounded.integerDigits += padding;
   }
+  const std::string_view integer(rounded.digits.data(), rounded.integerDigits);
+  const std::string_view fraction = std::string_view(rounded.digits).substr(rounded.integerDigits);
 
-  // Written once into room made for it: a number is written for every cell of a large map.
-  QString out;
-  out.reserve(static_cast<qsizetype>(2 + integer.size() + integer.size() / 3 + fraction.size()));
-  if (value < 0 && !zero) out += u'-';
-  const bool group = p.grouped && !settings.thousandSeparator.isNull();
+  // Written once into room made for it.
+  const bool negative = value < 0 && !zero;
+  const bool group = p.grouped && !settings.thousandSeparator.isNull() && !integer.empty();
+  const qsizetype separators = group ? static_cast<qsizetype>((integer.size() - 1) / 3) : 0;
+  QString out(qsizetype(negative) + static_cast<qsizetype>(integer.size()) + separators +
+                  (p.decimals > 0 ? 1 + static_cast<qsizetype>(fraction.size()) : 0),
+              Qt::Uninitialized);
+  QChar* at = out.data();
+  if (negative) *at++ = u'-';
   for (std::size_t i = 0; i < integer.size(); ++i) {
-    if (group && i > 0 && (integer.size() - i) % 3 == 0) out += settings.thousandSeparator;
-    out += QChar(integer[i]);
+    if (group && i > 0 && (integer.size() - i) % 3 == 0) *at++ = settings.thousandSeparator;
+    *at++ = QChar(integer[i]);
   }
   if (p.decimals > 0) {
-    out += settings.decimalSeparator;
-    out += QString::fromLatin1(fraction.data(), static_cast<qsizetype>(fraction.size()));
+    *at++ = settings.decimalSeparator;
+    for (char c : fraction) *at++ = QChar(c);
   }
   return out;
 }

@@ -19,11 +19,11 @@
 // Exit code: 0 when quotations were found, 1 when none, 2 when an error broke it off (its
 // message is printed), 64 for wrong arguments.
 
-#include <QAbstractItemModel>
 #include <QLabel>
 #include <QTableView>
 #include <cstdio>
 
+#include "map/screen/MapTableModel.h"
 #include "platform/files/SafeFiles.h"
 #include "tools/headless/HeadlessSession.h"
 #include "tools/headless/MapPicks.h"
@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kFound = 0;
 constexpr int kNone = 1;
-constexpr int kGroupRole = Qt::UserRole + 1;  // the map's header: the quotation over a column
+constexpr int kGroupRole = quotationmap::MapTableModel::GroupRole;  // the quotation over a column
 constexpr qsizetype kPrintBlock = 1 << 16;
 
 QStringView rightTrimmed(const QString& text) {
@@ -45,9 +45,12 @@ QStringView rightTrimmed(const QString& text) {
 
 // The table of the map as lines: a header of the quotations, a header of the columns, the rows.
 // The layout is the screen's model's: a quotation's group starts where the group over the
-// columns changes, and a column whose heading is right-aligned holds numbers.
-void printMap(const QAbstractItemModel& model) {
+// columns changes, and a column whose heading is right-aligned holds numbers. The cells are the
+// model's texts, read twice (the widths, then the lines) rather than held: a map prints a line
+// for each of its rows.
+void printMap(const quotationmap::MapTableModel& model) {
   const int count = model.columnCount();
+  const int rows = model.rowCount();
   QStringList groups, captions;
   std::vector<bool> groupStarts(static_cast<size_t>(count)), numbers(static_cast<size_t>(count));
   QString lastGroup;
@@ -59,13 +62,11 @@ void printMap(const QAbstractItemModel& model) {
     captions << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     numbers[c] = model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
   }
-  std::vector<int> widths(static_cast<size_t>(count), 0);
-  auto widen = [&](int c, const QString& text) { widths[c] = std::max(widths[c], static_cast<int>(text.size())); };
-  for (int c = 0; c < count; ++c) widen(c, captions[c]);
-  for (int r = 0; r < model.rowCount(); ++r)
-    for (int c = 0; c < count; ++c) widen(c, model.index(r, c).data().toString());
-  // Lines are built in one reused text and written in large blocks: a map prints a line for
-  // each of its rows.
+  std::vector<qsizetype> widths(static_cast<size_t>(count), 0);
+  for (int c = 0; c < count; ++c) widths[c] = captions[c].size();
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < count; ++c) widths[c] = std::max(widths[c], model.displayText(r, c).size());
+  // Lines are built in one reused text and written in large blocks.
   QByteArray out;
   QString line;
   auto flush = [&out] {
@@ -77,26 +78,26 @@ void printMap(const QAbstractItemModel& model) {
   };
   // The quotations' names over their groups start at the group's left; numbers and their
   // headings are right-aligned.
-  auto print = [&](const QStringList& cells, bool alignNumbers = true) {
-    line.clear();
-    for (int c = 0; c < cells.size(); ++c) {
-      const bool right = alignNumbers && numbers[c];
-      if (c) line += groupStarts[c] ? QLatin1String(" | ") : QLatin1String("  ");
-      if (right) pad(widths[c] - cells[c].size());
-      line += cells[c];
-      if (!right) pad(widths[c] - cells[c].size());
-    }
+  auto put = [&](int c, const QString& cell, bool alignNumbers) {
+    const bool right = alignNumbers && numbers[c];
+    if (c) line += groupStarts[c] ? QLatin1String(" | ") : QLatin1String("  ");
+    if (right) pad(widths[c] - cell.size());
+    line += cell;
+    if (!right) pad(widths[c] - cell.size());
+  };
+  auto endLine = [&] {
     out += rightTrimmed(line).toUtf8();
     out += '\n';
     if (out.size() > kPrintBlock) flush();
+    line.clear();
   };
-  print(groups, false);
-  print(captions);
-  QStringList cells;
-  for (int r = 0; r < model.rowCount(); ++r) {
-    cells.clear();
-    for (int c = 0; c < count; ++c) cells << model.index(r, c).data().toString();
-    print(cells);
+  for (int c = 0; c < count; ++c) put(c, groups[c], false);
+  endLine();
+  for (int c = 0; c < count; ++c) put(c, captions[c], true);
+  endLine();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < count; ++c) put(c, model.displayText(r, c), true);
+    endLine();
   }
   flush();
   std::fflush(stdout);
@@ -151,10 +152,9 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   if (const std::optional<int> failed = queryMap(session, picks)) return *failed;
   TfrmMapaCotacao* screen = session.mapScreen();
   // The map itself, in its own order: the grid's filter and sorting are the buyer's.
-  const QAbstractItemModel* table = screen->mapModel;
+  const quotationmap::MapTableModel* model = screen->mapModel;
   QLabel* summary = screen->lblResumo;
 
-  const QAbstractItemModel* model = table;
   if (model->rowCount() > 0) printMap(*model);
   printLine(stdout, summary->text());
   for (const auto& [path, asXlsx] : {std::pair{xlsx, true}, std::pair{csv, false}}) {
