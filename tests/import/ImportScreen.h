@@ -3,6 +3,7 @@
 // scripted import service on 127.0.0.1, with a folder of real files to import from. Tests
 // select entries of the file list and press the Import button, as a buyer does.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -170,11 +172,23 @@ class ImportScreen : public ::testing::Test {
             sup::activeBusyIndicator() != nullptr};
   }
 
-  /// Runs probe while the screen waits for the service: the next call is answered after a
-  /// delay, and a timer fires in between.
+  /// Runs probe on the screen's thread while the screen waits for the service: the next call
+  /// is answered once probe has run (60 s bound a hang). What the screen had posted before
+  /// (its layout and repaint) is handled first, so that probe sees the screen as it shows.
   void whileTheServiceWorks(Reply reply, std::function<void()> probe) {
-    server.answerNext(kImportar, std::move(reply.after(std::chrono::milliseconds(400))));
-    QTimer::singleShot(150, screen, std::move(probe));
+    auto ran = std::make_shared<std::promise<void>>();
+    std::shared_future<void> done = ran->get_future().share();
+    server.answerNext(kImportar, std::move(reply.whenReceived([probe = std::move(probe), ran, done] {
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [probe, ran] {
+                              QCoreApplication::sendPostedEvents();
+                              probe();
+                              ran->set_value();
+                            },
+                            Qt::QueuedConnection);
+                        done.wait_for(std::chrono::seconds(60));
+                      })));
   }
 
   /// The texts sent for one argument, call by call.

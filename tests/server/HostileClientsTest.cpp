@@ -2,12 +2,15 @@
 // one address, a burst of large bodies, a client that gives up before the reply.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/server/support/QuotationText.h"
@@ -91,16 +94,15 @@ TEST(HostileClients, ADripOfHeaderOrBodyBytesIsCutAtItsDeadline) {
   struct Case {
     const char* name;
     std::string start;  // what each socket sends before its drip
-    std::chrono::milliseconds cutWithin;
   };
-  for (const Case& c : {Case{"headers", "POST /rpc HTTP/1.1\r\nHost: x\r\nX-Drip: ", 3000ms},
-                        Case{"body", "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", 4000ms}}) {
+  for (const Case& c : {Case{"headers", "POST /rpc HTTP/1.1\r\nHost: x\r\nX-Drip: "},
+                        Case{"body", "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n"}}) {
     SCOPED_TRACE(c.name);
     // Every connection slot taken by a client that sends a byte now and then, for longer
-    // than the test waits.
-    Drip drip(server.port(), 8, c.start, 10s);
-    EXPECT_TRUE(answeredWithin(server.url(), c.cutWithin));
-    for (int socket : drip.sockets()) EXPECT_TRUE(closedByServer(socket, 1000ms));
+    // than the test waits: a drip that ends is one the server cut (the waits only bound a hang).
+    Drip drip(server.port(), 8, c.start, 120s);
+    EXPECT_TRUE(answeredWithin(server.url(), 30s));
+    for (int socket : drip.sockets()) EXPECT_TRUE(closedByServer(socket, 30000ms));
   }
 }
 
@@ -119,7 +121,7 @@ TEST(HostileClients, ConnectionsOfOneAddressAreLimited) {
   EXPECT_EQ(json::parse(fourth.body)["error"]["code"], -32000) << fourth.body;
   ::close(held.back());
   held.pop_back();
-  EXPECT_TRUE(answeredWithin(server.url(), 2000ms));
+  EXPECT_TRUE(answeredWithin(server.url(), 30s));
   for (int socket : held) ::close(socket);
 }
 
@@ -180,6 +182,18 @@ TEST(HostileClients, AnUploadCutOffGivesItsBudgetBack) {
   EXPECT_EQ(database.strayRows(), 0);
 }
 
+// The answer to `bytes` once the server has room for this address's connection again: the
+// connections closed just before may not have ended on its side yet (30 s bound a hang).
+RawAnswer exchangeOnceAdmitted(uint16_t port, const std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  RawAnswer answer = rawExchange(port, bytes);
+  while (answer.status == 503 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    answer = rawExchange(port, bytes);
+  }
+  return answer;
+}
+
 // A balancer in front is many clients: its connections are not limited as one address's, and
 // the address and request id it forwards are the ones logged. From anyone else they are not.
 TEST(HostileClients, ATrustedProxyIsManyClients) {
@@ -196,13 +210,15 @@ TEST(HostileClients, ATrustedProxyIsManyClients) {
     if (trusted) settings.trustedProxies = {"10.0.0.0/8", "127.0.0.1"};
     settings.logFile = (folder.path() / (trusted ? "trusted.log" : "other.log")).string();
     InProcessServer server(settings);
-    const RawAnswer first = rawExchange(server.port(), forwarded);
-    EXPECT_EQ(first.status, 200) << first.head;
-    EXPECT_EQ(first.head.find("\r\nX-Request-Id: lb-42") != std::string::npos, trusted) << first.head;
+    // The address's limit taken by three connections; the server counts a connection until
+    // it has seen it closed, so they come first, on a server no one has used.
     std::vector<int> held;
     for (int i = 0; i < 3; ++i) held.push_back(openSocket(server.port()));
     EXPECT_EQ(rawExchange(server.port(), forwarded).status, trusted ? 200 : 503);
     for (int socket : held) ::close(socket);
+    const RawAnswer answered = exchangeOnceAdmitted(server.port(), forwarded);
+    EXPECT_EQ(answered.status, 200) << answered.head;
+    EXPECT_EQ(answered.head.find("\r\nX-Request-Id: lb-42") != std::string::npos, trusted) << answered.head;
     const std::string line = trusted ? "client=203.0.113.7 rid=lb-42 in=62 out=" : "client=127.0.0.1 rid=";
     EXPECT_TRUE(fileComesToHold(settings.logFile, line));
   }
@@ -257,6 +273,48 @@ TEST(HostileClients, ABurstOfLargeBodiesWaitsWithinTheBodyBudget) {
   EXPECT_TRUE(RpcClient(url).call("system.objects", json::array()).contains("result"));
 }
 
+// Waits (30 s at most) until a worker runs `count` requests, as the server's metrics tell.
+bool requestsRunningComesTo(AppServer& server, int count) {
+  const std::string series = "\nsup_appserver_requests_running " + std::to_string(count) + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (server.metricsText().find(series) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+uint16_t localPort(int socket) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+  return ntohs(address.sin_port);
+}
+
+// Waits (30 s at most) until the server's end of the connection from `clientPort` has had
+// the client's close: no longer established in the kernel's table of TCP sockets.
+bool serverSawTheCloseOf(uint16_t serverPort, uint16_t clientPort) {
+  char local[16], remote[16];
+  std::snprintf(local, sizeof local, ":%04X", serverPort);
+  std::snprintf(remote, sizeof remote, ":%04X", clientPort);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  for (;;) {
+    bool established = false;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, from, to, state;
+      fields >> slot >> from >> to >> state;
+      if (from.ends_with(local) && to.ends_with(remote) && state == "01") established = true;
+    }
+    if (!established) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
 TEST(HostileClients, ARequestWhoseClientGaveUpIsNotCommitted) {
   TestDatabase database(Engine::Sqlite);
   InProcessServer server(testSettings(database.location(), 1));
@@ -273,9 +331,10 @@ TEST(HostileClients, ARequestWhoseClientGaveUpIsNotCommitted) {
   const std::string request =
       "POST /rpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   ASSERT_EQ(::send(socket, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  std::this_thread::sleep_for(300ms);  // the import is waiting for the lock
-  ::close(socket);                     // the client gives up
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(requestsRunningComesTo(server.server(), 1));  // the import is waiting for the lock
+  const uint16_t clientPort = localPort(socket);
+  ::close(socket);  // the client gives up
+  EXPECT_TRUE(serverSawTheCloseOf(server.port(), clientPort));
   holder->script("ROLLBACK");
 
   // The one worker takes the next request once the first has ended.

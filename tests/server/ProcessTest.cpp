@@ -86,7 +86,8 @@ TEST(Process, LogsTheAnswersToRequestsThatDoNotRead) {
 }
 
 // Sends a request in two parts over a plain socket, so that the test knows the server has
-// begun it before the stop and is still waiting for its body when the stop comes.
+// begun it before the stop and is still waiting for its body when the stop comes. The
+// request asks for a 100 (Continue): the server sends it once it has read the headers.
 class SplitRequest {
  public:
   SplitRequest(uint16_t port, const std::string& body) : body_(body) {
@@ -97,15 +98,20 @@ class SplitRequest {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
       throw std::runtime_error("cannot connect");
-    send("POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(body_.size()) + "\r\n\r\n" + body_.substr(0, body_.size() / 2));
+    send(
+        "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+        "Content-Length: " +
+        std::to_string(body_.size()) + "\r\n\r\n");
+    const std::string interim = receiveHead();
+    if (interim.rfind("HTTP/1.1 100 ", 0) != 0) throw std::runtime_error("no 100 (Continue): " + interim);
+    send(body_.substr(0, body_.size() / 2));
   }
   ~SplitRequest() { ::close(socket_); }
 
   /// Sends the rest of the body and reads the answer to its end.
   std::string finish() {
     send(body_.substr(body_.size() / 2));
-    std::string answer;
+    std::string answer = afterHead_;
     char buffer[65536];
     for (ssize_t n; (n = ::recv(socket_, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
     return answer;
@@ -119,7 +125,21 @@ class SplitRequest {
       at += static_cast<size_t>(n);
     }
   }
+  // Reads up to the end of an answer's head; what came after it stays for finish().
+  std::string receiveHead() {
+    std::string text;
+    char buffer[4096];
+    size_t end;
+    while ((end = text.find("\r\n\r\n")) == std::string::npos) {
+      const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+      if (n <= 0) throw std::runtime_error("closed before an answer: " + text);
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    afterHead_ = text.substr(end + 4);
+    return text.substr(0, end);
+  }
   std::string body_;
+  std::string afterHead_;
   int socket_;
 };
 
@@ -130,10 +150,10 @@ TEST(Process, SigtermLetsTheRequestUnderWayFinish) {
                         {"id", 42},
                         {"method", "Sup03300.rdmImportPedCol.ImportarPedCol"},
                         {"params", {"0001", generatedQuotation(1000, 0).wire(), "S"}}};
-  SplitRequest split(server.port(), request.dump());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server has read the headers
+  SplitRequest split(server.port(), request.dump());  // the server has read the headers
   server.signal(SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // and is stopping, waiting for the body
+  // The server is stopping, waiting for the body.
+  ASSERT_TRUE(fileComesToHold(server.folder() / "stderr", "stopping on SIGTERM")) << server.errorOutput();
   const std::string answer = split.finish();
   ASSERT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK") << answer.substr(0, 200);
   const json reply = json::parse(answer.substr(answer.find("\r\n\r\n") + 4));

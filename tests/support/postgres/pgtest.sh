@@ -33,14 +33,24 @@ as_server_user() {
   fi
 }
 
-# Stops the server of one folder (if it runs) and removes the folder.
+# Stops the server of one folder (if it runs) and removes the folder. The server is stopped at
+# once (nothing of it is kept, so nothing needs a checkpoint). Its folder holds every database
+# of the run, gigabytes on a long run, and deleting them takes the disk's time (tens of seconds
+# on a busy machine): the folder is renamed out of the way and deleted in the background, so
+# that the run ends when the server has stopped.
 remove_server() {
   local dir=$1
   [[ -n $dir && -d $dir && $dir == /tmp/sup-pgtest.* ]] || return 0
   if [[ -f $dir/data/postmaster.pid ]]; then
     as_server_user "$bindir/pg_ctl" -D "$dir/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
   fi
-  rm -rf -- "$dir"
+  local gone
+  gone=$(mktemp -u /tmp/sup-pgtest-gone.XXXXXX)
+  if mv -T -- "$dir" "$gone" 2>/dev/null; then
+    setsid rm -rf -- "$gone" </dev/null >/dev/null 2>&1 &
+  else
+    rm -rf -- "$dir"
+  fi
 }
 
 remove_servers_of_state() {
@@ -79,13 +89,15 @@ host  all +pw_users 127.0.0.1/32  scram-sha-256
 host  all all   127.0.0.1/32  trust
 HBA
 
+  # Each new database is written whole into the WAL (some 8 MB): a small WAL keeps the run's
+  # disk use, and the time a restart's recovery takes, to a few checkpoints' worth.
   local attempt port
   for attempt in $(seq 1 20); do
     port=$((20000 + RANDOM % 40000))
     # Someone listens there already: try another port.
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
     if as_server_user "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -s \
-        -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c max_wal_size=96MB -c min_wal_size=32MB" \
         start; then
       "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres -d postgres \
         -c "CREATE ROLE pw_users NOLOGIN" >&2
