@@ -1,7 +1,8 @@
 #pragma once
 // Every text of the quotation map that a buyer reads outside the screen's message
 // catalogue: captions of the map and of its exports, the marks, the descriptions of
-// payment conditions, and how numbers are written.
+// payment conditions, and how numbers are written. Their words are in the table of user
+// texts (platform/text/usertexts).
 
 #include <QString>
 #include <QTime>

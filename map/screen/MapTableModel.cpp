@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "map/model/MapTexts.h"
+#include "platform/text/UserTexts.h"
 
 namespace quotationmap {
 namespace {
@@ -155,10 +156,11 @@ QVariant MapTableModel::data(const QModelIndex& index, int role) const {
       return font;
     }
     case Qt::ToolTipRole:
-      return QStringLiteral("%1 · %2\nPreço %3 · à vista %4 a %5%6")
-          .arg(captions_[q], row.productName, texts::price(offer->price, settings_),
-               texts::equivalent(offer->equivalent, settings_), texts::rate(map_.monthlyRatePercent, settings_),
-               byBuyer ? QStringLiteral("\nFrete por conta do comprador: não está no preço.") : QString());
+      return QStringLiteral("%1 · %2\n").arg(captions_[q], row.productName) +
+             sup::userText("mapa.dicaOferta")
+                 .arg(texts::price(offer->price, settings_), texts::equivalent(offer->equivalent, settings_),
+                      texts::rate(map_.monthlyRatePercent, settings_)) +
+             (byBuyer ? u'\n' + sup::userText("mapa.dicaFreteF") : QString());
     default:
       return {};
   }

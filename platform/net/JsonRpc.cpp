@@ -183,8 +183,7 @@ DataPacket toDataPacket(element dataset) {
   // value of another kind as no property.
   if (const auto properties = member(object, "properties"); properties && !properties->is_null()) {
     simdjson::dom::object named;
-    if (properties->get(named) != simdjson::SUCCESS)
-      violation(QStringLiteral("as propriedades da tabela de dados não são um objeto"));
+    if (properties->get(named) != simdjson::SUCCESS) violation(sup::userText("rpc.propriedadesNaoObjeto"));
     for (auto [key, value] : named) {
       if (value.is_string())
         packet.properties[fromUtf8(key)] = fromUtf8(textOf(value));
