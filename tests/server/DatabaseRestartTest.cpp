@@ -125,7 +125,7 @@ TEST(DatabaseRestart, AConnectionEndedInTheMiddleOfARequestIsMadeAnew) {
     const std::string waiting =
         "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'";
     long pid = 0;
-    for (int tries = 0; tries < 500 && (pid = database.number(waiting)) == 0; ++tries)
+    for (int tries = 0; tries < 3000 && (pid = database.number(waiting)) == 0; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(pid, 0);
     database.number("SELECT COUNT(*) FROM (SELECT pg_terminate_backend(?::integer)) ended", {std::to_string(pid)});

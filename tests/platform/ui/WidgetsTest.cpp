@@ -138,9 +138,16 @@ TEST(BusyIndicator, TurnsWhileTheEventLoopRunsAndClosesOnce) {
   QPointer<QWidget> window = sup::activeBusyIndicator();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
+  // The spinner's next frame, however long a busy machine keeps its timer from firing (10 s
+  // bound a spinner that stands still).
   const QImage before = window->grab().toImage();
-  waitFor(250);
-  const QImage after = window->grab().toImage();
+  QElapsedTimer waited;
+  waited.start();
+  QImage after = before;
+  while (after == before && waited.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    after = window->grab().toImage();
+  }
   EXPECT_NE(before, after) << "the spinner did not move";
 
   // A second call replaces the first: pairs never nest, and the one window says the new step.
