@@ -272,7 +272,11 @@ void benchEngine(Engine engine, bool quick) {
     bytes = body.size();
   }
   const long rssAfterFloor = residentKb("VmRSS:");
-  InProcessServer server(testSettings(database.location(), 4));
+  // Room for the largest map the bench makes (50 x 50,000 is past half of the default budget):
+  // the budget's own behaviour is what --burst measures.
+  Settings serverSettings = testSettings(database.location(), 4);
+  serverSettings.answerBudgetBytes = std::max(serverSettings.answerBudgetBytes, 4 * bytes);
+  InProcessServer server(serverSettings);
   RpcClient client(server.url());
   const char* const methods[] = {"MapaCotacao", "ItensMapaCotacao"};
   // Both calls over HTTP, each answer's body received whole and left unread.

@@ -16,9 +16,11 @@ using simdjson::dom::element;
 using simdjson::dom::element_type;
 
 // The parsed body of an answer: simdjson's document, and where in it the result's value is.
+// The parser's own buffers (an index of the body's every mark) go as soon as the body is read:
+// only the document is kept while the value is converted.
 class ReadBody {
  public:
-  simdjson::dom::parser parser;
+  simdjson::dom::document document;
   element value;
 };
 
@@ -33,14 +35,16 @@ std::string toUtf8(const QString& s) {
 
 [[noreturn]] void violation(const QString& reason) { throw ProtocolViolation(reason); }
 
-// Parses a body into `parser`, with nesting bounded by kMaxAnswerDepth: simdjson keeps its own
-// stack, so depth cannot exhaust the thread's, and refuses a body nested deeper than the bound
-// as it reads it, before anything is built. Raises ProtocolViolation for what does not read.
-element parseBounded(simdjson::dom::parser& parser, const std::string& body) {
+// Parses a body into `document`, with nesting bounded by kMaxAnswerDepth: simdjson keeps its
+// own stack, so depth cannot exhaust the thread's, and refuses a body nested deeper than the
+// bound as it reads it, before anything is built. Raises ProtocolViolation for what does not
+// read.
+element parseBounded(simdjson::dom::document& document, const std::string& body) {
+  simdjson::dom::parser parser;
   if (parser.allocate(body.size(), kMaxAnswerDepth) != simdjson::SUCCESS)
     violation(sup::userText("rpc.respostaPassaTamanhoCliente"));
   element message;
-  switch (parser.parse(body).get(message)) {
+  switch (parser.parse_into_document(document, body).get(message)) {
     case simdjson::SUCCESS:
       return message;
     case simdjson::DEPTH_ERROR:
@@ -231,7 +235,7 @@ std::string encodeRequest(std::int64_t id, const QString& method, const std::vec
 Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount) {
   auto read = std::make_shared<ReadBody>();
   simdjson::dom::object message;
-  if (parseBounded(read->parser, body).get(message) != simdjson::SUCCESS)
+  if (parseBounded(read->document, body).get(message) != simdjson::SUCCESS)
     violation(sup::userText("rpc.respostaNaoObjetoJson"));
   if (std::string_view version; message["jsonrpc"].get(version) != simdjson::SUCCESS || version != "2.0")
     violation(sup::userText("rpc.respostaNaoJsonRpc"));
@@ -268,10 +272,10 @@ Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramC
 }
 
 std::optional<RpcFault> decodeFault(const std::string& body) {
-  simdjson::dom::parser parser;
+  simdjson::dom::document document;
   try {
     simdjson::dom::object message;
-    if (parseBounded(parser, body).get(message) != simdjson::SUCCESS) return std::nullopt;
+    if (parseBounded(document, body).get(message) != simdjson::SUCCESS) return std::nullopt;
     return faultOf(message);
   } catch (const ProtocolViolation&) {
     return std::nullopt;
