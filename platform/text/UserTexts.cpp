@@ -20,16 +20,29 @@ UserTextTable loadTable() {
   QFile file(QStringLiteral(":/sup/userTexts.txt"));
   if (!file.open(QIODevice::ReadOnly)) return table;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  QString continued;  // the key whose text a line starting with "|" goes on with
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line.isEmpty() || line.startsWith(u'#')) {
+      continued.clear();
+      continue;
+    }
     const qsizetype bar = line.indexOf(u'|');
-    if (bar <= 0) continue;
+    if (bar < 0) continue;
+    if (bar == 0) {
+      // A text of several lines (a command's help): each further line after its own "|".
+      if (!continued.isEmpty()) table.texts[continued] += u'\n' + line.mid(1);
+      continue;
+    }
     const QString key = line.left(bar);
     // A key written twice is kept twice in the list, so that the table's check sees it;
     // the first text stands.
     table.keys.append(key);
-    if (!table.texts.contains(key)) table.texts.insert(key, line.mid(bar + 1));
+    continued.clear();
+    if (!table.texts.contains(key)) {
+      table.texts.insert(key, line.mid(bar + 1));
+      continued = key;
+    }
   }
   return table;
 }

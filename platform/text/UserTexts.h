@@ -1,7 +1,8 @@
 #pragma once
 // The texts that reach the buyer from code rather than from a screen's message catalogue:
 // failures of files, of the quotation writer, of the readers. One table, kept as data in
-// usertexts/userTexts.txt ("key|text" lines, "%1".."%9" filled in order), so that every
+// usertexts/userTexts.txt ("key|text" lines, a text of several lines going on in lines that
+// start with "|", "%1".."%9" filled in order), so that every
 // such text is Portuguese, written once and says what to do. Keys are "part.name"
 // ("arquivo.discoCheio"), unlike the catalogue's keys, so that the two never mix.
 

@@ -24,6 +24,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "tools/headless/MapPicks.h"
 
 namespace headless {
@@ -39,13 +40,13 @@ std::optional<OfferRef> offerOf(const QuotationMap& map, const AwardLine& line, 
   for (size_t c = 0; c < map.columns.size(); ++c) {
     if (map.columns[c].supplier != supplier && map.columns[c].registration != supplier) continue;
     if (column) {
-      failure = QStringLiteral("o fornecedor %1 tem mais de uma cotação no mapa").arg(supplier);
+      failure = sup::userText("headless.fornecedorMaisDeUmaCotacao", {supplier});
       return std::nullopt;
     }
     column = c;
   }
   if (!column) {
-    failure = QStringLiteral("o fornecedor %1 não tem cotação no mapa").arg(supplier);
+    failure = sup::userText("headless.fornecedorSemCotacao", {supplier});
     return std::nullopt;
   }
   std::optional<OfferRef> best;
@@ -54,7 +55,7 @@ std::optional<OfferRef> offerOf(const QuotationMap& map, const AwardLine& line, 
     if (offer && (!best || offer->equivalent < map.rows[best->row].offers[*column]->equivalent))
       best = OfferRef{r, *column};
   }
-  if (!best) failure = QStringLiteral("o fornecedor %1 não cotou o produto %2").arg(supplier, line.product);
+  if (!best) failure = sup::userText("headless.fornecedorNaoCotou", {supplier, line.product});
   return best;
 }
 
@@ -62,7 +63,7 @@ std::optional<OfferRef> offerOf(const QuotationMap& map, const AwardLine& line, 
 QString applyChoices(const QString& path, const QuotationMap& map, Award& award) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-    return QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString());
+    return sup::userText("arquivo.naoLido", {path, file.errorString()});
   QTextStream in(&file);
   in.setEncoding(QStringConverter::Utf8);
   int number = 0;
@@ -71,11 +72,11 @@ QString applyChoices(const QString& path, const QuotationMap& map, Award& award)
     ++number;
     if (text.trimmed().isEmpty() || text.trimmed().startsWith(u'#')) continue;
     const QStringList fields = text.split(u';');
-    const QString where = QStringLiteral("%1, linha %2: ").arg(path).arg(number);
+    const QString where = sup::userText("headless.arquivoLinha", {path, QString::number(number)}) + u' ';
     const QString product = fields.value(0).trimmed(), supplier = fields.value(1).trimmed();
     size_t index = 0;
     while (index < award.lines.size() && award.lines[index].product != product) ++index;
-    if (index == award.lines.size()) return where + QStringLiteral("o produto %1 não está no mapa").arg(product);
+    if (index == award.lines.size()) return where + sup::userText("headless.produtoForaDoMapa", {product});
     if (supplier.isEmpty()) continue;  // left open
     QString failure;
     const std::optional<OfferRef> offer = offerOf(map, award.lines[index], supplier, failure);
@@ -83,7 +84,7 @@ QString applyChoices(const QString& path, const QuotationMap& map, Award& award)
     if (fields.size() > 2 && !fields[2].trimmed().isEmpty()) {
       bool ok = false;
       const double quantity = QString(fields[2]).replace(u',', u'.').trimmed().toDouble(&ok);
-      if (!ok || quantity <= 0) return where + QStringLiteral("quantidade inválida: %1").arg(fields[2].trimmed());
+      if (!ok || quantity <= 0) return where + sup::userText("headless.quantidadeInvalida", {fields[2].trimmed()});
       award.lines[index].quantity = quantity;
     }
     if (const auto refusal = choose(award, map, index, offer, fields.mid(3).join(u';')))
@@ -91,24 +92,6 @@ QString applyChoices(const QString& path, const QuotationMap& map, Award& award)
   }
   return {};
 }
-
-const char* const kHelp =
-    "A adjudicação de um mapa de cotação sem tela: consulta o mapa como compare e adjudica cada\n"
-    "produto ao melhor preço equivalente à vista (--best: um empate fica em aberto) ou como um\n"
-    "arquivo diz (--from: uma linha \"produto;fornecedor[;quantidade[;motivo]]\" por produto, o\n"
-    "fornecedor pelo código; um produto que o arquivo não nomeia fica em aberto), e imprime uma\n"
-    "linha por produto e os totais.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "  --region, --buyer, --date, --rate  as escolhas do mapa, como em compare\n"
-    "  --order-date D   a data dos pedidos (aaaa-mm-dd; por omissão a data do mapa)\n"
-    "  --pdf FILE       grava o papel da aprovação\n"
-    "  --approve        gera os pedidos de compra e imprime os números\n"
-    "  --key K          a chave de uma aprovação anterior: seus pedidos são respondidos, nenhum\n"
-    "                   é gerado de novo\n"
-    "\n"
-    "Códigos de saída: 0 algo foi adjudicado (e, com --approve, pedido); 1 nada; 2 um erro\n"
-    "interrompeu (a mensagem é impressa); 64 argumentos errados.\n";
 
 int awardCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   MapPicks picks;
@@ -131,7 +114,7 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
                       : option == QLatin1String("--key")        ? &key
                                                                 : nullptr;
     if (!target) return unknownOption("award", option);
-    if (i + 1 >= arguments.size()) return usageError("award", QStringLiteral("a opção %1 pede um valor.").arg(option));
+    if (i + 1 >= arguments.size()) return usageError("award", sup::userText("headless.opcaoPedeValor", {option}));
     *target = arguments[++i];
   }
   if (!picks.regionGiven || picks.region.isEmpty() || best == !from.isEmpty() || (!key.isEmpty() && !approve))
@@ -145,7 +128,7 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
   }
   const QDate orderDate = orderDateText.isEmpty() ? map.date : QDate::fromString(orderDateText, Qt::ISODate);
   if (!orderDate.isValid()) {
-    printLine(stderr, QStringLiteral("error: Data do pedido inválida: %1 (use aaaa-mm-dd).").arg(orderDateText));
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.dataDoPedidoInvalida", {orderDateText}));
     return kBrokenOff;
   }
   Award award = proposeAward(map, orderDate);
@@ -162,12 +145,12 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
   if (!pdf.isEmpty()) {
     const QString failure =
         purchaseorders::writePdf(purchaseorders::approvalHtml(map, award, totals, sup::formatSettings()), pdf, true,
-                                 QStringLiteral("Adjudicação do mapa de cotação"));
+                                 sup::userText("adjudicacao.adjudicacaoMapaCotacao"));
     if (!failure.isEmpty()) {
       printLine(stderr, QStringLiteral("error: ") + failure);
       return kBrokenOff;
     }
-    printLine(stderr, QStringLiteral("information: Adjudicação gravada em %1.").arg(pdf));
+    printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.adjudicacaoGravadaEm", {pdf}));
   }
   if (totals.awardedLines == 0) return 1;
   if (!approve) return 0;
@@ -177,13 +160,12 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
     purchaseorders::openOrdersConnection(connection);
     purchaseorders::OrderClient client(connection);
     if (key.isEmpty()) key = purchaseorders::newApprovalKey();
-    printLine(stderr, QStringLiteral("information: Chave da aprovação: %1").arg(key));
+    printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.chaveDaAprovacao", {key}));
     for (const purchaseorders::PurchaseOrder& order : client.approve(key, sup::FiliProc(), map.buyer, map, award))
-      printLine(stdout, QStringLiteral("Pedido nº %1: %2, %3 item(ns), total %4")
-                            .arg(order.number)
-                            .arg(order.displayName())
-                            .arg(order.itemCount)
-                            .arg(texts::money(purchaseorders::centsOf(order.total), sup::formatSettings())));
+      printLine(stdout,
+                sup::userText("adjudicacao.pedidoNItemNs",
+                              {QString::number(order.number), order.displayName(), QString::number(order.itemCount),
+                               texts::money(purchaseorders::centsOf(order.total), sup::formatSettings())}));
   } catch (const sup::Exception& failure) {
     printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(failure));
     return kBrokenOff;
@@ -195,7 +177,7 @@ const CommandRegistration registration(
     "award",
     "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] (--best | --from FILE) [--order-date D] "
     "[--pdf FILE] [--approve [--key K]]",
-    kHelp, awardCommand, "SUP03310");
+    "headless.ajudaAward", awardCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

@@ -29,20 +29,6 @@
 namespace headless {
 namespace {
 
-const char* const kHelp =
-    "Verifica sem importar os arquivos FILE da pasta FOLDER (todas as planilhas e cotações da\n"
-    "pasta quando nenhum é nomeado), como a importação os leria, todos os problemas de cada\n"
-    "arquivo de uma vez: nada é gravado, renomeado ou deixado ao lado dos arquivos. Uma planilha\n"
-    "com problemas ganha uma cópia anotada para o fornecedor na subpasta de correções ([check]\n"
-    "corrections, por omissão \"correcoes\"). Cada problema é uma linha da saída padrão, com o\n"
-    "resultado de cada arquivo; a contagem é a última linha da saída de erros.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "\n"
-    "Códigos de saída: 0 nenhum arquivo tem problema; 1 algum tem; 2 algum arquivo não pôde ser\n"
-    "verificado (não existe, não é um arquivo comum, banco ou serviço fora do ar, falta de\n"
-    "memória) ou a pasta não existe; 64 argumentos errados.\n";
-
 int check(HeadlessSession& session, const QStringList& options, const QString&) {
   QString unknown;
   const QStringList arguments = operands(options, unknown);
@@ -110,7 +96,7 @@ int check(HeadlessSession& session, const QStringList& options, const QString&) 
   return notChecked ? 2 : withProblems ? 1 : 0;
 }
 
-const CommandRegistration registration("check", "[--settings FILE] FOLDER [FILE ...]", kHelp, check);
+const CommandRegistration registration("check", "[--settings FILE] FOLDER [FILE ...]", "headless.ajudaCheck", check);
 
 }  // namespace
 }  // namespace headless

@@ -103,25 +103,6 @@ void printMap(const quotationmap::MapTableModel& model) {
   std::fflush(stdout);
 }
 
-const char* const kHelp =
-    "O mapa de cotação sem tela: abre a tela Mapa de Cotação (SUP03310), escolhe a região, o\n"
-    "comprador (todos quando nenhum é dado) e a data (aaaa-mm-dd ou a data curta da estação;\n"
-    "sem ela, a escolha da tela: hoje quando uma cotação da região vale hoje, senão o início de\n"
-    "validade mais recente), digita a taxa mensal quando dada e aperta Consultar. O mapa vai\n"
-    "para a saída padrão, uma linha por produto e marca, as colunas de cada cotação separadas\n"
-    "por \" | \", e a linha de resumo depois.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "  --xlsx, --csv FILE  exporta o mapa como a tela; um arquivo do nome é mantido (a\n"
-    "                   exportação recusada) a menos que --replace seja dado\n"
-    "  --request N      o mapa do pedido de cotação N: as linhas com as quantidades, cada\n"
-    "                   fornecedor pedido como respondeu, \"não cotado\" onde a resposta deixa a\n"
-    "                   linha de fora, e os avisos abaixo do mínimo ([requests] minimumQuotations)\n"
-    "\n"
-    "Códigos de saída: 0 cotações encontradas (com --request: ao menos o mínimo respondeu); 1\n"
-    "nenhuma (menos que o mínimo); 2 um erro interrompeu (a mensagem é impressa);\n"
-    "64 argumentos errados.\n";
-
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   // compare --request N: the map of a stored request, its answers and who has not answered.
   if (!arguments.isEmpty() && arguments[0] == QLatin1String("--request")) {
@@ -175,7 +156,7 @@ const CommandRegistration registration(
     "compare",
     "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]\n"
     "  sup-headless compare [--settings FILE] --request N",
-    kHelp, compareCommand, "SUP03310");
+    "headless.ajudaCompare", compareCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

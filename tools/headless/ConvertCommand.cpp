@@ -23,18 +23,6 @@
 namespace headless {
 namespace {
 
-const char* const kHelp =
-    "Converte uma planilha no seu arquivo de cotação, como o botão Importar faria antes de\n"
-    "enviá-la, e guarda o arquivo, para ver o que a planilha se torna. Imprime o caminho do\n"
-    "arquivo de cotação, ou o texto do erro, na saída padrão; cada mensagem da tela vai para a\n"
-    "saída de erros.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "\n"
-    "Códigos de saída: 0 o arquivo foi gravado; 1 a planilha foi recusada (seu conteúdo ou uma\n"
-    "verificação da conversão); 2 não pôde ser convertida (não existe, banco, disco, memória);\n"
-    "64 argumentos errados.\n";
-
 int convert(HeadlessSession& session, const QStringList& options, const QString&) {
   QString unknown;
   const QStringList arguments = operands(options, unknown);
@@ -73,7 +61,7 @@ int convert(HeadlessSession& session, const QStringList& options, const QString&
   return 2;
 }
 
-const CommandRegistration registration("convert", "[--settings FILE] WORKBOOK", kHelp, convert);
+const CommandRegistration registration("convert", "[--settings FILE] WORKBOOK", "headless.ajudaConvert", convert);
 
 }  // namespace
 }  // namespace headless

@@ -77,9 +77,9 @@ void printReplaceHint(const QString& path);
 /// Registers a command under a name; each command's source file does this once.
 struct CommandRegistration {
   /// `usage`: the command's synopsis (its forms, each after "sup-headless NAME" but the first);
-  /// `help`: what `sup-headless NAME --help` says below it: what the command does, its options
-  /// and its exit codes. `module`: the code of the screen module the command works (the import
-  /// screen unless said).
+  /// `help`: the key in the table of user texts of what `sup-headless NAME --help` says below
+  /// it: what the command does, its options and its exit codes. `module`: the code of the
+  /// screen module the command works (the import screen unless said).
   CommandRegistration(const char* name, const char* usage, const char* help, Command command,
                       const char* module = "SUP03300");
 };

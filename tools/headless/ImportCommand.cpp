@@ -30,21 +30,6 @@ namespace {
 constexpr int kImported = 0;
 constexpr int kErrorLines = 1;
 
-const char* const kHelp =
-    "Importa sem tela: abre a tela Importar Pedido de Coleta na pasta FOLDER, seleciona os\n"
-    "arquivos FILE nomeados (todos os da lista quando nenhum é nomeado) e aperta Importar.\n"
-    "As linhas da lista de erros vão para a saída padrão; cada mensagem da tela (error: ...,\n"
-    "information: ...) vai para a saída de erros, e a contagem do processamento é a última linha.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "  --report FILE    grava o resultado em JSON: a contagem e, por arquivo, o resultado, as\n"
-    "                   linhas, o novo nome e o resumo da cotação; recusado antes de importar\n"
-    "                   quando FILE não pode ser gravado\n"
-    "\n"
-    "Códigos de saída: 0 importado com a mensagem de sucesso; 1 terminou com linhas de erro;\n"
-    "2 um erro interrompeu (servidor, banco, relatório) ou a importação não pôde começar;\n"
-    "64 argumentos errados.\n";
-
 int importCommand(HeadlessSession& session, const QStringList& options, const QString&) {
   QStringList rest = options;
   bool reportMissing = false;
@@ -114,8 +99,8 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
   return kBrokenOff;
 }
 
-const CommandRegistration registration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]", kHelp,
-                                       importCommand);
+const CommandRegistration registration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]",
+                                       "headless.ajudaImport", importCommand);
 
 }  // namespace
 }  // namespace headless

@@ -21,6 +21,7 @@
 #include "platform/net/MailSender.h"
 #include "platform/net/NetConnection.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "roundtrip/RequestMail.h"
 #include "tools/headless/HeadlessSession.h"
 
@@ -28,9 +29,9 @@ namespace headless {
 namespace {
 
 QString stateName(const QString& state) {
-  if (state == QLatin1String("A")) return QStringLiteral("aberto");
-  if (state == QLatin1String("E")) return QStringLiteral("enviado");
-  if (state == QLatin1String("C")) return QStringLiteral("cancelado");
+  if (state == QLatin1String("A")) return sup::userText("headless.pedidoAberto");
+  if (state == QLatin1String("E")) return sup::userText("headless.pedidoEnviado");
+  if (state == QLatin1String("C")) return sup::userText("headless.pedidoCancelado");
   return state;
 }
 
@@ -39,12 +40,11 @@ QString sendOrder(purchaseorders::OrderClient& client, qint64 number, const sup:
   std::optional<purchaseorders::PurchaseOrder> found;
   for (purchaseorders::PurchaseOrder& order : client.orders())
     if (order.number == number) found = std::move(order);
-  if (!found) return QStringLiteral("O pedido nº %1 não existe.").arg(number);
+  if (!found) return sup::userText("headless.pedidoNaoExiste", {QString::number(number)});
   purchaseorders::PurchaseOrder& order = *found;
-  if (order.state == QLatin1String("C")) return QStringLiteral("O pedido nº %1 está cancelado.").arg(number);
-  if (!sup::isMailAddress(order.email))
-    return QStringLiteral("O fornecedor %1 não tem e-mail no cadastro: informe o e-mail antes de enviar o pedido.")
-        .arg(order.displayName());
+  if (order.state == QLatin1String("C"))
+    return sup::userText("headless.pedidoEstaCancelado", {QString::number(number)});
+  if (!sup::isMailAddress(order.email)) return sup::userText("headless.fornecedorSemEmail", {order.displayName()});
   const sup::MailServer server = roundtrip::workstationMailServer();
   client.readLines(order);
   const sup::MailSettings& mail = sup::clientSettings().mail;
@@ -52,17 +52,14 @@ QString sendOrder(purchaseorders::OrderClient& client, qint64 number, const sup:
   message.fromAddress = mail.fromAddress;
   message.fromName = mail.fromName;
   message.to = order.email;
-  message.subject = QStringLiteral("Pedido de compra nº %1").arg(number);
-  message.body = QStringLiteral(
-                     "Prezados,\n\nSegue o pedido de compra nº %1, de %2, com %3 item(ns) no total de %4 "
-                     "(cotação nº %5).\nPedimos confirmar o recebimento respondendo a esta mensagem.\n\n"
-                     "Atenciosamente,\n%6\n")
-                     .arg(number)
-                     .arg(quotationmap::texts::date(order.date, settings))
-                     .arg(order.itemCount)
-                     .arg(quotationmap::texts::money(purchaseorders::centsOf(order.total), settings))
-                     .arg(order.quotation)
-                     .arg(mail.fromName.isEmpty() ? mail.fromAddress : mail.fromName);
+  message.subject = sup::userText("pedidoCompra.pedidoCompraN", {QString::number(number)});
+  message.body =
+      sup::userText(
+          "headless.emailDoPedido",
+          {QString::number(number), quotationmap::texts::date(order.date, settings), QString::number(order.itemCount),
+           quotationmap::texts::money(purchaseorders::centsOf(order.total), settings), QString::number(order.quotation),
+           mail.fromName.isEmpty() ? mail.fromAddress : mail.fromName}) +
+      u'\n';
   message.attachments.push_back(
       {QStringLiteral("pedido-%1.pdf").arg(number), QStringLiteral("application/pdf"),
        purchaseorders::pdfBytes(purchaseorders::orderHtml(order, QString(), settings), false, message.subject)});
@@ -71,23 +68,6 @@ QString sendOrder(purchaseorders::OrderClient& client, qint64 number, const sup:
   client.markSent(number);
   return {};
 }
-
-const char* const kHelp =
-    "Os pedidos de compra sem tela: uma linha por pedido, o mais novo primeiro (número, data,\n"
-    "fornecedor, itens, total, situação), de um fornecedor ou de todos, numa situação ou em\n"
-    "todas.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "  --supplier S     só os pedidos do fornecedor S\n"
-    "  --state A|E|C    só os abertos (A), enviados (E) ou cancelados (C)\n"
-    "  --pdf, --xlsx DIR  grava o documento de cada pedido listado em DIR como pedido-N.pdf ou\n"
-    "                   pedido-N.xlsx (um arquivo existente nunca é substituído)\n"
-    "  --cancel N [--reason TEXT]  cancela antes o pedido aberto N\n"
-    "  --send N         envia por e-mail o PDF do pedido aberto N ao fornecedor ([mail] das\n"
-    "                   configurações, senha em SUP_MAIL_PASSWORD) e o registra como enviado\n"
-    "\n"
-    "Códigos de saída: 0 pedidos listados; 1 nenhum; 2 um erro interrompeu (a mensagem é\n"
-    "impressa); 64 argumentos errados.\n";
 
 int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
   QString supplier, state, pdf, xlsx, cancel, reason, send;
@@ -102,7 +82,7 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
                       : option == QLatin1String("--send")   ? &send
                                                             : nullptr;
     if (!target) return unknownOption("orders", option);
-    if (i + 1 >= arguments.size()) return usageError("orders", QStringLiteral("a opção %1 pede um valor.").arg(option));
+    if (i + 1 >= arguments.size()) return usageError("orders", sup::userText("headless.opcaoPedeValor", {option}));
     *target = arguments[++i];
   }
   if (!state.isEmpty() && state != QLatin1String("A") && state != QLatin1String("E") && state != QLatin1String("C"))
@@ -114,23 +94,22 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
     purchaseorders::OrderClient client(connection);
     if (!cancel.isEmpty()) {
       client.cancel(cancel.toLongLong(), reason);
-      printLine(stderr, QStringLiteral("information: Pedido nº %1 cancelado.").arg(cancel));
+      printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.pedidoNCancelado", {cancel}));
     }
     if (!send.isEmpty()) {
       if (const QString failure = sendOrder(client, send.toLongLong(), settings); !failure.isEmpty()) {
         printLine(stderr, QStringLiteral("error: ") + failure);
         return kBrokenOff;
       }
-      printLine(stderr, QStringLiteral("information: Pedido nº %1 enviado ao fornecedor.").arg(send));
+      printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.pedidoNEnviado", {send}));
     }
     std::vector<purchaseorders::PurchaseOrder> orders = client.orders(supplier, state);
     for (purchaseorders::PurchaseOrder& order : orders) {
-      printLine(stdout, QStringLiteral("%1  %2  %3  %4 item(ns)  %5  %6")
-                            .arg(order.number)
-                            .arg(quotationmap::texts::date(order.date, settings), order.displayName())
-                            .arg(order.itemCount)
-                            .arg(quotationmap::texts::money(purchaseorders::centsOf(order.total), settings),
-                                 stateName(order.state)));
+      printLine(stdout, sup::userText("headless.linhaDoPedido",
+                                      {QString::number(order.number), quotationmap::texts::date(order.date, settings),
+                                       order.displayName(), QString::number(order.itemCount),
+                                       quotationmap::texts::money(purchaseorders::centsOf(order.total), settings),
+                                       stateName(order.state)}));
       if (pdf.isEmpty() && xlsx.isEmpty()) continue;
       client.readLines(order);
       for (const auto& [folder, asPdf] : {std::pair{pdf, true}, std::pair{xlsx, false}}) {
@@ -138,14 +117,15 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
         const QString path =
             QDir(folder).filePath(QStringLiteral("pedido-%1.%2").arg(order.number).arg(asPdf ? "pdf" : "xlsx"));
         const QString failure =
-            asPdf ? purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), settings), path, false,
-                                             QStringLiteral("Pedido de compra nº %1").arg(order.number))
-                  : purchaseorders::writeOrderXlsx(order, path, settings);
+            asPdf
+                ? purchaseorders::writePdf(purchaseorders::orderHtml(order, QString(), settings), path, false,
+                                           sup::userText("pedidoCompra.pedidoCompraN", {QString::number(order.number)}))
+                : purchaseorders::writeOrderXlsx(order, path, settings);
         if (!failure.isEmpty()) {
           printLine(stderr, QStringLiteral("error: ") + failure);
           return kBrokenOff;
         }
-        printLine(stderr, QStringLiteral("information: Pedido gravado em %1.").arg(path));
+        printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.pedidoGravadoEm", {path}));
       }
     }
     return orders.empty() ? 1 : 0;
@@ -159,7 +139,7 @@ const CommandRegistration registration(
     "orders",
     "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--xlsx DIR] [--cancel N [--reason TEXT]] "
     "[--send N]",
-    kHelp, ordersCommand, "SUP03310");
+    "headless.ajudaOrders", ordersCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

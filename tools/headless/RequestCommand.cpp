@@ -48,28 +48,6 @@ const char* const kSynopsis =
     "--from DD/MM/YYYY --to DD/MM/YYYY --deadline DD/MM/YYYY [--line PRODUCT:BRAND:QUANTITY:UNIT ...] [--folder DIR] "
     "[--replace] [--send]";
 
-const char* const kHelp =
-    "A primeira forma grava a planilha de pedido de um fornecedor (pelo código), de uma região\n"
-    "que ele atende, um comprador e uma validade, e não registra nada: a planilha que o\n"
-    "fornecedor preenche com os preços. Imprime o caminho e o número de linhas.\n"
-    "\n"
-    "A segunda, com o prazo de resposta (--deadline), registra um pedido de cotação da filial no\n"
-    "servidor de aplicação (imprime o número) para cada fornecedor nomeado e as linhas dadas\n"
-    "(todas as que os fornecedores atendem, quantidade 1 UN, quando nenhuma é dada), e grava a\n"
-    "planilha de cada fornecedor na pasta DIR (a atual por omissão) como\n"
-    "pedido-NÚMERO-FORNECEDOR.xlsx. Nada é registrado quando uma planilha não pode ser feita.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "  --from, --to     a validade pedida (DD/MM/AAAA ou AAAA-MM-DD)\n"
-    "  --line P:M:Q:U   uma linha: produto, marca, quantidade e unidade\n"
-    "  --folder DIR     a pasta das planilhas\n"
-    "  --replace        substitui um arquivo com o nome de uma planilha (por omissão é mantido)\n"
-    "  --send           envia por e-mail a cada fornecedor a sua planilha ([mail] das\n"
-    "                   configurações, senha em SUP_MAIL_PASSWORD)\n"
-    "\n"
-    "Códigos de saída: 0 feito; 1 o pedido não pôde ser feito, um arquivo não foi gravado ou um\n"
-    "e-mail não foi enviado; 2 o servidor não pôde ser alcançado; 64 argumentos errados.\n";
-
 QDate dateArgument(const QString& text) {
   for (const char* pattern : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
     const QDate date = QDate::fromString(text, QLatin1String(pattern));
@@ -109,15 +87,15 @@ QString readArguments(const QStringList& arguments, Arguments& out) {
     const bool single = name == u"region" || name == u"buyer" || name == u"from" || name == u"to" ||
                         name == u"deadline" || name == u"folder";
     if (!a.startsWith(QLatin1String("--")) || (!single && name != u"supplier" && name != u"line"))
-      return QStringLiteral("opção desconhecida: %1").arg(a);
-    if (i + 1 >= arguments.size()) return QStringLiteral("a opção %1 pede um valor.").arg(a);
+      return sup::userText("headless.opcaoDesconhecida", {a});
+    if (i + 1 >= arguments.size()) return sup::userText("headless.opcaoPedeValor", {a});
     const QString value = arguments[++i];
     if (name == u"supplier") {
       out.suppliers << value;
     } else if (name == u"line") {
       out.lines << value;
     } else {
-      if (out.single.count(name)) return QStringLiteral("a opção %1 foi dada duas vezes.").arg(a);
+      if (out.single.count(name)) return sup::userText("headless.opcaoDuasVezes", {a});
       out.single[name] = value;
     }
   }
@@ -181,7 +159,7 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
   for (const QString& text : a.lines) {
     roundtrip::RecordLine line;
     if (!lineArgument(text, line)) {
-      printLine(stderr, QStringLiteral("error: linha %1: use PRODUTO:MARCA:QUANTIDADE:UNIDADE").arg(text));
+      printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.linhaDoPedidoUse", {text}));
       return kUsage;
     }
     record.lines.push_back(line);
@@ -205,10 +183,11 @@ int recordedRequest(Arguments& a, QDate from, QDate to, QDate deadline) {
     for (const QString& supplier : record.suppliers) workbooks.push_back(catalogue.requestFor(record, supplier));
     roundtrip::RemoteRequests service;
     record.number = service.store(roundtrip::newRequestKey(), record);
-    printLine(stdout, QStringLiteral("Pedido de cotação %1 gravado: %2, %3.")
-                          .arg(record.number)
-                          .arg(sup::countText(record.suppliers.size(), "contagem.fornecedor", "contagem.fornecedores"),
-                               lineCount(record.lines.size())));
+    printLine(stdout,
+              sup::userText("headless.pedidoDeCotacaoGravado",
+                            {QString::number(record.number),
+                             sup::countText(record.suppliers.size(), "contagem.fornecedor", "contagem.fornecedores"),
+                             lineCount(record.lines.size())}));
     std::map<QString, QString> paths;
     for (size_t i = 0; i < workbooks.size(); ++i) {
       workbooks[i].header.number = record.number;
@@ -251,13 +230,13 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   const QDate from = dateArgument(a.single["from"]), to = dateArgument(a.single["to"]);
   const QDate deadline = recorded ? dateArgument(a.single["deadline"]) : QDate();
   if (!from.isValid() || !to.isValid() || (recorded && !deadline.isValid())) {
-    std::fputs("error: datas no formato DD/MM/AAAA\n", stderr);
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.datasNoFormato"));
     return kUsage;
   }
   return recorded ? recordedRequest(a, from, to, deadline) : workbookOnly(a, from, to);
 }
 
-const CommandRegistration registration("request", kSynopsis, kHelp, request);
+const CommandRegistration registration("request", kSynopsis, "headless.ajudaRequest", request);
 
 }  // namespace
 }  // namespace headless

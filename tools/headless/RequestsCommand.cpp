@@ -28,20 +28,6 @@ QString shortDate(const QString& iso) {
   return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 
-const char* const kHelp =
-    "Lista os pedidos de cotação da filial do usuário (de todas as filiais com --all), como o\n"
-    "servidor de aplicação os guarda: uma linha cada, pelo número, com a região, o comprador, a\n"
-    "validade, o prazo de resposta, os itens, os fornecedores pedidos e quantos o envio alcançou.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "  --all            os pedidos de todas as filiais\n"
-    "  --remind N       envia de novo por e-mail o pedido N, como lembrete, aos fornecedores que\n"
-    "                   não responderam ([mail] das configurações, senha em SUP_MAIL_PASSWORD)\n"
-    "\n"
-    "Códigos de saída: 0 há ao menos um pedido (com --remind: todos os lembretes enviados); 1\n"
-    "nenhum pedido (com --remind: um envio falhou ou o pedido não existe); 2 o servidor não pôde\n"
-    "ser alcançado ou respondeu com um erro; 64 argumentos errados.\n";
-
 int requestsCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
   if (!arguments.isEmpty() && arguments[0] == QLatin1String("--remind")) {
     if (arguments.size() != 2) return usageError("requests", QStringLiteral("--remind pede só o número do pedido."));
@@ -80,8 +66,8 @@ int requestsCommand(HeadlessSession&, const QStringList& arguments, const QStrin
 }
 
 const CommandRegistration registration(
-    "requests", "[--settings FILE] [--all]\n  sup-headless requests [--settings FILE] --remind N", kHelp,
-    requestsCommand);
+    "requests", "[--settings FILE] [--all]\n  sup-headless requests [--settings FILE] --remind N",
+    "headless.ajudaRequests", requestsCommand);
 
 }  // namespace
 }  // namespace headless

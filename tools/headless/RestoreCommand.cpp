@@ -15,17 +15,6 @@
 namespace headless {
 namespace {
 
-const char* const kHelp =
-    "Restaura o texto substituído de uma cotação, como o painel de detalhe do mapa: QUOTATION é o\n"
-    "número da cotação, VERSION o do texto guardado (o \"keptAs\" do relatório da importação, o\n"
-    "NRSUBST do mapa). O texto em vigor fica guardado por sua vez e pode ser restaurado do mesmo\n"
-    "jeito.\n"
-    "\n"
-    "  --settings FILE  o arquivo de configurações (por omissão ~/.config/sup/compras/client.ini)\n"
-    "\n"
-    "Códigos de saída: 0 restaurado; 2 o servidor recusou ou não respondeu (a mensagem é\n"
-    "impressa); 64 argumentos errados.\n";
-
 int restoreCommand(HeadlessSession&, const QStringList& options, const QString&) {
   QString unknown;
   const QStringList arguments = operands(options, unknown);
@@ -55,8 +44,8 @@ int restoreCommand(HeadlessSession&, const QStringList& options, const QString&)
   }
 }
 
-const CommandRegistration registration("restore", "[--settings FILE] QUOTATION VERSION", kHelp, restoreCommand,
-                                       "SUP03310");
+const CommandRegistration registration("restore", "[--settings FILE] QUOTATION VERSION", "headless.ajudaRestore",
+                                       restoreCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless

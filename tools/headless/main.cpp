@@ -12,6 +12,7 @@
 #include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/ShownText.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/QtTranslations.h"
@@ -36,12 +37,14 @@ void printUsage(FILE* stream) {
   std::fputs("usage:\n", stream);
   for (const auto& [name, entry] : commands())
     std::fprintf(stream, "  sup-headless %s %s\n", name.c_str(), entry.usage);
-  std::fputs("\"sup-headless COMANDO --help\" descreve o comando, suas opções e seus códigos de saída.\n", stream);
+  const QByteArray helpLine = (sup::userText("headless.ajudaDeUmComando") + u'\n').toUtf8();
+  std::fputs(helpLine.constData(), stream);
 }
 
 void printCommandHelp(const std::string& name) {
   const Registered& entry = commands().at(name);
-  std::fprintf(stdout, "usage: sup-headless %s %s\n\n%s", name.c_str(), entry.usage, entry.help);
+  const QByteArray help = (sup::userText(entry.help) + u'\n').toUtf8();
+  std::fprintf(stdout, "usage: sup-headless %s %s\n\n%s", name.c_str(), entry.usage, help.constData());
   std::fflush(stdout);
 }
 
@@ -61,7 +64,8 @@ bool asksForHelp(const QStringList& arguments) {
 int usageError(const char* name, const QString& reason) {
   if (!reason.isEmpty()) printLine(stderr, QStringLiteral("error: ") + reason);
   std::fprintf(stderr, "usage: sup-headless %s %s\n", name, commands().at(name).usage);
-  std::fprintf(stderr, "(sup-headless %s --help descreve o comando)\n", name);
+  const QByteArray helpHint = (sup::userText("headless.ajudaDoComando", {QString::fromLatin1(name)}) + u'\n').toUtf8();
+  std::fputs(helpHint.constData(), stderr);
   return kUsage;
 }
 
@@ -82,7 +86,7 @@ QStringList operands(const QStringList& arguments, QString& unknown) {
 }
 
 int unknownOption(const char* name, const QString& option) {
-  return usageError(name, QStringLiteral("opção desconhecida: %1").arg(option));
+  return usageError(name, sup::userText("headless.opcaoDesconhecida", {option}));
 }
 
 void printLine(FILE* stream, const QString& text) {
@@ -92,8 +96,8 @@ void printLine(FILE* stream, const QString& text) {
 }
 
 void printReplaceHint(const QString& path) {
-  printLine(stderr, QStringLiteral("information: %1 ficou como estava; use --replace para substituí-lo.")
-                        .arg(QDir::toNativeSeparators(path)));
+  printLine(stderr, QStringLiteral("information: ") +
+                        sup::userText("headless.mantidoUseReplace", {QDir::toNativeSeparators(path)}));
 }
 
 CommandRegistration::CommandRegistration(const char* name, const char* usage, const char* help, Command command,
@@ -136,7 +140,7 @@ int main(int argc, char* argv[]) {
   for (qsizetype i = 0; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
     if (arguments[i] != QLatin1String("--settings")) continue;
     if (settingsGiven || i + 1 >= arguments.size() || arguments[i + 1] == QLatin1String("--")) {
-      headless::printLine(stderr, QStringLiteral("error: --settings pede um arquivo de configurações, uma vez."));
+      headless::printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.settingsUmaVez"));
       headless::printUsage(stderr);
       return headless::kUsage;
     }
@@ -151,7 +155,9 @@ int main(int argc, char* argv[]) {
   }
   const std::string name = arguments.isEmpty() ? std::string() : arguments.first().toStdString();
   if (!headless::commands().contains(name)) {
-    if (!name.empty()) headless::printLine(stderr, QStringLiteral("error: comando desconhecido: ") + arguments.first());
+    if (!name.empty())
+      headless::printLine(
+          stderr, QStringLiteral("error: ") + sup::userText("headless.comandoDesconhecido", {arguments.first()}));
     headless::printUsage(stderr);
     return headless::kUsage;
   }

@@ -57,6 +57,16 @@ TEST(UserTexts, ArgumentsFillInOrderOnce) {
   EXPECT_EQ(sup::userText("chave.inexistente", {"x"}), QStringLiteral("chave.inexistente x"));
 }
 
+// A text of several lines goes on in lines starting with "|": its empty lines and indents kept,
+// no line end after its last line.
+TEST(UserTexts, ATextOfSeveralLinesKeepsItsLines) {
+  EXPECT_EQ(sup::userText("headless.emailDoPedido", {"7", "02/01/2027", "3", "R$ 10,00", "12", "Compras"}),
+            QStringLiteral("Prezados,\n\nSegue o pedido de compra nº 7, de 02/01/2027, com 3 item(ns) no total de "
+                           "R$ 10,00 (cotação nº 12).\nPedimos confirmar o recebimento respondendo a esta "
+                           "mensagem.\n\nAtenciosamente,\nCompras"));
+  EXPECT_TRUE(sup::userText("headless.ajudaConvert").contains(QStringLiteral("\n\n  --settings FILE  o arquivo")));
+}
+
 TEST(FileErrorText, EveryCauseIsToldInPortuguese) {
   struct Case {
     int errorNumber;
