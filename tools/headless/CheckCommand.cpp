@@ -18,6 +18,7 @@
 #include "platform/data/DBGeral.h"
 #include "platform/files/NativeNames.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/FileListBox.h"
 #include "platform/ui/Messages.h"
@@ -39,7 +40,7 @@ int check(HeadlessSession& session, const QStringList& options, const QString&) 
   const QDir folder(QFileInfo(arguments.first()).absoluteFilePath());
   TfrmImpPedCol* screen = session.importScreen();
   if (!screen || !screen->msgPadrao) {
-    std::fputs("error: o catálogo de mensagens da tela não foi encontrado.\n", stderr);
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.catalogoNaoEncontrado"));
     return kBrokenOff;
   }
   if (!screen->drlDiretorio->setDirectory(folder.path())) {

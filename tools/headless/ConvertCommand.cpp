@@ -16,6 +16,7 @@
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
 #include "platform/files/NativeNames.h"
 #include "platform/text/RegionalSettings.h"
+#include "platform/text/UserTexts.h"
 #include "rules/ErrorText.h"
 #include "rules/GeneratedFiles.h"
 #include "tools/headless/HeadlessSession.h"
@@ -34,7 +35,7 @@ int convert(HeadlessSession& session, const QStringList& options, const QString&
   const QString workbook = QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath());
   TfrmImpPedCol* screen = session.importScreen();
   if (!screen || !screen->adqImportPlan || !screen->msgPadrao) {
-    std::fputs("error: a tela não tem os componentes da conversão.\n", stderr);
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.telaSemComponentesDaConversao"));
     return kBrokenOff;
   }
   // GeraArq_Cot's own parts: the screen's spreadsheet query, look-ups and catalogue, each

@@ -5,6 +5,7 @@
 
 #include "platform/net/WaitForWork.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 
 namespace headless {
@@ -52,14 +53,14 @@ bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCod
   }
   if (!module_.entry) {
     error_ = module_.errorText.isEmpty()
-                 ? QStringLiteral("Módulo %1 não encontrado em %2.").arg(moduleCode, settings.modulesFolder)
+                 ? sup::userText("headless.moduloNaoEncontrado", {moduleCode, settings.modulesFolder})
                  : module_.errorText;
     return false;
   }
   module_.entry();
   QApplication::processEvents();
   if (!screen()) {
-    error_ = QStringLiteral("A tela do módulo %1 não abriu.").arg(moduleCode);
+    error_ = sup::userText("headless.telaDoModuloNaoAbriu", {moduleCode});
     return false;
   }
   return true;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DirectoryListBox.h"
 #include "platform/ui/FileListBox.h"
@@ -34,7 +35,7 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
   QStringList rest = options;
   bool reportMissing = false;
   const QString reportPath = takeReportOption(rest, reportMissing);
-  if (reportMissing) return usageError("import", QStringLiteral("--report pede o arquivo do relatório."));
+  if (reportMissing) return usageError("import", sup::userText("headless.reportPedeArquivo"));
   QString unknown;
   const QStringList arguments = operands(rest, unknown);
   if (!unknown.isEmpty()) return unknownOption("import", unknown);
@@ -46,14 +47,13 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
     QString refusal;
     report = ReportFile::begin(reportPath, refusal);
     if (!report) {
-      printLine(stderr,
-                QStringLiteral("error: o relatório não pode ser gravado: %1; nada foi importado.").arg(refusal));
+      printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.relatorioNaoPodeSerGravado", {refusal}));
       return kBrokenOff;
     }
   }
   TfrmImpPedCol* screen = session.importScreen();
   if (!screen) {
-    printLine(stderr, QStringLiteral("error: a tela não tem os controles da importação."));
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.telaSemControlesDaImportacao"));
     return kBrokenOff;
   }
   sup::TDirectoryListBox* folders = screen->drlDiretorio;
@@ -63,7 +63,7 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
 
   const QString folder = arguments.first();
   if (!folders->setDirectory(folder)) {
-    printLine(stderr, QStringLiteral("error: Diretório não encontrado: %1").arg(folder));
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.diretorioNaoEncontrado", {folder}));
     return kBrokenOff;
   }
   files->Update();
@@ -73,7 +73,8 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
     bool listed = false;
     for (int i = 0; i < files->Count(); ++i) listed = listed || files->Items(i) == name;
     if (!listed) {
-      printLine(stderr, QStringLiteral("error: o arquivo %1 não está na lista de %2.").arg(name, folders->Directory()));
+      printLine(stderr,
+                QStringLiteral("error: ") + sup::userText("headless.arquivoForaDaLista", {name, folders->Directory()}));
       return kBrokenOff;
     }
   }

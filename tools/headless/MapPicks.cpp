@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
 
 namespace headless {
@@ -24,15 +25,15 @@ bool MapPicks::take(const QStringList& arguments, qsizetype& i) {
 std::optional<int> queryMap(HeadlessSession& session, const MapPicks& picks) {
   TfrmMapaCotacao* screen = session.mapScreen();
   if (!screen) {
-    printLine(stderr, QStringLiteral("error: a tela não tem os controles do mapa de cotação."));
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.telaSemControlesDoMapa"));
     return kBrokenOff;
   }
   if (!screen->selectRegion(picks.region)) {
-    printLine(stderr, QStringLiteral("error: Região %1 não cadastrada.").arg(picks.region));
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("pedido.regiaoNaoCadastrada", {picks.region}));
     return kBrokenOff;
   }
   if (!screen->selectBuyer(picks.buyerGiven ? picks.buyer : QString())) {
-    printLine(stderr, QStringLiteral("error: Comprador %1 não cadastrado.").arg(picks.buyer));
+    printLine(stderr, QStringLiteral("error: ") + sup::userText("pedido.compradorNaoCadastrado", {picks.buyer}));
     return kBrokenOff;
   }
   if (!picks.date.isEmpty()) screen->cbxData->setEditText(picks.date);

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/DBGeral.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "roundtrip/RequestAnswers.h"
 #include "roundtrip/RequestCatalogue.h"
 #include "roundtrip/RequestMail.h"
@@ -33,7 +34,7 @@ int remindRequest(long number) {
         roundtrip::answersOf(stored, QDate::currentDate(), sup::clientSettings().minimumQuotations);
     const QStringList due = roundtrip::notAnswered(answers);
     if (due.isEmpty()) {
-      printLine(stdout, QStringLiteral("Todos os fornecedores do pedido de cotação %1 responderam.").arg(number));
+      printLine(stdout, sup::userText("headless.todosResponderam", {QString::number(number)}));
       return 0;
     }
     const sup::MailServer mail = roundtrip::workstationMailServer();

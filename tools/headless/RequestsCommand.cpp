@@ -30,18 +30,18 @@ QString shortDate(const QString& iso) {
 
 int requestsCommand(HeadlessSession&, const QStringList& arguments, const QString&) {
   if (!arguments.isEmpty() && arguments[0] == QLatin1String("--remind")) {
-    if (arguments.size() != 2) return usageError("requests", QStringLiteral("--remind pede só o número do pedido."));
+    if (arguments.size() != 2) return usageError("requests", sup::userText("headless.remindPedeNumero"));
     bool read = false;
     const long number = arguments[1].toLong(&read);
     if (!read || number <= 0)
-      return usageError("requests", QStringLiteral("número de pedido inválido: %1").arg(arguments[1]));
+      return usageError("requests", sup::userText("headless.numeroDePedidoInvalido", {arguments[1]}));
     return remindRequest(number);
   }
   bool all = false;
   for (const QString& a : arguments) {
     if (a != QLatin1String("--all")) {
       return a.startsWith(u'-') ? unknownOption("requests", a)
-                                : usageError("requests", QStringLiteral("argumento a mais: %1").arg(a));
+                                : usageError("requests", sup::userText("headless.argumentoAMais", {a}));
     }
     all = true;
   }
@@ -49,15 +49,17 @@ int requestsCommand(HeadlessSession&, const QStringList& arguments, const QStrin
     roundtrip::RemoteRequests service;
     const std::vector<roundtrip::RequestSummary> list = service.list(all ? QString() : sup::FiliProc());
     for (const roundtrip::RequestSummary& r : list) {
-      printLine(stdout, QStringLiteral("%1  filial %2  região %3  comprador %4  validade %5 a %6  prazo %7  "
-                                       "%8  %9, %10")
-                            .arg(r.number)
-                            .arg(r.branch, r.region, r.buyer, shortDate(r.validFrom), shortDate(r.validTo),
-                                 shortDate(r.deadline), sup::countText(r.lines, "contagem.item", "contagem.itens"),
-                                 sup::countText(r.suppliers, "contagem.fornecedor", "contagem.fornecedores"))
-                            .arg(sup::countText(r.sentTo, "contagem.enviado", "contagem.enviados")));
+      const QString suppliers =
+          sup::userText("headless.fornecedoresEEnviados",
+                        {sup::countText(r.suppliers, "contagem.fornecedor", "contagem.fornecedores"),
+                         sup::countText(r.sentTo, "contagem.enviado", "contagem.enviados")});
+      printLine(stdout, sup::userText("headless.linhaDoPedidoDeCotacao",
+                                      {QString::number(r.number), r.branch, r.region, r.buyer, shortDate(r.validFrom),
+                                       shortDate(r.validTo), shortDate(r.deadline),
+                                       sup::countText(r.lines, "contagem.item", "contagem.itens"), suppliers}));
     }
-    if (list.empty()) printLine(stderr, QStringLiteral("information: Nenhum pedido de cotação."));
+    if (list.empty())
+      printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.nenhumPedidoDeCotacao"));
     return list.empty() ? 1 : 0;
   } catch (const std::exception& e) {
     printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(e));

@@ -10,6 +10,7 @@
 #include "map/model/MapFetch.h"
 #include "platform/core/Exceptions.h"
 #include "platform/settings/ClientSettings.h"
+#include "platform/text/UserTexts.h"
 #include "tools/headless/HeadlessSession.h"
 
 namespace headless {
@@ -33,10 +34,9 @@ int restoreCommand(HeadlessSession&, const QStringList& options, const QString&)
     };
     connection.SetConnected(true);
     const qint64 kept = quotationmap::restoreQuotation(connection, number, version);
-    printLine(stderr, QStringLiteral("information: Cotação nº %1 restaurada; o texto que ela substitui ficou guardado "
-                                     "(nº %2) e pode ser restaurado.")
-                          .arg(number)
-                          .arg(kept));
+    printLine(stderr,
+              QStringLiteral("information: ") +
+                  sup::userText("headless.cotacaoRestaurada", {QString::number(number), QString::number(kept)}));
     return 0;
   } catch (const sup::Exception& failure) {
     printLine(stderr, QStringLiteral("error: ") + sup::exceptionMessage(failure));

@@ -69,7 +69,7 @@ bool reportRun(const HeadlessSession& session, ReportFile* report) {
   if (report) {
     QString error;
     written = report->commit(json.toUtf8(), error);
-    if (!written) printError(QStringLiteral("error: o relatório não foi gravado: %1").arg(error));
+    if (!written) printError(QStringLiteral("error: ") + sup::userText("headless.relatorioNaoGravado", {error}));
   }
   const QJsonObject document = QJsonDocument::fromJson(json.toUtf8()).object();
   // What an import replaced or found stored already, file by file, before the counts.
