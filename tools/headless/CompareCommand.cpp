@@ -25,6 +25,7 @@
 
 #include "map/screen/MapTableModel.h"
 #include "platform/files/SafeFiles.h"
+#include "platform/text/UserTexts.h"
 #include "tools/headless/HeadlessSession.h"
 #include "tools/headless/MapPicks.h"
 #include "tools/headless/RequestMap.h"
@@ -106,11 +107,11 @@ void printMap(const quotationmap::MapTableModel& model) {
 int compareCommand(HeadlessSession& session, const QStringList& arguments, const QString&) {
   // compare --request N: the map of a stored request, its answers and who has not answered.
   if (!arguments.isEmpty() && arguments[0] == QLatin1String("--request")) {
-    if (arguments.size() != 2) return usageError("compare", QStringLiteral("--request pede só o número do pedido."));
+    if (arguments.size() != 2) return usageError("compare", sup::userText("headless.requestPedeNumero"));
     bool read = false;
     const long number = arguments[1].toLong(&read);
     if (!read || number <= 0)
-      return usageError("compare", QStringLiteral("número de pedido inválido: %1").arg(arguments[1]));
+      return usageError("compare", sup::userText("headless.numeroDePedidoInvalido", {arguments[1]}));
     return printRequestMap(number);
   }
   MapPicks picks;
@@ -125,11 +126,10 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
     }
     QString* target = option == QLatin1String("--xlsx") ? &xlsx : option == QLatin1String("--csv") ? &csv : nullptr;
     if (!target) return unknownOption("compare", option);
-    if (i + 1 >= arguments.size())
-      return usageError("compare", QStringLiteral("a opção %1 pede um valor.").arg(option));
+    if (i + 1 >= arguments.size()) return usageError("compare", sup::userText("headless.opcaoPedeValor", {option}));
     *target = arguments[++i];
   }
-  if (!picks.regionGiven || picks.region.isEmpty()) return usageError("compare", QStringLiteral("falta --region."));
+  if (!picks.regionGiven || picks.region.isEmpty()) return usageError("compare", sup::userText("headless.faltaRegion"));
   if (const std::optional<int> failed = queryMap(session, picks)) return *failed;
   TfrmMapaCotacao* screen = session.mapScreen();
   // The map itself, in its own order: the grid's filter and sorting are the buyer's.
@@ -147,7 +147,7 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
       if (!replace && taken) printReplaceHint(path);
       return kBrokenOff;
     }
-    printLine(stderr, QStringLiteral("information: Mapa gravado em %1.").arg(path));
+    printLine(stderr, QStringLiteral("information: ") + sup::userText("headless.mapaGravadoEm", {path}));
   }
   return model->rowCount() > 0 ? kFound : kNone;
 }
