@@ -7,6 +7,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/ADOIBQuery.h"
+#include "platform/text/UserTexts.h"
 
 namespace sup {
 
@@ -42,17 +43,17 @@ void SqliteLookUp::release() {
   statement_ = nullptr;
 }
 
-void SqliteLookUp::fail(const char* what) const {
-  throw EDatabaseError(QStringLiteral("Erro na consulta %1: %2").arg(name_, QString::fromUtf8(what)));
+void SqliteLookUp::fail(const QString& what) const {
+  throw EDatabaseError(userText("banco.erroConsulta", {name_, what}));
 }
 
 std::optional<QString> SqliteLookUp::firstColumn(const QString& value) {
-  if (connection_ == nullptr) fail("a consulta não roda direto no SQLite.");
+  if (connection_ == nullptr) fail(userText("banco.consultaNaoRodaNoSqlite"));
   if (statement_ == nullptr && sqlite3_prepare_v3(connection_, text_.constData(), static_cast<int>(text_.size()),
                                                   SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
     const QByteArray message = sqlite3_errmsg(connection_);
     release();
-    fail(message.constData());
+    fail(QString::fromUtf8(message));
   }
   // A null text is bound as the empty text, as the component binds it.
   const QByteArray bytes = value.toUtf8();
@@ -68,7 +69,7 @@ std::optional<QString> SqliteLookUp::firstColumn(const QString& value) {
   // Reset at once: a statement left on a row would keep the file's shared lock.
   sqlite3_reset(statement_);
   sqlite3_clear_bindings(statement_);
-  if (!failure.isNull()) fail(failure.constData());
+  if (!failure.isNull()) fail(QString::fromUtf8(failure));
   return found;
 }
 

@@ -40,7 +40,7 @@ class SqliteLookUp {
   void release();
 
  private:
-  [[noreturn]] void fail(const char* what) const;
+  [[noreturn]] void fail(const QString& what) const;
 
   QString name_;
   QByteArray text_;
