@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/server/support/ClientDatabaseSettings.h"
 #include "tests/server/support/MapQuotations.h"
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/headless/HeadlessRun.h"
 #include "tests/support/smtp/SmtpTestServer.h"
 
 namespace {
@@ -22,34 +24,12 @@ struct Outcome {
   QStringList err;  // the front end's own lines (error:, information:, usage)
 };
 
-QStringList lines(const QByteArray& bytes) {
-  QStringList list = QString::fromUtf8(bytes).split(u'\n');
-  if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
-  return list;
-}
-
 // The text of a PDF as poppler reads it.
 QString pdfText(const QString& path) {
   QProcess process;
   process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
   EXPECT_TRUE(process.waitForFinished(30000));
   return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
-
-// The [database] section of the client's settings for the test's database.
-QString databaseSettings(const TestDatabase& database) {
-  const std::string& location = database.location();
-  if (database.engine() == Engine::Sqlite)
-    return QStringLiteral("driver=sqlite\npath=%1\n")
-        .arg(QString::fromStdString(location.substr(std::string("sqlite:").size())));
-  QString settings = QStringLiteral("driver=postgres\n");
-  for (const QString& pair : QString::fromStdString(location.substr(3)).split(u' ', Qt::SkipEmptyParts)) {
-    const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
-    if (key == QLatin1String("dbname")) settings += QStringLiteral("name=") + value + u'\n';
-    if (key == QLatin1String("host") || key == QLatin1String("port") || key == QLatin1String("user"))
-      settings += key + u'=' + value + u'\n';
-  }
-  return settings;
 }
 
 class HeadlessAward : public ::testing::TestWithParam<Engine> {
@@ -64,30 +44,18 @@ class HeadlessAward : public ::testing::TestWithParam<Engine> {
     ini.write(QStringLiteral("[database]\n%1[server]\nhost=127.0.0.1\nport=%2\n[regional]\n"
                              "decimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\nshortDateFormat=dd/mm/yyyy\n"
                              "[host]\nmodules=%3\n[session]\nbranch=0002\n")
-                  .arg(databaseSettings(*database_))
+                  .arg(clientDatabaseSettings(*database_))
                   .arg(server_->port())
                   .arg(QStringLiteral(SUP_BINARY_DIR "/modules"))
                   .toUtf8());
   }
 
   Outcome run(const QString& command, const QStringList& arguments, const QString& mailPassword = {}) const {
-    QProcess process;
-    if (!mailPassword.isEmpty()) {
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QStringLiteral("SUP_MAIL_PASSWORD"), mailPassword);
-      process.setProcessEnvironment(environment);
-    }
-    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(QStringList{command, "--settings", work_.filePath("client.ini")} + arguments);
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
-    Outcome outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = lines(process.readAllStandardOutput());
-    for (const QString& l : lines(process.readAllStandardError())) {
-      if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("usage")) outcome.err << l;
-    }
-    return outcome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!mailPassword.isEmpty()) environment.insert(QStringLiteral("SUP_MAIL_PASSWORD"), mailPassword);
+    const sup::test::HeadlessOutcome ran = sup::test::runHeadless(
+        QStringList{command, "--settings", work_.filePath("client.ini")} + arguments, {}, environment);
+    return {ran.exitCode, ran.outLines(), ran.messages()};
   }
 
   std::unique_ptr<TestDatabase> database_;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <map>
@@ -12,6 +11,7 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "tests/server/support/MapQuotations.h"
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/headless/HeadlessRun.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ struct Outcome {
   QStringList out;
   QStringList err;  // the front end's own lines (error:, information:, usage)
 };
-
-QStringList lines(const QByteArray& bytes) {
-  QStringList list = QString::fromUtf8(bytes).split(u'\n');
-  if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
-  return list;
-}
 
 QByteArray readAll(const QString& path) {
   QFile file(path);
@@ -66,18 +60,9 @@ class HeadlessCompare : public ::testing::Test {
   }
 
   Outcome run(const QStringList& arguments) const {
-    QProcess process;
-    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(QStringList{"compare", "--settings", work_.filePath("client.ini")} + arguments);
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
-    Outcome outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = lines(process.readAllStandardOutput());
-    for (const QString& l : lines(process.readAllStandardError())) {
-      if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("usage")) outcome.err << l;
-    }
-    return outcome;
+    const sup::test::HeadlessOutcome ran =
+        sup::test::runHeadless(QStringList{"compare", "--settings", work_.filePath("client.ini")} + arguments);
+    return {ran.exitCode, ran.outLines(), ran.messages()};
   }
 
   static TestDatabase* database_;

@@ -9,32 +9,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/server/support/ClientDatabaseSettings.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 #include "tests/support/QtCoreTestApp.h"
+#include "tests/support/headless/HeadlessRun.h"
 
 namespace {
 
 using namespace appserver::test;
-
-// The [database] section of the client's settings for the test's database.
-QString databaseSettings(const TestDatabase& database) {
-  const std::string& location = database.location();
-  if (database.engine() == Engine::Sqlite)
-    return QStringLiteral("driver=sqlite\npath=%1\n")
-        .arg(QString::fromStdString(location.substr(std::string("sqlite:").size())));
-  QString settings = QStringLiteral("driver=postgres\n");
-  for (const QString& pair : QString::fromStdString(location.substr(3)).split(u' ', Qt::SkipEmptyParts)) {
-    const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
-    if (key == QLatin1String("dbname")) settings += QStringLiteral("name=") + value + u'\n';
-    if (key == QLatin1String("host") || key == QLatin1String("port") || key == QLatin1String("user"))
-      settings += key + u'=' + value + u'\n';
-  }
-  return settings;
-}
 
 struct Outcome {
   int exitCode = -1;
@@ -54,7 +39,7 @@ class HeadlessReimport : public ::testing::TestWithParam<Engine> {
     ini.write(QStringLiteral("[database]\n%1[server]\nhost=127.0.0.1\nport=%2\n[regional]\n"
                              "decimal=,\nthousands=.\ndateSeparator=/\ndateOrder=DMY\nshortDateFormat=dd/mm/yyyy\n"
                              "[host]\nmodules=%3\n[session]\nbranch=0001\n[journal]\npath=%4\n")
-                  .arg(databaseSettings(*database_))
+                  .arg(clientDatabaseSettings(*database_))
                   .arg(server_->port())
                   .arg(QStringLiteral(SUP_BINARY_DIR "/modules"), journal())
                   .toUtf8());
@@ -62,17 +47,8 @@ class HeadlessReimport : public ::testing::TestWithParam<Engine> {
   QString journal() const { return work_.filePath("importacoes.jsonl"); }
 
   Outcome run(const QStringList& arguments) const {
-    QProcess process;
-    process.setProgram(QStringLiteral(SUP_BINARY_DIR "/bin/sup-headless"));
-    process.setArguments(arguments);
-    process.start();
-    EXPECT_TRUE(process.waitForFinished(60000)) << "sup-headless did not end";
-    Outcome outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& l : QString::fromUtf8(process.readAllStandardError()).split(u'\n'))
-      if (l.startsWith("error:") || l.startsWith("information:") || l.startsWith("usage")) outcome.err << l;
-    return outcome;
+    const sup::test::HeadlessOutcome ran = sup::test::runHeadless(arguments);
+    return {ran.exitCode, ran.out.split(u'\n', Qt::SkipEmptyParts), ran.messages(), {}};
   }
 
   // Writes the quotation as a.cot and imports it with a report.
