@@ -10,7 +10,8 @@
 //   (--small: the quick calls of 100 and 10,000 items only)
 //   (--large: the 16 MB requests and the burst only; --large-only [sqlite|postgresql]: the 16 MB
 //   requests only; --large-floor [sqlite|postgresql]: their floor only, e.g. under perf; --burst:
-//   the burst only). BENCH_LOG=FILE keeps the in-process server's request log there.
+//   the burst only; --path ENGINE ITEMS CLIENTS PATH [CALLS]: one path alone, e.g. under perf).
+//   BENCH_LOG=FILE keeps the in-process server's request log there.
 //   BENCH_TIME=1 runs the burst's server under /usr/bin/time -v and prints its maximum resident
 //   set size as well; the server's settings come from the environment (SUP_APPSERVER_WORKERS,
 //   SUP_APPSERVER_BODY_BUDGET_BYTES, ...), the defaults when it sets none.
@@ -202,6 +203,33 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
     }
   }
   return results;
+}
+
+// One path of one configuration, `calls` times, for a profiler: nothing else runs meanwhile
+// (`--path sqlite|postgresql ITEMS CLIENTS store|floor|http [CALLS]`).
+void benchOnePath(Engine engine, int items, int clients, const std::string& path, int calls) {
+  TestDatabase database(engine, 10000);
+  const unsigned workers = 16;
+  InProcessServer server(testSettings(database.location(), workers));
+  db::Target target = db::parseTarget(database.location());
+  db::ConnectionPool pool([target] { return db::connect(target); }, workers);
+  ImportService service(pool);
+  const int perClient = std::max(1, calls / clients);
+  Figures f;
+  if (path == "store") {
+    f = runStore(target, clients, perClient, items);
+  } else if (path == "floor") {
+    f = run(clients, perClient, items, [&] {
+      return [&](const std::string& text) { return service.importQuotation("0001", text, "N").rows.empty(); };
+    });
+  } else {
+    const std::string url = server.url();
+    f = run(clients, perClient, items, [&] {
+      auto client = std::make_shared<RpcClient>(url);
+      return [client](const std::string& text) { return marksOf(client->importQuotation("0001", text, "N")).empty(); };
+    });
+  }
+  print(engineName(engine), items, clients, path.c_str(), f);
 }
 
 // A quotation whose request body is just under `bodyBytes`, made of one kind of line up to
@@ -404,6 +432,12 @@ int main(int argc, char** argv) {
     for (Engine engine : {Engine::Sqlite, Engine::Postgres})
       if (only.empty() || only == (engine == Engine::Sqlite ? "sqlite" : "postgresql"))
         benchLargeRequests(engine, mode == "--large-floor");
+    std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
+    return 0;
+  }
+  if (mode == "--path" && argc > 5) {
+    benchOnePath(std::string(argv[2]) == "postgresql" ? Engine::Postgres : Engine::Sqlite, std::atoi(argv[3]),
+                 std::atoi(argv[4]), argv[5], argc > 6 ? std::atoi(argv[6]) : 64);
     std::system(("bash " + script + " stop " + state + " >/dev/null").c_str());
     return 0;
   }
