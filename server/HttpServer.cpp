@@ -325,19 +325,31 @@ struct HttpServer::Core {
   // sessionsMutex.
   std::shared_ptr<Session> laggard();
 
-  // Complete requests for the workers.
+  // Complete requests for the workers. A request goes to the worker that became idle last
+  // (its caches and its memory arena still warm: woken in turn, each worker would take its
+  // memory from the system again, page by page); with none idle it waits in its queue.
+  struct Worker {
+    std::condition_variable woken;
+    std::shared_ptr<Session> given;  // handed over while it was idle
+  };
   std::mutex queueMutex;
-  std::condition_variable queued;
   std::deque<std::shared_ptr<Session>> queue;
-  std::deque<std::shared_ptr<Session>> lightQueue;  // requests that need no database
-  std::condition_variable lightQueued;
+  std::deque<std::shared_ptr<Session>> lightQueue;     // requests that need no database
+  std::vector<Worker*> idleWorkers, idleLightWorkers;  // the last to become idle at the back
   bool workersStop = false;
   std::vector<std::thread> workers;
+  // Under queueMutex: to the last idle worker, else to the end of its queue.
+  void handOver(std::shared_ptr<Session> session, bool light);
 
-  // Declared last, destroyed first: the handlers it still holds end their sessions while
-  // the rest of the core is there.
-  asio::io_context io;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  // Declared last, destroyed first: the handlers they still hold end their sessions while
+  // the rest of the core is there. Each I/O thread runs a context of its own, and a
+  // connection stays on one: its reads complete on the thread that waits for them, with no
+  // other thread woken to take the waiting over (with one shared context every read of a
+  // large body woke another I/O thread, and the body took several times as long).
+  std::vector<std::unique_ptr<asio::io_context>> io;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  std::atomic<size_t> nextContext{0};
+  asio::io_context& contextForConnection() { return *io[nextContext++ % io.size()]; }
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> acceptPause;
   std::optional<asio::steady_timer> trimLater;  // on the acceptor's strand
@@ -750,11 +762,8 @@ class Session : public std::enable_shared_from_this<Session> {
     bytesIn_ = parser_->get().body().size();
     const bool light = (readiness_ || core_.options.needsDatabase) &&
                        (readiness_ || !core_.options.needsDatabase(parser_->get().body()));
-    {
-      std::lock_guard lock(core_.queueMutex);
-      (light ? core_.lightQueue : core_.queue).push_back(shared_from_this());
-    }
-    (light ? core_.lightQueued : core_.queued).notify_one();
+    std::lock_guard lock(core_.queueMutex);
+    core_.handOver(shared_from_this(), light);
   }
 
   // An answer the HTTP side gives by itself, before or instead of the handler's.
@@ -1002,19 +1011,20 @@ void HttpServer::Core::ended(bool dispatched) {
 }
 
 void HttpServer::Core::accept() {
-  acceptor->async_accept(asio::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
-    if (error == asio::error::operation_aborted || !acceptor->is_open()) return;
-    if (error) {
-      // Out of descriptors, for one: try again shortly rather than spin.
-      acceptPause->expires_after(std::chrono::milliseconds(100));
-      acceptPause->async_wait([this](beast::error_code pauseError) {
-        if (!pauseError && acceptor->is_open()) accept();
-      });
-      return;
-    }
-    accepted(std::move(socket));
-    accept();
-  });
+  acceptor->async_accept(asio::make_strand(contextForConnection()),
+                         [this](beast::error_code error, tcp::socket socket) {
+                           if (error == asio::error::operation_aborted || !acceptor->is_open()) return;
+                           if (error) {
+                             // Out of descriptors, for one: try again shortly rather than spin.
+                             acceptPause->expires_after(std::chrono::milliseconds(100));
+                             acceptPause->async_wait([this](beast::error_code pauseError) {
+                               if (!pauseError && acceptor->is_open()) accept();
+                             });
+                             return;
+                           }
+                           accepted(std::move(socket));
+                           accept();
+                         });
 }
 
 void HttpServer::Core::accepted(tcp::socket socket) {
@@ -1141,17 +1151,36 @@ void HttpServer::Core::refuseConnection(tcp::socket socket) {
   });
 }
 
+void HttpServer::Core::handOver(std::shared_ptr<Session> session, bool light) {
+  std::vector<Worker*>& idlers = light ? idleLightWorkers : idleWorkers;
+  if (idlers.empty()) return (light ? lightQueue : queue).push_back(std::move(session));
+  Worker* worker = idlers.back();
+  idlers.pop_back();
+  worker->given = std::move(session);
+  worker->woken.notify_one();
+}
+
 void HttpServer::Core::work(bool light) {
   std::deque<std::shared_ptr<Session>>& mine = light ? lightQueue : queue;
-  std::condition_variable& signal = light ? lightQueued : queued;
+  std::vector<Worker*>& idlers = light ? idleLightWorkers : idleWorkers;
+  Worker self;
   for (;;) {
     std::shared_ptr<Session> session;
     {
       std::unique_lock lock(queueMutex);
-      signal.wait(lock, [this, &mine] { return workersStop || !mine.empty(); });
-      if (mine.empty()) return;
-      session = std::move(mine.front());
-      mine.pop_front();
+      if (!mine.empty()) {
+        session = std::move(mine.front());
+        mine.pop_front();
+      } else {
+        if (workersStop) return;
+        idlers.push_back(&self);
+        self.woken.wait(lock, [this, &self] { return workersStop || self.given; });
+        if (!self.given) {
+          std::erase(idlers, &self);
+          return;
+        }
+        session = std::move(self.given);
+      }
     }
     session->run();
   }
@@ -1182,7 +1211,12 @@ void HttpServer::start() {
     core->tls = tlsContext(options_.tlsCertificatePem, options_.tlsKeyPem);
 
   const tcp::endpoint endpoint(address, options_.port);
-  tcp::acceptor& acceptor = core->acceptor.emplace(asio::make_strand(core->io));
+  const unsigned ioThreads = std::max(1u, options_.ioThreads);
+  for (unsigned i = 0; i < ioThreads; ++i) {
+    core->io.push_back(std::make_unique<asio::io_context>(1));
+    core->keepRunning.push_back(asio::make_work_guard(*core->io.back()));
+  }
+  tcp::acceptor& acceptor = core->acceptor.emplace(asio::make_strand(*core->io.front()));
   acceptor.open(endpoint.protocol(), error);
   if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
   if (!error && address.is_v6()) acceptor.set_option(asio::ip::v6_only(true), error);
@@ -1194,10 +1228,9 @@ void HttpServer::start() {
   port_ = acceptor.local_endpoint().port();
   core->acceptPause.emplace(acceptor.get_executor());
   core->trimLater.emplace(acceptor.get_executor());
-  core->keepRunning.emplace(core->io.get_executor());
   asio::dispatch(acceptor.get_executor(), [c = core.get()] { c->accept(); });
-  for (unsigned i = 0; i < std::max(1u, options_.ioThreads); ++i)
-    core->ioThreads.emplace_back([c = core.get()] { c->io.run(); });
+  for (unsigned i = 0; i < ioThreads; ++i)
+    core->ioThreads.emplace_back([context = core->io[i].get()] { context->run(); });
   for (unsigned i = 0; i < std::max(1u, options_.workers); ++i)
     core->workers.emplace_back([c = core.get()] { c->work(false); });
   for (unsigned i = 0; i < std::max(1u, options_.lightWorkers); ++i)
@@ -1313,15 +1346,15 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
   for (auto& session : open) asio::post(session->executor(), [session] { session->close(); });
   open.clear();
   // What the connections still had to do ends here; the sockets close with the core.
-  core.keepRunning.reset();
-  core.io.stop();
+  core.keepRunning.clear();
+  for (auto& context : core.io) context->stop();
   for (std::thread& thread : core.ioThreads) thread.join();
   {
     std::lock_guard lock(core.queueMutex);
     core.workersStop = true;
+    for (Core::Worker* worker : core.idleWorkers) worker->woken.notify_one();
+    for (Core::Worker* worker : core.idleLightWorkers) worker->woken.notify_one();
   }
-  core.queued.notify_all();
-  core.lightQueued.notify_all();
   for (std::thread& worker : core.workers) worker.join();
   // The sessions end while the core is whole.
   std::deque<Core::Waiting> waiting;
