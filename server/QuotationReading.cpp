@@ -1,7 +1,6 @@
 #include "server/QuotationReading.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "conversion/layout/QuotationReader.h"
 #include "platform/text/Cp1252.h"
@@ -16,10 +15,20 @@ struct Decimal {
   bool aboveZero = false;
 };
 
+// yyyy-mm-dd (the date of the layout has a year of four digits). Written digit by digit:
+// twice for every item, a formatted print was a sixth of the reading of a large quotation.
 std::string isoDate(std::string_view text) {
   const quotation::Date date = quotation::parseDate(text);
-  char iso[16];
-  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
+  std::string iso = "0000-00-00";
+  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  iso[0] = digit(date.year / 1000);
+  iso[1] = digit(date.year / 100);
+  iso[2] = digit(date.year / 10);
+  iso[3] = digit(date.year);
+  iso[5] = digit(date.month / 10);
+  iso[6] = digit(date.month);
+  iso[8] = digit(date.day / 10);
+  iso[9] = digit(date.day);
   return iso;
 }
 
