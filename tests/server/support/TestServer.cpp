@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <signal.h>
+#include <simdjson.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "server/PacketWriter.h"
 #include "server/Schema.h"
 #include "tests/support/postgres/PgTestServer.h"
 
@@ -337,6 +339,28 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+// A request whose params are texts, written as the JSON library writes it: the quotation is
+// most of an import's request, and the library escapes it a byte at a time (some 3.5 ms of
+// an import of 10,000 items). Empty when a param is no text or no UTF-8, which the library
+// itself refuses.
+std::string requestOfTexts(long id, const std::string& method, const nlohmann::json& params) {
+  if (!params.is_array()) return {};
+  for (const nlohmann::json& param : params) {
+    if (!param.is_string()) return {};
+    const std::string& text = param.get_ref<const std::string&>();
+    if (!simdjson::validate_utf8(text.data(), text.size())) return {};
+  }
+  std::string request = R"({"id":)" + std::to_string(id) + R"(,"jsonrpc":"2.0","method":)";
+  request += nlohmann::json(method).dump();
+  request += R"(,"params":[)";
+  for (const nlohmann::json& param : params) {
+    if (request.back() != '[') request += ',';
+    appendJsonString(request, param.get_ref<const std::string&>());
+  }
+  request += "]}";
+  return request;
+}
+
 }  // namespace
 
 RpcClient::RpcClient(std::string url) : url_(std::move(url)) {
@@ -375,8 +399,11 @@ HttpAnswer RpcClient::post(const std::string& body, const std::string& path, con
 }
 
 nlohmann::json RpcClient::call(const std::string& method, const nlohmann::json& params) {
-  const nlohmann::json request = {{"jsonrpc", "2.0"}, {"id", nextId_++}, {"method", method}, {"params", params}};
-  HttpAnswer answer = post(request.dump());
+  const long id = nextId_++;
+  std::string body = requestOfTexts(id, method, params);
+  if (body.empty())
+    body = nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
+  HttpAnswer answer = post(body);
   if (answer.status != 200) throw std::runtime_error("HTTP " + std::to_string(answer.status) + ": " + answer.body);
   return answer.json();
 }
