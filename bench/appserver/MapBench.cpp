@@ -5,8 +5,8 @@
 //   in-process  the service's two statements and packets, without HTTP
 //   http        both calls over HTTP, the answers received whole (not read)
 //   client      reading those two answers into data packets and building the map
-//   end to end  what the buyer waits for: both calls through the client's connection
-//               (TNetConnection: HTTP, reading the answers) and the map built from them
+//   end to end  what the buyer waits for: the screen's fetchMap (both calls through the
+//               client's connection: HTTP, reading the answers) and the map built from them
 //   compare     `sup-headless compare` of the same map as a program (start, screen, query,
 //               the map printed to /dev/null), with its peak resident memory
 //
@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "map/model/Award.h"
+#include "map/model/MapFetch.h"
 #include "map/model/QuotationMap.h"
 #include "map/orders/PurchaseOrders.h"
 #include "platform/net/CheckResultServ.h"
@@ -299,10 +300,11 @@ void benchEngine(Engine engine, bool quick) {
   // calls.
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    sup::DataPacket packets[2];
-    for (int k = 0; k < 2; ++k)
-      packets[k] =
-          sup::CheckResultServ(sup::jsonrpc::toRemoteValue(sup::jsonrpc::decodeAnswer(bodies[k], 1, 3)), true, 4);
+    sup::PacketTable packets[2];
+    for (int k = 0; k < 2; ++k) {
+      std::string body = bodies[k];  // the client reads a body it received, and may pad it
+      packets[k] = std::get<sup::PacketTable>(sup::jsonrpc::decodeTableAnswer(body, 1, 3).value);
+    }
     const quotationmap::QuotationMap map = quotationmap::buildMap(packets[0], packets[1], QDate(2024, 3, 15), 1.0);
     building.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
@@ -313,15 +315,12 @@ void benchEngine(Engine engine, bool quick) {
   connection.SetHost(QStringLiteral("127.0.0.1"));
   connection.SetPort(server.port());
   connection.SetConnected(true);
+  quotationmap::MapChoice choice;
+  choice.region = QStringLiteral("012");
+  choice.date = QDate(2024, 3, 15);
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
-                                            sup::ByVal(QStringLiteral("2024-03-15"))};
-    const sup::DataPacket quotations =
-        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[0]), args), true, 4);
-    const sup::DataPacket items =
-        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[1]), args), true, 4);
-    const quotationmap::QuotationMap map = quotationmap::buildMap(quotations, items, QDate(2024, 3, 15), 1.0);
+    const quotationmap::QuotationMap map = quotationmap::fetchMap(connection, choice, 1.0);
     whole.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     offers = 0;
     for (const auto& row : map.rows)
@@ -333,12 +332,7 @@ void benchEngine(Engine engine, bool quick) {
   std::vector<double> totalling, approving;
   size_t awarded = 0;
   {
-    const std::vector<sup::TRemoteArg> args{sup::ByVal(QStringLiteral("012")), sup::ByVal(QString()),
-                                            sup::ByVal(QStringLiteral("2024-03-15"))};
-    const quotationmap::QuotationMap map = quotationmap::buildMap(
-        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[0]), args), true, 4),
-        sup::CheckResultServ(connection.AppServer().Call(QString::fromLatin1(methods[1]), args), true, 4),
-        QDate(2024, 3, 15), 1.0);
+    const quotationmap::QuotationMap map = quotationmap::fetchMap(connection, choice, 1.0);
     quotationmap::Award award;
     for (int i = 0; i < runs; ++i) {
       const auto start = Clock::now();

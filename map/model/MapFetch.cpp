@@ -9,15 +9,13 @@ QuotationMap fetchMap(sup::TNetConnection& connection, const MapChoice& choice, 
                                           sup::ByVal(choice.date.toString(Qt::ISODate))};
   // The quotations first, then their items: an import that lands between the two calls adds
   // items of a quotation the map does not hold, which it leaves out until the next query.
+  // Each answer is read straight into a compact table and goes as soon as its map is built.
   QuotationMap map;
   {
-    const sup::DataPacket quotations =
-        sup::CheckResultServ(connection.AppServer().Call(QStringLiteral("MapaCotacao"), args), true, 4);
-    if (!quotations.rows.empty()) {
-      const sup::DataPacket items =
-          sup::CheckResultServ(connection.AppServer().Call(QStringLiteral("ItensMapaCotacao"), args), true, 4);
-      map = buildMap(quotations, items, choice.date, monthlyRatePercent);
-    }
+    const sup::PacketTable quotations = connection.AppServer().CallTable(QStringLiteral("MapaCotacao"), args);
+    if (!quotations.empty())
+      map = buildMap(quotations, connection.AppServer().CallTable(QStringLiteral("ItensMapaCotacao"), args),
+                     choice.date, monthlyRatePercent);
   }
   map.date = choice.date;
   map.monthlyRatePercent = monthlyRatePercent;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 
@@ -16,7 +17,7 @@ namespace {
 // The packet's fields by name, looked up once.
 class Fields {
  public:
-  explicit Fields(const sup::DataPacket& packet) : packet_(packet) {}
+  explicit Fields(const sup::PacketTable& packet) : packet_(packet) {}
   int operator[](const char* name) {
     const int index = packet_.fieldIndex(QLatin1String(name));
     if (index < 0) throw sup::EServerError(texts::missingField().arg(QLatin1String(name)));
@@ -24,77 +25,69 @@ class Fields {
   }
 
  private:
-  const sup::DataPacket& packet_;
+  const sup::PacketTable& packet_;
 };
 
-const QString& text(const sup::DataPacket::Row& row, int field) {
-  static const QString none;
-  return field < static_cast<int>(row.size()) && row[field] ? *row[field] : none;
-}
-
-std::optional<int> integer(const sup::DataPacket::Row& row, int field) {
-  bool ok = false;
-  const int value = text(row, field).toInt(&ok);
-  return ok ? std::optional(value) : std::nullopt;
+std::optional<int> integer(const sup::PacketTable& packet, size_t row, int field) {
+  const std::optional<std::int64_t> value = packet.integer(row, field);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // A decimal text as the service writes it ("12.5", "0.34825") through std::from_chars, which
 // reads it exactly as QString::toDouble does and many times faster; any other text (a sign, an
 // exponent, blanks) goes to toDouble.
-double decimalOf(const QString& text) {
-  char ascii[40];
-  const qsizetype length = text.size();
-  if (length > 0 && length < qsizetype(sizeof ascii)) {
-    const QChar* units = text.constData();
-    bool plain = true;
-    for (qsizetype i = 0; i < length && plain; ++i) {
-      const char16_t unit = units[i].unicode();
-      plain = (unit >= u'0' && unit <= u'9') || unit == u'.' || (i == 0 && unit == u'-');
-      ascii[i] = static_cast<char>(unit);
-    }
-    double value = 0;
-    if (plain) {
-      const auto [end, error] = std::from_chars(ascii, ascii + length, value);
-      if (error == std::errc() && end == ascii + length) return value;
-    }
+double decimalOf(std::string_view text) {
+  bool plain = !text.empty();
+  for (size_t i = 0; i < text.size() && plain; ++i) {
+    const char c = text[i];
+    plain = (c >= '0' && c <= '9') || c == '.' || (i == 0 && c == '-');
   }
-  return text.toDouble();
+  double value = 0;
+  if (plain) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) return value;
+  }
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toDouble();
 }
 
-double decimal(const sup::DataPacket::Row& row, int field) { return decimalOf(text(row, field)); }
+double decimal(const sup::PacketTable& packet, size_t row, int field) { return decimalOf(packet.text(row, field)); }
 
 QDate isoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
-
-// Whether two texts are equal; texts that share their characters (a packet's repeated cells do)
-// are told equal without reading them.
-bool same(const QString& a, const QString& b) { return a.constData() == b.constData() ? a.size() == b.size() : a == b; }
+QDate isoDate(std::string_view text) {
+  return isoDate(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
 
 // The items of a map share a handful of validity dates, mostly one after the other: each is
-// read once.
+// read once. A column's equal texts are one cell of the table.
 class DateCache {
  public:
-  QDate operator()(const QString& text) {
-    if (same(text, last_)) return lastDate_;
-    auto found = dates_.constFind(text);
-    lastDate_ = found != dates_.constEnd() ? *found : *dates_.insert(text, isoDate(text));
-    last_ = text;
+  explicit DateCache(const sup::PacketTable& packet) : packet_(packet) {}
+  QDate operator()(sup::PacketTable::Cell cell) {
+    if (cell == last_) return lastDate_;
+    auto [at, added] = dates_.try_emplace(cell);
+    if (added) at->second = isoDate(packet_.textAt(cell));
+    last_ = cell;
+    lastDate_ = at->second;
     return lastDate_;
   }
 
  private:
-  QHash<QString, QDate> dates_;
-  QString last_;
+  const sup::PacketTable& packet_;
+  std::unordered_map<sup::PacketTable::Cell, QDate> dates_;
+  sup::PacketTable::Cell last_ = sup::PacketTable::kNull;
   QDate lastDate_;
 };
 
-// A row's key: its product and brand.
+// A row's key: the cells of its product and brand (equal texts of a column are one cell).
 struct RowKey {
-  QString product, brand;
-  bool operator==(const RowKey& other) const { return same(product, other.product) && same(brand, other.brand); }
+  sup::PacketTable::Cell product, brand;
+  bool operator==(const RowKey& other) const = default;
 };
 
 struct RowKeyHash {
-  size_t operator()(const RowKey& key) const { return qHashMulti(0, key.product, key.brand); }
+  size_t operator()(const RowKey& key) const { return (size_t(key.product) << 32) ^ key.brand; }
 };
 
 void markBest(QuotationMap& map) {
@@ -186,7 +179,7 @@ void readTermsSource(QuotationColumn& column) {
 }
 
 // The quotations with their terms and notes, in the packet's order, whatever the order of its lines.
-void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
+void readQuotations(const sup::PacketTable& packet, QuotationMap& map) {
   Fields f(packet);
   const int kind = f["IDLINHA"], number = f["NRCOTACAO"], seq = f["NRSEQ"];
   const int from = f["DTINIVALCOT"], to = f["DTFINVALCOT"];
@@ -200,47 +193,49 @@ void readQuotations(const sup::DataPacket& packet, QuotationMap& map) {
   // The kept text a quotation replaced: fields a server before them does not send.
   const int replaced = packet.fieldIndex(QStringLiteral("NRSUBST"));
   const int replacedImported = packet.fieldIndex(QStringLiteral("DTIMPORTACAOSUBST"));
+  const auto numberOf = [&](size_t row, int field) { return packet.integer(row, field).value_or(0); };
 
   ColumnIndex columnOf;
-  for (const auto& row : packet.rows) {
-    if (text(row, kind) != QLatin1String("C")) continue;
+  for (size_t row = 0; row < packet.rowCount(); ++row) {
+    if (packet.text(row, kind) != "C") continue;
     QuotationColumn c;
-    c.number = text(row, number).toLongLong();
-    c.supplier = text(row, supplier);
-    c.tradeName = text(row, tradeName);
-    c.companyName = text(row, companyName);
-    c.registration = text(row, registration);
-    c.buyer = text(row, buyer);
-    c.branch = text(row, branch);
-    c.validFrom = isoDate(text(row, from));
-    c.validTo = isoDate(text(row, to));
-    c.freight = text(row, freight);
-    c.paymentForm = text(row, form);
-    c.paymentFormName = text(row, formName);
-    c.conditions.kind = text(row, payKind);
-    c.conditions.fixedDay = integer(row, fixedDay);
-    c.conditions.instalments = integer(row, instalments);
-    c.conditions.dayIndicator = text(row, dayIndicator);
-    c.spreadsheetFlag = text(row, flag);
-    c.sha256 = text(row, hash);
-    c.importedAt = text(row, imported);
-    if (replaced >= 0) c.replacedVersion = text(row, replaced).toLongLong();
-    if (replacedImported >= 0) c.replacedImportedAt = text(row, replacedImported);
+    c.number = numberOf(row, number);
+    c.supplier = packet.qtext(row, supplier);
+    c.tradeName = packet.qtext(row, tradeName);
+    c.companyName = packet.qtext(row, companyName);
+    c.registration = packet.qtext(row, registration);
+    c.buyer = packet.qtext(row, buyer);
+    c.branch = packet.qtext(row, branch);
+    c.validFrom = isoDate(packet.text(row, from));
+    c.validTo = isoDate(packet.text(row, to));
+    c.freight = packet.qtext(row, freight);
+    c.paymentForm = packet.qtext(row, form);
+    c.paymentFormName = packet.qtext(row, formName);
+    c.conditions.kind = packet.qtext(row, payKind);
+    c.conditions.fixedDay = integer(packet, row, fixedDay);
+    c.conditions.instalments = integer(packet, row, instalments);
+    c.conditions.dayIndicator = packet.qtext(row, dayIndicator);
+    c.spreadsheetFlag = packet.qtext(row, flag);
+    c.sha256 = packet.qtext(row, hash);
+    c.importedAt = packet.qtext(row, imported);
+    if (replaced >= 0) c.replacedVersion = numberOf(row, replaced);
+    if (replacedImported >= 0) c.replacedImportedAt = packet.qtext(row, replacedImported);
     columnOf.emplace(c.number, map.columns.size());
     map.columns.push_back(std::move(c));
   }
   std::vector<std::vector<std::pair<int, PaymentTerm>>> terms(map.columns.size());
   std::vector<std::vector<std::pair<int, QString>>> notes(map.columns.size());
-  for (const auto& row : packet.rows) {
-    const QString k = text(row, kind);
-    if (k != QLatin1String("P") && k != QLatin1String("O")) continue;
-    const auto found = columnOf.find(text(row, number).toLongLong());
+  for (size_t row = 0; row < packet.rowCount(); ++row) {
+    const std::string_view k = packet.text(row, kind);
+    if (k != "P" && k != "O") continue;
+    const auto found = columnOf.find(numberOf(row, number));
     if (found == columnOf.end()) continue;
-    const int order = integer(row, seq).value_or(0);
-    if (k == QLatin1String("P"))
-      terms[found->second].push_back({order, {integer(row, days).value_or(-1), decimal(row, percentage)}});
+    const int order = integer(packet, row, seq).value_or(0);
+    if (k == "P")
+      terms[found->second].push_back(
+          {order, {integer(packet, row, days).value_or(-1), decimal(packet, row, percentage)}});
     else
-      notes[found->second].push_back({order, text(row, note)});
+      notes[found->second].push_back({order, packet.qtext(row, note)});
   }
   for (size_t c = 0; c < map.columns.size(); ++c) {
     std::stable_sort(terms[c].begin(), terms[c].end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -268,43 +263,44 @@ ColumnIndex orderColumns(QuotationMap& map) {
 
 // Rows by product and brand, in the items' order; a quotation that quotes a pair twice keeps
 // its first item. An item of a quotation that the quotations' packet does not hold is left out.
-void readItems(const sup::DataPacket& itemPacket, const ColumnIndex& columnOf, QuotationMap& map) {
-  Fields g(itemPacket);
+void readItems(const sup::PacketTable& items, const ColumnIndex& columnOf, QuotationMap& map) {
+  Fields g(items);
   const int itemQuotation = g["NRCOTACAO"], item = g["NRITEM"];
   const int product = g["CDARVPROD"], productName = g["NMPRODUTO"], brand = g["CDMARCA"], brandName = g["NMMARCA"];
   const int quantity = g["QTITEM"], price = g["VRUNITARIO"], itemFrom = g["DTINIVALITEM"], itemTo = g["DTFINVALITEM"];
   // Items come quotation by quotation: the column of the last one is kept at hand.
   std::unordered_map<RowKey, size_t, RowKeyHash> rowOf;
-  DateCache itemDate;
-  std::optional<QString> lastQuotation;
+  DateCache itemDate(items);
+  std::optional<sup::PacketTable::Cell> lastQuotation;
   auto lastColumn = columnOf.end();
-  for (const auto& row : itemPacket.rows) {
-    const QString& quotation = text(row, itemQuotation);
-    if (!lastQuotation || !same(quotation, *lastQuotation)) {
-      lastColumn = columnOf.find(quotation.toLongLong());
+  for (size_t row = 0; row < items.rowCount(); ++row) {
+    const sup::PacketTable::Cell quotation = items.cell(row, itemQuotation);
+    if (quotation != lastQuotation) {
+      lastColumn = columnOf.find(items.integer(row, itemQuotation).value_or(0));
       lastQuotation = quotation;
     }
     if (lastColumn == columnOf.end()) continue;
-    auto [at, added] = rowOf.try_emplace(RowKey{text(row, product), text(row, brand)}, map.rows.size());
+    auto [at, added] = rowOf.try_emplace(RowKey{items.cell(row, product), items.cell(row, brand)}, map.rows.size());
     if (added) {
       MapRow r;
-      r.product = at->first.product;
-      r.productName = text(row, productName);
-      r.brand = at->first.brand;
-      r.brandName = text(row, brandName);
+      r.product = items.qtext(row, product);
+      r.productName = items.qtext(row, productName);
+      r.brand = items.qtext(row, brand);
+      r.brandName = items.qtext(row, brandName);
       r.offers.resize(map.columns.size());
       map.rows.push_back(std::move(r));
     }
     auto& cell = map.rows[at->second].offers[lastColumn->second];
-    const int itemNumber = integer(row, item).value_or(0);
+    const int itemNumber = integer(items, row, item).value_or(0);
     if (cell && cell->item <= itemNumber) continue;
     Offer offer;
     offer.item = itemNumber;
-    offer.priceText = text(row, price);
-    offer.price = decimalOf(offer.priceText);
-    offer.quantity = decimal(row, quantity);
-    offer.validFrom = itemDate(text(row, itemFrom));
-    offer.validTo = itemDate(text(row, itemTo));
+    const std::string_view priceText = items.text(row, price);
+    offer.priceText = QString::fromUtf8(priceText.data(), static_cast<qsizetype>(priceText.size()));
+    offer.price = decimalOf(priceText);
+    offer.quantity = decimal(items, row, quantity);
+    offer.validFrom = itemDate(items.cell(row, itemFrom));
+    offer.validTo = itemDate(items.cell(row, itemTo));
     cell = std::move(offer);
   }
 }
@@ -319,6 +315,11 @@ void orderRows(QuotationMap& map) {
 }  // namespace
 
 QuotationMap buildMap(const sup::DataPacket& packet, const sup::DataPacket& itemPacket, QDate date,
+                      double monthlyRatePercent) {
+  return buildMap(sup::PacketTable(packet), sup::PacketTable(itemPacket), date, monthlyRatePercent);
+}
+
+QuotationMap buildMap(const sup::PacketTable& packet, const sup::PacketTable& itemPacket, QDate date,
                       double monthlyRatePercent) {
   QuotationMap map;
   map.date = date;

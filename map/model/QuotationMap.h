@@ -13,6 +13,7 @@
 
 #include "map/model/CashEquivalent.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/dataset/PacketTable.h"
 
 namespace quotationmap {
 
@@ -85,6 +86,9 @@ struct QuotationMap {
 /// items) into a map for `date` at the monthly rate. Rows come in product and brand order,
 /// columns in the order of the suppliers' names. Raises sup::EServerError when a packet lacks a
 /// field the map needs.
+QuotationMap buildMap(const sup::PacketTable& quotations, const sup::PacketTable& items, QDate date,
+                      double monthlyRatePercent);
+/// The same from packets as a DataPacket holds them.
 QuotationMap buildMap(const sup::DataPacket& quotations, const sup::DataPacket& items, QDate date,
                       double monthlyRatePercent);
 

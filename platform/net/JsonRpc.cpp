@@ -5,6 +5,7 @@
 #include <QSet>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/net/ServerMessage.h"
@@ -76,20 +77,26 @@ std::int64_t integerOf(element e) {
 
 // A number as JSON writes it: integers as their digits, fractions in the shortest form that reads
 // back exactly (nlohmann-json's form, as the protocol's examples show: 1.5, 1e+20).
+template <class Number>
+std::string writtenNumber(Number number) {
+  if constexpr (std::is_floating_point_v<Number>) {
+    return nlohmann::json(number).dump();
+  } else {
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+    return std::string(digits, written.ptr);
+  }
+}
+
 QString numberText(element e) {
-  char digits[32];
-  std::to_chars_result written{};
   switch (e.type()) {
     case element_type::INT64:
-      written = std::to_chars(digits, digits + sizeof digits, e.get_int64().value_unsafe());
-      break;
+      return QString::fromStdString(writtenNumber(e.get_int64().value_unsafe()));
     case element_type::UINT64:
-      written = std::to_chars(digits, digits + sizeof digits, e.get_uint64().value_unsafe());
-      break;
+      return QString::fromStdString(writtenNumber(e.get_uint64().value_unsafe()));
     default:
-      return QString::fromStdString(nlohmann::json(e.get_double().value_unsafe()).dump());
+      return QString::fromStdString(writtenNumber(e.get_double().value_unsafe()));
   }
-  return QString::fromLatin1(digits, static_cast<qsizetype>(written.ptr - digits));
 }
 
 double numberOf(element e) {
@@ -318,6 +325,274 @@ QStringList toNameList(const Answer& answer) {
     names.push_back(fromUtf8(textOf(name)));
   }
   return names;
+}
+
+// The reading of an answer for its data packet, on simdjson's on-demand reader: the body is
+// walked once, the rows' cells go straight into the table, and nothing but the body's index of
+// marks is held beside them. The refusals are decodeAnswer's.
+namespace {
+
+namespace od = simdjson::ondemand;
+
+// What an error of the reader says: a body nested too deep, a number that cannot be read
+// exactly, anything else not JSON.
+[[noreturn]] void refused(simdjson::error_code error) {
+  switch (error) {
+    case simdjson::DEPTH_ERROR:
+      violation(sup::userText("rpc.respostaPassaNiveisAninhamento").arg(kMaxAnswerDepth));
+    case simdjson::NUMBER_ERROR:
+    case simdjson::NUMBER_OUT_OF_RANGE:
+      violation(sup::userText("rpc.respostaTrazNumeroNao"));
+    default:
+      violation(sup::userText("rpc.respostaNaoJson"));
+  }
+}
+
+// A value of the wrong kind or a member missing is `reason`; any other error is the reader's.
+void expect(simdjson::error_code error, const char* reason) {
+  if (error == simdjson::SUCCESS) return;
+  if (error == simdjson::INCORRECT_TYPE || error == simdjson::NO_SUCH_FIELD) violation(sup::userText(reason));
+  refused(error);
+}
+
+template <class T>
+T taken(simdjson::simdjson_result<T> result) {
+  T value;
+  if (const auto error = std::move(result).get(value)) refused(error);
+  return value;
+}
+
+std::optional<std::int64_t> integerValue(od::value v) {
+  od::number_type kind;
+  if (v.get_number_type().get(kind) != simdjson::SUCCESS) return std::nullopt;
+  if (kind == od::number_type::signed_integer) return taken(v.get_int64());
+  if (kind == od::number_type::unsigned_integer) return static_cast<std::int64_t>(taken(v.get_uint64()));
+  return std::nullopt;
+}
+
+// One cell into the table: a text as it is written (unescaped only when it holds an escape), a
+// number in its written form, a Boolean as "true" or "false".
+void addCell(od::value cell, PacketTableWriter& table) {
+  switch (taken(cell.type())) {
+    case od::json_type::null:
+      table.addNull();
+      return;
+    case od::json_type::string: {
+      std::string_view raw = cell.raw_json_token();
+      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        raw.remove_suffix(1);
+      if (raw.size() >= 2 && raw.find('\\') == std::string_view::npos) {
+        taken(cell.get_raw_json_string());
+        table.addText(raw.substr(1, raw.size() - 2));
+      } else {
+        table.addText(taken(cell.get_string()));
+      }
+      return;
+    }
+    case od::json_type::number: {
+      od::number number = taken(cell.get_number());
+      switch (number.get_number_type()) {
+        case od::number_type::signed_integer:
+          table.addText(writtenNumber(number.get_int64()));
+          return;
+        case od::number_type::unsigned_integer:
+          table.addText(writtenNumber(number.get_uint64()));
+          return;
+        default:
+          table.addText(writtenNumber(number.get_double()));
+          return;
+      }
+    }
+    case od::json_type::boolean:
+      table.addText(taken(cell.get_bool()) ? "true" : "false");
+      return;
+    default:
+      violation(sup::userText("rpc.celulaTabelaDadosNao"));
+  }
+}
+
+void readTableFields(od::array fields, PacketTableWriter& table) {
+  QSet<QString> seen;
+  for (auto f : fields) {
+    od::object declared;
+    if (std::move(f).get_object().get(declared) != simdjson::SUCCESS)
+      violation(sup::userText("rpc.campoTabelaDadosNao"));
+    DataPacket::Field field;
+    bool named = false;
+    for (auto member : declared) {
+      const std::string_view key = taken(member.unescaped_key());
+      od::value v = taken(member.value());
+      if (key == "name") {
+        std::string_view name;
+        if (v.get_string().get(name) != simdjson::SUCCESS || name.empty())
+          violation(sup::userText("rpc.campoTabelaDadosNao"));
+        field.name = fromUtf8(name);
+        named = true;
+      } else if (key == "type") {
+        if (std::string_view type; v.get_string().get(type) == simdjson::SUCCESS) field.type = fromUtf8(type);
+      } else if (key == "size") {
+        if (const auto size = integerValue(v)) field.size = static_cast<int>(*size);
+      }
+    }
+    if (!named) violation(sup::userText("rpc.campoTabelaDadosNao"));
+    if (seen.contains(field.name.toUpper())) violation(sup::userText("rpc.campoApareceDuasVezes").arg(field.name));
+    seen.insert(field.name.toUpper());
+    table.addField(std::move(field));
+  }
+}
+
+void readTableRows(od::array rows, std::size_t fieldCount, PacketTableWriter& table) {
+  if (std::size_t count = 0; rows.count_elements().get(count) == simdjson::SUCCESS) table.reserveRows(count);
+  for (auto r : rows) {
+    od::array cells;
+    if (std::move(r).get_array().get(cells) != simdjson::SUCCESS) violation(sup::userText("rpc.linhaTabelaDadosNao"));
+    std::size_t count = 0;
+    for (auto cell : cells) {
+      if (++count > fieldCount) violation(sup::userText("rpc.linhaTabelaDadosNao"));
+      addCell(taken(std::move(cell)), table);
+    }
+    if (count != fieldCount) violation(sup::userText("rpc.linhaTabelaDadosNao"));
+    table.endRow();
+  }
+}
+
+PacketTable readTable(od::value dataset) {
+  od::object object;
+  if (dataset.get_object().get(object) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoObjeto"));
+  PacketTableWriter table;
+  od::array fields, rows;
+  expect(object["fields"].get_array().get(fields), "rpc.tabelaDadosNaoTraz");
+  readTableFields(fields, table);
+  expect(object["rows"].get_array().get(rows), "rpc.tabelaDadosNaoTrazLista");
+  readTableRows(rows, table.fieldCount(), table);
+  od::value properties;
+  if (object["properties"].get(properties) == simdjson::SUCCESS && taken(properties.type()) != od::json_type::null) {
+    od::object named;
+    if (properties.get_object().get(named) != simdjson::SUCCESS) violation(sup::userText("rpc.propriedadesNaoObjeto"));
+    for (auto member : named) {
+      const QString key = fromUtf8(taken(member.unescaped_key()));
+      od::value v = taken(member.value());
+      const od::json_type kind = taken(v.type());
+      if (kind == od::json_type::string) {
+        table.setProperty(key, fromUtf8(taken(v.get_string())));
+      } else if (kind == od::json_type::number) {
+        od::number number = taken(v.get_number());
+        table.setProperty(key, QString::fromStdString(number.is_int64()    ? writtenNumber(number.get_int64())
+                                                      : number.is_uint64() ? writtenNumber(number.get_uint64())
+                                                                           : writtenNumber(number.get_double())));
+      }
+    }
+  }
+  return table.take();
+}
+
+// The result's value: a data packet into a table, anything else as decodeAnswer's value.
+std::variant<TRemoteValue, PacketTable> readTableValue(od::value value) {
+  switch (taken(value.type())) {
+    case od::json_type::null:
+      return TRemoteValue();
+    case od::json_type::string:
+      return TRemoteValue::fromText(fromUtf8(taken(value.get_string())));
+    case od::json_type::boolean:
+      return TRemoteValue::fromBoolean(taken(value.get_bool()));
+    case od::json_type::number:
+      return TRemoteValue::fromNumber(taken(value.get_double()));
+    case od::json_type::object: {
+      od::object object = taken(value.get_object());
+      std::optional<PacketTable> table;
+      std::size_t members = 0;
+      for (auto member : object) {
+        ++members;
+        if (taken(member.unescaped_key()) == "dataset" && !table) table = readTable(taken(member.value()));
+      }
+      if (table && members == 1) return std::move(*table);
+      break;
+    }
+    default:
+      break;
+  }
+  violation(sup::userText("rpc.valorDevolvidoNaoValor"));
+}
+
+}  // namespace
+
+TableAnswer decodeTableAnswer(std::string& body, std::int64_t id, std::size_t paramCount) {
+  if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING)
+    body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+  od::parser parser;
+  if (parser.allocate(body.size(), kMaxAnswerDepth) != simdjson::SUCCESS)
+    violation(sup::userText("rpc.respostaPassaTamanhoCliente"));
+  od::document document = taken(parser.iterate(body.data(), body.size(), body.capacity()));
+  od::object message;
+  if (const auto error = document.get_object().get(message)) {
+    if (error == simdjson::INCORRECT_TYPE) violation(sup::userText("rpc.respostaNaoObjetoJson"));
+    refused(error);
+  }
+  // Nothing may follow the answer's object: its members are walked over once, and the reading
+  // starts again from the top.
+  for (auto member : message) {
+    if (const auto error = member.error()) refused(error);
+  }
+  if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) violation(sup::userText("rpc.respostaNaoJson"));
+  document.rewind();
+  message = taken(document.get_object());
+  if (std::string_view version; message["jsonrpc"].get_string().get(version) != simdjson::SUCCESS || version != "2.0")
+    violation(sup::userText("rpc.respostaNaoJsonRpc"));
+
+  bool idNull = false;
+  std::optional<std::int64_t> answerId;
+  if (od::value v; message["id"].get(v) == simdjson::SUCCESS) {
+    idNull = taken(v.type()) == od::json_type::null;
+    if (!idNull) answerId = integerValue(v);
+  }
+  const bool idMatches = answerId == id;
+  if (od::value error; message["error"].get(error) == simdjson::SUCCESS) {
+    od::object object;
+    if (error.get_object().get(object) != simdjson::SUCCESS) violation(sup::userText("rpc.erroInformadoNaoObjeto"));
+    std::optional<std::int64_t> code;
+    QString text;
+    for (auto member : object) {
+      const std::string_view key = taken(member.unescaped_key());
+      od::value v = taken(member.value());
+      if (key == "code" && !code) {
+        code = integerValue(v);
+        if (!code) violation(sup::userText("rpc.erroInformadoNaoTem"));
+      } else if (key == "message") {
+        if (std::string_view m; v.get_string().get(m) == simdjson::SUCCESS) text = net::boundedMessage(m);
+      }
+    }
+    if (!code) violation(sup::userText("rpc.erroInformadoNaoTem"));
+    if (!idMatches && !idNull) violation(sup::userText("rpc.respostaOutraChamada"));
+    throw RpcFault(static_cast<int>(*code), text);
+  }
+  if (!idMatches) violation(sup::userText("rpc.respostaOutraChamada"));
+
+  od::object result;
+  if (message["result"].get_object().get(result) != simdjson::SUCCESS)
+    violation(sup::userText("rpc.respostaNaoTrazResultado"));
+  // The server writes the final values before the value: they are read first.
+  TableAnswer answer;
+  od::array params;
+  const bool listed = result["params"].get_array().get(params) == simdjson::SUCCESS;
+  bool texts = true;
+  if (listed) {
+    for (auto p : params) {
+      od::value v = taken(std::move(p));
+      const od::json_type kind = taken(v.type());
+      if (kind == od::json_type::string)
+        answer.params.emplace_back(fromUtf8(taken(v.get_string())));
+      else {
+        texts = texts && kind == od::json_type::null;
+        answer.params.emplace_back(std::nullopt);
+      }
+    }
+  }
+  od::value value;
+  if (result["value"].get(value) != simdjson::SUCCESS) violation(sup::userText("rpc.resultadoNaoTrazValor"));
+  if (!listed || answer.params.size() != paramCount) violation(sup::userText("rpc.resultadoNaoTrazValorFinal"));
+  if (!texts) violation(sup::userText("rpc.valorFinalArgumentoNao"));
+  answer.value = readTableValue(value);
+  return answer;
 }
 
 }  // namespace sup::jsonrpc

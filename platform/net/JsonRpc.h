@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/dataset/DataPacket.h"
+#include "platform/dataset/PacketTable.h"
 #include "platform/net/RemoteValue.h"
 
 namespace sup::jsonrpc {
@@ -69,6 +71,19 @@ std::string encodeRequest(std::int64_t id, const QString& method, const std::vec
 /// exactly). The body is read with simdjson, fast on the large answers of data packets; the
 /// result's value is taken from what it read by toRemoteValue or toNameList.
 Answer decodeAnswer(const std::string& body, std::int64_t id, std::size_t paramCount);
+
+/// An answer read for its data packet: the packet straight into a PacketTable as the body is
+/// read (no document of the whole body is built), or, when the value is not a data packet,
+/// that value (a service's failure given as text, say).
+struct TableAnswer {
+  std::variant<TRemoteValue, PacketTable> value;
+  std::vector<std::optional<QString>> params;
+};
+
+/// Reads the body of an answer as decodeAnswer does, with the same refusals, its data packet
+/// into a PacketTable. The body is given room past its end when it has too little for the
+/// reader.
+TableAnswer decodeTableAnswer(std::string& body, std::int64_t id, std::size_t paramCount);
 
 /// Reads a JSON-RPC error object out of a body (as sent with HTTP 401 and 413); nullopt when
 /// the body holds none.

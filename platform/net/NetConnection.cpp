@@ -5,8 +5,12 @@
 #include <QUrl>
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
+#include <variant>
 
 #include "platform/core/Exceptions.h"
+#include "platform/dataset/PacketTable.h"
+#include "platform/net/CheckResultServ.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/JsonRpc.h"
 #include "platform/net/WaitForWork.h"
@@ -127,10 +131,16 @@ WireFailure tooLarge(const std::string& body) {
   return f;
 }
 
-// Sends one request and reads its answer; raises WireFailure.
-jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QString& token,
-                         std::chrono::milliseconds timeout, std::int64_t id, const QString& method,
-                         const std::vector<QString>& params, const QString& host, const QString& caFile) {
+jsonrpc::Answer readAnswer(std::string& body, std::int64_t id, std::size_t paramCount) {
+  return jsonrpc::decodeAnswer(body, id, paramCount);
+}
+
+// Sends one request and reads its answer with `read` (jsonrpc::decodeAnswer or
+// decodeTableAnswer); raises WireFailure.
+template <class Read>
+auto exchange(net::HttpClient& http, const std::string& url, const QString& token, std::chrono::milliseconds timeout,
+              std::int64_t id, const QString& method, const std::vector<QString>& params, const QString& host,
+              const QString& caFile, Read read) {
   using Kind = WireFailure::Kind;
   std::vector<std::string> headers;
   if (!token.isEmpty()) {
@@ -182,7 +192,7 @@ jsonrpc::Answer exchange(net::HttpClient& http, const std::string& url, const QS
       throw WireFailure{Kind::Protocol, sup::userText("conexao.respostaForaProtocoloHttp").arg(response.status)};
   }
   try {
-    return jsonrpc::decodeAnswer(response.body, id, params.size());
+    return read(response.body, id, params.size());
   } catch (const jsonrpc::ProtocolViolation& v) {
     // An answer that is not this call's (another call's id among them): the call's own answer
     // may still come on that connection, and must not be taken for the next call's.
@@ -209,6 +219,10 @@ class BusyGuard {
 
 TRemoteValue TAppServer::Call(const QString& method, const std::vector<TRemoteArg>& args) {
   return connection_.call(method, args);
+}
+
+PacketTable TAppServer::CallTable(const QString& method, const std::vector<TRemoteArg>& args) {
+  return connection_.callTable(method, args);
 }
 
 TNetConnection::TNetConnection(QObject* owner)
@@ -289,7 +303,7 @@ void TNetConnection::open() {
     http_->reset();  // each open starts on a connection of its own
     http_->setTls({QFile::encodeName(caFile_).toStdString()});
     const jsonrpc::Answer answer = exchange(*http_, url_, token_, timeout_, nextId_++, QStringLiteral("system.objects"),
-                                            {}, host_.trimmed(), caFile_);
+                                            {}, host_.trimmed(), caFile_, readAnswer);
     const QStringList objects = jsonrpc::toNameList(answer);
     if (!serverName_.isEmpty() && !objects.contains(serverName_)) {
       fail(sup::userText("conexao.servidorNaoOfereceObjeto").arg(serverName_));
@@ -307,7 +321,8 @@ void TNetConnection::open() {
   lastError_.clear();
 }
 
-TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemoteArg>& args) {
+template <class Read, class Take>
+auto TNetConnection::callReading(const QString& method, const std::vector<TRemoteArg>& args, Read read, Take take) {
   if (!connected_) {
     open();
     if (!connected_) throw ESocketConnectionError(lastError_);
@@ -325,17 +340,17 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
 
   // The buyer's words: the service's method is the program's business, not the buyer's.
   const QString callText = userText("servidor.falhaNaComunicacao", {endpoint_}) + QLatin1Char(' ');
-  TRemoteValue value;
-  jsonrpc::Answer answer;
+  using Answer = std::invoke_result_t<Read, std::string&, std::int64_t, std::size_t>;
+  std::invoke_result_t<Take, Answer&> value;
+  Answer answer;
   try {
     {
       BusyGuard busy(inCall_);
       answer = exchange(*http_, url_, token_, timeout_, nextId_++, serverName_ + QLatin1Char('.') + method, params,
-                        host_.trimmed(), caFile_);
+                        host_.trimmed(), caFile_, read);
     }
     if (!connected_) http_->reset();  // closed while the call was under way
-    value = jsonrpc::toRemoteValue(answer);
-    answer.value.reset();  // the parsed body goes as soon as its value is read
+    value = take(answer);
   } catch (const jsonrpc::ProtocolViolation& v) {
     throw ESocketConnectionError(callText + sup::userText("conexao.respostaForaProtocoloFrase").arg(v.reason()));
   } catch (const WireFailure& f) {
@@ -365,6 +380,22 @@ TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemo
     if (QString* target = args[i].target(); target && answer.params[i]) *target = *answer.params[i];
   }
   return value;
+}
+
+TRemoteValue TNetConnection::call(const QString& method, const std::vector<TRemoteArg>& args) {
+  return callReading(method, args, readAnswer, [](jsonrpc::Answer& answer) {
+    TRemoteValue value = jsonrpc::toRemoteValue(answer);
+    answer.value.reset();  // the parsed body goes as soon as its value is read
+    return value;
+  });
+}
+
+PacketTable TNetConnection::callTable(const QString& method, const std::vector<TRemoteArg>& args) {
+  std::variant<TRemoteValue, PacketTable> value = callReading(
+      method, args, jsonrpc::decodeTableAnswer, [](jsonrpc::TableAnswer& answer) { return std::move(answer.value); });
+  if (auto* table = std::get_if<PacketTable>(&value)) return std::move(*table);
+  // Not a data packet: CheckResultServ refuses it (a service's failure given as text, say).
+  return PacketTable(CheckResultServ(std::get<TRemoteValue>(std::move(value)), true, 4));
 }
 
 }  // namespace sup

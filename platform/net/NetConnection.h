@@ -54,6 +54,7 @@ class HttpClient;
 }
 
 class TNetConnection;
+class PacketTable;
 
 /// The server object of a connection: methods are called on it by name.
 class TAppServer {
@@ -64,6 +65,10 @@ class TAppServer {
   TRemoteValue Call(const QString& method, std::initializer_list<TRemoteArg> args) {
     return Call(method, std::vector<TRemoteArg>(args));
   }
+  /// Calls a method that answers a data packet, read straight into a compact table (for a
+  /// large packet that is built into something else at once); a value that is not a data packet
+  /// is refused as CheckResultServ(reply, true, 4) refuses it, with sup::EServerError.
+  PacketTable CallTable(const QString& method, const std::vector<TRemoteArg>& args);
 
  private:
   friend class TNetConnection;
@@ -135,6 +140,10 @@ class TNetConnection : public QObject {
 
   void open();
   TRemoteValue call(const QString& method, const std::vector<TRemoteArg>& args);
+  PacketTable callTable(const QString& method, const std::vector<TRemoteArg>& args);
+  // A call whose answer is read by `read` and its value taken by `take`.
+  template <class Read, class Take>
+  auto callReading(const QString& method, const std::vector<TRemoteArg>& args, Read read, Take take);
 
   QString serverName_;
   QString host_;
