@@ -3,6 +3,7 @@
 // runs made in the same session, because a shared machine's speed drifts between runs.
 //
 //   bench_readers run [--work DIR] [--reps N] [--quick]
+//   bench_readers readers [--work DIR] [--reps N] [--quick]  (the readers' tables alone)
 //   bench_readers check [--work DIR] [--reps N] [--quick]   (the check beside the conversion alone)
 //   bench_readers convert [--work DIR] [--reps N] [--quick] (the conversion against its floor alone)
 //
@@ -13,8 +14,10 @@
 // when installed: xlsx2csv, python3-openpyxl (read-only; python3-xlrd for .xls), SheetJS
 // ("npm install --prefix WORKDIR xlsx"), ssconvert, LibreOffice headless.
 //
-// Our reader runs as bench_read, a program that links the readers alone; the other modes
-// are the benchmark's own child processes (see ChildModes.h).
+// Our reader runs as bench_read, a program that links the readers alone, beside its floors
+// (bench_inflate_floor, bench_stream_floor: the sheet inflated, the stream read, each in a
+// program that links only that work's libraries) and beside the peers; the other modes are
+// the benchmark's own child processes (see ChildModes.h).
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -189,10 +192,62 @@ Pair alternate(const std::vector<std::string>& ours, const std::vector<std::stri
   return {bench::median(a), bench::median(b), bench::median(am), bench::median(bm), ok};
 }
 
+// What a reader of the book cannot avoid, each a program of its own (bench_inflate_floor,
+// bench_stream_floor): the sheet inflated by zlib, every part the reader needs inflated by
+// zlib, the same by libdeflate; for .xls the workbook stream read through libgsf.
+std::vector<std::pair<std::string, std::vector<std::string>>> floorsOf(const Workbook& book) {
+  const fs::path bin = fs::path(self).parent_path();
+  if (book.kind == Kind::Xls) return {{"floor: libgsf, the stream", {bin / "bench_stream_floor", book.path}}};
+  const std::string inflate = bin / "bench_inflate_floor";
+  return {{"floor: zlib, the sheet", {inflate, "sheet", book.path}},
+          {"floor: zlib, every part", {inflate, "parts", book.path}},
+          {"floor: libdeflate, the sheet", {inflate, "sheet-fast", book.path}},
+          {"floor: libdeflate, every part", {inflate, "parts-fast", book.path}}};
+}
+
+// Our reader beside its floors, alternated: whole processes, and the work alone as each
+// program measures it after its start (the first figure it prints).
+void readerAgainstFloors(const Options& o, const Workbook& book, const std::vector<std::string>& ours) {
+  const auto floors = floorsOf(book);
+  std::vector<std::vector<double>> whole(floors.size() + 1), work(floors.size() + 1);
+  std::vector<double> peak;
+  std::string failure;
+  for (int i = 0; i < o.reps; ++i) {
+    for (std::size_t k = 0; k <= floors.size(); ++k) {
+      const bench::Measured m = bench::run(k == 0 ? ours : floors[k - 1].second, true);
+      if (!m.ok && failure.empty()) failure = (k == 0 ? std::string("our reader") : floors[k - 1].first) + " failed";
+      whole[k].push_back(m.seconds);
+      work[k].push_back(std::atof(m.output.c_str()));
+      if (k == 0) peak.push_back(m.peakMiB);
+    }
+  }
+  if (!failure.empty()) {
+    std::printf("%-13s no figure: %s\n", book.label.c_str(), failure.c_str());
+    return;
+  }
+  const double oursWhole = bench::median(whole[0]), oursWork = bench::median(work[0]);
+  std::printf("%-13s %-30s %9.4f %9.4f %9s %9s   (%.1f MiB peak)\n", book.label.c_str(), "ours (reader)", oursWhole,
+              oursWork, "", "", bench::median(peak));
+  for (std::size_t k = 1; k <= floors.size(); ++k) {
+    const double a = bench::median(whole[k]), b = bench::median(work[k]);
+    std::printf("%-13s %-30s %9.4f %9.4f %8.2fx %8.2fx\n", book.label.c_str(), floors[k - 1].first.c_str(), a, b,
+                oursWhole / a, oursWork / b);
+  }
+}
+
 void readers(const Options& o, const std::vector<Workbook>& books) {
   const std::vector<Peer> peers = installedPeers(o.work);
   const std::string reader = (fs::path(self).parent_path() / "bench_read").string();
-  std::printf("\nReading Sheet1 (whole process, median of alternating runs; ratio = peer / ours)\n");
+  std::printf(
+      "\nReading Sheet1 against its floor (median of alternating runs; whole process, and the work alone after the "
+      "program's start; ratio = ours / floor)\n");
+  std::printf("%-13s %-30s %9s %9s %9s %9s\n", "workbook", "measured", "whole s", "work s", "whole", "work");
+  for (const Workbook& book : books) {
+    readerAgainstFloors(o, book, {reader, book.path});
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\nReading Sheet1 beside other readers (whole process, median of alternating runs; ratio = peer / ours)\n");
   std::printf("%-13s %-22s %10s %10s %10s %9s\n", "workbook", "reader", "ours s", "peer s", "ratio", "peer MiB");
   for (const Workbook& book : books) {
     const std::vector<std::string> ours{reader, book.path};
@@ -207,9 +262,13 @@ void readers(const Options& o, const std::vector<Workbook>& books) {
     for (const Peer& peer : peers) {
       if (!reads(peer, book.kind)) continue;
       const Pair p = alternate(ours, peer.command(book.path), o.reps);
-      std::printf("%-13s %-22s %10.3f %10.3f %9.1fx %9.1f%s\n", book.label.c_str(), peer.name.c_str(), p.ours, p.theirs,
-                  p.theirs / p.ours, p.theirsMiB, p.ok ? "" : "   (a run failed)");
-      if (p.ok && (fastest == 0 || p.theirs < fastest)) {
+      if (!p.ok) {
+        std::printf("%-13s %-22s   no figure: a run failed\n", book.label.c_str(), peer.name.c_str());
+        continue;
+      }
+      std::printf("%-13s %-22s %10.3f %10.3f %9.1fx %9.1f\n", book.label.c_str(), peer.name.c_str(), p.ours, p.theirs,
+                  p.theirs / p.ours, p.theirsMiB);
+      if (fastest == 0 || p.theirs < fastest) {
         fastest = p.theirs;
         fastestName = peer.name;
         fastestRatio = p.theirs / p.ours;
@@ -344,7 +403,8 @@ void checkBesideConversion(const Options& o) {
   }
 }
 
-int runAll(int argc, char** argv) {
+// readersOnly: the readers' tables alone (bench_readers readers).
+int runAll(int argc, char** argv, bool readersOnly) {
   Options o;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
@@ -362,6 +422,7 @@ int runAll(int argc, char** argv) {
   // LibreOffice makes its profile on its first start; that start is not measured.
   if (bench::onPath("soffice") && !books.empty()) bench::run(installedPeers(o.work).back().command(books.front().path));
   readers(o, books);
+  if (readersOnly) return 0;
   conversion(o);
   checkBesideConversion(o);
   return 0;
@@ -396,10 +457,10 @@ int main(int argc, char** argv) {
       checkBesideConversion(o);
     return 0;
   }
-  if (mode == "run") {
+  if (mode == "run" || mode == "readers") {
     QCoreApplication app(argc, argv);  // the demo database is made through Qt SQL
-    return runAll(argc, argv);
+    return runAll(argc, argv, mode == "readers");
   }
-  std::fputs("usage: bench_readers run|check|convert [--work DIR] [--reps N] [--quick]\n", stderr);
+  std::fputs("usage: bench_readers run|readers|check|convert [--work DIR] [--reps N] [--quick]\n", stderr);
   return 64;
 }

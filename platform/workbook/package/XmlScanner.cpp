@@ -13,6 +13,23 @@ constexpr std::size_t kMaxAttributes = 1024;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The characters that end a name in a start tag read in one pass (takeStartTag).
+struct NameEnds {
+  bool ends[256] = {};
+  constexpr NameEnds() {
+    for (const char c : {' ', '\t', '\n', '\r', '/', '>', '"', '\'', '='}) ends[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator()(char c) const { return ends[static_cast<unsigned char>(c)]; }
+};
+constexpr NameEnds endsName;
+
+// A short name compared without a call.
+bool sameName(const char* p, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (p[i] != name[i]) return false;
+  return true;
+}
+
 std::string_view localName(std::string_view qualified, bool& prefixed) {
   const std::size_t colon = qualified.rfind(':');
   prefixed = colon != std::string_view::npos;
@@ -74,10 +91,13 @@ XmlScanner::XmlScanner(ByteSource& source, std::string_view kind, std::string pa
       partName_(std::move(partName)),
       maxToken_(maxToken),
       maxBuffer_(maxToken + kInitialBuffer) {
+  attributes_.resize(16);
   capacity_ = sizeHint > 0 ? static_cast<std::size_t>(std::clamp<std::uint64_t>(sizeHint + 1, 4096, kInitialBuffer))
                            : kInitialBuffer;
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
+
+void XmlScanner::growAttributes() { attributes_.resize(attributes_.size() * 2); }
 
 void XmlScanner::fail(std::string_view what) const { throw errors::badXml(kind_, partName_, what); }
 
@@ -86,7 +106,7 @@ void XmlScanner::reset() {
   sourceDone_ = false;
   started_ = false;
   token_ = Token::Eof;
-  attributes_.clear();
+  attributeCount_ = 0;
 }
 
 bool XmlScanner::fill() {
@@ -180,6 +200,7 @@ void XmlScanner::scanMarkup() {
     if (!fill()) fail("fim inesperado");
   const char second = buffer_[pos_ + 1];
   if (second == '/') {
+    if (takeEndTag()) return;
     std::size_t close = 0;
     for (std::size_t searched = 2;;) {
       const void* gt = std::memchr(buffer_.get() + pos_ + searched, '>', end_ - pos_ - searched);
@@ -225,6 +246,7 @@ void XmlScanner::scanMarkup() {
     if (lowerAscii(head) == "<!doctype") throw errors::doctype(kind_, partName_);
     fail("declaração desconhecida");
   }
+  if (takeStartTag()) return;
   // A start tag: its end is the first '>' outside quoted attribute values.
   std::size_t at = 1;
   char quote = 0;
@@ -258,6 +280,112 @@ void XmlScanner::scanMarkup() {
   }
 }
 
+// Reads the common start tag in one pass: a name, then name="value" attributes apart by
+// blanks, an optional '/', and '>', all of it buffered and within the token's bound. Anything
+// else (a tag cut by the buffer's end, a character out of that form) returns false before the
+// position moves, and the tag is read by finding its end first (scanMarkup) and parsing it
+// then (parseStartTag), which gives the same for every tag of that form and reports the rest.
+bool XmlScanner::takeStartTag() {
+  const char* base = buffer_.get() + pos_;
+  const std::size_t limit = std::min(end_ - pos_, maxToken_ + 1);  // '>' must come before it
+  // A name up to the character that ends it; local: after its last ':'.
+  auto scanName = [&](std::size_t& i, std::string_view& local, bool& prefixed) {
+    const std::size_t start = i;
+    std::size_t afterColon = start;
+    while (i < limit && !endsName(base[i])) {
+      if (base[i] == ':') afterColon = i + 1;
+      ++i;
+    }
+    prefixed = afterColon != start;
+    local = std::string_view(base + afterColon, i - afterColon);
+  };
+  std::size_t i = 1;
+  std::string_view name;
+  bool prefixed = false;
+  scanName(i, name, prefixed);
+  if (i == limit || i == 1 || !isNameStart(base[1])) return false;
+  if (base[i] == '"' || base[i] == '\'' || base[i] == '=') return false;
+  attributeCount_ = 0;
+  bool selfClosing = false;
+  for (;;) {
+    while (i < limit && isSpace(base[i])) ++i;
+    if (i == limit) return false;
+    const char c = base[i];
+    if (c == '>') break;
+    if (c == '/') {
+      if (i + 1 == limit || base[i + 1] != '>') return false;
+      selfClosing = true;
+      ++i;
+      break;
+    }
+    const std::size_t nameStart = i;
+    Attribute attribute;
+    scanName(i, attribute.name, attribute.prefixed);
+    if (i + 1 >= limit || base[i] != '=' || !isNameStart(base[nameStart])) return false;
+    const char quote = base[i + 1];
+    if (quote != '"' && quote != '\'') return false;
+    i += 2;
+    const std::size_t valueStart = i;
+    while (i < limit && base[i] != quote) ++i;  // values are short: no call
+    if (i == limit || attributeCount_ == kMaxAttributes) return false;
+    attribute.value = std::string_view(base + valueStart, i - valueStart);
+    addAttribute(attribute);
+    ++i;
+    if (i == limit || !(isSpace(base[i]) || base[i] == '/' || base[i] == '>')) return false;
+  }
+  name_ = name;
+  selfClosing_ = selfClosing;
+  pos_ += i + 1;
+  token_ = Token::Start;
+  return true;
+}
+
+// Reads the common end tag, a name and '>' right after it, buffered and within the token's
+// bound; false for anything else, left to the general reading, which gives the same for it.
+bool XmlScanner::takeEndTag() {
+  const char* base = buffer_.get() + pos_;
+  const std::size_t limit = std::min(end_ - pos_, maxToken_ + 1);
+  std::size_t i = 2;
+  std::size_t afterColon = 2;
+  while (i < limit && !endsName(base[i])) {
+    if (base[i] == ':') afterColon = i + 1;
+    ++i;
+  }
+  if (i == limit || i == 2 || base[i] != '>') return false;
+  name_ = std::string_view(base + afterColon, i - afterColon);
+  selfClosing_ = false;
+  attributeCount_ = 0;
+  pos_ += i + 1;
+  token_ = Token::End;
+  return true;
+}
+
+bool XmlScanner::takePlainElement(std::string_view elementName, std::string_view& text) {
+  if (!started_) return false;
+  const char* base = buffer_.get() + pos_;
+  const std::size_t available = end_ - pos_;
+  const std::size_t n = elementName.size();
+  if (available < 2 * n + 5 || base[0] != '<' || base[n + 1] != '>' || !sameName(base + 1, elementName)) return false;
+  const char* from = base + n + 2;
+  // The characters are short: one loop, no call, that also finds what needs decoding.
+  std::size_t after = n + 2;  // where the end tag starts
+  const std::size_t limit = std::min(available, maxToken_ + n + 2);
+  while (after < limit && base[after] != '<') {
+    if (base[after] == '&' || base[after] == '\r') return false;
+    ++after;
+  }
+  if (after == limit || available - after < n + 3) return false;
+  const char* lt = base + after;
+  if (lt[1] != '/' || lt[n + 2] != '>' || !sameName(lt + 2, elementName)) return false;
+  text = std::string_view(from, after - (n + 2));
+  name_ = std::string_view(lt + 2, n);
+  selfClosing_ = false;
+  attributeCount_ = 0;
+  pos_ += after + n + 3;
+  token_ = Token::End;
+  return true;
+}
+
 void XmlScanner::parseStartTag(std::size_t end) {
   const std::string_view tag(buffer_.get() + pos_ + 1, end - 1);
   std::size_t i = 0;
@@ -266,7 +394,7 @@ void XmlScanner::parseStartTag(std::size_t end) {
   bool prefixed = false;
   name_ = localName(tag.substr(0, i), prefixed);
   selfClosing_ = false;
-  attributes_.clear();
+  attributeCount_ = 0;
   for (;;) {
     while (i < tag.size() && isSpace(tag[i])) ++i;
     if (i == tag.size()) break;
@@ -287,11 +415,11 @@ void XmlScanner::parseStartTag(std::size_t end) {
     const char quote = tag[i++];
     const std::size_t close = tag.find(quote, i);
     if (close == std::string_view::npos) fail("atributo sem aspas");
-    if (attributes_.size() == kMaxAttributes) fail("atributos demais");
+    if (attributeCount_ == kMaxAttributes) fail("atributos demais");
     Attribute attribute;
     attribute.name = localName(attributeName, attribute.prefixed);
     attribute.value = tag.substr(i, close - i);
-    attributes_.push_back(attribute);
+    addAttribute(attribute);
     i = close + 1;
     if (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') fail("marca malformada");
   }
@@ -304,7 +432,7 @@ void XmlScanner::parseEndTag(std::size_t end) {
   bool prefixed = false;
   name_ = localName(tag, prefixed);
   selfClosing_ = false;
-  attributes_.clear();
+  attributeCount_ = 0;
 }
 
 void XmlScanner::checkDeclaration(std::string_view declaration) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +48,17 @@ class XmlScanner {
   std::string_view name() const { return name_; }
   /// Start: the element is empty (<a/>); no End token follows it.
   bool selfClosing() const { return selfClosing_; }
-  const std::vector<Attribute>& attributes() const { return attributes_; }
+  std::span<const Attribute> attributes() const { return {attributes_.data(), attributeCount_}; }
   /// Start: the raw value of an attribute by local name; nullptr when absent.
   /// `prefixed` asks for an attribute with a prefix (r:id), otherwise for one without.
   const std::string_view* attribute(std::string_view localName, bool prefixed = false) const {
     // Inline, so that the comparisons with a literal name compile to a few instructions.
-    for (const auto& a : attributes_)
-      if (a.prefixed == prefixed && a.name == localName) return &a.value;
+    for (std::size_t i = 0; i < attributeCount_; ++i) {
+      const Attribute& a = attributes_[i];
+      if (a.prefixed == prefixed && a.name.size() == localName.size() && !localName.empty() &&
+          a.name[0] == localName[0] && a.name.substr(1) == localName.substr(1))
+        return &a.value;
+    }
     return nullptr;
   }
   /// Text: the raw characters (CDATA: the characters themselves).
@@ -68,6 +73,12 @@ class XmlScanner {
   /// Reads the characters of the element just started (text and CDATA, nested
   /// elements skipped) up to its End, appending them decoded.
   void appendElementText(std::string& out);
+  /// When the next bytes are an element of that local name in its plainest form, already
+  /// buffered (<v>45382</v>: no prefix, attribute, entity, CR or markup within), moves past
+  /// it and gives its characters, which then need no decoding; the current token becomes its
+  /// End. Otherwise moves nothing and returns false: the element is read token by token.
+  /// What either way gives is the same.
+  bool takePlainElement(std::string_view elementName, std::string_view& text);
 
   const std::string& partName() const { return partName_; }
   [[noreturn]] void fail(std::string_view what) const;
@@ -76,6 +87,8 @@ class XmlScanner {
   bool fill();
   void scanText();
   void scanMarkup();
+  bool takeStartTag();
+  bool takeEndTag();
   std::size_t findSequence(std::size_t from, std::string_view sequence);
   void parseStartTag(std::size_t end);
   void parseEndTag(std::size_t end);
@@ -98,7 +111,16 @@ class XmlScanner {
   std::string_view text_;
   bool selfClosing_ = false;
   bool cdata_ = false;
+  // The attributes of the current Start are the first attributeCount_ of attributes_, which
+  // keeps its elements from tag to tag.
   std::vector<Attribute> attributes_;
+  std::size_t attributeCount_ = 0;
+  void addAttribute(const Attribute& attribute) {
+    if (attributeCount_ == attributes_.size()) [[unlikely]]
+      growAttributes();
+    attributes_[attributeCount_++] = attribute;
+  }
+  void growAttributes();
 };
 
 /// Appends raw XML characters with their entities and character references expanded;

@@ -1,5 +1,6 @@
 #include "platform/workbook/package/ZipPackage.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -192,7 +193,7 @@ void PartStream::openEntry() {
   produced_ = 0;
   producedAtData_ = 0;
   ended_ = false;
-  crc_ = crc32(0L, Z_NULL, 0);
+  crc_ = 0;
 
   file_ = zip_fopen_index(package_->archive_, entry_, ZIP_FL_COMPRESSED);
   if (!file_) throw errors::partDamaged(kind(), partName());
@@ -261,7 +262,7 @@ std::size_t PartStream::read(char* out, std::size_t capacity) {
       return 0;
     }
     account(n);
-    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(n));
+    crc_ = libdeflate_crc32(crc_, out, n);
     return n;
   }
   // zlib counts in uInt; a chunk never needs more than that.
@@ -280,7 +281,7 @@ std::size_t PartStream::read(char* out, std::size_t capacity) {
     const std::size_t produced = outCapacity - z_.avail_out;
     if (produced > 0) {
       account(produced);
-      crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(produced));
+      crc_ = libdeflate_crc32(crc_, out, produced);
     }
     if (rc == Z_STREAM_END) {
       finish();

@@ -110,7 +110,7 @@ class PartStream final : public ByteSource {
   std::uint64_t produced_ = 0;
   PartUse use_;
   std::uint64_t producedAtData_ = 0;
-  uLong crc_ = 0;
+  std::uint32_t crc_ = 0;  // of the bytes inflated so far (libdeflate's, the faster)
   z_stream z_{};
   std::unique_ptr<char[]> raw_;
   std::size_t rawCapacity_ = 0;

@@ -15,6 +15,12 @@ using Token = XmlScanner::Token;
 
 bool appendStringItem(XmlScanner& scanner, std::string& out, std::size_t maxBytes) {
   for (;;) {
+    // A plain <t> (most of them) in one step; it reads as the <t> below would.
+    if (std::string_view plain; scanner.takePlainElement("t", plain)) {
+      out += plain;
+      if (out.size() > maxBytes) return false;
+      continue;
+    }
     switch (scanner.next()) {
       case Token::End:
         if (scanner.name() == "r") continue;  // end of a run: go on with the item

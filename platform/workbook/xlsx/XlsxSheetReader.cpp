@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/workbook/common/DateSerial.h"
@@ -15,6 +16,8 @@ namespace {
 using Token = XmlScanner::Token;
 
 std::string_view trimmed(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  if (text.empty() || (!blank(text.front()) && !blank(text.back()))) return text;  // as nearly always
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
   return text;
@@ -24,6 +27,21 @@ bool parseNumber(std::string_view text, double& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// A whole number without sign, as std::from_chars reads it (the short ones without the call).
+bool parseIndex(std::string_view text, std::size_t& value) {
+  if (!text.empty() && text.size() <= 9) {
+    std::size_t v = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + static_cast<std::size_t>(c - '0');
+    }
+    value = v;
+    return true;
+  }
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
 }
 
 enum class CellType { Number, Shared, Formula, Inline, Boolean, Error, Date, Unknown };
@@ -156,7 +174,10 @@ bool XlsxSheetReader::readRow(Row& row) {
 }
 
 Cell& XlsxSheetReader::cellAt(Row& row, std::uint32_t column) {
-  if (column >= row.cells.size()) {
+  if (column == row.cells.size()) {  // the next column, as cells mostly come
+    row.cells.emplace_back();
+    pendingOfColumn_.push_back(-1);
+  } else if (column > row.cells.size()) {
     row.cells.resize(column + 1);
     pendingOfColumn_.resize(column + 1, -1);
   }
@@ -174,9 +195,18 @@ void XlsxSheetReader::keepText(Row& row, std::uint32_t column, std::size_t offse
 void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& nextColumn) {
   std::uint32_t column = nextColumn;
   const std::string_view* reference = scanner_.attribute("r");
-  std::string referenceText;
+  // The reference as written, for messages, which may come after the scanner has moved on.
+  char shortReference[16];
+  std::string longReference;
+  std::string_view referenceText;
   if (reference) {
-    referenceText = std::string(*reference);
+    if (reference->size() <= sizeof shortReference) {
+      std::memcpy(shortReference, reference->data(), reference->size());
+      referenceText = std::string_view(shortReference, reference->size());
+    } else {
+      longReference = std::string(*reference);
+      referenceText = longReference;
+    }
     std::uint32_t referenceRow = 0;
     switch (parseCellReference(trimmed(*reference), column, referenceRow)) {
       case ReferenceStatus::Ok:
@@ -201,11 +231,11 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
   if (const auto* s = scanner_.attribute("s")) {
     std::size_t style = 0;
     const std::string_view text = trimmed(*s);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), style);
-    dateStyle = ec == std::errc{} && end == text.data() + text.size() && style < state_->dateStyles.size() &&
-                state_->dateStyles[style];
+    dateStyle = parseIndex(text, style) && style < state_->dateStyles.size() && state_->dateStyles[style];
   }
-  auto ref = [&]() -> std::string { return reference ? referenceText : cellReferenceText(column, rowIndex + 1ULL); };
+  auto ref = [&]() -> std::string {
+    return reference ? std::string(referenceText) : cellReferenceText(column, rowIndex + 1ULL);
+  };
   if (type == CellType::Unknown) throw errors::badCellType(ref());
   if (scanner_.selfClosing()) return;  // a cell with a format and no value
 
@@ -213,6 +243,12 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
   bool hasInline = false;
   std::size_t inlineOffset = 0;
   value_.clear();
+  // Nearly every cell holds just its <v>, read here in one step.
+  if (std::string_view plain; scanner_.takePlainElement("v", plain)) {
+    hasValue = true;
+    value_.assign(plain);
+    if (value_.size() > maxRowText_) throw errors::rowTextTooLarge(rowIndex);
+  }
   for (bool inCell = true; inCell;) {
     switch (scanner_.next()) {
       case Token::Start:
@@ -268,8 +304,7 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
       const std::string_view text = trimmed(value_);
       if (text.empty()) return;
       std::size_t index = 0;
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
-      if (ec != std::errc{} || end != text.data() + text.size()) throw errors::badNumber(ref());
+      if (!parseIndex(text, index)) throw errors::badNumber(ref());
       if (index >= state_->sharedStrings.size()) throw errors::sharedStringOutOfRange(ref());
       Cell& cell = cellAt(row, column);
       cell = Cell{Cell::Kind::Text, 0, state_->sharedStrings.at(index), false};
