@@ -370,6 +370,36 @@ struct HttpServer::Core {
   void work(bool light);
 };
 
+// A connection's stream, the TLS one or the plain socket, as one type: the HTTP reads and
+// writes are built once for it instead of once for each kind of stream.
+class ConnectionStream {
+ public:
+  using executor_type = asio::any_io_executor;
+
+  explicit ConnectionStream(tcp::socket& socket) : socket_(socket) {}
+  void useTls(asio::ssl::stream<tcp::socket&>* tls) { tls_ = tls; }
+  executor_type get_executor() { return socket_.get_executor(); }
+
+  template <class Buffers, class Handler>
+  void async_read_some(const Buffers& buffers, Handler&& handler) {
+    if (tls_)
+      tls_->async_read_some(buffers, std::forward<Handler>(handler));
+    else
+      socket_.async_read_some(buffers, std::forward<Handler>(handler));
+  }
+  template <class Buffers, class Handler>
+  void async_write_some(const Buffers& buffers, Handler&& handler) {
+    if (tls_)
+      tls_->async_write_some(buffers, std::forward<Handler>(handler));
+    else
+      socket_.async_write_some(buffers, std::forward<Handler>(handler));
+  }
+
+ private:
+  tcp::socket& socket_;
+  asio::ssl::stream<tcp::socket&>* tls_ = nullptr;
+};
+
 // One connection: its requests one after the other, each through its headers, its body, the
 // worker and the answer. Its handlers run on its strand.
 class Session : public std::enable_shared_from_this<Session> {
@@ -386,6 +416,7 @@ class Session : public std::enable_shared_from_this<Session> {
     started_ = now;
     tlsContext_ = core_.currentTls();
     if (tlsContext_) tls_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *tlsContext_);
+    stream_.useTls(tls_.get());
   }
   ~Session() {
     // Whatever way the connection ended, what it held of the body budget goes back.
@@ -465,15 +496,6 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::any_io_executor executor() { return socket_.get_executor(); }
 
  private:
-  // Runs an operation on the connection's stream, the TLS one or the plain socket.
-  template <class Operation>
-  void withStream(Operation operation) {
-    if (tls_)
-      operation(*tls_);
-    else
-      operation(socket_);
-  }
-
   void armTimer(Clock::time_point deadline, bool byRate = false) {
     const unsigned generation = ++timerGeneration_;
     timer_.expires_at(deadline);
@@ -532,21 +554,18 @@ class Session : public std::enable_shared_from_this<Session> {
       buffer_.consume(1);
     }
     if (buffer_.size() > 0) return beginRequest();
-    readMore([](Session& self) { self.awaitRequest(); });
+    readMore(&Session::awaitRequest);
   }
 
   // Reads what has come into the buffer and goes on with `next`.
-  template <class Next>
-  void readMore(Next next) {
-    withStream([this, next](auto& stream) {
-      stream.async_read_some(buffer_.prepare(4096),
-                             [self = shared_from_this(), next](beast::error_code error, size_t bytes) {
-                               self->buffer_.commit(bytes);
-                               if (error) return self->gone();
-                               if (self->begun_) self->arrived(bytes);
-                               next(*self);
-                             });
-    });
+  void readMore(void (Session::*next)()) {
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this(), next](beast::error_code error, size_t bytes) {
+                              self->buffer_.commit(bytes);
+                              if (error) return self->gone();
+                              if (self->begun_) self->arrived(bytes);
+                              ((*self).*next)();
+                            });
   }
 
   void beginRequest() {
@@ -594,7 +613,7 @@ class Session : public std::enable_shared_from_this<Session> {
         if (received.size() >= kHeaderLimit)
           return refuse(414, core_.rejections.badRequest("a request line longer than " + std::to_string(kHeaderLimit) +
                                                          " bytes"));
-        return readMore([](Session& self) { self.readHead(); });
+        return readMore(&Session::readHead);
       }
       const int version = requestLineVersion(received.substr(0, end + 1));
       if (version < 0) return refuse(400, core_.rejections.badRequest("a malformed request line"));
@@ -604,7 +623,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // Past the limit the parser itself answers 431.
     if (received.find("\r\n\r\n") != std::string_view::npos || received.size() >= kHeaderLimit) return readHeaders();
-    readMore([](Session& self) { self.readHead(); });
+    readMore(&Session::readHead);
   }
 
   // Whether the head received so far holds a CR not followed by a LF, or a LF after anything
@@ -623,11 +642,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readHeaders() {
-    withStream([this](auto& stream) {
-      http::async_read_header(stream, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
-        self->headersRead(error);
-      });
-    });
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, size_t) { self->headersRead(error); });
   }
 
   // The client went away, or ran out of time: no answer, and a line in the log for the
@@ -726,12 +742,11 @@ class Session : public std::enable_shared_from_this<Session> {
     if (header.version() == 11 && expect != header.end() && beast::iequals(expect->value(), "100-continue")) {
       // The client waits for this before it sends its body.
       auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-      return withStream([this, interim](auto& stream) {
-        http::async_write(stream, *interim, [self = shared_from_this(), interim](beast::error_code error, size_t) {
-          if (error) return self->unreadOrGone(error);
-          self->readBodyPart();
-        });
-      });
+      return http::async_write(stream_, *interim,
+                               [self = shared_from_this(), interim](beast::error_code error, size_t) {
+                                 if (error) return self->unreadOrGone(error);
+                                 self->readBodyPart();
+                               });
     }
     readBodyPart();
   }
@@ -739,14 +754,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // The body in parts, so that one sent in chunks is held against the budget as it grows.
   void readBodyPart() {
     if (parser_->is_done()) return dispatch();
-    withStream([this](auto& stream) {
-      http::async_read_some(stream, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code error, size_t bytes) {
-                              if (error) return self->unreadOrGone(error);
-                              self->arrived(bytes);
-                              self->readBodyPart();
-                            });
-    });
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code error, size_t bytes) {
+                            if (error) return self->unreadOrGone(error);
+                            self->arrived(bytes);
+                            self->readBodyPart();
+                          });
   }
 
   void dispatch() {
@@ -796,12 +809,10 @@ class Session : public std::enable_shared_from_this<Session> {
     if (keepAlive && parser_->get().version() == 10) response->set(http::field::connection, "keep-alive");
     // A client that does not read its answer is cut like one that does not send its request.
     armTimer(Clock::now() + std::chrono::seconds(std::max(core_.options.idleTimeoutSeconds, 1u)));
-    withStream([this, response, keepAlive](auto& stream) {
-      http::async_write(stream, *response,
-                        [self = shared_from_this(), response, keepAlive](beast::error_code error, size_t) {
-                          self->answered(error, keepAlive);
-                        });
-    });
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response, keepAlive](beast::error_code error, size_t) {
+                        self->answered(error, keepAlive);
+                      });
   }
 
   void answered(const beast::error_code& error, bool keepAlive) {
@@ -888,6 +899,7 @@ class Session : public std::enable_shared_from_this<Session> {
   tcp::socket socket_;
   std::shared_ptr<asio::ssl::context> tlsContext_;
   std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls_;
+  ConnectionStream stream_{socket_};  // tls_ when there is one, else socket_
   asio::steady_timer timer_;
   unsigned timerGeneration_ = 0;
   bool timedOut_ = false;
