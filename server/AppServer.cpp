@@ -5,6 +5,15 @@
 
 #include <algorithm>
 
+#include "server/AnswerBudget.h"
+#include "server/ConnectionPool.h"
+#include "server/HttpServer.h"
+#include "server/ImportService.h"
+#include "server/JsonRpc.h"
+#include "server/Metrics.h"
+#include "server/PurchaseOrderService.h"
+#include "server/QuotationMapService.h"
+#include "server/RequestService.h"
 #include "server/Schema.h"
 
 namespace appserver {
@@ -63,7 +72,7 @@ nlohmann::json errorPacket(const std::vector<ErrorRow>& rows) {
 
 }  // namespace
 
-AppServer::AppServer(const Settings& settings) : settings_(settings) {
+AppServer::AppServer(const Settings& settings) : settings_(settings), dispatcher_(std::make_unique<rpc::Dispatcher>()) {
   log_.open(settings_.logFile);
   const db::Target target = settings_.database;
   pool_ = std::make_unique<db::ConnectionPool>([target] { return db::connect(target); }, settings_.workers,
@@ -75,7 +84,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   service_ = std::make_unique<ImportService>(*pool_);
   service_->setStillWanted([] { return HttpServer::requestStillConnected(); });
 
-  dispatcher_.add(kObject, "ImportarPedCol", 3, [this](const std::vector<std::string_view>& arguments) {
+  dispatcher_->add(kObject, "ImportarPedCol", 3, [this](const std::vector<std::string_view>& arguments) {
     try {
       ImportOutcome outcome =
           service_->importQuotation(std::string(arguments[0]), arguments[1], std::string(arguments[2]));
@@ -94,7 +103,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   });
 
   // The same rules without storing anything: the client's "Verificar sem importar".
-  dispatcher_.add(kObject, "VerificarPedCol", 3, [this](const std::vector<std::string_view>& arguments) {
+  dispatcher_->add(kObject, "VerificarPedCol", 3, [this](const std::vector<std::string_view>& arguments) {
     try {
       ImportOutcome outcome =
           service_->checkQuotation(std::string(arguments[0]), arguments[1], std::string(arguments[2]));
@@ -110,7 +119,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   });
 
   // A replaced quotation back in force, asked from the map's detail pane.
-  dispatcher_.add(kQuotationMapObject, "RestaurarCotacao", 2, [this](const std::vector<std::string_view>& arguments) {
+  dispatcher_->add(kQuotationMapObject, "RestaurarCotacao", 2, [this](const std::vector<std::string_view>& arguments) {
     try {
       const RestoreOutcome outcome = service_->restoreQuotation(std::string(arguments[0]), std::string(arguments[1]));
       log_.note("RestaurarCotacao: quotation " + std::string(arguments[0]) + " takes back version " +
@@ -127,11 +136,11 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
 
   answers_ = std::make_unique<AnswerBudget>(settings_.answerBudgetBytes);
   map_ = std::make_unique<QuotationMapService>(*pool_, answers_.get());
-  addQuotationMap(dispatcher_, *map_, log_);
+  addQuotationMap(*dispatcher_, *map_, log_);
   requests_ = std::make_unique<RequestService>(*pool_);
-  addRequests(dispatcher_, *requests_, log_);
+  addRequests(*dispatcher_, *requests_, log_);
   orders_ = std::make_unique<PurchaseOrderService>(*pool_);
-  addPurchaseOrders(dispatcher_, *orders_, log_);
+  addPurchaseOrders(*dispatcher_, *orders_, log_);
 
   HttpOptions http;
   http.address = settings_.listen;
@@ -149,7 +158,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
   http.minTransferRate = settings_.minTransferRate;
   http.maxBodyBytes = settings_.maxRequestBytes;
   http.bodyBudgetBytes = settings_.bodyBudgetBytes;
-  http.needsDatabase = [this](const std::string& body) { return dispatcher_.needsDatabase(body); };
+  http.needsDatabase = [this](const std::string& body) { return dispatcher_->needsDatabase(body); };
   for (const std::string& proxy : settings_.trustedProxies)
     if (auto range = AddressRange::parse(proxy)) http.trustedProxies.push_back(*range);
   // Readiness touches the database on a connection of its own, cut after two seconds: a
@@ -162,7 +171,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
     connection->query("SELECT 1");
     return true;
   };
-  metrics_ = std::make_unique<Metrics>(dispatcher_.methods());
+  metrics_ = std::make_unique<Metrics>(dispatcher_->methods());
   http.metrics = [this] { return metricsText(); };
   http.metricsWithoutToken = settings_.metricsWithoutToken;
   http.token = settings_.token;
@@ -184,7 +193,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
       },
   };
   http_ = std::make_unique<HttpServer>(
-      http, [this](const std::string& body) { return dispatcher_.handle(body); }, std::move(rejections),
+      http, [this](const std::string& body) { return dispatcher_->handle(body); }, std::move(rejections),
       [this](const RequestSummary& summary, std::chrono::steady_clock::duration took) {
         log_.write(summary, took);
         metrics_->record(summary, took);
@@ -192,6 +201,8 @@ AppServer::AppServer(const Settings& settings) : settings_(settings) {
 }
 
 AppServer::~AppServer() { stop(); }
+
+uint16_t AppServer::port() const { return http_->port(); }
 
 std::string AppServer::metricsText() const {
   Metrics::Now now;

@@ -3,21 +3,30 @@
 // server objects, the JSON-RPC dispatcher and the HTTP workers. The executable is a thin
 // wrapper around it, and tests run it in-process on a free port.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include "server/AnswerBudget.h"
-#include "server/ConnectionPool.h"
-#include "server/HttpServer.h"
-#include "server/ImportService.h"
-#include "server/JsonRpc.h"
-#include "server/Metrics.h"
-#include "server/PurchaseOrderService.h"
-#include "server/QuotationMapService.h"
 #include "server/RequestLog.h"
-#include "server/RequestService.h"
 #include "server/Settings.h"
 
+// The parts are held by pointer, so that a file that runs the server does not read the
+// services' and the dispatcher's headers (nor the JSON library they use).
 namespace appserver {
+
+namespace db {
+class ConnectionPool;
+}
+namespace rpc {
+class Dispatcher;
+}
+class AnswerBudget;
+class HttpServer;
+class ImportService;
+class Metrics;
+class PurchaseOrderService;
+class QuotationMapService;
+class RequestService;
 
 class AppServer {
  public:
@@ -27,7 +36,7 @@ class AppServer {
   ~AppServer();
 
   void start();
-  uint16_t port() const { return http_->port(); }
+  uint16_t port() const;
   /// Takes the log file, the token and the TLS certificate and key of `fresh` (the settings
   /// read anew); a part that cannot be used leaves all of them as they were, and the log
   /// says which. The other settings take effect on a restart.
@@ -51,7 +60,7 @@ class AppServer {
   std::unique_ptr<QuotationMapService> map_;
   std::unique_ptr<RequestService> requests_;
   std::unique_ptr<PurchaseOrderService> orders_;
-  rpc::Dispatcher dispatcher_;
+  std::unique_ptr<rpc::Dispatcher> dispatcher_;
   std::unique_ptr<Metrics> metrics_;
   std::unique_ptr<HttpServer> http_;
 };

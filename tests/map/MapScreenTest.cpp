@@ -18,6 +18,7 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "map/model/MapColumns.h"
 #include "map/model/MapDetails.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"

@@ -21,9 +21,11 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 
+#include "server/ConnectionPool.h"
 #include "server/Stamps.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"

@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "server/Metrics.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 

@@ -1,5 +1,6 @@
 #include "tests/server/support/MapQuotations.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace appserver::test {

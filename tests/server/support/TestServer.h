@@ -2,16 +2,19 @@
 // The real parts the server's tests run on: a database (a SQLite file in a temporary
 // folder, or a new database on the test run's PostgreSQL server) with the schema and a
 // small purchasing register; the server in-process or as its own process on a free port
-// of 127.0.0.1; and a JSON-RPC client over libcurl.
+// of 127.0.0.1; and a JSON-RPC client over libcurl. The JSON values it gives are only declared
+// here: a test that reads them includes <nlohmann/json.hpp> itself.
 
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "server/AppServer.h"
+#include "server/Database.h"
+#include "server/Settings.h"
 
 namespace appserver::test {
 
