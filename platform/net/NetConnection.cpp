@@ -14,6 +14,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/JsonRpc.h"
 #include "platform/net/WaitForWork.h"
+#include "platform/settings/ClientSettings.h"
 #include "platform/text/UserTexts.h"
 
 namespace sup {
@@ -256,6 +257,21 @@ void TNetConnection::SetDefaultTimeout(std::chrono::seconds timeout) {
   std::lock_guard lock(s.mutex);
   s.timeout = std::max(timeout, std::chrono::seconds(0));
 }
+
+namespace {
+
+void applyServerSettings(const ClientSettings& settings) {
+  TNetConnection::SetDefaultToken(settings.serverToken, settings.serverTokenProblem);
+  TNetConnection::SetDefaultTls(settings.serverTls, settings.serverCaFile);
+  TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
+}
+
+// The settings applied from now on reach every connection; set when this library loads.
+struct TakeServerSettings {
+  TakeServerSettings() { setServerSettingsApplier(&applyServerSettings); }
+} const takeServerSettings;
+
+}  // namespace
 
 void TNetConnection::SetConnected(bool connected) {
   if (connected == connected_) return;

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "platform/net/NetConnection.h"
 #include "platform/settings/ClientContext.h"
 #include "platform/settings/IniSnapshot.h"
 #include "platform/text/RegionalSettings.h"
@@ -14,6 +13,11 @@ namespace sup {
 namespace {
 
 ClientSettings& current() { return clientContext().settings; }
+
+ServerSettingsApplier& serverSettingsApplier() {
+  static ServerSettingsApplier applier = nullptr;
+  return applier;
+}
 
 // The token, or why its file gave none.
 void readToken(const QString& tokenFile, ClientSettings& s) {
@@ -109,14 +113,14 @@ void setClientSettings(ClientSettings settings) { current() = std::move(settings
 
 void applyClientSettings(ClientSettings settings) {
   const QMap<QString, QString> overrides = settings.regional;
-  TNetConnection::SetDefaultToken(settings.serverToken, settings.serverTokenProblem);
-  TNetConnection::SetDefaultTls(settings.serverTls, settings.serverCaFile);
-  TNetConnection::SetDefaultTimeout(std::chrono::seconds(std::max(0, settings.serverTimeoutSeconds)));
+  if (const ServerSettingsApplier applier = serverSettingsApplier()) applier(settings);
   setClientSettings(std::move(settings));
   const FormatSettings workstation = FormatSettings::workstation();
   setFormatSettings(workstation);
   setFormatSettings(workstation.overridden(overrides));
 }
+
+void setServerSettingsApplier(ServerSettingsApplier applier) { serverSettingsApplier() = applier; }
 
 QString WebURL() { return current().serverHost; }
 

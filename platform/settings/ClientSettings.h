@@ -91,6 +91,12 @@ void setClientSettings(ClientSettings settings);
 /// then in force with the locale's formats).
 void applyClientSettings(ClientSettings settings);
 
+/// What applyClientSettings hands the settings of the application server to (its token, TLS
+/// and time allowed): the connection to the server, in the part of the shared client library
+/// that holds it, sets this when it loads. A process without that part has no server to call.
+using ServerSettingsApplier = void (*)(const ClientSettings& settings);
+void setServerSettingsApplier(ServerSettingsApplier applier);
+
 /// Host name of the application server.
 QString WebURL();
 /// Port of the application server.

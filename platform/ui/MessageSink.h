@@ -49,7 +49,11 @@ class MessageSink {
   QList<ShownMessage> shown_;
 };
 
-/// Modal dialogs on the screen.
+/// The button a message answers with when nobody clicks: the first of the set (OK for the
+/// usual set).
+TMsgDlgBtn firstButton(TMsgDlgButtons buttons);
+
+/// Modal dialogs on the screen (in the widgets' part of the shared client library).
 class DialogMessageSink final : public MessageSink {
  public:
   TMsgDlgBtn show(TMsgDlgType type, const QString& text, TMsgDlgButtons buttons) override;
@@ -70,5 +74,11 @@ class HeadlessMessageSink final : public MessageSink {
 /// headless on the offscreen and minimal platforms or without a GUI application, dialogs otherwise.
 MessageSink& messageSink();
 void setMessageSink(std::unique_ptr<MessageSink> sink);
+
+/// What chooses the sink of a process that has a display: dialogs when the application shows
+/// windows on one, null otherwise (then the headless sink). The widgets' part of the shared
+/// client library sets it when it loads; a process without it prints every message.
+using DisplaySinkChooser = std::unique_ptr<MessageSink> (*)();
+void setDisplaySinkChooser(DisplaySinkChooser chooser);
 
 }  // namespace sup

@@ -7,6 +7,7 @@
 #include "platform/settings/ClientSettings.h"
 #include "platform/text/UserTexts.h"
 #include "platform/ui/Application.h"
+#include "tools/headless/ConvertWithoutScreens.h"
 
 namespace headless {
 
@@ -32,22 +33,9 @@ HeadlessSession::~HeadlessSession() {
 }
 
 bool HeadlessSession::open(const QString& settingsPath, const QString& moduleCode) {
-  sup::ClientSettings settings = sup::loadClientSettings(settingsPath);
-  if (settings.modulesFolder.isEmpty()) {
-    settings.modulesFolder = QDir(QApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../modules"));
-  }
-  try {
-    sup::applyClientSettings(settings);
-  } catch (const std::exception& e) {
-    error_ = QString::fromUtf8(e.what());
-    return false;
-  }
-  try {
-    dataModule_.open(settings.database);
-  } catch (const std::exception& e) {
-    error_ = QString::fromUtf8(e.what());
-    return false;
-  }
+  if (!openSettingsAndDatabase(settingsPath, dataModule_, error_)) return false;
+  if (moduleCode.isEmpty()) return true;
+  const sup::ClientSettings& settings = sup::clientSettings();
   for (const sup::ModuleDescription& d : sup::findModules(settings.modulesFolder)) {
     if (d.code.compare(moduleCode, Qt::CaseInsensitive) == 0) module_ = sup::loadModule(d);
   }

@@ -16,6 +16,7 @@
 #include "platform/modules/ModuleLoader.h"
 #include "platform/ui/RotiGeral.h"
 #include "shell/Cli_sup03300.h"
+#include "tools/headless/CommandLine.h"
 
 namespace headless {
 
@@ -24,8 +25,9 @@ class HeadlessSession {
   HeadlessSession();
   ~HeadlessSession();
 
-  /// Applies the settings file, opens the database and the module, and opens the screen.
-  /// On failure returns false with the reason in errorText().
+  /// Applies the settings file, opens the database and the module, and opens the screen (no
+  /// module and no screen when moduleCode is empty). On failure returns false with the reason
+  /// in errorText().
   bool open(const QString& settingsPath, const QString& moduleCode);
   const QString& errorText() const { return error_; }
 
@@ -50,10 +52,6 @@ class HeadlessSession {
 /// A command of the front end: its arguments (after the command name), its exit code.
 using Command = int (*)(HeadlessSession& session, const QStringList& arguments, const QString& settingsPath);
 
-/// Exit codes every command shares; 0 and 1 are each command's own.
-constexpr int kBrokenOff = 2;  // the command could not do its work
-constexpr int kUsage = 64;     // its arguments do not read
-
 /// Prints the usage line of the command `name`, as it was registered, on standard error (after
 /// "error: " and the reason, when one is given), and gives kUsage.
 int usageError(const char* name, const QString& reason = {});
@@ -67,10 +65,6 @@ QStringList operands(const QStringList& arguments, QString& unknown);
 /// The usage error of an option the command `name` does not take.
 int unknownOption(const char* name, const QString& option);
 
-/// Writes `text` and a line end to `stream`, in UTF-8, at once: one line, whatever it holds (its
-/// controls and direction overrides escaped, sup::shownText).
-void printLine(FILE* stream, const QString& text);
-
 /// After a write refused because path is there: how to have it replaced (on standard error).
 void printReplaceHint(const QString& path);
 
@@ -79,7 +73,7 @@ struct CommandRegistration {
   /// `usage`: the command's synopsis (its forms, each after "sup-headless NAME" but the first);
   /// `help`: the key in the table of user texts of what `sup-headless NAME --help` says below
   /// it: what the command does, its options and its exit codes. `module`: the code of the
-  /// screen module the command works (the import screen unless said).
+  /// screen module the command works (the import screen unless said; none when empty).
   CommandRegistration(const char* name, const char* usage, const char* help, Command command,
                       const char* module = "SUP03300");
 };

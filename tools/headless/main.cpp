@@ -1,179 +1,59 @@
-// The headless front end: runs the screens without a display, for unattended imports, checks,
-// requests, maps, awards and orders, and for tests. `sup-headless --help` lists the commands;
-// `sup-headless COMMAND --help` describes one (each command's source file registers it).
+// The headless front end (sup-headless): the screens run without a display, for unattended
+// imports, checks, requests, maps, awards and orders, and for tests.
+//
+// This program links Qt Core and the base of the shared client library only. The plain
+// conversion ("convert WORKBOOK", with at most "--settings FILE") it runs itself, without the
+// screens: a conversion needs the workbook, the database and the screen's catalogue, not the
+// widgets and the hundred libraries under them, whose loading would be most of the time of a
+// small workbook. Every other call goes to the screens' part, a library loaded here and handed
+// the arguments (ScreensMain.cpp), which reads them as it always has.
 
-#include <QApplication>
-#include <QDir>
-#include <algorithm>
+#include <dlfcn.h>
+
+#include <QCoreApplication>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
-#include "platform/files/NativeNames.h"
-#include "platform/settings/ClientSettings.h"
-#include "platform/text/ShownText.h"
 #include "platform/text/UserTexts.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageSink.h"
-#include "platform/ui/QtTranslations.h"
-#include "tools/headless/HeadlessSession.h"
-
-namespace headless {
-namespace {
-
-struct Registered {
-  const char* usage;
-  const char* help;
-  Command command;
-  const char* module;
-};
-
-std::map<std::string, Registered>& commands() {
-  static std::map<std::string, Registered> registry;
-  return registry;
-}
-
-void printUsage(FILE* stream) {
-  std::fputs("usage:\n", stream);
-  for (const auto& [name, entry] : commands())
-    std::fprintf(stream, "  sup-headless %s %s\n", name.c_str(), entry.usage);
-  const QByteArray helpLine = (sup::userText("headless.ajudaDeUmComando") + u'\n').toUtf8();
-  std::fputs(helpLine.constData(), stream);
-}
-
-void printCommandHelp(const std::string& name) {
-  const Registered& entry = commands().at(name);
-  const QByteArray help = (sup::userText(entry.help) + u'\n').toUtf8();
-  std::fprintf(stdout, "usage: sup-headless %s %s\n\n%s", name.c_str(), entry.usage, help.constData());
-  std::fflush(stdout);
-}
-
-bool isHelp(const QString& a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); }
-
-// Whether an option before the operands' "--" asks for help.
-bool asksForHelp(const QStringList& arguments) {
-  for (const QString& a : arguments) {
-    if (a == QLatin1String("--")) return false;
-    if (isHelp(a)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-int usageError(const char* name, const QString& reason) {
-  if (!reason.isEmpty()) printLine(stderr, QStringLiteral("error: ") + reason);
-  std::fprintf(stderr, "usage: sup-headless %s %s\n", name, commands().at(name).usage);
-  const QByteArray helpHint = (sup::userText("headless.ajudaDoComando", {QString::fromLatin1(name)}) + u'\n').toUtf8();
-  std::fputs(helpHint.constData(), stderr);
-  return kUsage;
-}
-
-QStringList operands(const QStringList& arguments, QString& unknown) {
-  unknown.clear();
-  QStringList found;
-  bool afterSeparator = false;
-  for (const QString& a : arguments) {
-    if (!afterSeparator && a == QLatin1String("--")) {
-      afterSeparator = true;
-    } else if (!afterSeparator && a.size() > 1 && a.startsWith(u'-')) {
-      if (unknown.isEmpty()) unknown = a;
-    } else {
-      found << a;
-    }
-  }
-  return found;
-}
-
-int unknownOption(const char* name, const QString& option) {
-  return usageError(name, sup::userText("headless.opcaoDesconhecida", {option}));
-}
-
-void printLine(FILE* stream, const QString& text) {
-  const QByteArray bytes = (sup::shownText(text) + u'\n').toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-  std::fflush(stream);
-}
-
-void printReplaceHint(const QString& path) {
-  printLine(stderr, QStringLiteral("information: ") +
-                        sup::userText("headless.mantidoUseReplace", {QDir::toNativeSeparators(path)}));
-}
-
-CommandRegistration::CommandRegistration(const char* name, const char* usage, const char* help, Command command,
-                                         const char* module) {
-  commands()[name] = {usage, help, command, module};
-}
-
-}  // namespace headless
+#include "tools/headless/CommandLine.h"
+#include "tools/headless/ConvertWithoutScreens.h"
 
 namespace {
-// The offscreen platform says, for every window, what it cannot do (raise, size hints), and
-// Qt notes a missing runtime folder; none of it concerns the user of the front end.
-QtMessageHandler standardHandler = nullptr;
 
-void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support")) ||
-                               message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))) {
-    return;
-  }
-  if (standardHandler) standardHandler(type, context, message);
+constexpr const char* kScreensLibrary = "libsupheadlessscreens.so";
+
+// The screens' part sits in ../lib beside the shared client library, in the build tree as in
+// the package; the folder is the program's own, through any link to it.
+std::string screensLibraryPath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return kScreensLibrary;
+  return (program.parent_path().parent_path() / "lib" / kScreensLibrary).string();
 }
+
+int runScreens(int argc, char* argv[]) {
+  using Entry = int (*)(int, char**);
+  void* library = dlopen(screensLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto* entry = library ? reinterpret_cast<Entry>(dlsym(library, "supHeadlessScreens")) : nullptr;
+  if (!entry) {
+    const char* reason = dlerror();
+    headless::printLine(stderr, QStringLiteral("error: ") +
+                                    sup::userText("headless.parteDasTelasNaoCarregou",
+                                                  {QString::fromLocal8Bit(reason ? reason : kScreensLibrary)}));
+    return headless::kBrokenOff;
+  }
+  return entry(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // No display: Qt's offscreen platform, and every message box printed instead of shown.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  standardHandler = qInstallMessageHandler(quietOffscreenNotes);
-  QApplication app(argc, argv);
-  sup::usePortugueseQtTexts();
-  QApplication::setOrganizationName(QStringLiteral("sup"));
-  QApplication::setApplicationName(QStringLiteral("compras"));
-
-  // The arguments as the system gives them (the application has taken its own out): a file
-  // name that is not UTF-8 keeps its bytes, as the file list keeps them.
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << sup::files::programName(QByteArray(argv[i]));
-  // The command is the first argument that is not --settings FILE.
-  QString settingsPath = sup::defaultSettingsPath();
-  bool settingsGiven = false;
-  for (qsizetype i = 0; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
-    if (arguments[i] != QLatin1String("--settings")) continue;
-    if (settingsGiven || i + 1 >= arguments.size() || arguments[i + 1] == QLatin1String("--")) {
-      headless::printLine(stderr, QStringLiteral("error: ") + sup::userText("headless.settingsUmaVez"));
-      headless::printUsage(stderr);
-      return headless::kUsage;
-    }
-    settingsPath = arguments[i + 1];
-    settingsGiven = true;
-    arguments.remove(i, 2);
-    --i;
-  }
-  if (!arguments.isEmpty() && headless::isHelp(arguments.first())) {
-    headless::printUsage(stdout);
-    return 0;
-  }
-  const std::string name = arguments.isEmpty() ? std::string() : arguments.first().toStdString();
-  if (!headless::commands().contains(name)) {
-    if (!name.empty())
-      headless::printLine(
-          stderr, QStringLiteral("error: ") + sup::userText("headless.comandoDesconhecido", {arguments.first()}));
-    headless::printUsage(stderr);
-    return headless::kUsage;
-  }
-  arguments.removeFirst();
-  if (headless::asksForHelp(arguments)) {
-    headless::printCommandHelp(name);
-    return 0;
-  }
-  const auto& entry = headless::commands().at(name);
-
-  sup::setMessageSink(std::make_unique<sup::HeadlessMessageSink>(true));
-  sup::TApplication application;
-  headless::HeadlessSession session;
-  if (!session.open(settingsPath, QString::fromLatin1(entry.module))) {
-    headless::printLine(stderr, QStringLiteral("error: ") + session.errorText());
-    return headless::kBrokenOff;
-  }
-  return entry.command(session, arguments, settingsPath);
+  const QStringList arguments = headless::programArguments(argc, argv);
+  const std::optional<QString> workbook = headless::plainConversion(arguments);
+  if (!workbook) return runScreens(argc, argv);
+  QCoreApplication app(argc, argv);
+  headless::setUpFrontEnd();
+  return headless::convertWithoutScreens(headless::readCommandLine(arguments).settingsFile(), *workbook);
 }
