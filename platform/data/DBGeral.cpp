@@ -38,10 +38,13 @@ void requireDriver(const QString& driver) {
   }
 }
 
-void execOrThrow(QSqlDatabase& db, const QString& statement, const QString& what) {
+// A statement that must run on a file for it to be a database at all; the file is named when
+// it does not.
+void execOrThrow(QSqlDatabase& db, const QString& statement, const QString& path) {
   QSqlQuery query(db);
   if (!query.exec(statement)) {
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(what, sqlErrorText(query.lastError())));
+    const QString notUsable = sup::userText("banco.arquivoNaoBancoDados").arg(path);
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(notUsable, sqlErrorText(query.lastError())));
   }
 }
 
@@ -102,10 +105,9 @@ void TdtmDBGeral::openSqlite(const QString& path) {
   if (!connection_.open()) {
     throw EDatabaseError(sup::userText("banco.naoPossivelAbrirBanco").arg(path, sqlErrorText(connection_.lastError())));
   }
-  const QString notUsable = sup::userText("banco.arquivoNaoBancoDados").arg(path);
   // SQLite opens any file lazily; reading its catalogue tells a database from other files.
-  execOrThrow(connection_, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), notUsable);
-  execOrThrow(connection_, QStringLiteral("PRAGMA foreign_keys = ON"), notUsable);
+  execOrThrow(connection_, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), path);
+  execOrThrow(connection_, QStringLiteral("PRAGMA foreign_keys = ON"), path);
   registerSqlFunctions(connection_);
 
   // A database of this system is brought to the current version; one that this system

@@ -59,24 +59,40 @@ void checkBeforeUpgrade(QSqlDatabase& db, const SchemaStep& step) {
   throw EDatabaseError(text);
 }
 
+// The upgrade scripts embedded, by version, 2 on, each following the one before; read from
+// their names alone, so that the newest version is known without reading any script.
+QList<std::pair<int, QString>> builtInUpgradeNames() {
+  static const QRegularExpression versionedName(QStringLiteral("^(\\d+)-.+\\.sql$"));
+  QList<std::pair<int, QString>> upgrades;
+  int last = 1;
+  const QDir folder(QStringLiteral(":/db/upgrade"));
+  for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+    const QRegularExpressionMatch match = versionedName.match(name);
+    const int version = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (version != last + 1) {
+      throw EDatabaseError(sup::userText("banco.scriptAtualizacaoNaoSegue").arg(name).arg(last));
+    }
+    upgrades.append({version, name});
+    last = version;
+  }
+  return upgrades;
+}
+
 }  // namespace
 
 QList<SchemaStep> builtInSchemaSteps() {
   QList<SchemaStep> steps{{1, QStringLiteral("schema.sql"), embeddedSqlScript(QStringLiteral(":/db/schema.sql"))}};
-  static const QRegularExpression versionedName(QStringLiteral("^(\\d+)-.+\\.sql$"));
-  const QDir upgrades(QStringLiteral(":/db/upgrade"));
-  for (const QString& name : upgrades.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-    const QRegularExpressionMatch match = versionedName.match(name);
-    const int version = match.hasMatch() ? match.captured(1).toInt() : 0;
-    if (version != steps.last().version + 1) {
-      throw EDatabaseError(sup::userText("banco.scriptAtualizacaoNaoSegue").arg(name).arg(steps.last().version));
-    }
-    steps.append({version, QStringLiteral("upgrade/") + name, embeddedSqlScript(upgrades.filePath(name))});
+  for (const auto& [version, name] : builtInUpgradeNames()) {
+    steps.append(
+        {version, QStringLiteral("upgrade/") + name, embeddedSqlScript(QStringLiteral(":/db/upgrade/") + name)});
   }
   return steps;
 }
 
-int latestSchemaVersion() { return builtInSchemaSteps().last().version; }
+int latestSchemaVersion() {
+  const QList<std::pair<int, QString>> upgrades = builtInUpgradeNames();
+  return upgrades.isEmpty() ? 1 : upgrades.last().first;
+}
 
 int schemaVersion(QSqlDatabase& db) {
   if (!hasTable(db, QStringLiteral("SCHEMAVERSION"))) return 0;

@@ -91,7 +91,7 @@ TEST_F(Packages, NameTheirFilesAndWhatTheyNeed) {
        {"/usr/bin/sup-appserver", "/usr/lib/systemd/system/sup-appserver.service", "/etc/compras/appserver.ini",
         "/usr/share/doc/sup-appserver/appserver.md", "/usr/lib/sup-client/bin/sup-host",
         "/usr/lib/sup-client/lib/libsupplatform.so", "/usr/lib/sup-client/lib/libsupplatformbase.so",
-        "/usr/lib/sup-client/lib/libsupheadlessscreens.so", "/usr/lib/sup-client/modules/libsup03300.so",
+        "/usr/lib/sup-client/bin/sup-headless-screens", "/usr/lib/sup-client/modules/libsup03300.so",
         "/usr/lib/sup-client/modules/sup03300.module", "/usr/lib/sup-client/modules/libsup03310.so"})
     EXPECT_TRUE(fs::is_regular_file(installed(file))) << file;
   for (const char* program : {"sup-host", "sup-headless"})

@@ -1,8 +1,8 @@
 // The headless front end's screens' part: runs the screens without a display, for unattended
 // imports, checks, requests, maps, awards and orders, and for tests. `sup-headless --help`
 // lists the commands; `sup-headless COMMAND --help` describes one (each command's source file
-// registers it). The program (main.cpp) loads this library for every call but the plain
-// conversion, and hands it its arguments.
+// registers it). sup-headless (main.cpp) executes this program in its place, with the same
+// arguments, for every call but the plain conversion.
 
 #include <QApplication>
 #include <QDir>
@@ -113,7 +113,7 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
 }
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int supHeadlessScreens(int argc, char* argv[]) {
+int main(int argc, char* argv[]) {
   // No display: Qt's offscreen platform, and every message box printed instead of shown.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   standardHandler = qInstallMessageHandler(quietOffscreenNotes);

@@ -1,4 +1,5 @@
 #include <QSettings>
+#include <map>
 
 #include "tests/conversion/spreadsheet/ConversionHarness.h"  // the worked example's rows and file
 #include "tests/support/QtCoreTestApp.h"
@@ -119,6 +120,54 @@ TEST_F(ConvertCommand, AWorkbookThatIsNotThereOrNoFileCouldNotBeConverted) {
   r = run({QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile, folder});
   EXPECT_EQ(r.exitCode, 2) << r.out.toStdString();
   EXPECT_EQ(r.out.count(u'\n'), 1) << r.out.toStdString();
+}
+
+// The plain call is converted by the program itself, without loading the screens; a call with
+// an option ("--" before the workbook) goes through the screens' part. Both give the same
+// file, texts and exit codes: a written file, a refused workbook, a missing one.
+TEST_F(ConvertCommand, WithAndWithoutTheScreensTheSameFileTextsAndExitCodes) {
+  const QString good = workbook(QStringLiteral("cot01.xlsx"), conversion_test::workedExample());
+  auto rows = conversion_test::workedExample();
+  rows[0]["REGIAO"] = "099";
+  const QString refused = workbook(QStringLiteral("cot02.xlsx"), rows);
+  const QString missing = dir.filePath(QStringLiteral("falta.xlsx"));
+  const QString output = dir.filePath(QStringLiteral("cot01.Cot"));
+  // What the dynamic loader loaded, on standard error.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+  struct Form {
+    const char* name;
+    QStringList before;  // between the command and the workbook
+    bool loadsTheScreens;
+  };
+  const Form forms[] = {{"plain", {}, false}, {"through the screens", {QStringLiteral("--")}, true}};
+  std::map<QString, Outcome> first;
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    QFile::remove(output);
+    for (const QString& book : {good, refused, missing}) {
+      const Outcome r =
+          sup::test::runHeadless(QStringList{QStringLiteral("convert"), QStringLiteral("--settings"), settingsFile} +
+                                     form.before + QStringList{book},
+                                 dir.path(), environment);
+      EXPECT_EQ(r.err.contains(QLatin1String("libQt6Widgets")), form.loadsTheScreens) << r.describe();
+      EXPECT_EQ(r.err.contains(QLatin1String("libsupplatform.so")), form.loadsTheScreens) << r.describe();
+      const auto [earlier, isFirst] = first.try_emplace(book, r);
+      if (isFirst) continue;
+      EXPECT_EQ(r.exitCode, earlier->second.exitCode) << book.toStdString();
+      EXPECT_EQ(r.out, earlier->second.out) << book.toStdString();
+      EXPECT_EQ(r.messages(), earlier->second.messages()) << book.toStdString();
+    }
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), conversion_test::golden());
+  }
+  EXPECT_EQ(first[good].exitCode, 0);
+  EXPECT_EQ(first[good].out, output + u'\n');
+  EXPECT_EQ(first[refused].exitCode, 1);
+  EXPECT_EQ(first[refused].messages(),
+            QStringList{QStringLiteral("error: cot02.xlsx: Região 099 GRANDE SAO PAULO não cadastrada.")});
+  EXPECT_EQ(first[missing].exitCode, 2);
 }
 
 TEST_F(ConvertCommand, WithoutAWorkbookItShowsHowToCallIt) {
