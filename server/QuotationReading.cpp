@@ -40,19 +40,26 @@ Decimal exactDecimal(std::string_view text, int decimals) {
   size_t at = text.find_first_not_of(' ');
   const bool minus = at != std::string_view::npos && text[at] == '-';
   std::string digits;
+  digits.reserve(text.size());
   for (char c : text.substr(minus ? at + 1 : 0))
     if (c >= '0' && c <= '9') digits += c;
   const size_t integerEnd = digits.size() - static_cast<size_t>(decimals);
-  const size_t significant = std::min(digits.find_first_not_of('0'), integerEnd);
-  std::string integer = digits.substr(significant, integerEnd - significant);
-  const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  Decimal value;
-  value.integerDigits = integer.size();
   const size_t firstNonzero = digits.find_first_not_of('0');
+  const size_t significant = std::min(firstNonzero, integerEnd);
+  const bool zero = firstNonzero == std::string::npos;
+  Decimal value;
+  value.integerDigits = integerEnd - significant;
   value.significantDigits = zero ? 0 : digits.find_last_not_of('0') - firstNonzero + 1;
   value.aboveZero = !minus && !zero;
-  value.text =
-      (minus && !zero ? "-" : "") + (integer.empty() ? std::string("0") : integer) + "." + digits.substr(integerEnd);
+  // Written in place: two numbers of every item.
+  value.text.reserve(digits.size() + 3);
+  if (minus && !zero) value.text += '-';
+  if (value.integerDigits == 0)
+    value.text += '0';
+  else
+    value.text.append(digits, significant, value.integerDigits);
+  value.text += '.';
+  value.text.append(digits, integerEnd);
   return value;
 }
 

@@ -1,5 +1,6 @@
 #include "conversion/layout/QuotationReader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
@@ -349,11 +350,14 @@ double parseNumber(std::string_view text, int decimals) {
 
 Date parseDate(std::string_view text) {
   const auto fail = [text]() { return Error(0, quoted(text) + " não é uma data do arquivo de cotação"); };
-  std::string digits;
+  // ddmmyyyy, the separators of dd?mm?yyyy left out: in place, since every item has two dates.
+  std::array<char, 8> digits{};
   if (text.size() == 8) {
-    digits = text;
+    std::copy(text.begin(), text.end(), digits.begin());
   } else if (text.size() == 10 && !isDigit(text[2]) && text[2] == text[5]) {
-    digits = std::string(text.substr(0, 2)) + std::string(text.substr(3, 2)) + std::string(text.substr(6, 4));
+    std::copy_n(text.begin(), 2, digits.begin());
+    std::copy_n(text.begin() + 3, 2, digits.begin() + 2);
+    std::copy_n(text.begin() + 6, 4, digits.begin() + 4);
   } else {
     throw fail();
   }
