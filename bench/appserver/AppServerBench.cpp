@@ -18,18 +18,21 @@
 //
 // Beside both, the store: the quotation's header and item rows inserted alone, as the service
 // inserts them (one prepared statement in one transaction; COPY), the keys and triggers of the
-// schema in place: the physical floor of an import.
+// schema in place: the physical floor of an import. The three paths alternate, a call of each
+// in turn, so that they store into tables of the same size.
 //
 // PostgreSQL: a throw-away server started with tests/support/postgres/pgtest.sh (as root it
 // runs as the user postgres), stopped at the end.
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -66,98 +69,139 @@ Figures figures(std::vector<double> latencies, double seconds) {
 
 std::atomic<int> nextOffset{0};
 
-// `clients` threads, each making `perClient` calls of `call` on quotations of its own.
-template <typename MakeCaller>
-Figures run(int clients, int perClient, int items, MakeCaller makeCaller) {
-  std::vector<std::vector<std::string>> texts(static_cast<size_t>(clients));
-  for (auto& list : texts)
-    for (int j = 0; j < perClient; ++j) list.push_back(generatedQuotation(items, nextOffset++).wire());
-  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
-  std::atomic<int> failures{0};
-  const auto start = Clock::now();
+// One path of a configuration: for each client (on the client's own thread, before the
+// clock starts), its calls, the j-th of which stores the client's j-th quotation; true when
+// it was stored without rows.
+using Call = std::function<bool(int j)>;
+using MakeCalls = std::function<Call(int client)>;
+
+// `clients` threads, `perClient` rounds. In each round every client makes one call on each
+// path in turn, all clients at once, and the next path starts when every call has ended: each
+// path meets the tables at the same size. (The item table's index on the product grows with
+// every import, and an import's cost with it: run one path after another, the last one
+// would store into tables several times as large as the first one did.)
+std::vector<Figures> runPaths(int clients, int perClient, const std::vector<MakeCalls>& paths) {
+  const size_t count = paths.size();
+  std::vector<Clock::time_point> marks(2 * count * static_cast<size_t>(perClient) + 1);
+  size_t mark = 0;
+  // The first arrival of each call starts its clock, the second stops it.
+  std::barrier sync(clients, [&]() noexcept { marks[mark++] = Clock::now(); });
+  std::vector<std::vector<std::vector<double>>> latencies(
+      count, std::vector<std::vector<double>>(static_cast<size_t>(clients)));
+  std::vector<std::atomic<int>> failures(count);
   std::vector<std::thread> threads;
   for (int k = 0; k < clients; ++k) {
     threads.emplace_back([&, k] {
-      auto call = makeCaller();
-      for (const std::string& text : texts[static_cast<size_t>(k)]) {
-        const auto begun = Clock::now();
-        if (!call(text)) ++failures;
-        latencies[static_cast<size_t>(k)].push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+      std::vector<Call> calls;
+      for (const MakeCalls& path : paths) calls.push_back(path(k));
+      for (int j = 0; j < perClient; ++j) {
+        for (size_t p = 0; p < count; ++p) {
+          sync.arrive_and_wait();
+          const auto begun = Clock::now();
+          if (!calls[p](j)) ++failures[p];
+          latencies[p][static_cast<size_t>(k)].push_back(
+              std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+          sync.arrive_and_wait();
+        }
       }
     });
   }
   for (auto& t : threads) t.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (failures) std::printf("  (%d calls failed or answered rows)\n", failures.load());
-  std::vector<double> all;
-  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  return figures(all, seconds);
+  std::vector<Figures> result;
+  for (size_t p = 0; p < count; ++p) {
+    double seconds = 0;
+    for (int j = 0; j < perClient; ++j) {
+      const size_t at = 2 * (static_cast<size_t>(j) * count + p);
+      seconds += std::chrono::duration<double>(marks[at + 1] - marks[at]).count();
+    }
+    if (failures[p]) std::printf("  (%d calls failed or answered rows)\n", failures[p].load());
+    std::vector<double> all;
+    for (auto& l : latencies[p]) all.insert(all.end(), l.begin(), l.end());
+    result.push_back(figures(all, seconds));
+  }
+  return result;
+}
+
+// Each client's quotations as the service is given them, each a new one (its own validity).
+std::shared_ptr<std::vector<std::vector<std::string>>> wireTexts(int clients, int perClient, int items) {
+  auto texts = std::make_shared<std::vector<std::vector<std::string>>>(static_cast<size_t>(clients));
+  for (auto& list : *texts)
+    for (int j = 0; j < perClient; ++j) list.push_back(generatedQuotation(items, nextOffset++).wire());
+  return texts;
+}
+
+// The import service in-process: no HTTP, no JSON.
+MakeCalls servicePath(ImportService& service, int clients, int perClient, int items) {
+  auto texts = wireTexts(clients, perClient, items);
+  return [texts, &service](int k) -> Call {
+    return [texts, k, &service](int j) {
+      return service.importQuotation("0001", (*texts)[static_cast<size_t>(k)][static_cast<size_t>(j)], "N")
+          .rows.empty();
+    };
+  };
+}
+
+// The import service over HTTP: a client (a kept-alive connection) per thread.
+MakeCalls httpPath(const std::string& url, int clients, int perClient, int items) {
+  auto texts = wireTexts(clients, perClient, items);
+  return [texts, url](int k) -> Call {
+    auto client = std::make_shared<RpcClient>(url);
+    return [texts, k, client](int j) {
+      return marksOf(client->importQuotation("0001", (*texts)[static_cast<size_t>(k)][static_cast<size_t>(j)], "N"))
+          .empty();
+    };
+  };
 }
 
 // The physical floor of storing a quotation: its header and its item rows inserted as the
 // service inserts them (one prepared statement in one transaction on SQLite, COPY on
 // PostgreSQL), with every key and trigger of the schema in place, and nothing else: no HTTP, no
-// JSON, no reading of the text (parsed before the clock starts), no checks. `clients` threads,
-// each on a connection of its own, `perClient` quotations each.
-Figures runStore(const db::Target& target, int clients, int perClient, int items) {
-  std::vector<std::vector<std::string>> texts(static_cast<size_t>(clients));
-  for (auto& list : texts)
-    for (int j = 0; j < perClient; ++j) list.push_back(generatedQuotation(items, nextOffset++).bytes());
-  std::vector<std::vector<Quotation>> quotations(static_cast<size_t>(clients));
-  for (size_t k = 0; k < texts.size(); ++k)
-    for (const std::string& text : texts[k]) quotations[k].push_back(*readQuotation(text).quotation);
-  std::vector<std::unique_ptr<db::Connection>> connections;
-  for (int k = 0; k < clients; ++k) connections.push_back(db::connect(target));
-  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
-  std::atomic<int> failures{0};
-  const auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int k = 0; k < clients; ++k) {
-    threads.emplace_back([&, k] {
-      db::Connection& c = *connections[static_cast<size_t>(k)];
-      const bool pg = c.dialect() == db::Dialect::Postgres;
-      for (const Quotation& q : quotations[static_cast<size_t>(k)]) {
-        const auto begun = Clock::now();
-        try {
-          db::Transaction transaction(c);
-          const db::Rows inserted = c.query(
-              std::string("INSERT INTO COTACAOFORN (") + (pg ? "NRCOTACAO, " : "") +
-                  "CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, "
-                  "DTIMPORTACAO, NRITENS) VALUES (" +
-                  (pg ? "nextval('SQ_COTACAOFORN'), " : "") +
-                  "?, ?, ?, ?, ?, ?, 'N', 'floor', ?, ?) RETURNING NRCOTACAO",
-              {"0001", q.supplier, q.region, q.buyer, q.validFrom, q.validTo, nowUtc(),
-               std::to_string(q.items.size())});
-          const std::string number = inserted.at(0).at(0).value_or("");
-          c.insertRows(
-              "ITCOTACAOFORN",
-              {"NRCOTACAO", "NRITEM", "CDARVPROD", "CDMARCA", "QTITEM", "DTINIVALITEM", "DTFINVALITEM", "VRUNITARIO"},
-              q.items.size(), [&](size_t i, std::vector<std::string>& values) {
-                const QuotationItem& item = q.items[i];
-                values[0] = number;
-                values[1] = std::to_string(i + 1);
-                values[2] = item.product;
-                values[3] = item.brand;
-                values[4] = item.quantity;
-                values[5] = item.validFrom;
-                values[6] = item.validTo;
-                values[7] = item.price;
-              });
-          transaction.commit();
-        } catch (const std::exception& e) {
-          if (failures++ == 0) std::printf("  (the floor's store failed: %s)\n", e.what());
-        }
-        latencies[static_cast<size_t>(k)].push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+// JSON, no reading of the text (parsed before the clock starts), no checks. Each client on a
+// connection of its own.
+bool storeQuotation(db::Connection& c, const Quotation& q) {
+  const bool pg = c.dialect() == db::Dialect::Postgres;
+  db::Transaction transaction(c);
+  const db::Rows inserted = c.query(
+      std::string("INSERT INTO COTACAOFORN (") + (pg ? "NRCOTACAO, " : "") +
+          "CDFILIAL, CDFORNECED, CDREGIAO, CDOPERADOR, DTINIVALCOT, DTFINVALCOT, IDPLANILHA, DSHASHTEXTO, "
+          "DTIMPORTACAO, NRITENS) VALUES (" +
+          (pg ? "nextval('SQ_COTACAOFORN'), " : "") + "?, ?, ?, ?, ?, ?, 'N', 'floor', ?, ?) RETURNING NRCOTACAO",
+      {"0001", q.supplier, q.region, q.buyer, q.validFrom, q.validTo, nowUtc(), std::to_string(q.items.size())});
+  const std::string number = inserted.at(0).at(0).value_or("");
+  c.insertRows("ITCOTACAOFORN",
+               {"NRCOTACAO", "NRITEM", "CDARVPROD", "CDMARCA", "QTITEM", "DTINIVALITEM", "DTFINVALITEM", "VRUNITARIO"},
+               q.items.size(), [&](size_t i, std::vector<std::string>& values) {
+                 const QuotationItem& item = q.items[i];
+                 values[0] = number;
+                 values[1] = std::to_string(i + 1);
+                 values[2] = item.product;
+                 values[3] = item.brand;
+                 values[4] = item.quantity;
+                 values[5] = item.validFrom;
+                 values[6] = item.validTo;
+                 values[7] = item.price;
+               });
+  transaction.commit();
+  return true;
+}
+
+MakeCalls storePath(const db::Target& target, int clients, int perClient, int items) {
+  auto quotations = std::make_shared<std::vector<std::vector<Quotation>>>(static_cast<size_t>(clients));
+  for (auto& list : *quotations)
+    for (int j = 0; j < perClient; ++j)
+      list.push_back(*readQuotation(generatedQuotation(items, nextOffset++).bytes()).quotation);
+  auto reported = std::make_shared<std::atomic<bool>>(false);
+  return [quotations, reported, target](int k) -> Call {
+    std::shared_ptr<db::Connection> connection = db::connect(target);
+    return [quotations, reported, k, connection](int j) {
+      try {
+        return storeQuotation(*connection, (*quotations)[static_cast<size_t>(k)][static_cast<size_t>(j)]);
+      } catch (const std::exception& e) {
+        if (!reported->exchange(true)) std::printf("  (the floor's store failed: %s)\n", e.what());
+        return false;
       }
-    });
-  }
-  for (auto& t : threads) t.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::vector<double> all;
-  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  return figures(all, seconds);
+    };
+  };
 }
 
 void print(const char* engine, int items, int clients, const char* path, const Figures& f) {
@@ -186,18 +230,13 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
       const int total = items == 100 ? (quick ? 64 : 320) : (quick ? 16 : 32);
       const int perClient = std::max(1, total / clients);
       Result r{engineName(engine), items, clients, {}, {}, {}};
-      r.store = runStore(target, clients, perClient, items);
+      const std::vector<Figures> f =
+          runPaths(clients, perClient,
+                   {storePath(target, clients, perClient, items), servicePath(service, clients, perClient, items),
+                    httpPath(server.url(), clients, perClient, items)});
+      r.store = f[0], r.floor = f[1], r.http = f[2];
       print(r.engine.c_str(), items, clients, "store", r.store);
-      r.floor = run(clients, perClient, items, [&] {
-        return [&](const std::string& text) { return service.importQuotation("0001", text, "N").rows.empty(); };
-      });
       print(r.engine.c_str(), items, clients, "floor", r.floor);
-      const std::string url = server.url();
-      r.http = run(clients, perClient, items, [&] {
-        auto client = std::make_shared<RpcClient>(url);
-        return
-            [client](const std::string& text) { return marksOf(client->importQuotation("0001", text, "N")).empty(); };
-      });
       print(r.engine.c_str(), items, clients, "http", r.http);
       results.push_back(r);
     }
@@ -215,21 +254,10 @@ void benchOnePath(Engine engine, int items, int clients, const std::string& path
   db::ConnectionPool pool([target] { return db::connect(target); }, workers);
   ImportService service(pool);
   const int perClient = std::max(1, calls / clients);
-  Figures f;
-  if (path == "store") {
-    f = runStore(target, clients, perClient, items);
-  } else if (path == "floor") {
-    f = run(clients, perClient, items, [&] {
-      return [&](const std::string& text) { return service.importQuotation("0001", text, "N").rows.empty(); };
-    });
-  } else {
-    const std::string url = server.url();
-    f = run(clients, perClient, items, [&] {
-      auto client = std::make_shared<RpcClient>(url);
-      return [client](const std::string& text) { return marksOf(client->importQuotation("0001", text, "N")).empty(); };
-    });
-  }
-  print(engineName(engine), items, clients, path.c_str(), f);
+  const MakeCalls chosen = path == "store"   ? storePath(target, clients, perClient, items)
+                           : path == "floor" ? servicePath(service, clients, perClient, items)
+                                             : httpPath(server.url(), clients, perClient, items);
+  print(engineName(engine), items, clients, path.c_str(), runPaths(clients, perClient, {chosen})[0]);
 }
 
 // A quotation whose request body is just under `bodyBytes`, made of one kind of line up to
