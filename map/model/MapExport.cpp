@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "map/model/MapColumns.h"
@@ -20,19 +21,32 @@
 namespace quotationmap {
 namespace {
 
+constexpr qsizetype kCsvBlock = 1 << 16;  // characters of whole rows written at once
+
 QString writeFailure(const QString& path, const QString& why) {
   return sup::userText("arquivo.naoGravado").arg(QDir::toNativeSeparators(path), why);
 }
 
 }  // namespace
 
-QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings) {
+namespace {
+
+// The CSV's bytes handed to `put` in blocks of whole rows, the byte-order mark in the first.
+void putMapCsv(const QuotationMap& map, const sup::FormatSettings& settings,
+               const std::function<void(const QByteArray&)>& put) {
   const int count = mapColumnCount(map.columns.size());
   std::vector<MapPlace> places;
   places.reserve(static_cast<size_t>(count));
   for (int c = 0; c < count; ++c) places.push_back(placeOf(c));
-  // The cells are the register's values and the map's own numbers, negative ones included.
+  // The rows go out in blocks of whole rows, so that no copy of the whole file is held.
   QString text;
+  bool first = true;
+  auto flush = [&] {
+    put(first ? sup::csvBytes(text) : text.toUtf8());
+    first = false;
+    text.clear();
+  };
+  // The cells are the register's values and the map's own numbers, negative ones included.
   QStringList fields;
   fields.reserve(count);
   for (const MapPlace& place : places) fields << csvHeading(map, place, settings);
@@ -41,9 +55,12 @@ QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings) 
     fields.clear();
     for (const MapPlace& place : places) fields << cellText(map, row, place, settings, CellStyle::File);
     sup::appendCsvRow(text, fields, sup::CsvFormulas::AsTheyStand);
+    if (text.size() > kCsvBlock) flush();
   }
-  return sup::csvBytes(text);
+  flush();
 }
+
+}  // namespace
 
 void writeMapCsv(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings,
                  sup::files::Existing existing) {
@@ -55,9 +72,10 @@ void writeMapCsv(const QuotationMap& map, const QString& path, const sup::Format
   if (existing == sup::files::Existing::Keep && folder.holds(sup::files::encodedName(path))) {
     throw sup::EInOutError(writeFailure(path, sup::systemErrorReason(sup::FileAction::Create, shown, EEXIST)));
   }
-  const QByteArray bytes = mapCsv(map, settings);
   sup::files::NewFile file(std::move(folder), path, existing);
-  file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  putMapCsv(map, settings, [&file](const QByteArray& block) {
+    file.write(block.constData(), static_cast<std::size_t>(block.size()));
+  });
   file.commit();
 }
 

@@ -15,9 +15,6 @@
 
 namespace quotationmap {
 
-/// The CSV's bytes.
-QByteArray mapCsv(const QuotationMap& map, const sup::FormatSettings& settings);
-
 /// Writes the CSV to `path`; raises sup::EInOutError with a Portuguese message on failure.
 void writeMapCsv(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings,
                  sup::files::Existing existing = sup::files::Existing::Keep);
