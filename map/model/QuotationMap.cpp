@@ -295,9 +295,7 @@ void readItems(const sup::PacketTable& items, const ColumnIndex& columnOf, Quota
     if (cell && cell->item <= itemNumber) continue;
     Offer offer;
     offer.item = itemNumber;
-    const std::string_view priceText = items.text(row, price);
-    offer.priceText = QString::fromUtf8(priceText.data(), static_cast<qsizetype>(priceText.size()));
-    offer.price = decimalOf(priceText);
+    offer.price = decimal(items, row, price);
     offer.quantity = decimal(items, row, quantity);
     offer.validFrom = itemDate(items.cell(row, itemFrom));
     offer.validTo = itemDate(items.cell(row, itemTo));

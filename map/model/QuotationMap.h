@@ -43,14 +43,13 @@ struct QuotationColumn {
   bool freightPaidByBuyer() const { return freight == QLatin1String("F"); }
 };
 
-/// A supplier's offer for one row.
+/// A supplier's offer for one row (a map holds one for every item: its members are packed).
 struct Offer {
-  int item = 0;       // the item's number in its quotation
-  QString priceText;  // as the service sent it
   double price = 0;
   double quantity = 0;
   QDate validFrom, validTo;
   double equivalent = 0;  // rounded to kEquivalentDecimals
+  int item = 0;           // the item's number in its quotation
   bool best = false;      // lowest equivalent price of its product
   bool tie = false;       // best, and another offer of the product is as low
 };
