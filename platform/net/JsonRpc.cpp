@@ -329,7 +329,9 @@ QStringList toNameList(const Answer& answer) {
 
 // The reading of an answer for its data packet, on simdjson's on-demand reader: the body is
 // walked once, the rows' cells go straight into the table, and nothing but the body's index of
-// marks is held beside them. The refusals are decodeAnswer's.
+// marks is held beside them. The refusals are decodeAnswer's: the on-demand reader keeps no
+// bound of nesting of its own, so every value the reading does not take is walked over within
+// the bound (kMaxAnswerDepth levels, the answer's object the first).
 namespace {
 
 namespace od = simdjson::ondemand;
@@ -348,18 +350,24 @@ namespace od = simdjson::ondemand;
   }
 }
 
-// A value of the wrong kind or a member missing is `reason`; any other error is the reader's.
-void expect(simdjson::error_code error, const char* reason) {
-  if (error == simdjson::SUCCESS) return;
-  if (error == simdjson::INCORRECT_TYPE || error == simdjson::NO_SUCH_FIELD) violation(sup::userText(reason));
-  refused(error);
-}
-
 template <class T>
 T taken(simdjson::simdjson_result<T> result) {
   T value;
   if (const auto error = std::move(result).get(value)) refused(error);
   return value;
+}
+
+// Walks over a value at `level` that the reading does not take, refusing one nested past the
+// bound; the recursion ends at the bound.
+void walkOver(od::value v, int level) {
+  const od::json_type kind = taken(v.type());
+  if (kind != od::json_type::array && kind != od::json_type::object) return;  // the reader skips it
+  if (level > kMaxAnswerDepth) refused(simdjson::DEPTH_ERROR);
+  if (kind == od::json_type::array) {
+    for (auto element : taken(v.get_array())) walkOver(taken(std::move(element)), level + 1);
+  } else {
+    for (auto member : taken(v.get_object())) walkOver(taken(member.value()), level + 1);
+  }
 }
 
 std::optional<std::int64_t> integerValue(od::value v) {
@@ -370,8 +378,20 @@ std::optional<std::int64_t> integerValue(od::value v) {
   return std::nullopt;
 }
 
-// One cell into the table: a text as it is written (unescaped only when it holds an escape), a
-// number in its written form, a Boolean as "true" or "false".
+std::string numberWritten(od::value v) {
+  od::number number = taken(v.get_number());
+  switch (number.get_number_type()) {
+    case od::number_type::signed_integer:
+      return writtenNumber(number.get_int64());
+    case od::number_type::unsigned_integer:
+      return writtenNumber(number.get_uint64());
+    default:
+      return writtenNumber(number.get_double());
+  }
+}
+
+// One cell (at level 7) into the table: a text as it is written (unescaped only when it holds
+// an escape), a number in its written form, a Boolean as "true" or "false".
 void addCell(od::value cell, PacketTableWriter& table) {
   switch (taken(cell.type())) {
     case od::json_type::null:
@@ -389,49 +409,45 @@ void addCell(od::value cell, PacketTableWriter& table) {
       }
       return;
     }
-    case od::json_type::number: {
-      od::number number = taken(cell.get_number());
-      switch (number.get_number_type()) {
-        case od::number_type::signed_integer:
-          table.addText(writtenNumber(number.get_int64()));
-          return;
-        case od::number_type::unsigned_integer:
-          table.addText(writtenNumber(number.get_uint64()));
-          return;
-        default:
-          table.addText(writtenNumber(number.get_double()));
-          return;
-      }
-    }
+    case od::json_type::number:
+      table.addText(numberWritten(cell));
+      return;
     case od::json_type::boolean:
       table.addText(taken(cell.get_bool()) ? "true" : "false");
       return;
     default:
+      walkOver(cell, 7);
       violation(sup::userText("rpc.celulaTabelaDadosNao"));
   }
 }
 
-void readTableFields(od::array fields, PacketTableWriter& table) {
+// The fields (at level 5).
+void readTableFields(od::value list, PacketTableWriter& table) {
+  od::array fields;
+  if (list.get_array().get(fields) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoTraz"));
   QSet<QString> seen;
   for (auto f : fields) {
+    od::value entry = taken(std::move(f));
     od::object declared;
-    if (std::move(f).get_object().get(declared) != simdjson::SUCCESS)
+    if (entry.get_object().get(declared) != simdjson::SUCCESS) {
+      walkOver(entry, 6);
       violation(sup::userText("rpc.campoTabelaDadosNao"));
+    }
     DataPacket::Field field;
     bool named = false;
     for (auto member : declared) {
       const std::string_view key = taken(member.unescaped_key());
       od::value v = taken(member.value());
-      if (key == "name") {
-        std::string_view name;
-        if (v.get_string().get(name) != simdjson::SUCCESS || name.empty())
-          violation(sup::userText("rpc.campoTabelaDadosNao"));
-        field.name = fromUtf8(name);
+      std::string_view text;
+      if (key == "name" && !named && v.get_string().get(text) == simdjson::SUCCESS && !text.empty()) {
+        field.name = fromUtf8(text);
         named = true;
-      } else if (key == "type") {
-        if (std::string_view type; v.get_string().get(type) == simdjson::SUCCESS) field.type = fromUtf8(type);
-      } else if (key == "size") {
-        if (const auto size = integerValue(v)) field.size = static_cast<int>(*size);
+      } else if (key == "type" && v.get_string().get(text) == simdjson::SUCCESS) {
+        field.type = fromUtf8(text);
+      } else if (const std::optional<std::int64_t> size = key == "size" ? integerValue(v) : std::nullopt) {
+        field.size = static_cast<int>(*size);
+      } else {
+        walkOver(v, 7);
       }
     }
     if (!named) violation(sup::userText("rpc.campoTabelaDadosNao"));
@@ -441,52 +457,74 @@ void readTableFields(od::array fields, PacketTableWriter& table) {
   }
 }
 
-void readTableRows(od::array rows, std::size_t fieldCount, PacketTableWriter& table) {
+// The rows (at level 5), each a list of one cell per field.
+void readTableRows(od::value list, PacketTableWriter& table) {
+  od::array rows;
+  if (list.get_array().get(rows) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoTrazLista"));
   if (std::size_t count = 0; rows.count_elements().get(count) == simdjson::SUCCESS) table.reserveRows(count);
   for (auto r : rows) {
+    od::value entry = taken(std::move(r));
     od::array cells;
-    if (std::move(r).get_array().get(cells) != simdjson::SUCCESS) violation(sup::userText("rpc.linhaTabelaDadosNao"));
+    if (entry.get_array().get(cells) != simdjson::SUCCESS) {
+      walkOver(entry, 6);
+      violation(sup::userText("rpc.linhaTabelaDadosNao"));
+    }
     std::size_t count = 0;
     for (auto cell : cells) {
-      if (++count > fieldCount) violation(sup::userText("rpc.linhaTabelaDadosNao"));
+      if (++count > table.fieldCount()) violation(sup::userText("rpc.linhaTabelaDadosNao"));
       addCell(taken(std::move(cell)), table);
     }
-    if (count != fieldCount) violation(sup::userText("rpc.linhaTabelaDadosNao"));
+    if (count != table.fieldCount()) violation(sup::userText("rpc.linhaTabelaDadosNao"));
     table.endRow();
   }
 }
 
+// The packet's properties (at level 5): texts by name, a number as its written form.
+void readTableProperties(od::value properties, PacketTableWriter& table) {
+  if (taken(properties.type()) == od::json_type::null) return;
+  od::object named;
+  if (properties.get_object().get(named) != simdjson::SUCCESS) {
+    walkOver(properties, 5);
+    violation(sup::userText("rpc.propriedadesNaoObjeto"));
+  }
+  for (auto member : named) {
+    const QString key = fromUtf8(taken(member.unescaped_key()));
+    od::value v = taken(member.value());
+    const od::json_type kind = taken(v.type());
+    if (kind == od::json_type::string)
+      table.setProperty(key, fromUtf8(taken(v.get_string())));
+    else if (kind == od::json_type::number)
+      table.setProperty(key, QString::fromStdString(numberWritten(v)));
+    else
+      walkOver(v, 6);
+  }
+}
+
+// The data packet (an object at level 4): its fields first (the rows need their count), then
+// its rows and properties, wherever they stand, then what else it holds is walked over.
 PacketTable readTable(od::value dataset) {
   od::object object;
-  if (dataset.get_object().get(object) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoObjeto"));
+  if (dataset.get_object().get(object) != simdjson::SUCCESS) {
+    walkOver(dataset, 4);
+    violation(sup::userText("rpc.tabelaDadosNaoObjeto"));
+  }
   PacketTableWriter table;
-  od::array fields, rows;
-  expect(object["fields"].get_array().get(fields), "rpc.tabelaDadosNaoTraz");
-  readTableFields(fields, table);
-  expect(object["rows"].get_array().get(rows), "rpc.tabelaDadosNaoTrazLista");
-  readTableRows(rows, table.fieldCount(), table);
-  od::value properties;
-  if (object["properties"].get(properties) == simdjson::SUCCESS && taken(properties.type()) != od::json_type::null) {
-    od::object named;
-    if (properties.get_object().get(named) != simdjson::SUCCESS) violation(sup::userText("rpc.propriedadesNaoObjeto"));
-    for (auto member : named) {
-      const QString key = fromUtf8(taken(member.unescaped_key()));
-      od::value v = taken(member.value());
-      const od::json_type kind = taken(v.type());
-      if (kind == od::json_type::string) {
-        table.setProperty(key, fromUtf8(taken(v.get_string())));
-      } else if (kind == od::json_type::number) {
-        od::number number = taken(v.get_number());
-        table.setProperty(key, QString::fromStdString(number.is_int64()    ? writtenNumber(number.get_int64())
-                                                      : number.is_uint64() ? writtenNumber(number.get_uint64())
-                                                                           : writtenNumber(number.get_double())));
-      }
-    }
+  od::value member;
+  if (object["fields"].get(member) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoTraz"));
+  readTableFields(member, table);
+  if (object["rows"].get(member) != simdjson::SUCCESS) violation(sup::userText("rpc.tabelaDadosNaoTrazLista"));
+  readTableRows(member, table);
+  if (object["properties"].get(member) == simdjson::SUCCESS) readTableProperties(member, table);
+  taken(object.reset());
+  for (auto other : object) {
+    const std::string_view key = taken(other.unescaped_key());
+    if (key != "fields" && key != "rows" && key != "properties") walkOver(taken(other.value()), 5);
   }
   return table.take();
 }
 
-// The result's value: a data packet into a table, anything else as decodeAnswer's value.
+// The result's value (at level 3): a data packet into a table, anything else as decodeAnswer's
+// value.
 std::variant<TRemoteValue, PacketTable> readTableValue(od::value value) {
   switch (taken(value.type())) {
     case od::json_type::null:
@@ -498,17 +536,20 @@ std::variant<TRemoteValue, PacketTable> readTableValue(od::value value) {
     case od::json_type::number:
       return TRemoteValue::fromNumber(taken(value.get_double()));
     case od::json_type::object: {
-      od::object object = taken(value.get_object());
       std::optional<PacketTable> table;
       std::size_t members = 0;
-      for (auto member : object) {
+      for (auto member : taken(value.get_object())) {
         ++members;
-        if (taken(member.unescaped_key()) == "dataset" && !table) table = readTable(taken(member.value()));
+        if (taken(member.unescaped_key()) == "dataset" && !table)
+          table = readTable(taken(member.value()));
+        else
+          walkOver(taken(member.value()), 4);
       }
       if (table && members == 1) return std::move(*table);
       break;
     }
     default:
+      walkOver(value, 3);
       break;
   }
   violation(sup::userText("rpc.valorDevolvidoNaoValor"));
@@ -520,7 +561,9 @@ TableAnswer decodeTableAnswer(std::string& body, std::int64_t id, std::size_t pa
   if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING)
     body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
   od::parser parser;
-  if (parser.allocate(body.size(), kMaxAnswerDepth) != simdjson::SUCCESS)
+  // The reader's own room for levels: more than the bound that walkOver keeps, so that it is
+  // the bound that refuses.
+  if (parser.allocate(body.size(), 2 * kMaxAnswerDepth) != simdjson::SUCCESS)
     violation(sup::userText("rpc.respostaPassaTamanhoCliente"));
   od::document document = taken(parser.iterate(body.data(), body.size(), body.capacity()));
   od::object message;
@@ -528,17 +571,17 @@ TableAnswer decodeTableAnswer(std::string& body, std::int64_t id, std::size_t pa
     if (error == simdjson::INCORRECT_TYPE) violation(sup::userText("rpc.respostaNaoObjetoJson"));
     refused(error);
   }
-  // Nothing may follow the answer's object: its members are walked over once, and the reading
-  // starts again from the top.
+  // Before anything is read: nothing may follow the answer's object, and its members but the
+  // result (whose reading walks it) are walked over within the bound.
   for (auto member : message) {
-    if (const auto error = member.error()) refused(error);
+    if (taken(member.unescaped_key()) != "result") walkOver(taken(member.value()), 2);
   }
   if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) violation(sup::userText("rpc.respostaNaoJson"));
   document.rewind();
   message = taken(document.get_object());
+
   if (std::string_view version; message["jsonrpc"].get_string().get(version) != simdjson::SUCCESS || version != "2.0")
     violation(sup::userText("rpc.respostaNaoJsonRpc"));
-
   bool idNull = false;
   std::optional<std::int64_t> answerId;
   if (od::value v; message["id"].get(v) == simdjson::SUCCESS) {
@@ -551,12 +594,13 @@ TableAnswer decodeTableAnswer(std::string& body, std::int64_t id, std::size_t pa
     if (error.get_object().get(object) != simdjson::SUCCESS) violation(sup::userText("rpc.erroInformadoNaoObjeto"));
     std::optional<std::int64_t> code;
     QString text;
+    bool coded = false;
     for (auto member : object) {
       const std::string_view key = taken(member.unescaped_key());
       od::value v = taken(member.value());
-      if (key == "code" && !code) {
+      if (key == "code" && !coded) {
+        coded = true;
         code = integerValue(v);
-        if (!code) violation(sup::userText("rpc.erroInformadoNaoTem"));
       } else if (key == "message") {
         if (std::string_view m; v.get_string().get(m) == simdjson::SUCCESS) text = net::boundedMessage(m);
       }
@@ -570,28 +614,35 @@ TableAnswer decodeTableAnswer(std::string& body, std::int64_t id, std::size_t pa
   od::object result;
   if (message["result"].get_object().get(result) != simdjson::SUCCESS)
     violation(sup::userText("rpc.respostaNaoTrazResultado"));
-  // The server writes the final values before the value: they are read first.
+  // The result's members in their order (the server writes the final values first).
   TableAnswer answer;
-  od::array params;
-  const bool listed = result["params"].get_array().get(params) == simdjson::SUCCESS;
-  bool texts = true;
-  if (listed) {
-    for (auto p : params) {
-      od::value v = taken(std::move(p));
-      const od::json_type kind = taken(v.type());
-      if (kind == od::json_type::string)
-        answer.params.emplace_back(fromUtf8(taken(v.get_string())));
-      else {
+  bool valued = false, listed = false, texts = true;
+  for (auto member : result) {
+    const std::string_view key = taken(member.unescaped_key());
+    od::value v = taken(member.value());
+    if (key == "value" && !valued) {
+      valued = true;
+      answer.value = readTableValue(v);
+    } else if (od::array params; key == "params" && !listed && v.get_array().get(params) == simdjson::SUCCESS) {
+      listed = true;
+      for (auto p : params) {
+        od::value entry = taken(std::move(p));
+        const od::json_type kind = taken(entry.type());
+        if (kind == od::json_type::string) {
+          answer.params.emplace_back(fromUtf8(taken(entry.get_string())));
+          continue;
+        }
+        walkOver(entry, 4);
         texts = texts && kind == od::json_type::null;
         answer.params.emplace_back(std::nullopt);
       }
+    } else {
+      walkOver(v, 3);
     }
   }
-  od::value value;
-  if (result["value"].get(value) != simdjson::SUCCESS) violation(sup::userText("rpc.resultadoNaoTrazValor"));
+  if (!valued) violation(sup::userText("rpc.resultadoNaoTrazValor"));
   if (!listed || answer.params.size() != paramCount) violation(sup::userText("rpc.resultadoNaoTrazValorFinal"));
   if (!texts) violation(sup::userText("rpc.valorFinalArgumentoNao"));
-  answer.value = readTableValue(value);
   return answer;
 }
 

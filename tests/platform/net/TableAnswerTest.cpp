@@ -120,6 +120,16 @@ TEST(TableAnswer, RefusesWhatTheDocumentReaderRefuses) {
       {"a number past what a double holds", answerOf(row + R"(["x",1e999]]}})")},
       {"properties that are no object", answerOf(R"({"dataset":{"fields":[],"rows":[],"properties":1}})")},
       {"text", answerOf(R"("O serviço falhou.")")},
+      {"a value nested one level past the bound", answerOf(std::string(31, '[') + std::string(31, ']'))},
+      {"a value nested 100,000 levels", answerOf(std::string(100'000, '[') + std::string(100'000, ']'))},
+      {"a value nested up to the bound", answerOf(std::string(30, '[') + std::string(30, ']'))},
+      {"a cell nested past the bound",
+       answerOf(row + R"(["x",)" + std::string(30, '[') + std::string(30, ']') + "]]}}")},
+      {"a member of the packet nested past the bound",
+       answerOf(R"({"dataset":{"fields":[],"rows":[],"x":)" + std::string(30, '[') + std::string(30, ']') + "}}")},
+      {"a member nested deeper than the bound", R"({"jsonrpc":"2.0","id":7,"x":)" + std::string(40, '[') +
+                                                    std::string(40, ']') +
+                                                    R"(,"result":{"value":null,"params":[null,null]}})"},
   };
   for (const auto& c : cases) {
     std::string body = c.body;
