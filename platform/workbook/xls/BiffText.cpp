@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,22 @@ class Utf16ToUtf8 {
 
   void units(const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
+      if (high_ == 0 && p[2 * i + 1] == 0 && p[2 * i] < 0x80) {
+        // A run of ASCII characters, appended at once.
+        std::size_t run = i + 1;
+        if constexpr (std::endian::native == std::endian::little) {
+          for (std::uint64_t four = 0; run + 4 <= n; run += 4) {  // four units at a time
+            std::memcpy(&four, p + 2 * run, 8);
+            if ((four & 0xFF80FF80FF80FF80ULL) != 0) break;  // a high byte, or a low one from 0x80
+          }
+        }
+        while (run < n && p[2 * run + 1] == 0 && p[2 * run] < 0x80) ++run;
+        const std::size_t at = out_.size();
+        out_.resize(at + (run - i));
+        for (std::size_t k = i; k < run; ++k) out_[at + k - i] = char(p[2 * k]);
+        i = run - 1;
+        continue;
+      }
       const std::uint32_t u = std::uint32_t(p[2 * i]) | std::uint32_t(p[2 * i + 1]) << 8;
       if (u < 0x80 && high_ == 0) {
         out_ += char(u);

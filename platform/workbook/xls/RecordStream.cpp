@@ -7,8 +7,7 @@
 namespace workbook::xls {
 
 namespace {
-constexpr std::size_t kHeaderSize = 4;
-constexpr std::size_t kMaxRecord = kHeaderSize + 0xFFFF;
+constexpr std::size_t kMaxRecord = 4 + 0xFFFF;  // a header and the longest body
 constexpr std::size_t kChunk = 64 * 1024;
 }  // namespace
 
@@ -37,7 +36,7 @@ bool RecordStream::fill(std::size_t n) {
   return true;
 }
 
-bool RecordStream::next(Record& record) {
+bool RecordStream::nextRefilled(Record& record) {
   if (!fill(kHeaderSize)) {
     if (end_ == begin_) return false;
     throwDamaged(Damage::Truncated);

@@ -39,15 +39,6 @@ std::string_view errorText(std::uint8_t code) {
 CellDecoder::CellDecoder(const WorkbookGlobals& globals, RecordStream& records)
     : globals_(globals), records_(records), codePage_(globals.codePage) {}
 
-DecodedCell CellDecoder::start(std::span<const std::uint8_t> data, std::size_t minimum) {
-  if (data.size() < minimum) throwDamaged(Damage::BadRecord);
-  DecodedCell c;
-  c.row = u16At(data.data());
-  c.column = u16At(data.data() + 2);
-  if (c.column >= kMaxColumns) throwDamaged(Damage::CellOutOfRange);
-  return c;
-}
-
 void CellDecoder::text(const Record& r, std::size_t offset, std::string& out) {
   // A long text goes on in CONTINUE records; reading them moves the stream on, so nothing
   // of r is used after this call.

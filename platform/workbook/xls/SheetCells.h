@@ -85,6 +85,15 @@ inline std::uint32_t u32At(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
+inline DecodedCell CellDecoder::start(std::span<const std::uint8_t> data, std::size_t minimum) {
+  if (data.size() < minimum) throwDamaged(Damage::BadRecord);
+  DecodedCell c;
+  c.row = u16At(data.data());
+  c.column = u16At(data.data() + 2);
+  if (c.column >= kMaxColumns) throwDamaged(Damage::CellOutOfRange);
+  return c;
+}
+
 template <class Sink>
 void CellDecoder::decode(const Record& r, Sink&& sink) {
   if (r.type == record::String) {

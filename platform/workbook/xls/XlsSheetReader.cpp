@@ -26,7 +26,7 @@ void XlsSheetReader::rewind() {
   collectedNext_ = 0;
 }
 
-bool XlsSheetReader::nextRecord(Record& r) {
+inline bool XlsSheetReader::nextRecord(Record& r) {
   int depth = 0;
   for (;;) {
     // A sheet cut off before its EOF record is as damaged as a truncated file.
@@ -68,7 +68,10 @@ bool XlsSheetReader::nextInOrder(Row& row) {
   bool open = false;
   Record r;
   auto place = [&](const DecodedCell& c) {
-    if (c.column >= row.cells.size()) row.cells.resize(std::size_t(c.column) + 1);
+    if (c.column == row.cells.size())  // the next column, as cells mostly come
+      row.cells.emplace_back();
+    else if (c.column > row.cells.size())
+      row.cells.resize(std::size_t(c.column) + 1);
     Cell& cell = row.cells[c.column];
     cell = c.cell;
     if (!c.stable) {

@@ -37,7 +37,7 @@ class XlsSheetReader final : public SheetReader {
   bool rowsInOrder();
   /// The next record of this sheet at its own level, skipping embedded substreams (charts);
   /// false after the sheet's EOF.
-  bool nextRecord(Record& r);
+  [[gnu::always_inline]] inline bool nextRecord(Record& r);
   bool nextInOrder(Row& row);
   bool nextCollected(Row& row);
   void collect();
