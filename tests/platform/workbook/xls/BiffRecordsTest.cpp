@@ -66,6 +66,9 @@ TEST(XlsCells, TextsBooleansErrorsAndFormulaResults) {
       {"LABEL, compressed and UTF-16; 0x80 compressed is U+0080, not the euro sign",
        oneSheet(label8(1, 0, u"São Paulo") + label8(1, 1, u"中文 😀") + label8(1, 2, u"\u0080")),
        {"2: A=t:São Paulo B=t:中文 😀 C=t:\u0080"}},
+      {"UTF-16 with long runs of ASCII between other characters, at every place in a run",
+       oneSheet(label8(0, 0, u"abcdefgh\u00E9ijklmnop\u0100qrs\u007Ftuv😀wxyzABCDE\u0080FGHIJKL\u0800MNOP")),
+       {"1: A=t:abcdefgh\u00E9ijklmnop\u0100qrs\u007Ftuv😀wxyzABCDE\u0080FGHIJKL\u0800MNOP"}},
       {"BOOLERR booleans and errors",
        oneSheet(boolErr(0, 0, 1, false) + boolErr(0, 1, 0, false) + boolErr(0, 2, 0x07, true) +
                 boolErr(0, 3, 0x2A, true) + boolErr(0, 4, 0x00, true) + boolErr(0, 5, 0x0F, true) +
