@@ -34,6 +34,7 @@
 #include "tests/shell/ScreenHarness.h"
 #include "tests/support/ClientContextGuard.h"
 #include "tests/support/data/TestDatabase.h"
+#include "tests/support/rpcserver/RecordedRequest.h"
 #include "tests/support/rpcserver/RpcServer.h"
 
 // QString and QStringList in test messages as their text.

@@ -3,6 +3,7 @@
 #include "platform/settings/ClientSettings.h"
 #include "platform/ui/MessageSink.h"
 #include "tests/support/ClientContextGuard.h"
+#include "tests/support/rpcserver/RecordedRequest.h"
 #include "tests/support/rpcserver/RpcServer.h"
 
 namespace {

@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetConnection.h"
+#include "tests/support/rpcserver/RecordedRequest.h"
 #include "tests/support/rpcserver/RpcServer.h"
 
 namespace sup::nettest {

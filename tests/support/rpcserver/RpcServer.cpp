@@ -12,7 +12,11 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
+
+#include "tests/support/rpcserver/RecordedRequest.h"
 
 namespace sup::test {
 
@@ -40,9 +44,35 @@ json datasetValue(const std::vector<Field>& fields, const std::vector<json>& row
   return {{"dataset", {{"fields", std::move(f)}, {"rows", rows}}}};
 }
 
+struct Reply::Values {
+  json value;
+  std::map<std::size_t, json> paramValues;
+  std::optional<json> params;
+  std::optional<json> id;
+};
+
+Reply::Reply() : values_(std::make_unique<Values>()) {}
+Reply::~Reply() = default;
+Reply::Reply(const Reply& other)
+    : kind_(other.kind_),
+      values_(std::make_unique<Values>(other.values_ ? *other.values_ : Values())),
+      code_(other.code_),
+      message_(other.message_),
+      status_(other.status_),
+      body_(other.body_),
+      contentType_(other.contentType_),
+      delay_(other.delay_),
+      whenReceived_(other.whenReceived_) {}
+Reply& Reply::operator=(const Reply& other) {
+  if (this != &other) *this = Reply(other);
+  return *this;
+}
+Reply::Reply(Reply&& other) noexcept = default;
+Reply& Reply::operator=(Reply&& other) noexcept = default;
+
 Reply Reply::value(json value) {
   Reply r;
-  r.value_ = std::move(value);
+  r.values_->value = std::move(value);
   return r;
 }
 
@@ -88,17 +118,17 @@ Reply Reply::drop() {
 }
 
 Reply& Reply::param(std::size_t index, json finalValue) {
-  paramValues_[index] = std::move(finalValue);
+  values_->paramValues[index] = std::move(finalValue);
   return *this;
 }
 
 Reply& Reply::params(json array) {
-  params_ = std::move(array);
+  values_->params = std::move(array);
   return *this;
 }
 
 Reply& Reply::id(json id) {
-  id_ = std::move(id);
+  values_->id = std::move(id);
   return *this;
 }
 
@@ -193,17 +223,18 @@ struct RpcServer::State {
         return send(connection, static_cast<unsigned>(reply.status_), reply.body_, reply.contentType_);
       case Reply::Kind::Error:
         return send(connection, MHD_HTTP_OK,
-                    errorBody(reply.id_ ? *reply.id_ : request.id, reply.code_, reply.message_), kJson);
+                    errorBody(reply.values_->id ? *reply.values_->id : request.id, reply.code_, reply.message_), kJson);
       case Reply::Kind::Result:
         break;
     }
-    json params = reply.params_ ? *reply.params_ : json(std::vector<json>(request.params.size(), nullptr));
-    for (const auto& [index, value] : reply.paramValues_) {
+    json params =
+        reply.values_->params ? *reply.values_->params : json(std::vector<json>(request.params.size(), nullptr));
+    for (const auto& [index, value] : reply.values_->paramValues) {
       if (params.is_array() && index < params.size()) params[index] = value;
     }
     const json body = {{"jsonrpc", "2.0"},
-                       {"id", reply.id_ ? *reply.id_ : request.id},
-                       {"result", {{"value", reply.value_}, {"params", std::move(params)}}}};
+                       {"id", reply.values_->id ? *reply.values_->id : request.id},
+                       {"result", {{"value", reply.values_->value}, {"params", std::move(params)}}}};
     return send(connection, MHD_HTTP_OK, body.dump(), kJson);
   }
 };

@@ -22,14 +22,16 @@
 // the connection is closed), or a bare HTTP answer (http: a 413, a 401, a broken body). With
 // Options::token set, requests without "Authorization: Bearer <token>" get HTTP 401 and are
 // still recorded. The destructor stops the server; replies still waiting out a delay end then.
+//
+// The JSON values are only declared here: a test that builds or reads them includes
+// <nlohmann/json.hpp>, and one that reads the recorded requests RecordedRequest.h.
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,13 @@ nlohmann::json datasetValue(const std::vector<Field>& fields, const std::vector<
 
 class Reply {
  public:
+  Reply();
+  ~Reply();
+  Reply(const Reply& other);
+  Reply& operator=(const Reply& other);
+  Reply(Reply&& other) noexcept;
+  Reply& operator=(Reply&& other) noexcept;
+
   /// A result whose value is this JSON value.
   static Reply value(nlohmann::json value);
   /// A result whose value is a dataset of these fields and rows.
@@ -82,11 +91,9 @@ class Reply {
  private:
   friend class RpcServer;
   enum class Kind { Result, Error, Http, Drop };
+  struct Values;  // the JSON it sends: the value, the final params, the id
   Kind kind_ = Kind::Result;
-  nlohmann::json value_;
-  std::map<std::size_t, nlohmann::json> paramValues_;
-  std::optional<nlohmann::json> params_;
-  std::optional<nlohmann::json> id_;
+  std::unique_ptr<Values> values_;
   int code_ = 0;
   std::string message_;
   int status_ = 200;
@@ -96,19 +103,8 @@ class Reply {
   std::function<void()> whenReceived_;
 };
 
-/// One request as the server received it.
-struct Request {
-  std::string httpMethod;                      // "POST"
-  std::string path;                            // "/rpc"
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
-  std::string method;     // JSON-RPC method; empty when unreadable
-  nlohmann::json params;  // JSON-RPC params; null when unreadable
-  nlohmann::json id;
-
-  /// A header's value by lower-case name; empty when absent.
-  std::string header(const std::string& name) const;
-};
+/// One request as the server received it (RecordedRequest.h).
+struct Request;
 
 class RpcServer {
  public:

@@ -11,6 +11,7 @@
 
 #include "tests/support/QtCoreTestApp.h"
 #include "tests/support/headless/HeadlessRun.h"
+#include "tests/support/rpcserver/RecordedRequest.h"
 #include "tests/support/rpcserver/RpcServer.h"
 #include "tests/support/tls/TlsServer.h"
 #include "tools/demo/DemoDatabase.h"
