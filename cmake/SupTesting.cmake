@@ -31,7 +31,9 @@ function(sup_add_gtest name)
   # Where the sources and the build tree are: the macros SUP_SOURCE_DIR and SUP_BINARY_DIR.
   target_compile_definitions(${name} PRIVATE
     SUP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SUP_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A user text the code asks for and the table lacks stops the test (usertexts::onMissingKey).
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "SUP_STRICT_USER_TEXTS=set:1")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -26,7 +26,7 @@ MainWindow::MainWindow(QWidget* parent)
       databaseLabel_(new QLabel(this)),
       serverLabel_(new QLabel(this)) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(QStringLiteral("Compras"));
+  setWindowTitle(sup::userText("tela.compras"));
   mdiArea_->setObjectName(QStringLiteral("mdiArea"));
   mdiArea_->setBackground(QColor(0x5d, 0x6d, 0x7e));
   // A screen of fixed size larger than a small desk is scrolled to, never out of reach.
@@ -40,7 +40,7 @@ MainWindow::MainWindow(QWidget* parent)
   file->addAction(sup::userText("tela.respostasPedidosCotacao"), this, [this] { openRequestAnswers(); })
       ->setObjectName(QStringLiteral("actRespostasPedido"));
   file->addSeparator();
-  file->addAction(QStringLiteral("&Sair"), QKeySequence::Quit, this, &QWidget::close);
+  file->addAction(sup::userText("tela.menuSair"), QKeySequence::Quit, this, &QWidget::close);
 
   for (QLabel* label : {branchLabel_, databaseLabel_, serverLabel_}) {
     label->setContentsMargins(6, 0, 6, 0);
@@ -68,13 +68,13 @@ void MainWindow::addModules(const QList<sup::LoadedModule>& modules) {
       statusBar()->showMessage(module.errorText);
     }
   }
-  windows = menuBar()->addMenu(QStringLiteral("&Janela"));
-  windows->addAction(QStringLiteral("&Cascata"), mdiArea_, &QMdiArea::cascadeSubWindows);
-  windows->addAction(QStringLiteral("&Lado a lado"), mdiArea_, &QMdiArea::tileSubWindows);
-  QMenu* help = menuBar()->addMenu(QStringLiteral("Aj&uda"));
-  help->addAction(QStringLiteral("&Sobre"), this, [this] {
+  windows = menuBar()->addMenu(sup::userText("tela.menuJanela"));
+  windows->addAction(sup::userText("tela.menuCascata"), mdiArea_, &QMdiArea::cascadeSubWindows);
+  windows->addAction(sup::userText("tela.menuLadoALado"), mdiArea_, &QMdiArea::tileSubWindows);
+  QMenu* help = menuBar()->addMenu(sup::userText("tela.menuAjuda"));
+  help->addAction(sup::userText("tela.menuSobre"), this, [this] {
     QMessageBox::about(this, windowTitle(),
-                       QStringLiteral("Cliente de compras %1").arg(QApplication::applicationVersion()));
+                       sup::userText("tela.clienteDeCompras") + u' ' + QApplication::applicationVersion());
   });
 }
 
@@ -125,9 +125,9 @@ void MainWindow::openRequestAnswers() {
 }
 
 void MainWindow::setStatus(const QString& branch, const QString& database, const QString& server) {
-  branchLabel_->setText(QStringLiteral("Filial: %1").arg(branch));
-  databaseLabel_->setText(QStringLiteral("Banco: %1").arg(database));
-  serverLabel_->setText(QStringLiteral("Servidor: %1").arg(server));
+  branchLabel_->setText(sup::userText("tela.statusFilial", {branch}));
+  databaseLabel_->setText(sup::userText("tela.statusBanco", {database}));
+  serverLabel_->setText(sup::userText("tela.statusServidor", {server}));
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/text/UserTextTable.h"
 #include "server/AnswerBudget.h"
 #include "server/ConnectionPool.h"
 #include "server/HttpServer.h"
@@ -188,8 +189,7 @@ AppServer::AppServer(const Settings& settings) : settings_(settings), dispatcher
         return rpc::Dispatcher::errorBody(nullptr, rpc::InvalidRequest, "Bad HTTP request: " + reason);
       },
       [] {
-        return rpc::Dispatcher::errorBody(nullptr, rpc::ServiceFailure,
-                                          "O servidor de aplicação está ocupado. Tente novamente em instantes.");
+        return rpc::Dispatcher::errorBody(nullptr, rpc::ServiceFailure, usertexts::text("servidorAplicacao.ocupado"));
       },
   };
   http_ = std::make_unique<HttpServer>(

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/UserTextTable.h"
 #include "server/PacketWriter.h"
 #include "server/QuotationReading.h"
 #include "server/Reconnecting.h"
@@ -19,16 +20,6 @@ using db::Connection;
 using db::Rows;
 using db::Value;
 
-const char* const kDatabaseFailure = "O serviço de importação não conseguiu acessar o banco de dados. Tente novamente.";
-const char* const kDatabaseDown =
-    "O banco de dados do serviço de importação está fora do ar. Tente novamente mais tarde.";
-// The connection went during the commit and the database did not answer again in time: the
-// quotation may be stored. Sent again, a stored text is found by its hash and kept once.
-const char* const kCommitUnknown =
-    "A conexão com o banco de dados caiu durante a gravação da cotação e não foi possível confirmar se ela foi "
-    "gravada. Importe-a de novo: uma cotação já gravada não é gravada outra vez.";
-const char* const kAbandoned = "A importação foi cancelada: o cliente desistiu de esperar a resposta.";
-const char* const kBadFlag = "Indicador de planilha inválido: deve ser S ou N.";
 constexpr int kAttempts = 8;
 
 bool exists(Connection& c, const std::string& sql, const std::vector<Value>& params) {
@@ -141,14 +132,12 @@ class Checker {
       const std::string where =
           "item " + std::to_string(i + 1) + " (product " + item.product + ", brand " + item.brand + ")";
       if (!item.fits) {
-        row.reason = "o preço ou a quantidade do produto " + item.product + " tem mais de " +
-                     std::to_string(kPriceIntegerDigits) +
-                     " algarismos antes da vírgula, mais do que o banco de dados guarda.";
+        row.reason = usertexts::text("servicoImportacao.algarismosInteiros",
+                                     {item.product, std::to_string(kPriceIntegerDigits)});
         note(where + ": the price or the quantity has more integer digits than its column holds");
       } else {
-        row.reason = "o preço ou a quantidade do produto " + item.product + " tem mais de " +
-                     std::to_string(kSqliteExactDigits) +
-                     " algarismos significativos, mais do que o banco de dados guarda exatamente.";
+        row.reason = usertexts::text("servicoImportacao.algarismosSignificativos",
+                                     {item.product, std::to_string(kSqliteExactDigits)});
         note(where + ": the price or the quantity has more than " + std::to_string(kSqliteExactDigits) +
              " significant digits, which SQLite would not keep exactly");
       }
@@ -419,14 +408,9 @@ class Store {
   std::string number_, importedAt_, version_;
 };
 
-const char* const kNoSuchQuotation = "A cotação nº %1 não está no banco de dados.";
-const char* const kNoSuchVersion =
-    "A cotação substituída nº %2 da cotação nº %1 não está guardada: já foi restaurada ou é de outra cotação.";
-
-std::string withNumbers(std::string text, const std::string& number, const std::string& version) {
-  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", number}, {"%2", version}})
-    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
-  return text;
+// A refusal of RestaurarCotacao: %1 the quotation's number, %2 the replaced version's.
+std::string withNumbers(std::string_view key, const std::string& number, const std::string& version) {
+  return usertexts::text(key, {number, version});
 }
 
 bool isNumber(const std::string& text) {
@@ -445,12 +429,13 @@ class Restore {
     db::Transaction transaction(c_);
     const std::string lock = c_.dialect() == db::Dialect::Postgres ? " FOR UPDATE" : "";
     if (c_.query("SELECT NRCOTACAO FROM COTACAOFORN WHERE NRCOTACAO = ?" + lock, {number_}).empty())
-      throw ServiceError(withNumbers(kNoSuchQuotation, number_, version_), "no quotation " + number_);
+      throw ServiceError(withNumbers("servicoImportacao.cotacaoNaoExiste", number_, version_),
+                         "no quotation " + number_);
     Rows header =
         c_.query(std::string("SELECT ") + kHeaderColumns + " FROM COTACAOSUBST WHERE NRSUBST = ? AND NRCOTACAO = ?",
                  {version_, number_});
     if (header.empty())
-      throw ServiceError(withNumbers(kNoSuchVersion, number_, version_),
+      throw ServiceError(withNumbers("servicoImportacao.substituidaNaoGuardada", number_, version_),
                          "no version " + version_ + " of quotation " + number_);
     RestoreOutcome outcome;
     outcome.importedAt = header[0][2].value_or("");
@@ -485,7 +470,8 @@ class Restore {
 
 RestoreOutcome ImportService::restoreQuotation(const std::string& number, const std::string& version) {
   if (!isNumber(number) || !isNumber(version))
-    throw ServiceError(withNumbers(kNoSuchVersion, number, version), "a number that does not read");
+    throw ServiceError(withNumbers("servicoImportacao.substituidaNaoGuardada", number, version),
+                       "a number that does not read");
   RestoreOutcome outcome;
   onConnection([&](Connection& connection) {
     for (int attempt = 1;; ++attempt) {
@@ -506,7 +492,8 @@ RestoreOutcome ImportService::restoreQuotation(const std::string& number, const 
 
 ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, std::string_view text,
                                             const std::string& flag) {
-  if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
+  if (flag != "S" && flag != "N")
+    throw ServiceError(usertexts::text("servicoImportacao.indicadorPlanilha"), "spreadsheet flag is neither S nor N");
   ImportOutcome outcome;
   outcome.flag = flag;
   const std::string bytes = cp1252::encode(text);
@@ -526,7 +513,8 @@ ImportOutcome ImportService::checkQuotation(const std::string& centralBranch, st
 
 ImportOutcome ImportService::importQuotation(const std::string& centralBranch, std::string_view text,
                                              const std::string& flag) {
-  if (flag != "S" && flag != "N") throw ServiceError(kBadFlag, "spreadsheet flag is neither S nor N");
+  if (flag != "S" && flag != "N")
+    throw ServiceError(usertexts::text("servicoImportacao.indicadorPlanilha"), "spreadsheet flag is neither S nor N");
   ImportOutcome outcome;
   outcome.flag = flag;
 
@@ -551,7 +539,8 @@ ImportOutcome ImportService::importQuotation(const std::string& centralBranch, s
       outcome.stored = ImportOutcome::Stored::New;
     return outcome;
   } catch (const Abandoned&) {
-    throw ServiceError(kAbandoned, "the client closed its connection before the commit: nothing was stored");
+    throw ServiceError(usertexts::text("servicoImportacao.clienteDesistiu"),
+                       "the client closed its connection before the commit: nothing was stored");
   }
 }
 
@@ -559,10 +548,13 @@ void ImportService::onConnection(const std::function<void(db::Connection&)>& wor
   try {
     db::runReconnecting(pool_, db::retryBudget(pool_), work);
   } catch (const db::Error& error) {
-    throw ServiceError(error.kind() == db::Error::Kind::CommitUnknown    ? kCommitUnknown
-                       : error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown
-                                                                         : kDatabaseFailure,
-                       error.what());
+    // CommitUnknown: the connection went during the commit and the database did not answer
+    // again in time, so the quotation may be stored. Sent again, a stored text is found by its
+    // hash and kept once.
+    const char* key = error.kind() == db::Error::Kind::CommitUnknown    ? "servicoImportacao.gravacaoIncerta"
+                      : error.kind() == db::Error::Kind::ConnectionLost ? "servicoImportacao.bancoForaDoAr"
+                                                                        : "servicoImportacao.bancoInacessivel";
+    throw ServiceError(usertexts::text(key), error.what());
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/text/UserTextTable.h"
+
 namespace appserver::rpc {
 
 using nlohmann::json;
@@ -208,7 +210,7 @@ HttpReply Dispatcher::handle(const std::string& body) const {
   } catch (const std::exception& unexpected) {
     // Whatever went wrong stays in the server's log; the caller reads a plain text.
     std::fprintf(stderr, "service failure in %s: %s\n", summary.method.c_str(), unexpected.what());
-    return error(id, ServiceFailure, "Falha interna do servidor de aplicação.", std::move(summary));
+    return error(id, ServiceFailure, usertexts::text("servidorAplicacao.falhaInterna"), std::move(summary));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/text/UserTextTable.h"
 #include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
@@ -18,10 +19,6 @@ using db::Connection;
 using db::Rows;
 using db::Value;
 
-const char* const kDatabaseFailure =
-    "O serviço de pedidos de compra não conseguiu acessar o banco de dados. Tente novamente.";
-const char* const kBadLines = "Os itens do pedido não puderam ser lidos: %s.";
-
 // An approval is one transaction; one at a time per database, so that two buyers approving
 // the same lines at once cannot both order them.
 constexpr int kApprovalLock = 3310;
@@ -29,13 +26,21 @@ constexpr int kApprovalLock = 3310;
 constexpr size_t kMaxLines = 200000;
 constexpr size_t kMaxReason = 200;
 
-std::string format(const char* pattern, const std::string& value) {
-  std::string text = pattern;
-  text.replace(text.find("%s"), 2, value);
-  return text;
+// A refusal the buyer reads, the table's text of key; the log gets the same text.
+[[noreturn]] void refuse(std::string_view key, std::initializer_list<std::string_view> args = {}) {
+  const std::string text = usertexts::text(key, args);
+  throw ServiceError(text, text);
 }
 
-[[noreturn]] void refuse(const std::string& text) { throw ServiceError(text, text); }
+// An approval that makes no orders: "Não foi possível gerar os pedidos: " and the reason.
+[[noreturn]] void refuseOrders(std::string_view reasonKey, std::initializer_list<std::string_view> args = {}) {
+  refuse("servicoPedidoCompra.naoGerados", {usertexts::text(reasonKey, args)});
+}
+
+// The approval's items as the client sent them do not read: why.
+[[noreturn]] void refuseLines(std::string_view whyKey) {
+  refuse("servicoPedidoCompra.itensIlegiveis", {usertexts::text(whyKey)});
+}
 
 // dd/mm/aaaa, as the buyer reads a date.
 std::string shownDate(const std::string& iso) {
@@ -54,7 +59,7 @@ void onConnection(db::ConnectionPool& pool, Work work) {
     auto connection = pool.acquire();
     work(*connection);
   } catch (const db::Error& error) {
-    throw ServiceError(kDatabaseFailure, error.what());
+    throw ServiceError(usertexts::text("servicoPedidoCompra.bancoInacessivel"), error.what());
   }
 }
 
@@ -192,24 +197,21 @@ class ApprovalRun {
     std::map<long long, std::vector<OrderLine>> byQuotation;
     std::set<std::pair<std::string, std::string>> products;  // region and product, once an approval
     for (const AwardedLine& line : a_.lines) {
-      const std::string where =
-          "item " + std::to_string(line.item) + " da cotação nº " + std::to_string(line.quotation);
+      const std::string itemNumber = std::to_string(line.item), quotationNumber = std::to_string(line.quotation);
       const StoredItem* item = stored.find(c_, line.quotation, line.item);
-      if (!item) refuse("Não foi possível gerar os pedidos: o " + where + " não está gravado.");
+      if (!item) refuseOrders("servicoPedidoCompra.itemNaoGravado", {itemNumber, quotationNumber});
       if (!(item->validFrom <= a_.date && a_.date <= item->validTo && item->itemFrom <= a_.date &&
             a_.date <= item->itemTo))
-        refuse("Não foi possível gerar os pedidos: o " + where + " não vale em " + shownDate(a_.date) + ".");
+        refuseOrders("servicoPedidoCompra.itemForaDaValidade", {itemNumber, quotationNumber, shownDate(a_.date)});
       const std::optional<long long> quantity = decimalUnits(line.quantity, 3);
       if (!quantity || *quantity <= 0 || *quantity > 999999999999999LL)
-        refuse("Não foi possível gerar os pedidos: a quantidade do " + where +
-               " não é um número maior que zero com até 3 decimais.");
+        refuseOrders("servicoPedidoCompra.quantidadeInvalida", {itemNumber, quotationNumber});
       const std::optional<long long> price = decimalUnits(item->price, 5);
-      if (!price) refuse("Não foi possível gerar os pedidos: o preço do " + where + " não pode ser lido.");
+      if (!price) refuseOrders("servicoPedidoCompra.precoIlegivel", {itemNumber, quotationNumber});
       if (!products.insert({item->region, item->product}).second)
-        refuse("Não foi possível gerar os pedidos: o produto " + item->product + " está mais de uma vez na aprovação.");
+        refuseOrders("servicoPedidoCompra.produtoRepetido", {item->product});
       if (const std::string* order = ordered.orderOf(c_, item->region, item->product, a_.date))
-        refuse("O produto " + item->product + " já está no pedido nº " + *order +
-               "; cancele esse pedido para pedir o produto de novo.");
+        refuse("servicoPedidoCompra.produtoJaPedido", {item->product, *order});
       const long long cents = lineCents(*quantity, *price);
       byQuotation[line.quotation].push_back(OrderLine{&line, *item, *quantity, cents});
     }
@@ -224,9 +226,9 @@ class ApprovalRun {
  private:
   void checkRegisters() {
     if (c_.query("SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {a_.branch}).empty())
-      refuse("Não foi possível gerar os pedidos: a filial " + a_.branch + " não está cadastrada.");
+      refuseOrders("servicoPedidoCompra.filialNaoCadastrada", {a_.branch});
     if (!a_.buyer.empty() && c_.query("SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {a_.buyer}).empty())
-      refuse("Não foi possível gerar os pedidos: o comprador " + a_.buyer + " não está cadastrado.");
+      refuseOrders("servicoPedidoCompra.compradorNaoCadastrado", {a_.buyer});
   }
 
   void store(long long quotation, const std::vector<OrderLine>& lines, const std::string& now) {
@@ -277,19 +279,17 @@ class ApprovalRun {
 };
 
 void checkApproval(const Approval& approval) {
-  if (approval.key.empty() || approval.key.size() > 64)
-    refuse("Não foi possível gerar os pedidos: a chave da aprovação deve ter de 1 a 64 caracteres.");
-  if (!isIsoDate(approval.date)) refuse("Não foi possível gerar os pedidos: data do pedido inválida, use aaaa-mm-dd.");
-  if (approval.lines.empty()) refuse("Não foi possível gerar os pedidos: nenhum item foi adjudicado.");
-  if (approval.lines.size() > kMaxLines)
-    refuse("Não foi possível gerar os pedidos: a aprovação passa de " + std::to_string(kMaxLines) + " itens.");
+  if (approval.key.empty() || approval.key.size() > 64) refuseOrders("servicoPedidoCompra.chaveInvalida");
+  if (!isIsoDate(approval.date)) refuseOrders("servicoPedidoCompra.dataInvalida");
+  if (approval.lines.empty()) refuseOrders("servicoPedidoCompra.nadaAdjudicado");
+  if (approval.lines.size() > kMaxLines) refuseOrders("servicoPedidoCompra.itensDemais", {std::to_string(kMaxLines)});
   for (const AwardedLine& line : approval.lines) {
     if (line.reason.size() > kMaxReason)
-      refuse("Não foi possível gerar os pedidos: o motivo do item " + std::to_string(line.item) + " da cotação nº " +
-             std::to_string(line.quotation) + " passa de " + std::to_string(kMaxReason) + " caracteres.");
+      refuseOrders("servicoPedidoCompra.motivoLongo",
+                   {std::to_string(line.item), std::to_string(line.quotation), std::to_string(kMaxReason)});
     if (!decimalUnits(line.equivalent, 4))
-      refuse("Não foi possível gerar os pedidos: o preço equivalente do item " + std::to_string(line.item) +
-             " da cotação nº " + std::to_string(line.quotation) + " não é um número.");
+      refuseOrders("servicoPedidoCompra.equivalenteInvalido",
+                   {std::to_string(line.item), std::to_string(line.quotation)});
   }
 }
 
@@ -337,18 +337,18 @@ std::vector<AwardedLine> awardedLinesFromJson(std::string_view json) {
   try {
     parsed = nlohmann::json::parse(json);
   } catch (const nlohmann::json::exception&) {
-    refuse(format(kBadLines, "o texto não é JSON"));
+    refuseLines("servicoPedidoCompra.itensNaoJson");
   }
-  if (!parsed.is_array()) refuse(format(kBadLines, "o texto não é uma lista"));
+  if (!parsed.is_array()) refuseLines("servicoPedidoCompra.itensNaoLista");
   std::vector<AwardedLine> lines;
   for (const auto& entry : parsed) {
     if (!entry.is_object() || !entry.contains("cotacao") || !entry.contains("item") || !entry.contains("quantidade"))
-      refuse(format(kBadLines, "cada item precisa de cotacao, item e quantidade"));
+      refuseLines("servicoPedidoCompra.itemIncompleto");
     const auto& quotation = entry["cotacao"];
     const auto& item = entry["item"];
     const auto& quantity = entry["quantidade"];
     if (!quotation.is_number_integer() || !item.is_number_integer() || !quantity.is_string())
-      refuse(format(kBadLines, "cotacao e item são números inteiros, quantidade é um texto"));
+      refuseLines("servicoPedidoCompra.itemDeOutroTipo");
     AwardedLine line;
     line.quotation = quotation.get<long long>();
     line.item = item.get<long long>();
@@ -385,7 +385,7 @@ namespace {
 
 void checkOrderNumber(const std::string& order) {
   if (order.empty() || order.size() > 18 || order.find_first_not_of("0123456789") != std::string::npos)
-    refuse("Número de pedido inválido: " + order.substr(0, 20) + ".");
+    refuse("servicoPedidoCompra.numeroInvalido", {order.substr(0, 20)});
 }
 
 }  // namespace
@@ -418,16 +418,14 @@ std::string PurchaseOrderService::lines(const std::string& order) {
 }
 
 void PurchaseOrderService::cancel(const std::string& order, const std::string& reason) {
-  if (reason.size() > kMaxReason)
-    refuse("O motivo do cancelamento passa de " + std::to_string(kMaxReason) + " caracteres.");
+  if (reason.size() > kMaxReason) refuse("servicoPedidoCompra.motivoCancelamentoLongo", {std::to_string(kMaxReason)});
   checkOrderNumber(order);
   onConnection(pool_, [&](Connection& c) {
     db::Transaction transaction(c);
     Rows state = c.query("SELECT IDSITUACAO FROM PEDIDOCOMPRA WHERE NRPEDIDO = ?", {order});
-    if (state.empty()) refuse("O pedido nº " + order + " não existe.");
-    if (text(state[0][0]) == "E")
-      refuse("O pedido nº " + order + " já foi enviado ao fornecedor e não pode ser cancelado.");
-    if (text(state[0][0]) == "C") refuse("O pedido nº " + order + " já está cancelado.");
+    if (state.empty()) refuse("servicoPedidoCompra.naoExiste", {order});
+    if (text(state[0][0]) == "E") refuse("servicoPedidoCompra.jaEnviado", {order});
+    if (text(state[0][0]) == "C") refuse("servicoPedidoCompra.jaCancelado", {order});
     c.query("UPDATE PEDIDOCOMPRA SET IDSITUACAO = 'C', DTCANCELAMENTO = ?, DSMOTIVOCANC = ? WHERE NRPEDIDO = ?",
             {nowUtc(), reason, order});
     transaction.commit();
@@ -439,8 +437,8 @@ void PurchaseOrderService::markSent(const std::string& order) {
   onConnection(pool_, [&](Connection& c) {
     db::Transaction transaction(c);
     Rows state = c.query("SELECT IDSITUACAO FROM PEDIDOCOMPRA WHERE NRPEDIDO = ?", {order});
-    if (state.empty()) refuse("O pedido nº " + order + " não existe.");
-    if (text(state[0][0]) == "C") refuse("O pedido nº " + order + " está cancelado e não pode ser enviado.");
+    if (state.empty()) refuse("servicoPedidoCompra.naoExiste", {order});
+    if (text(state[0][0]) == "C") refuse("servicoPedidoCompra.canceladoNaoEnviado", {order});
     if (text(state[0][0]) == "A")
       c.query("UPDATE PEDIDOCOMPRA SET IDSITUACAO = 'E', DTENVIO = ? WHERE NRPEDIDO = ?", {nowUtc(), order});
     transaction.commit();

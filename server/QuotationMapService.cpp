@@ -7,22 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/UserTextTable.h"
 #include "server/DecimalText.h"
 #include "server/ImportService.h"
 #include "server/PacketWriter.h"
 
 namespace appserver {
 namespace {
-
-const char* const kDatabaseFailure =
-    "O serviço do mapa de cotação não conseguiu acessar o banco de dados. Tente novamente.";
-const char* const kNoRegion = "Informe a região do mapa de cotação.";
-const char* const kBadDate = "Data do mapa de cotação inválida: use aaaa-mm-dd.";
-const char* const kNulInText = "Região ou comprador do mapa de cotação com um caractere nulo.";
-const char* const kAnswerTooLarge =
-    "O mapa de cotação passa do tamanho que o servidor de aplicação responde de uma vez (%s MB). "
-    "Peça ao administrador do servidor para aumentar o limite das respostas (answer_budget_bytes).";
-const char* const kBusy = "O servidor de aplicação está ocupado. Tente novamente em instantes.";
 
 // The quotations valid on the date: the common start of both statements.
 const char* const kValid =
@@ -156,12 +147,13 @@ std::string itemsStatement(db::Dialect dialect) {
 }
 
 void check(const QuotationMapRequest& request) {
-  if (request.region.empty()) throw ServiceError(kNoRegion, "map without a region");
-  if (!isIsoDate(request.date)) throw ServiceError(kBadDate, "map date is not yyyy-mm-dd");
+  if (request.region.empty()) throw ServiceError(usertexts::text("servicoMapa.semRegiao"), "map without a region");
+  if (!isIsoDate(request.date))
+    throw ServiceError(usertexts::text("servicoMapa.dataInvalida"), "map date is not yyyy-mm-dd");
   // No stored code holds one, and PostgreSQL takes no text that does: the same answer on
   // both engines, not a failure of the database.
   if (request.region.find('\0') != std::string::npos || request.buyer.find('\0') != std::string::npos)
-    throw ServiceError(kNulInText, "map region or buyer with a NUL");
+    throw ServiceError(usertexts::text("servicoMapa.caractereNulo"), "map region or buyer with a NUL");
 }
 
 // A statement in the form of each engine, built once.
@@ -186,7 +178,7 @@ std::string packetOf(db::ConnectionPool& pool, AnswerBudget* budget, const Engin
       connection->readRows(sql, params,
                            [&packet, &write](std::span<const db::ValueView> values) { write(packet, values); });
     } catch (const db::Error& error) {
-      throw ServiceError(kDatabaseFailure, error.what());
+      throw ServiceError(usertexts::text("servicoMapa.bancoInacessivel"), error.what());
     }
     if (rowCount) *rowCount = packet.rows();
     if (held) *held = hold;
@@ -194,11 +186,11 @@ std::string packetOf(db::ConnectionPool& pool, AnswerBudget* budget, const Engin
   } catch (const AnswerBudget::TooLarge& refusal) {
     // The largest answer: half the budget, in MB with one decimal, as the buyer reads numbers.
     const size_t tenths = budget->bytes() / 2 * 10 / (size_t{1} << 20);
-    std::string text = kAnswerTooLarge;
-    text.replace(text.find("%s"), 2, std::to_string(tenths / 10) + "," + std::to_string(tenths % 10));
-    throw ServiceError(text, refusal.what());
+    throw ServiceError(usertexts::text("servicoMapa.respostaGrandeDemais",
+                                       {std::to_string(tenths / 10) + "," + std::to_string(tenths % 10)}),
+                       refusal.what());
   } catch (const AnswerBudget::Busy& refusal) {
-    throw ServiceError(kBusy, refusal.what());
+    throw ServiceError(usertexts::text("servidorAplicacao.ocupado"), refusal.what());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "conversion/layout/QuotationReader.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/UserTextTable.h"
 
 namespace appserver {
 namespace {
@@ -78,11 +79,11 @@ size_t lineWithNul(std::string_view bytes) {
 }
 
 // A bound of the quotation passed: the refusal for the log and the buyer's reason.
-void refuseBound(QuotationReading& reading, size_t count, size_t bound, const char* what, const char* buyerWhat) {
+void refuseBound(QuotationReading& reading, size_t count, size_t bound, const char* what, std::string_view buyerWhat) {
   reading.problem = reading.refusal = "the quotation has " + std::to_string(count) + " " + what + ", more than the " +
                                       std::to_string(bound) + " a quotation may have";
-  reading.reason =
-      "a cotação tem " + std::to_string(count) + " " + buyerWhat + "; o limite é " + std::to_string(bound) + ".";
+  reading.reason = usertexts::text("servicoImportacao.passaDoLimite",
+                                   {std::to_string(count), usertexts::text(buyerWhat), std::to_string(bound)});
 }
 
 bool isWholeNumber(std::string_view text) {
@@ -105,22 +106,21 @@ QuotationReading readQuotation(std::string_view bytes) {
   if (const size_t line = lineWithNul(bytes)) {
     reading.problem = reading.refusal =
         "line " + std::to_string(line) + ": a NUL character, which the database cannot hold";
-    reading.reason =
-        "a linha " + std::to_string(line) + " tem um caractere de controle (NUL) que o banco de dados não guarda.";
+    reading.reason = usertexts::text("servicoImportacao.caractereNulo", {std::to_string(line)});
     return reading;
   }
   try {
     quotation::QuotationView file = quotation::parseView(bytes);
     if (file.items.size() > kMaxItems) {
-      refuseBound(reading, file.items.size(), kMaxItems, "item lines", "linhas de item (PR)");
+      refuseBound(reading, file.items.size(), kMaxItems, "item lines", "servicoImportacao.linhasDeItem");
       return reading;
     }
     if (file.terms.size() > kMaxTermLines) {
-      refuseBound(reading, file.terms.size(), kMaxTermLines, "term lines", "linhas de prazo de pagamento (DFV)");
+      refuseBound(reading, file.terms.size(), kMaxTermLines, "term lines", "servicoImportacao.linhasDePrazo");
       return reading;
     }
     if (file.notes.size() > kMaxNoteLines) {
-      refuseBound(reading, file.notes.size(), kMaxNoteLines, "note lines", "linhas de observação (OBS)");
+      refuseBound(reading, file.notes.size(), kMaxNoteLines, "note lines", "servicoImportacao.linhasDeObservacao");
       return reading;
     }
     Quotation q;

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 
+#include "platform/text/UserTextTable.h"
 #include "server/ImportService.h"
 #include "server/QuotationMapService.h"
 #include "server/Reconnecting.h"
@@ -20,20 +21,15 @@ using db::Connection;
 using db::Rows;
 using db::Value;
 
-const char* const kDatabaseFailure =
-    "O serviço de pedidos de cotação não conseguiu acessar o banco de dados. Tente novamente.";
-const char* const kDatabaseDown =
-    "O banco de dados do serviço de pedidos de cotação está fora do ar. Tente novamente mais tarde.";
-// The connection went during the commit and the database did not answer again in time.
-const char* const kCommitUnknown =
-    "A conexão com o banco de dados caiu durante a gravação e não foi possível confirmar se ela foi feita. "
-    "Tente novamente: o que já foi gravado não é gravado outra vez.";
 constexpr int kAttempts = 8;
 constexpr size_t kAnswerWidth = 500;
 constexpr size_t kAddressWidth = 254;
 
-// A refusal the buyer reads; the detail goes to the log.
-[[noreturn]] void refuse(const std::string& text) { throw ServiceError(text, "request refused: " + text); }
+// A refusal the buyer reads, the table's text of key; the detail goes to the log.
+[[noreturn]] void refuse(std::string_view key, std::initializer_list<std::string_view> args = {}) {
+  const std::string text = usertexts::text(key, args);
+  throw ServiceError(text, "request refused: " + text);
+}
 
 bool printable(std::string_view text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
@@ -56,12 +52,11 @@ std::string canonicalQuantity(const std::string& text, size_t line) {
   };
   const bool reads = !whole.empty() && whole.size() <= 12 && digits(whole) && fraction.size() <= 3 &&
                      digits(fraction) && (point == std::string::npos || !fraction.empty());
-  if (!reads) refuse("Quantidade inválida no item " + std::to_string(line) + ": " + text.substr(0, 40) + ".");
+  if (!reads) refuse("servicoPedidoCotacao.quantidadeInvalida", {std::to_string(line), text.substr(0, 40)});
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   std::string integer = whole;
   while (integer.size() > 1 && integer.front() == '0') integer.erase(0, 1);
-  if (integer == "0" && fraction.empty())
-    refuse("Quantidade inválida no item " + std::to_string(line) + ": deve ser maior que zero.");
+  if (integer == "0" && fraction.empty()) refuse("servicoPedidoCotacao.quantidadeZero", {std::to_string(line)});
   return fraction.empty() ? integer : integer + "." + fraction;
 }
 
@@ -85,10 +80,12 @@ auto onConnection(db::ConnectionPool& pool, Work work) {
   try {
     return db::runReconnecting(pool, db::retryBudget(pool), work);
   } catch (const db::Error& error) {
-    throw ServiceError(error.kind() == db::Error::Kind::CommitUnknown    ? kCommitUnknown
-                       : error.kind() == db::Error::Kind::ConnectionLost ? kDatabaseDown
-                                                                         : kDatabaseFailure,
-                       error.what());
+    // CommitUnknown: the connection went during the commit and the database did not answer
+    // again in time.
+    const char* key = error.kind() == db::Error::Kind::CommitUnknown    ? "servicoPedidoCotacao.gravacaoIncerta"
+                      : error.kind() == db::Error::Kind::ConnectionLost ? "servicoPedidoCotacao.bancoForaDoAr"
+                                                                        : "servicoPedidoCotacao.bancoInacessivel";
+    throw ServiceError(usertexts::text(key), error.what());
   }
 }
 
@@ -114,20 +111,20 @@ bool exists(Connection& c, const std::string& sql, const std::vector<Value>& par
 // product under its brand; each supplier, serving the region.
 void checkAgainstRegister(Connection& c, const QuotationRequest& r) {
   if (!exists(c, "SELECT 1 FROM FILIAL WHERE CDFILIAL = ?", {r.branch}))
-    refuse("Filial " + r.branch + " não cadastrada.");
+    refuse("servicoPedidoCotacao.filialNaoCadastrada", {r.branch});
   if (!exists(c, "SELECT 1 FROM OPERADOR WHERE CDOPERADOR = ?", {r.buyer}))
-    refuse("Comprador " + r.buyer + " não cadastrado.");
+    refuse("servicoPedidoCotacao.compradorNaoCadastrado", {r.buyer});
   if (!exists(c, "SELECT 1 FROM REGIAO WHERE CDREGIAO = ?", {r.region}))
-    refuse("Região " + r.region + " não cadastrada.");
+    refuse("servicoPedidoCotacao.regiaoNaoCadastrada", {r.region});
   for (const RequestedLine& line : r.lines) {
     if (!exists(c, "SELECT 1 FROM PRODMARCA WHERE CDARVPROD = ? AND CDMARCA = ?", {line.product, line.brand}))
-      refuse("O produto " + line.product + " não tem a marca " + line.brand + " cadastrada.");
+      refuse("servicoPedidoCotacao.marcaNaoCadastrada", {line.product, line.brand});
   }
   for (const std::string& supplier : r.suppliers) {
     if (!exists(c, "SELECT 1 FROM FORNECEDOR WHERE CDFORNECED = ?", {supplier}))
-      refuse("Fornecedor " + supplier + " não cadastrado.");
+      refuse("servicoPedidoCotacao.fornecedorNaoCadastrado", {supplier});
     if (!exists(c, "SELECT 1 FROM REGIAOFORN WHERE CDFORNECED = ? AND CDREGIAO = ?", {supplier, r.region}))
-      refuse("O fornecedor " + supplier + " não atende a região " + r.region + ".");
+      refuse("servicoPedidoCotacao.fornecedorForaDaRegiao", {supplier, r.region});
   }
 }
 
@@ -299,25 +296,25 @@ long RequestService::store(const std::string& key, const QuotationRequest& asked
     throw MalformedRequest("the key must be 1 to 64 letters, digits, '-' or '_'");
   // The values, checked and canonical, before the database is asked anything.
   QuotationRequest r = asked;
-  for (const auto& [date, what] :
-       {std::pair{&r.validFrom, "início da validade"}, std::pair{&r.validTo, "fim da validade"},
-        std::pair{&r.deadline, "prazo de resposta"}}) {
-    if (!isIsoDate(*date)) refuse(std::string("Data inválida no pedido de cotação (") + what + "): use aaaa-mm-dd.");
+  for (const auto& [date, what] : {std::pair{&r.validFrom, "servicoPedidoCotacao.inicioDaValidade"},
+                                   std::pair{&r.validTo, "servicoPedidoCotacao.fimDaValidade"},
+                                   std::pair{&r.deadline, "servicoPedidoCotacao.prazoDeResposta"}}) {
+    if (!isIsoDate(*date)) refuse("servicoPedidoCotacao.dataInvalida", {usertexts::text(what)});
   }
-  if (r.validTo < r.validFrom) refuse("A validade do pedido de cotação termina antes de começar.");
-  if (r.lines.empty()) refuse("O pedido de cotação não tem itens.");
-  if (r.suppliers.empty()) refuse("O pedido de cotação não consulta nenhum fornecedor.");
+  if (r.validTo < r.validFrom) refuse("servicoPedidoCotacao.validadeInvertida");
+  if (r.lines.empty()) refuse("servicoPedidoCotacao.semItens");
+  if (r.suppliers.empty()) refuse("servicoPedidoCotacao.semFornecedores");
   std::set<std::pair<std::string, std::string>> seenLines;
   for (size_t i = 0; i < r.lines.size(); ++i) {
     RequestedLine& line = r.lines[i];
     line.quantity = canonicalQuantity(line.quantity, i + 1);
     if (line.unit.empty() || line.unit.size() > 6 || !printable(line.unit))
-      refuse("Unidade inválida no item " + std::to_string(i + 1) + ": de 1 a 6 caracteres.");
+      refuse("servicoPedidoCotacao.unidadeInvalida", {std::to_string(i + 1)});
     if (!seenLines.emplace(line.product, line.brand).second)
-      refuse("O produto " + line.product + " com a marca " + line.brand + " aparece duas vezes no pedido de cotação.");
+      refuse("servicoPedidoCotacao.itemRepetido", {line.product, line.brand});
   }
   if (std::set<std::string>(r.suppliers.begin(), r.suppliers.end()).size() != r.suppliers.size())
-    refuse("Um fornecedor aparece duas vezes no pedido de cotação.");
+    refuse("servicoPedidoCotacao.fornecedorRepetido");
   const std::string hash = sha256Hex(canonicalText(r));
 
   return onConnection(pool_, [&](Connection& c) {
@@ -326,7 +323,7 @@ long RequestService::store(const std::string& key, const QuotationRequest& asked
       const Rows earlier = c.query("SELECT NRPEDIDO, DSHASHPEDIDO FROM PEDIDOCOTACAO WHERE DSCHAVE = ?", {key});
       if (!earlier.empty()) {
         // A retry of a call that was stored: its number, nothing new.
-        if (earlier[0][1] != hash) refuse("A chave " + key + " já foi usada por outro pedido de cotação.");
+        if (earlier[0][1] != hash) refuse("servicoPedidoCotacao.chaveUsada", {key});
         const long number = std::stol(earlier[0][0].value_or("0"));
         transaction.commit();
         return number;
@@ -352,7 +349,7 @@ long RequestService::recordSend(const std::string& key, const std::string& numbe
         return std::stol(earlier[0][0].value_or("0"));
       }
       if (!exists(c, "SELECT 1 FROM FORNPEDIDOCOTACAO WHERE NRPEDIDO = ? AND CDFORNECED = ?", {number, supplier}))
-        refuse("O fornecedor " + supplier + " não foi consultado no pedido de cotação " + number + ".");
+        refuse("servicoPedidoCotacao.fornecedorNaoConsultado", {supplier, number});
       const Rows last =
           c.query("SELECT COALESCE(MAX(NRENVIO), 0) + 1 FROM ENVIOPEDIDOCOTACAO WHERE NRPEDIDO = ? AND CDFORNECED = ?",
                   {number, supplier});
@@ -386,12 +383,11 @@ bool isMailAddress(const std::string& a) {
 }  // namespace
 
 void RequestService::setSupplierEmail(const std::string& supplier, const std::string& address) {
-  if (!address.empty() && !isMailAddress(address))
-    refuse("O endereço de e-mail \"" + fitted(address, 80) + "\" não é válido.");
+  if (!address.empty() && !isMailAddress(address)) refuse("servicoPedidoCotacao.emailInvalido", {fitted(address, 80)});
   onConnection(pool_, [&](Connection& c) {
     db::Transaction transaction(c);
     if (!exists(c, "SELECT 1 FROM FORNECEDOR WHERE CDFORNECED = ?", {supplier}))
-      refuse("Fornecedor " + supplier + " não cadastrado.");
+      refuse("servicoPedidoCotacao.fornecedorNaoCadastrado", {supplier});
     c.query("UPDATE FORNECEDOR SET DSEMAILFORN = ? WHERE CDFORNECED = ?",
             {address.empty() ? Value() : Value(address), supplier});
     transaction.commit();
@@ -459,7 +455,7 @@ std::string RequestService::request(const std::string& number) {
     }
     return out;
   });
-  if (rows.empty()) refuse("Pedido de cotação " + number + " não encontrado.");
+  if (rows.empty()) refuse("servicoPedidoCotacao.naoEncontrado", {number});
   return packet(kRequestFields, rows).dump();
 }
 

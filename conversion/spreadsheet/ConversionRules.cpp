@@ -145,7 +145,8 @@ class Rules {
   std::optional<QDate> itemDate(const HeldRow& row, Column c) {
     if (!sheet_.has(c)) ended(sup::workbookcell::missingColumnText(QLatin1String(columnInfo(c).name)));
     if (const std::optional<QDateTime> value = sheet_.dateTime(row, c)) return value->date();
-    reporter_.report({row.sheetRow, QLatin1String(columnInfo(c).name), sheet_.notConverted(row, c, "uma data válida")},
+    reporter_.report({row.sheetRow, QLatin1String(columnInfo(c).name),
+                      sheet_.notConverted(row, c, sup::workbookcell::Expected::Date)},
                      false);
     return std::nullopt;
   }

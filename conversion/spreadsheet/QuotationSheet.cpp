@@ -105,8 +105,8 @@ std::optional<double> QuotationSheet::number(const HeldRow& row, Column c) const
   return sup::workbookcell::number(cell(row, c));
 }
 
-QString QuotationSheet::notConverted(const HeldRow& row, Column c, const char* what) const {
-  return sup::workbookcell::notConvertedText(cell(row, c), date1904_, fieldName(c), row.sheetRow, what);
+QString QuotationSheet::notConverted(const HeldRow& row, Column c, sup::workbookcell::Expected expected) const {
+  return sup::workbookcell::notConvertedText(cell(row, c), date1904_, fieldName(c), row.sheetRow, expected);
 }
 
 }  // namespace sup03300

@@ -19,7 +19,10 @@
 
 namespace sup {
 class TWorkbookQuery;
+namespace workbookcell {
+enum class Expected;  // platform/workbook/WorkbookQuery.h
 }
+}  // namespace sup
 
 namespace sup03300 {
 
@@ -120,8 +123,8 @@ class QuotationSheet {
   QString text(const HeldRow& row, Column c) const;
   std::optional<QDateTime> dateTime(const HeldRow& row, Column c) const;
   std::optional<double> number(const HeldRow& row, Column c) const;
-  /// The reader's text of a cell that is not a date ("uma data válida") or not a number.
-  QString notConverted(const HeldRow& row, Column c, const char* what) const;
+  /// The reader's text of a cell that is not a date or not a number, as expected.
+  QString notConverted(const HeldRow& row, Column c, sup::workbookcell::Expected expected) const;
 
  private:
   std::array<bool, kColumnCount> present_{};

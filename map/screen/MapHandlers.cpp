@@ -281,9 +281,9 @@ QString TfrmMapaCotacao::exportCsv(const QString& path, bool replace) { return e
 
 void TfrmMapaCotacao::exportByDialog(bool xlsx) {
   if (mapModel->map().empty()) sup::MensErro(msgPadrao->Msg(QStringLiteral("SemMapa")), true);
-  const QString path = AskSavePath(msgPadrao->Msg(xlsx ? QStringLiteral("SalvarXlsx") : QStringLiteral("SalvarCsv")),
-                                   xlsx ? QStringLiteral("Planilha (*.xlsx)") : QStringLiteral("CSV (*.csv)"),
-                                   suggestedName(xlsx ? "xlsx" : "csv"));
+  const QString path =
+      AskSavePath(msgPadrao->Msg(xlsx ? QStringLiteral("SalvarXlsx") : QStringLiteral("SalvarCsv")),
+                  sup::userText(xlsx ? "mapa.filtroXlsx" : "mapa.filtroCsv"), suggestedName(xlsx ? "xlsx" : "csv"));
   if (path.isEmpty()) return;
   // The file dialog asked before a file of the name may go.
   const QString failure = exportTo(path, xlsx, true);

@@ -1,10 +1,14 @@
 #pragma once
 // The texts that reach the buyer from code rather than from a screen's message catalogue:
-// failures of files, of the quotation writer, of the readers. One table, kept as data in
-// usertexts/userTexts.txt ("key|text" lines, a text of several lines going on in lines that
-// start with "|", "%1".."%9" filled in order), so that every
-// such text is Portuguese, written once and says what to do. Keys are "part.name"
-// ("arquivo.discoCheio"), unlike the catalogue's keys, so that the two never mix.
+// failures of files, of the quotation writer, of the readers, of the application server's
+// services. One table, kept as data in usertexts/userTexts.txt ("key|text" lines, a text of
+// several lines going on in lines that start with "|", "%1".."%9" filled in order), so that
+// every such text is Portuguese, written once and says what to do. The table itself is the
+// Qt-free UserTextTable.h, which the application server looks up directly; these are its Qt
+// face for the client. Keys are "part.name" ("arquivo.discoCheio"), unlike the catalogue's
+// keys, so that the two never mix. Outside it stay the screens' own catalogues, the captions
+// of the import screen's fixed form, and the messages of the Qt-free file readers (the
+// workbook readers' and the quotation file reader's, one module each beside its reader).
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +17,8 @@
 namespace sup {
 
 /// The table's text of key with "%1", "%2"... replaced by args in order. A key missing
-/// from the table gives the key itself followed by the arguments, never an empty text.
+/// from the table is a fault of the code (usertexts::onMissingKey(): in use the key itself
+/// followed by the arguments, never an empty text; in a test run the program stops).
 QString userText(std::string_view key, const QStringList& args = {});
 
 /// A count with its noun, singular for one and plural otherwise ("1 arquivo", "0 arquivos"):

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/text/UserTexts.h"
 #include "platform/ui/MessageSink.h"
 #include "platform/ui/RotiGeral.h"
 
@@ -43,7 +44,7 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::HandleUnknownException() {
-  const QString message = QStringLiteral("Erro inesperado.");
+  const QString message = sup::userText("tela.erroInesperado");
   messageSink().show(TMsgDlgType::mtError, message, mbOK);
   emit exceptionHandled(message, false);
 }

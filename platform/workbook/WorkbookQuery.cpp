@@ -150,9 +150,9 @@ const workbook::Cell& TWorkbookField::cell() const {
   return query_->cellAt(column_);
 }
 
-void TWorkbookField::failConvert(const char* what) const {
+void TWorkbookField::failConvert(workbookcell::Expected expected) const {
   throw EConvertError(
-      workbookcell::notConvertedText(cell(), query_->date1904(), FieldName(), query_->SheetRow(), what));
+      workbookcell::notConvertedText(cell(), query_->date1904(), FieldName(), query_->SheetRow(), expected));
 }
 
 bool TWorkbookField::IsNull() const { return cell().kind == workbook::Cell::Kind::Empty; }
@@ -165,14 +165,14 @@ std::optional<QDateTime> TWorkbookField::ToDateTime() const {
 
 QDateTime TWorkbookField::AsDateTime() const {
   if (const std::optional<QDateTime> value = ToDateTime()) return *value;
-  failConvert("uma data válida");
+  failConvert(workbookcell::Expected::Date);
 }
 
 std::optional<double> TWorkbookField::ToFloat() const { return workbookcell::number(cell()); }
 
 double TWorkbookField::AsFloat() const {
   if (const std::optional<double> value = ToFloat()) return *value;
-  failConvert("um número válido");
+  failConvert(workbookcell::Expected::Number);
 }
 
 // ---- a cell held apart ----
@@ -223,14 +223,14 @@ std::optional<double> number(const workbook::Cell& c) {
 }
 
 QString notConvertedText(const workbook::Cell& c, bool date1904, const QString& fieldName, int sheetRow,
-                         const char* what) {
+                         Expected expected) {
   if (c.kind == workbook::Cell::Kind::Empty) {
     return sup::userText("planilha.colunaVaziaLinhaPlanilha").arg(fieldName).arg(sheetRow);
   }
   return sup::userText("planilha.valorColunaLinhaPlanilha")
       .arg(cellText(c, date1904), fieldName)
       .arg(sheetRow)
-      .arg(QString::fromUtf8(what));
+      .arg(sup::userText(expected == Expected::Date ? "planilha.esperadaData" : "planilha.esperadoNumero"));
 }
 
 QString missingColumnText(const QString& name) {

@@ -56,6 +56,11 @@ namespace sup {
 
 class TWorkbookQuery;
 
+namespace workbookcell {
+/// What a cell that does not convert should have held.
+enum class Expected { Date, Number };
+}  // namespace workbookcell
+
 /// A column of the sheet, read at the query's current row whenever it is asked.
 class TWorkbookField {
  public:
@@ -102,7 +107,7 @@ class TWorkbookField {
   friend class TWorkbookQuery;
   TWorkbookField(const TWorkbookQuery* query, int column) : query_(query), column_(column) {}
   const workbook::Cell& cell() const;
-  [[noreturn]] void failConvert(const char* what) const;
+  [[noreturn]] void failConvert(workbookcell::Expected expected) const;
 
   const TWorkbookQuery* query_;
   int column_;
@@ -194,9 +199,9 @@ namespace workbookcell {
 QString text(const workbook::Cell& cell, bool date1904);
 std::optional<QDateTime> dateTime(const workbook::Cell& cell, bool date1904);
 std::optional<double> number(const workbook::Cell& cell);
-/// The failure of AsDateTime ("uma data válida") or AsFloat ("um número válido").
+/// The failure of AsDateTime (Expected::Date) or AsFloat (Expected::Number).
 QString notConvertedText(const workbook::Cell& cell, bool date1904, const QString& fieldName, int sheetRow,
-                         const char* what);
+                         Expected expected);
 /// A column that the sheet does not have.
 QString missingColumnText(const QString& name);
 /// A column read where the sheet has no data row.

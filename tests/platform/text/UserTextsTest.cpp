@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/text/FileErrorText.h"
+#include "platform/text/UserTextTable.h"
 #include "platform/text/UserTexts.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST(UserTexts, EveryKeyNamedInTheCodeIsInTheTable) {
   }
   const QRegularExpression named(QStringLiteral("\"((?:%1)\\.\\w+)\"").arg(prefixes.join(u'|')));
   int found = 0;
-  for (const char* folder : {"platform", "conversion", "import", "shell", "tools", "roundtrip", "host", "map"}) {
+  for (const char* folder :
+       {"platform", "rules", "conversion", "import", "shell", "tools", "roundtrip", "host", "map", "server"}) {
     QDirIterator it(QStringLiteral(SUP_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -54,7 +56,23 @@ TEST(UserTexts, EveryKeyNamedInTheCodeIsInTheTable) {
 TEST(UserTexts, ArgumentsFillInOrderOnce) {
   EXPECT_EQ(sup::userText("arquivo.naoRenomeado", {"a%2.cot", "b.cot", "motivo"}),
             QStringLiteral("Não foi possível renomear o arquivo a%2.cot para b.cot: motivo"));
+  EXPECT_EQ(usertexts::text("arquivo.naoRenomeado", {"a%2.cot", "b.cot", "motivo"}),
+            "Não foi possível renomear o arquivo a%2.cot para b.cot: motivo");
+  // A "%n" past the arguments stays as written.
+  EXPECT_EQ(usertexts::text("arquivo.naoRenomeado", {"a.cot"}),
+            "Não foi possível renomear o arquivo a.cot para %2: %3");
+}
+
+// A key the table lacks: in use the buyer reads the key and its arguments, never an empty
+// text; in a test run (SUP_STRICT_USER_TEXTS=1) the program stops with the key.
+TEST(UserTexts, AKeyTheTableLacksIsShownInUseAndStopsATestRun) {
+  ASSERT_EQ(usertexts::onMissingKey(), usertexts::MissingKey::Stops) << "the test run sets SUP_STRICT_USER_TEXTS=1";
+  EXPECT_DEATH(sup::userText("chave.inexistente", {"x"}), "chave.inexistente");
+  EXPECT_DEATH(usertexts::text("servidor.inexistente"), "servidor.inexistente");
+  usertexts::setOnMissingKey(usertexts::MissingKey::ShownAsKey);
   EXPECT_EQ(sup::userText("chave.inexistente", {"x"}), QStringLiteral("chave.inexistente x"));
+  EXPECT_EQ(usertexts::text("chave.inexistente", {"x", "y"}), "chave.inexistente x y");
+  usertexts::setOnMissingKey(usertexts::MissingKey::Stops);
 }
 
 // A text of several lines goes on in lines starting with "|": its empty lines and indents kept,
