@@ -144,22 +144,36 @@ void mapSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map, con
                                 texts::rate(map.monthlyRatePercent, settings));
   sup::checked(worksheet_write_string(sheet, 1, 0, utf8(info).c_str(), f.info));
 
+  // The sheet is written row by row (nothing of it is held but the row under way), so the
+  // header's two rows go one after the other: the upper row whole (each product column's
+  // heading, each quotation's name merged over its group), then each product column's heading
+  // merged down over both rows, then the lower row. Merging a range writes its first cell
+  // again, a row back, which the library refuses and leaves as it was: that cell holds the
+  // heading already.
   const lxw_row_t top = 3;
   const int count = mapColumnCount(map.columns.size());
   for (int c = 0; c < count; ++c) {
     const MapPlace place = placeOf(c);
-    const MapColumnDescription& column = describe(place.column);
     const auto at = static_cast<lxw_col_t>(c);
-    sup::checked(worksheet_set_column(sheet, at, at, column.workbookWidth, nullptr));
+    sup::checked(worksheet_set_column(sheet, at, at, describe(place.column).workbookWidth, nullptr));
     if (place.quotation < 0) {
-      sup::checked(worksheet_merge_range(sheet, top, at, top + 1, at, utf8(heading(place.column)).c_str(), f.heading));
-      continue;
-    }
-    if (place.column == kFirstOfferColumn) {
+      sup::checked(worksheet_write_string(sheet, top, at, utf8(heading(place.column)).c_str(), f.heading));
+    } else if (place.column == kFirstOfferColumn) {
       const std::string name = utf8(texts::columnCaption(map, static_cast<size_t>(place.quotation), settings));
       sup::checked(worksheet_merge_range(sheet, top, at, top, at + kOfferColumnCount - 1, name.c_str(), f.supplier));
     }
-    sup::checked(worksheet_write_string(sheet, top + 1, at, utf8(heading(place.column)).c_str(), f.heading));
+  }
+  for (int c = 0; c < count; ++c) {
+    const MapPlace place = placeOf(c);
+    const auto at = static_cast<lxw_col_t>(c);
+    if (place.quotation < 0)
+      sup::checked(worksheet_merge_range(sheet, top, at, top + 1, at, utf8(heading(place.column)).c_str(), f.heading));
+  }
+  for (int c = 0; c < count; ++c) {
+    const MapPlace place = placeOf(c);
+    if (place.quotation >= 0)
+      sup::checked(worksheet_write_string(sheet, top + 1, static_cast<lxw_col_t>(c),
+                                          utf8(heading(place.column)).c_str(), f.heading));
   }
 
   lxw_row_t r = top + 2;
@@ -222,7 +236,9 @@ void detailsSheet(lxw_workbook* book, const Formats& f, const QuotationMap& map,
 
 void writeMapXlsx(const QuotationMap& map, const QString& path, const sup::FormatSettings& settings,
                   sup::files::Existing existing) {
-  sup::XlsxOutput output(path, sup::userText("arquivo.naoGravado"), existing);
+  // Rows in order: the workbook does not hold the map's cells beside the map.
+  sup::XlsxOutput output(sup::files::Folder::holding(path), path, sup::userText("arquivo.naoGravado"), existing,
+                         sup::XlsxRows::InOrder);
   output.fill([&](lxw_workbook* book) {
     const Formats formats(book);
     mapSheet(book, formats, map, settings);
