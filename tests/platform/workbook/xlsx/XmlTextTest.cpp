@@ -97,12 +97,26 @@ TEST(XmlScanner, ATagReadsTheSameWholeOrInPieces) {
       "<v>" + std::string(40, '1') + "</v>",
       "<" + std::string(40, 'n') + ">",
       "</" + std::string(40, 'n') + ">",
+      // Names long enough to be read many bytes at a time, with their prefixes at every place.
+      "<table:table-cell table:style-name=\"ce1\" office:value-type=\"string\" calcext:value-type=\"string\">"
+      "<text:p>S\xC3\xA3o</text:p></table:table-cell></table:table-row>",
+      "<a:b:c:d:e:f:g:h:i:j:k:l:m:n:o:p:q attributes-of-a-long-name:x=\"1\" x:y:z:aaaaaaaaaaaaaaaaaaaaa:=\"2\"/>"
+      "</a:b:c:d:e:f:g:h:i:j:k:l:m:n:o:p:q></the-end-tag-of-a-long-name  >",
+      "<abcdefghijklmnopqrstuvwxyz:abcdefghijklmnopqrstuvwxyz0123456789\"x>"
+      "<abcdefghijklmnopqrstuvwxyz0123456789=\"x\">",
+      "<namespaced:element-with-a-long-name\tattribute-with-a-long-name\n=\"1\"\r/>",
   };
   for (const std::string& xml : cases) {
-    const std::string whole = tokensOf(xml, xml.size(), 32);
-    EXPECT_EQ(tokensOf(xml, 1, 32), whole) << xml;
-    EXPECT_EQ(tokensOf(xml, 7, 32), whole) << xml;
+    for (const std::size_t maxToken : {std::size_t(32), std::size_t(4096)}) {
+      const std::string whole = tokensOf(xml, xml.size(), maxToken);
+      EXPECT_EQ(tokensOf(xml, 1, maxToken), whole) << xml;
+      EXPECT_EQ(tokensOf(xml, 7, maxToken), whole) << xml;
+      EXPECT_EQ(tokensOf(xml, 17, maxToken), whole) << xml;
+    }
   }
+  EXPECT_EQ(tokensOf(cases[24], cases[24].size(), 4096),
+            "<table-cell p:style-name=ce1 p:value-type=string p:value-type=string><p>[São]</p></table-cell>"
+            "</table-row>");
   EXPECT_EQ(tokensOf(cases[0], cases[0].size(), 32),
             "<sheetData><row r=1 spans=1:2><c r=A1 t=s><v>[0]</v></c><c r=B1 s=1><v>[4.5]</v></c></row></sheetData>");
   EXPECT_EQ(tokensOf(cases[2], cases[2].size(), 32),
