@@ -8,7 +8,18 @@ function(sup_target_defaults target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports false positives of these two inside libstdc++'s string code at -O2.
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-restrict)
+    if(SUP_UNITY_BUILD)
+      # A type in a file's anonymous namespace stays that file's own, also when the files are
+      # compiled as one; GCC takes the included files for headers and would warn.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
+endfunction()
+
+# Files compiled on their own, outside their target's batches: their file-local helpers
+# share names with a neighbour's.
+function(sup_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Adds every immediate sub-folder that has a CMakeLists.txt, in name order.

@@ -15,14 +15,6 @@ function(sup_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   sup_target_defaults(${name})
-  # A test program's files are compiled as one: its headers (the test framework's, Qt's) are
-  # read once per program instead of once per file.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${SUP_UNITY_TESTS})
-  if(SUP_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # A fixture in a file's anonymous namespace is that file's own, also when the files are
-    # compiled as one; GCC takes the included files for headers and would warn.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
   if(ARG_QT_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qt_test_main GTest::gtest GTest::gmock)
   else()

@@ -173,7 +173,7 @@ int awardCommand(HeadlessSession& session, const QStringList& arguments, const Q
   return 0;
 }
 
-const CommandRegistration registration(
+const CommandRegistration awardRegistration(
     "award",
     "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] (--best | --from FILE) [--order-date D] "
     "[--pdf FILE] [--approve [--key K]]",

@@ -97,7 +97,8 @@ int check(HeadlessSession& session, const QStringList& options, const QString&) 
   return notChecked ? 2 : withProblems ? 1 : 0;
 }
 
-const CommandRegistration registration("check", "[--settings FILE] FOLDER [FILE ...]", "headless.ajudaCheck", check);
+const CommandRegistration checkRegistration("check", "[--settings FILE] FOLDER [FILE ...]", "headless.ajudaCheck",
+                                            check);
 
 }  // namespace
 }  // namespace headless

@@ -152,7 +152,7 @@ int compareCommand(HeadlessSession& session, const QStringList& arguments, const
   return model->rowCount() > 0 ? kFound : kNone;
 }
 
-const CommandRegistration registration(
+const CommandRegistration compareRegistration(
     "compare",
     "[--settings FILE] --region R [--buyer B] [--date D] [--rate TAXA] [--xlsx FILE] [--csv FILE] [--replace]\n"
     "  sup-headless compare [--settings FILE] --request N",

@@ -100,8 +100,8 @@ int importCommand(HeadlessSession& session, const QStringList& options, const QS
   return kBrokenOff;
 }
 
-const CommandRegistration registration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]",
-                                       "headless.ajudaImport", importCommand);
+const CommandRegistration importRegistration("import", "[--settings FILE] [--report FILE] FOLDER [FILE ...]",
+                                             "headless.ajudaImport", importCommand);
 
 }  // namespace
 }  // namespace headless

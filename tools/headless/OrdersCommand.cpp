@@ -135,7 +135,7 @@ int ordersCommand(HeadlessSession&, const QStringList& arguments, const QString&
   }
 }
 
-const CommandRegistration registration(
+const CommandRegistration ordersRegistration(
     "orders",
     "[--settings FILE] [--supplier S] [--state A|E|C] [--pdf DIR] [--xlsx DIR] [--cancel N [--reason TEXT]] "
     "[--send N]",

@@ -236,7 +236,7 @@ int request(HeadlessSession&, const QStringList& arguments, const QString&) {
   return recorded ? recordedRequest(a, from, to, deadline) : workbookOnly(a, from, to);
 }
 
-const CommandRegistration registration("request", kSynopsis, "headless.ajudaRequest", request);
+const CommandRegistration requestRegistration("request", kSynopsis, "headless.ajudaRequest", request);
 
 }  // namespace
 }  // namespace headless

@@ -67,7 +67,7 @@ int requestsCommand(HeadlessSession&, const QStringList& arguments, const QStrin
   }
 }
 
-const CommandRegistration registration(
+const CommandRegistration requestsRegistration(
     "requests", "[--settings FILE] [--all]\n  sup-headless requests [--settings FILE] --remind N",
     "headless.ajudaRequests", requestsCommand);
 

@@ -44,8 +44,8 @@ int restoreCommand(HeadlessSession&, const QStringList& options, const QString&)
   }
 }
 
-const CommandRegistration registration("restore", "[--settings FILE] QUOTATION VERSION", "headless.ajudaRestore",
-                                       restoreCommand, "SUP03310");
+const CommandRegistration restoreRegistration("restore", "[--settings FILE] QUOTATION VERSION", "headless.ajudaRestore",
+                                              restoreCommand, "SUP03310");
 
 }  // namespace
 }  // namespace headless
