@@ -89,8 +89,11 @@ void ConnectionPool::giveBack(std::unique_ptr<Connection> connection) {
 void ConnectionPool::watch(Connection* connection) {
   if (leaseLimit_.count() <= 0 || !connection) return;
   std::lock_guard lock(watchMutex_);
-  deadlines_[connection] = Clock::now() + leaseLimit_;
-  watchChanged_.notify_all();
+  const auto deadline = Clock::now() + leaseLimit_;
+  deadlines_[connection] = deadline;
+  // Every lease has the same limit, so a new deadline comes after those the watchdog waits
+  // for: it is woken only when it waits for none (not once a request).
+  if (deadline < watchdogWakes_) watchChanged_.notify_all();
 }
 
 void ConnectionPool::unwatch(Connection* connection) {
@@ -114,10 +117,12 @@ void ConnectionPool::watchdog() {
         ++held;
       }
     }
+    watchdogWakes_ = earliest;
     if (earliest == Clock::time_point::max())
       watchChanged_.wait(lock);
     else
       watchChanged_.wait_until(lock, earliest);
+    watchdogWakes_ = Clock::time_point::min();  // awake: it looks at every deadline anyway
   }
 }
 

@@ -116,7 +116,8 @@ class ConnectionPool {
   std::mutex watchMutex_;
   std::condition_variable watchChanged_;
   std::map<Connection*, Clock::time_point> deadlines_;
-  std::atomic<unsigned long> interrupted_{0};  // read without the watchdog's lock
+  Clock::time_point watchdogWakes_ = Clock::time_point::min();  // when the waiting watchdog wakes
+  std::atomic<unsigned long> interrupted_{0};                   // read without the watchdog's lock
   bool stopWatching_ = false;
   std::thread watchdog_;
 };
