@@ -452,6 +452,12 @@ int main(int argc, char** argv) {
   // figures go to standard output.
   if (!std::freopen(std::getenv("BENCH_LOG") ? std::getenv("BENCH_LOG") : "/dev/null", "w", stderr)) return 1;
 
+  // On a shared machine the figures of one run are compared with each other, not across runs.
+  if (std::ifstream loadavg("/proc/loadavg"); loadavg) {
+    double one = 0, five = 0, fifteen = 0;
+    loadavg >> one >> five >> fifteen;
+    std::printf("load average %.2f %.2f %.2f\n", one, five, fifteen);
+  }
   std::printf("%-10s %6s %7s  %-5s %5s %10s %10s %12s\n", "engine", "items", "clients", "path", "calls", "median ms",
               "p99 ms", "quotations/s");
   const std::string mode = argc > 1 ? argv[1] : "";
