@@ -503,17 +503,22 @@ int main(int argc, char** argv) {
     if (r.items == 10000)
       std::printf("  %-10s %2d clients: service in-process %.2f, http %.2f\n", r.engine.c_str(), r.clients,
                   r.floor.medianMs / r.store.medianMs, r.http.medianMs / r.store.medianMs);
-  std::printf("\nThroughput of 16 clients against 1, http and the store's (goal: at least the store's):\n");
+  std::printf(
+      "\nThroughput of 16 clients against 1: http, the service in-process and the store (goal: http at least the "
+      "store's):\n");
   for (const std::string engine : {"SQLite", "PostgreSQL"}) {
     for (int items : {100, 10000}) {
-      double one = 0, sixteen = 0, storeOne = 0, storeSixteen = 0;
+      const Result* one = nullptr;
+      const Result* sixteen = nullptr;
       for (const Result& r : all) {
         if (r.engine != engine || r.items != items) continue;
-        if (r.clients == 1) one = r.http.perSecond, storeOne = r.store.perSecond;
-        if (r.clients == 16) sixteen = r.http.perSecond, storeSixteen = r.store.perSecond;
+        if (r.clients == 1) one = &r;
+        if (r.clients == 16) sixteen = &r;
       }
-      std::printf("  %-10s %5d items: http %.1f, store %.1f\n", engine.c_str(), items, sixteen / one,
-                  storeSixteen / storeOne);
+      if (!one || !sixteen) continue;
+      std::printf("  %-10s %5d items: http %.1f, in-process %.1f, store %.1f\n", engine.c_str(), items,
+                  sixteen->http.perSecond / one->http.perSecond, sixteen->floor.perSecond / one->floor.perSecond,
+                  sixteen->store.perSecond / one->store.perSecond);
     }
   }
   return 0;
