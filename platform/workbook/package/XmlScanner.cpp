@@ -386,6 +386,20 @@ bool XmlScanner::takePlainElement(std::string_view elementName, std::string_view
   return true;
 }
 
+bool XmlScanner::takeEnd(std::string_view elementName) {
+  if (!started_) return false;
+  const char* base = buffer_.get() + pos_;
+  const std::size_t n = elementName.size();
+  if (end_ - pos_ < n + 3 || base[0] != '<' || base[1] != '/' || base[n + 2] != '>' || !sameName(base + 2, elementName))
+    return false;
+  name_ = std::string_view(base + 2, n);
+  selfClosing_ = false;
+  attributeCount_ = 0;
+  pos_ += n + 3;
+  token_ = Token::End;
+  return true;
+}
+
 void XmlScanner::parseStartTag(std::size_t end) {
   const std::string_view tag(buffer_.get() + pos_ + 1, end - 1);
   std::size_t i = 0;

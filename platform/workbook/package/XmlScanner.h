@@ -79,6 +79,10 @@ class XmlScanner {
   /// End. Otherwise moves nothing and returns false: the element is read token by token.
   /// What either way gives is the same.
   bool takePlainElement(std::string_view elementName, std::string_view& text);
+  /// When the next bytes are the end tag </elementName>, already buffered, moves past it: the
+  /// current token becomes that End, as next() would give it. Otherwise moves nothing and
+  /// returns false.
+  bool takeEnd(std::string_view elementName);
 
   const std::string& partName() const { return partName_; }
   [[noreturn]] void fail(std::string_view what) const;

@@ -243,13 +243,13 @@ void XlsxSheetReader::readCell(Row& row, std::uint32_t rowIndex, std::uint32_t& 
   bool hasInline = false;
   std::size_t inlineOffset = 0;
   value_.clear();
-  // Nearly every cell holds just its <v>, read here in one step.
+  // Nearly every cell holds just its <v>, read here in one step with the cell's end.
   if (std::string_view plain; scanner_.takePlainElement("v", plain)) {
     hasValue = true;
     value_.assign(plain);
     if (value_.size() > maxRowText_) throw errors::rowTextTooLarge(rowIndex);
   }
-  for (bool inCell = true; inCell;) {
+  for (bool inCell = !scanner_.takeEnd("c"); inCell;) {
     switch (scanner_.next()) {
       case Token::Start:
         if (scanner_.selfClosing()) {

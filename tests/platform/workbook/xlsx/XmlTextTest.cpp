@@ -28,8 +28,8 @@ class PieceSource final : public workbook::xlsx::ByteSource {
   std::size_t at_ = 0;
 };
 
-// Every token of xml as text, as a reader sees it that takes a plain <v> in one step where it
-// can; the error that ends the reading, if one does.
+// Every token of xml as text, as a reader sees it that takes a plain <v> and the end of a <c>
+// in one step where it can; the error that ends the reading, if one does.
 std::string tokensOf(const std::string& xml, std::size_t piece, std::size_t maxToken) {
   PieceSource source(xml, piece);
   XmlScanner scanner(source, ".xlsx", "parte.xml", maxToken);
@@ -38,6 +38,10 @@ std::string tokensOf(const std::string& xml, std::size_t piece, std::size_t maxT
     for (;;) {
       if (std::string_view text; scanner.takePlainElement("v", text)) {
         out += "<v>" + (text.empty() ? std::string() : "[" + std::string(text) + "]") + "</v>";
+        continue;
+      }
+      if (scanner.takeEnd("c")) {
+        out += "</" + std::string(scanner.name()) + ">";
         continue;
       }
       const XmlScanner::Token token = scanner.next();
@@ -105,6 +109,7 @@ TEST(XmlScanner, ATagReadsTheSameWholeOrInPieces) {
       "<abcdefghijklmnopqrstuvwxyz:abcdefghijklmnopqrstuvwxyz0123456789\"x>"
       "<abcdefghijklmnopqrstuvwxyz0123456789=\"x\">",
       "<namespaced:element-with-a-long-name\tattribute-with-a-long-name\n=\"1\"\r/>",
+      "<c><v>1</v></c><c></c ><c></x:c><c></cc><c></c",
   };
   for (const std::string& xml : cases) {
     for (const std::size_t maxToken : {std::size_t(32), std::size_t(4096)}) {
