@@ -142,6 +142,8 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void FormCreate(QObject* sender) override;
   void FormClose(QObject* sender, sup::TCloseAction& action) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  /// A close during a run: "Cancelar" says the screen closes after the file under way.
+  void closeDeferred() override;
 
  private:
   void buildControls();
@@ -149,9 +151,12 @@ class TfrmImpPedCol : public sup::TfrmRotiGeral {
   void createConversionComponents();  // conversion/spreadsheet/ConversionComponents.h
   void createResultControls();
   void createCheckControls();
-  /// While the service works: whether an input reaches its target (the cancel button); Esc
-  /// in the screen's window cancels.
+  /// While the service works: whether an input reaches its target (the cancel button, the
+  /// close button of the window's title bar); Esc in the screen's window cancels.
   bool cancelInput(QObject* target, QEvent* event);
+  /// Whether an input to the window's own frame (its title bar, not a control inside) is the
+  /// pointer moving or a click of the title bar's close button.
+  bool isTitleBarClose(QEvent* event) const;
 
   sup03300::RunResult runResult_;
   sup03300::ResultWindow* resultWindow_ = nullptr;

@@ -2,6 +2,9 @@
 // screen's controls and components to the import run (import/) and the spreadsheet
 // conversion (conversion/spreadsheet), and the creation of their components.
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include "conversion/spreadsheet/ConversionComponents.h"
 #include "conversion/spreadsheet/SpreadsheetConversion.h"
@@ -78,7 +81,7 @@ void TfrmImpPedCol::sbtConfirmaClick(QObject*) {
 bool TfrmImpPedCol::cancelInput(QObject* target, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(target);
   if (!widget) return false;
-  if (widget == sbtCancela) return true;
+  if (widget == sbtCancela || (widget == this && isTitleBarClose(event))) return true;
   // Esc anywhere in the host's window cancels; the key itself goes nowhere.
   if (event->type() == QEvent::KeyPress && widget->window() == window()) {
     const auto* key = static_cast<const QKeyEvent*>(event);
@@ -87,6 +90,38 @@ bool TfrmImpPedCol::cancelInput(QObject* target, QEvent* event) {
     }
   }
   return false;
+}
+
+bool TfrmImpPedCol::isTitleBarClose(QEvent* event) const {
+  // The frame follows the pointer (its buttons light up under it); of its clicks only the close
+  // button's pass: closeEvent then waits for the run as Cancelar does. A minimise would keep
+  // the running height for its restore, and the system menu would hang open until the run ends.
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+      QStyleOptionTitleBar option;
+      option.initFrom(this);
+      option.subControls = QStyle::SC_All;
+      option.titleBarFlags = windowFlags();
+      option.titleBarState = static_cast<int>(windowState());
+      option.rect = QRect(0, 0, width(), style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this));
+      const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
+      return style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, at, this) == QStyle::SC_TitleBarCloseButton;
+    }
+    default:
+      return false;
+  }
+}
+
+void TfrmImpPedCol::closeDeferred() {
+  if (!runUnderWay) return;
+  sbtCancela->setEnabled(false);
+  sbtCancela->setText(sup03300::texts::closingCaption());
 }
 
 void TfrmImpPedCol::sbtCancelaClick(QObject*) {

@@ -124,6 +124,7 @@ QString cancelledBeforeFile() { return sup::userText("resultado.importacaoCancel
 QString cancelCaption() { return sup::userText("resultado.cancelar"); }
 QString cancelHint() { return sup::userText("resultado.encerraImportacaoDepoisArquivo"); }
 QString cancellingCaption() { return sup::userText("resultado.cancelando"); }
+QString closingCaption() { return sup::userText("resultado.fechando"); }
 
 QString journalFailedText(const QString& path, const QString& reason) {
   return sup::userText("resultado.naoPossivelGravarHistorico").arg(path, reason);

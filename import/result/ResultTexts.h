@@ -45,6 +45,8 @@ QString cancelledBeforeFile();
 QString cancelCaption();
 QString cancelHint();
 QString cancellingCaption();
+/// The cancel button's caption once the screen was closed during a run.
+QString closingCaption();
 
 /// The journal could not be written.
 QString journalFailedText(const QString& path, const QString& reason);

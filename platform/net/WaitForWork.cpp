@@ -32,7 +32,13 @@ class UserInputDropped : public QObject {
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
     if (!event->isInputEvent()) return false;
-    return !(liveInput && liveInput->lets(target, event));
+    if (!liveInput) return true;
+    // The window system hands input to a window first, which passes it on to the widget under
+    // the pointer or with the focus; that delivery comes through here again with the widget as
+    // its target, and the live input decides there. Dropped at the window, a real click or key
+    // would never reach the live input at all.
+    if (target->isWindowType()) return false;
+    return !liveInput->lets(target, event);
   }
 };
 

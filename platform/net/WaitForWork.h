@@ -27,8 +27,9 @@ bool isWaitingForWork();
 
 /// The input that stays live while work is waited for, for the object's lifetime: an input
 /// event that lets(target, event) is true for reaches its target (a run's "Cancelar" button);
-/// every other one is dropped as above. One at a time per thread; a later one stands in for an
-/// earlier one until it ends.
+/// every other one is dropped as above. lets is asked about the widget an input reaches (the
+/// window the window system hands it to passes it on). One at a time per thread; a later one
+/// stands in for an earlier one until it ends.
 class InputDuringWork {
  public:
   explicit InputDuringWork(std::function<bool(QObject* target, QEvent* event)> lets);

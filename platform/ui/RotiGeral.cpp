@@ -173,7 +173,9 @@ void TfrmRotiGeral::closeEvent(QCloseEvent* event) {
     // Closing now would free the screen, its connection and its lists under the step that is
     // using them: the close is done when the step is over.
     event->ignore();
+    const bool first = !closeRequested_;
     closeRequested_ = true;
+    if (first) guarded([this] { closeDeferred(); });
     if (busy_ == 0) closeWhenIdle(kDeferredCloseRetryMs);  // a call without a busy step around it
     return;
   }

@@ -90,6 +90,9 @@ class TfrmRotiGeral : public QMdiSubWindow {
 
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  /// A close came while the screen was busy and waits for the step to end (once per close):
+  /// a screen shows the buyer that it closes then. Nothing by default.
+  virtual void closeDeferred() {}
 
  private:
   void layoutFurniture();

@@ -44,6 +44,19 @@ TEST_F(CancelRun, TheFileUnderWayEndsAndTheRestAreNotProcessed) {
   const CancelWay ways[] = {
       {"Cancelar", [](TfrmImpPedCol& s) { QTest::mouseClick(s.sbtCancela, Qt::LeftButton); }},
       {"Esc", [](TfrmImpPedCol& s) { QTest::keyClick(s.lstErro, Qt::Key_Escape); }},
+      // As the window system delivers them: to the host's window first, which hands them on.
+      {"Cancelar from the window system",
+       [](TfrmImpPedCol& s) {
+         QWidget* host = s.sbtCancela->window();
+         const QPoint at = s.sbtCancela->mapTo(host, s.sbtCancela->rect().center());
+         QTest::mouseMove(host->windowHandle(), at);
+         QTest::mouseClick(host->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+       }},
+      {"Esc from the window system",
+       [](TfrmImpPedCol& s) {
+         s.lstErro->setFocus();
+         QTest::keyClick(s.lstErro->window()->windowHandle(), Qt::Key_Escape);
+       }},
   };
   for (const CancelWay& way : ways) {
     SCOPED_TRACE(way.name);

@@ -1,8 +1,10 @@
 // The import screen and its windows on a small desk and a common one, the host maximised:
 // every control in sight, the idle screen and the running one (with "Cancelar"), the result
-// window of a big batch and the request dialog.
+// window of a big batch and the request dialog; the host closed during a run.
 #include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QWindow>
 
 #include "ImportScreen.h"
 #include "host/MainWindow.h"
@@ -37,6 +39,32 @@ class ImportDesk : public ImportScreen {
     return opened;
   }
 };
+
+// The host's close during a run, as the window system delivers it from the host's title bar:
+// the run ends after the file under way, the screen closes once it has ended, then the host.
+TEST_F(ImportDesk, TheHostsCloseDuringARunClosesTheScreenThenTheHostOnceTheRunHasEnded) {
+  module.closeScreen();
+  sup::test::Desk desk(QSize(1366, 768));
+  reopen();
+  write("a.cot");
+  write("b.cot");
+  QString caption;
+  whileTheServiceWorks(Reply::errorRows({}), [&] {
+    desk.hostWindow().windowHandle()->close();
+    caption = module.screen()->sbtCancela->text();
+  });
+  select();
+  press();
+  // The host asks again, now and then, until the screen has closed.
+  for (int round = 0; round < 1000 && desk.hostWindow().isVisible(); ++round) module.settle(10);
+
+  EXPECT_EQ(caption, QStringLiteral("Fechando..."));
+  EXPECT_FALSE(module.boStCriado());
+  EXPECT_FALSE(desk.hostWindow().isVisible()) << "the host stayed open";
+  EXPECT_EQ(server.requests(kImportar).size(), 1u) << "nothing sent after the file under way";
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"a.cok", "b.cot"}));
+  EXPECT_TRUE(handled.empty()) << str(handled.front().message);
+}
 
 TEST_F(ImportDesk, EveryControlOfEveryWindowIsInSight) {
   for (int i = 1; i <= 25; ++i)
