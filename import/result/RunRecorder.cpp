@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 
+#include "platform/text/UserTexts.h"
 #include "rules/FileLines.h"
 
 namespace sup03300 {
@@ -88,10 +89,8 @@ int RunRecorder::progressPercent() const { return total() == 0 ? 0 : done_ * 100
 
 QString RunRecorder::progressCaption() const {
   if (current_ < 0 || current_ >= total()) return {};
-  return QStringLiteral("%1 de %2: %3")
-      .arg(current_ + 1)
-      .arg(total())
-      .arg(result_.files[static_cast<std::size_t>(current_)].name);
+  return sup::userText("resultado.progressoArquivo", {QString::number(current_ + 1), QString::number(total()),
+                                                      result_.files[static_cast<std::size_t>(current_)].name});
 }
 
 }  // namespace sup03300
