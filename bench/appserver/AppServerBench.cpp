@@ -230,6 +230,11 @@ std::vector<Result> benchEngine(Engine engine, bool quick) {
       const int total = items == 100 ? (quick ? 64 : 320) : (quick ? 16 : 32);
       const int perClient = std::max(1, total / clients);
       Result r{engineName(engine), items, clients, {}, {}, {}};
+      // The statistics a running server's autovacuum keeps (it analyses a table within a
+      // minute of its growing): the bench's database is seconds old, and a connection that
+      // planned the foreign keys' look-ups while the quotations' table was nearly empty kept
+      // scanning it whole for every item row, the import twice as long on that connection.
+      if (engine == Engine::Postgres) db::connect(target)->script("ANALYZE");
       const std::vector<Figures> f =
           runPaths(clients, perClient,
                    {storePath(target, clients, perClient, items), servicePath(service, clients, perClient, items),
