@@ -403,6 +403,8 @@ class ConnectionStream {
 // One connection: its requests one after the other, each through its headers, its body, the
 // worker and the answer. Its handlers run on its strand.
 class Session : public std::enable_shared_from_this<Session> {
+  using Response = http::response<http::string_body>;
+
  public:
   Session(HttpServer::Core& core, tcp::socket socket, std::string address, bool trusted)
       : core_(core),
@@ -741,13 +743,13 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto expect = header.find(http::field::expect);
     if (header.version() == 11 && expect != header.end() && beast::iequals(expect->value(), "100-continue")) {
       // The client waits for this before it sends its body.
-      auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-      return http::async_write(stream_, *interim,
-                               [self = shared_from_this(), interim](beast::error_code error, size_t) {
-                                 if (error) return self->unreadOrGone(error);
-                                 self->readBodyPart();
-                               });
+      return send(std::make_shared<Response>(http::status::continue_, 11), &Session::continued);
     }
+    readBodyPart();
+  }
+
+  void continued(const beast::error_code& error) {
+    if (error) return unreadOrGone(error);
     readBodyPart();
   }
 
@@ -796,7 +798,7 @@ class Session : public std::enable_shared_from_this<Session> {
     receivingSince_ = 0;
     const bool keepAlive =
         !closeAfter_ && !core_.draining && parser_->is_header_done() && parser_->is_done() && parser_->keep_alive();
-    auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+    auto response = std::make_shared<Response>(static_cast<http::status>(status), 11);
     if (!body.empty()) response->set(http::field::content_type, contentType);
     if (status == 401) response->set(http::field::www_authenticate, "Bearer");
     if (status == 405) response->set(http::field::allow, "POST");
@@ -809,13 +811,20 @@ class Session : public std::enable_shared_from_this<Session> {
     if (keepAlive && parser_->get().version() == 10) response->set(http::field::connection, "keep-alive");
     // A client that does not read its answer is cut like one that does not send its request.
     armTimer(Clock::now() + std::chrono::seconds(std::max(core_.options.idleTimeoutSeconds, 1u)));
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response, keepAlive](beast::error_code error, size_t) {
-                        self->answered(error, keepAlive);
-                      });
+    keepAlive_ = keepAlive;
+    send(std::move(response), &Session::answered);
   }
 
-  void answered(const beast::error_code& error, bool keepAlive) {
+  // Writes `message` and goes on with `next`; the message lives until it has gone. The interim
+  // 100 (Continue) and the answers take the same way, so that the write is generated once.
+  void send(std::shared_ptr<Response> message, void (Session::*next)(const beast::error_code&)) {
+    http::async_write(stream_, *message, [self = shared_from_this(), message, next](beast::error_code error, size_t) {
+      ((*self).*next)(error);
+    });
+  }
+
+  void answered(const beast::error_code& error) {
+    const bool keepAlive = keepAlive_;
     if (error) summary_.outcome = evicted_ ? "evicted" : timedOut_ ? "timed out" : "broken off";
     reply_.held.reset();  // the answer has gone (or never will): what it held of a budget goes back
     log();
@@ -924,9 +933,10 @@ class Session : public std::enable_shared_from_this<Session> {
   bool counted_ = false;     // counted among the requests under way
   bool dispatched_ = false;  // handed to a worker
   bool closeAfter_ = false;
-  bool lineRead_ = false;  // the request line has come and has the form of one
-  size_t scanned_ = 0;     // bytes of the head looked at for bare line ends
-  size_t reserved_ = 0;    // bytes of the body budget it holds
+  bool keepAlive_ = false;  // the answer being sent keeps the connection for the next request
+  bool lineRead_ = false;   // the request line has come and has the form of one
+  size_t scanned_ = 0;      // bytes of the head looked at for bare line ends
+  size_t reserved_ = 0;     // bytes of the body budget it holds
   Clock::time_point started_, headersBy_, requestBy_;
   RequestSummary summary_;
   HttpReply reply_;
