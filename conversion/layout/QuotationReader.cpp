@@ -7,14 +7,23 @@
 
 #include "conversion/layout/QuotationLayout.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/UserTextTable.h"
 
 namespace quotation {
 namespace {
 
 std::string composeMessage(std::size_t line, const std::string& problem) {
   if (line == 0) return problem + ".";
-  return "Arquivo de cotação inválido, linha " + std::to_string(line) + ": " + problem + ".";
+  return usertexts::text("leituraCotacao.linhaInvalida", {std::to_string(line), problem});
 }
+
+/// What the reader expected where a line is missing or wrong, as the key of its text in the
+/// table of user texts and the line's tag it names: the text is only looked up for a message.
+struct Expected {
+  std::string_view key;
+  std::string_view tag = {};
+  std::string text() const { return usertexts::text(key, {tag}); }
+};
 
 /// A line as the message shows it: in double quotes, UTF-8, shortened when long.
 std::string quoted(std::string_view line) {
@@ -82,16 +91,17 @@ class Lines {
   std::string_view peek() const { return next_; }
 
   /// The next line, which must exist and not be empty; `what` names it for the message.
-  std::string_view take(const std::string& what) {
-    if (atEnd()) throw Error(number(), "falta " + what + "; o arquivo termina antes");
+  std::string_view take(const Expected& what) {
+    if (atEnd()) throw Error(number(), usertexts::text("leituraCotacao.falta", {what.text()}));
     const std::string_view line = skip();
-    if (line.empty()) throw Error(number() - 1, "linha vazia onde se esperava " + what);
+    if (line.empty())
+      throw Error(number() - 1, usertexts::text("leituraCotacao.linhaVaziaOndeSeEsperava", {what.text()}));
     return line;
   }
 
   /// The next line, which must carry `tag`; gives what follows the tag.
   std::string_view takeTagged(std::string_view tag) {
-    const std::string what = "a linha " + std::string(tag);
+    const Expected what{"leituraCotacao.aLinha", tag};
     const std::string_view line = take(what);
     if (!line.starts_with(tag)) throw misplaced(number() - 1, line, what);
     return line.substr(tag.size());
@@ -100,24 +110,24 @@ class Lines {
   /// The next line, which must be the tag alone (blanks after it allowed).
   void takeBare(std::string_view tag) {
     if (!trimBlanksRight(takeTagged(tag)).empty()) {
-      throw Error(number() - 1,
-                  "a linha " + std::string(tag) + " deve trazer só o identificador, e não " + quoted(previous_));
+      throw Error(number() - 1, usertexts::text("leituraCotacao.soOIdentificador", {tag, quoted(previous_)}));
     }
   }
 
   /// What is wrong with a line that is not the one expected.
-  static Error misplaced(std::size_t number, std::string_view line, const std::string& expected) {
+  static Error misplaced(std::size_t number, std::string_view line, const Expected& expected) {
     const std::string_view tag = tagOf(line);
     if (tag.empty()) {
-      return Error(number, "identificador de linha desconhecido em " + quoted(line) + "; esperava-se " + expected);
+      return Error(number,
+                   usertexts::text("leituraCotacao.identificadorDesconhecido", {quoted(line), expected.text()}));
     }
-    return Error(number, "linha " + std::string(tag) + " fora de ordem; esperava-se " + expected);
+    return Error(number, usertexts::text("leituraCotacao.foraDeOrdem", {tag, expected.text()}));
   }
 
   /// After the last line: only empty lines may follow.
   void expectOnlyEmptyLines() {
     for (; !atEnd(); skip()) {
-      if (!next_.empty()) throw Error(number(), "texto depois da linha DSE: " + quoted(next_));
+      if (!next_.empty()) throw Error(number(), usertexts::text("leituraCotacao.textoDepoisDoFim", {quoted(next_)}));
     }
   }
 
@@ -174,16 +184,14 @@ BasicItem<Text> readItem(std::string_view line, std::size_t number) {
     std::size_t anywhere = line.size() >= 20 ? line.size() - 20 : 0;
     while (anywhere > 0 && !datesAt(line, anywhere)) --anywhere;
     if (datesAt(line, anywhere)) {
-      throw Error(number, "linha de item curta demais: as datas de validade começam na coluna " +
-                              std::to_string(anywhere + 1) + ", antes da coluna 121");
+      throw Error(number, usertexts::text("leituraCotacao.itemCurto", {std::to_string(anywhere + 1)}));
     }
-    throw Error(number, "linha de item sem as duas datas de validade (dd/mm/aaaa)");
+    throw Error(number, usertexts::text("leituraCotacao.itemSemDatas"));
   }
   const std::size_t blanksAt = pos - kTail;
   if (!allBlanks(line.substr(blanksAt, 10))) {
-    throw Error(number, "linha de item sem os dez brancos das colunas " + std::to_string(blanksAt + 1) + " a " +
-                            std::to_string(blanksAt + 10) +
-                            " (o código da marca, o nome da marca ou a quantidade excede a sua largura)");
+    throw Error(number, usertexts::text("leituraCotacao.itemSemBrancos",
+                                        {std::to_string(blanksAt + 1), std::to_string(blanksAt + 10)}));
   }
   BasicItem<Text> item;
   item.productCode = trimBlanksRight(line.substr(2, 20));
@@ -199,24 +207,23 @@ BasicItem<Text> readItem(std::string_view line, std::size_t number) {
 
 template <typename Text>
 void readHeader(Lines& lines, BasicQuotation<Text>& q) {
-  codeAndName(lines.take("a linha da região"), 3, q.regionCode, q.regionName);
+  codeAndName(lines.take({"leituraCotacao.aLinhaDaRegiao"}), 3, q.regionCode, q.regionName);
 
-  const std::string_view validity = lines.take("a linha de validade");
+  const std::string_view validity = lines.take({"leituraCotacao.aLinhaDeValidade"});
   bool digits = validity.size() == 16;
   for (char c : validity) digits = digits && isDigit(c);
   if (!digits) {
-    throw Error(lines.number() - 1,
-                "esperava-se a linha de validade (16 dígitos: ddmmaaaa duas vezes), e não " + quoted(validity));
+    throw Error(lines.number() - 1, usertexts::text("leituraCotacao.validadeEsperada", {quoted(validity)}));
   }
   q.validityStart = validity.substr(0, 8);
   q.validityEnd = validity.substr(8, 8);
 
-  codeAndName(lines.take("a linha do comprador"), 12, q.buyerCode, q.buyerName);
-  codeAndName(lines.take("a linha do fornecedor"), 21, q.supplierCode, q.supplierName);
+  codeAndName(lines.take({"leituraCotacao.aLinhaDoComprador"}), 12, q.buyerCode, q.buyerName);
+  codeAndName(lines.take({"leituraCotacao.aLinhaDoFornecedor"}), 21, q.supplierCode, q.supplierName);
 
-  const std::string_view separator = lines.take("a linha separadora (dez brancos)");
+  const std::string_view separator = lines.take({"leituraCotacao.aLinhaSeparadora"});
   if (!allBlanks(separator)) {
-    throw Error(lines.number() - 1, "esperava-se a linha separadora (dez brancos), e não " + quoted(separator));
+    throw Error(lines.number() - 1, usertexts::text("leituraCotacao.separadoraEsperada", {quoted(separator)}));
   }
 }
 
@@ -224,7 +231,7 @@ template <typename Text>
 void readSupplierTerms(Lines& lines, BasicQuotation<Text>& q) {
   while (!lines.atEnd() && lines.peek().starts_with(kPaymentFormTag)) {
     BasicPaymentForm<Text> form;
-    codeAndName(lines.take("uma linha FP").substr(kPaymentFormTag.size()), 2, form.code, form.name);
+    codeAndName(lines.take({"leituraCotacao.umaLinhaFp"}).substr(kPaymentFormTag.size()), 2, form.code, form.name);
     q.paymentForms.push_back(std::move(form));
   }
   lines.takeBare(kDpeTag);
@@ -236,7 +243,7 @@ void readSupplierTerms(Lines& lines, BasicQuotation<Text>& q) {
     case TermsBlock::FixedDay: {
       const std::size_t number = lines.number();
       const std::string_view rest = lines.takeTagged(kFixedDayTag);
-      if (allBlanks(rest)) throw Error(number, "a linha DFF do tipo de pagamento F deve trazer o dia fixo");
+      if (allBlanks(rest)) throw Error(number, usertexts::text("leituraCotacao.diaFixoFaltando"));
       q.fixedDay = BasicFixedDay<Text>{Text(trimBlanks(columns(rest, 0, 3))),
                                        Text(trimBlanksRight(columns(rest, 3, 3))), Text(columns(rest, 6))};
       break;
@@ -246,8 +253,7 @@ void readSupplierTerms(Lines& lines, BasicQuotation<Text>& q) {
       break;
     case TermsBlock::None:
       if (!lines.atEnd() && (lines.peek().starts_with(kFixedDayTag) || lines.peek().starts_with(kTermTag))) {
-        throw Error(lines.number(),
-                    "o tipo de pagamento " + quoted(q.paymentKind) + " não tem linhas de prazo (DFF, DFV)");
+        throw Error(lines.number(), usertexts::text("leituraCotacao.semLinhasDePrazo", {quoted(q.paymentKind)}));
       }
       return;
   }
@@ -261,19 +267,19 @@ void readBody(Lines& lines, BasicQuotation<Text>& q) {
   while (!lines.atEnd()) {
     const std::size_t number = lines.number();
     const std::string_view line = lines.peek();
-    if (line.empty()) throw Error(number, "linha vazia");
+    if (line.empty()) throw Error(number, usertexts::text("leituraCotacao.linhaVazia"));
     const std::string_view tag = tagOf(line);
     if (tag == kConfirmTag) break;
     if (tag == kItemTag) {
-      if (!q.notes.empty()) throw Error(number, "linha PR depois das linhas OBS");
-      q.items.push_back(readItem<Text>(lines.take("uma linha PR"), number));
+      if (!q.notes.empty()) throw Error(number, usertexts::text("leituraCotacao.prDepoisDeObs"));
+      q.items.push_back(readItem<Text>(lines.take({"leituraCotacao.umaLinhaPr"}), number));
     } else if (tag == kNoteTag) {
-      q.notes.emplace_back(lines.take("uma linha OBS").substr(kNoteTag.size()));
+      q.notes.emplace_back(lines.take({"leituraCotacao.umaLinhaObs"}).substr(kNoteTag.size()));
     } else {
-      throw Lines::misplaced(number, line, "uma linha PR, OBS ou CNF1");
+      throw Lines::misplaced(number, line, {"leituraCotacao.umaLinhaPrObsOuCnf1"});
     }
   }
-  if (lines.atEnd()) throw Error(lines.number(), "falta o fim do arquivo (as linhas CNF1 e DSE)");
+  if (lines.atEnd()) throw Error(lines.number(), usertexts::text("leituraCotacao.faltaOFim"));
   lines.takeBare(kConfirmTag);
   lines.takeBare(kEndTag);
   lines.expectOnlyEmptyLines();
@@ -282,7 +288,7 @@ void readBody(Lines& lines, BasicQuotation<Text>& q) {
 
 template <typename Text>
 BasicQuotation<Text> read(std::string_view bytes) {
-  if (bytes.empty()) throw Error(1, "o arquivo está vazio");
+  if (bytes.empty()) throw Error(1, usertexts::text("leituraCotacao.vazio"));
   Lines lines(bytes);
   BasicQuotation<Text> q;
   readHeader(lines, q);
@@ -301,7 +307,7 @@ Quotation parse(std::string_view bytes) { return read<std::string>(bytes); }
 QuotationView parseView(std::string_view bytes) { return read<std::string_view>(bytes); }
 
 double parseNumber(std::string_view text, int decimals) {
-  const auto fail = [text]() { return Error(0, quoted(text) + " não é um número do arquivo de cotação"); };
+  const auto fail = [text]() { return Error(0, usertexts::text("leituraCotacao.naoNumero", {quoted(text)})); };
   std::string_view s = trimBlanks(text);
   std::string ascii;
   if (!s.empty() && s.front() == '-') {
@@ -349,7 +355,7 @@ double parseNumber(std::string_view text, int decimals) {
 }
 
 Date parseDate(std::string_view text) {
-  const auto fail = [text]() { return Error(0, quoted(text) + " não é uma data do arquivo de cotação"); };
+  const auto fail = [text]() { return Error(0, usertexts::text("leituraCotacao.naoData", {quoted(text)})); };
   // ddmmyyyy, the separators of dd?mm?yyyy left out: in place, since every item has two dates.
   std::array<char, 8> digits{};
   if (text.size() == 8) {

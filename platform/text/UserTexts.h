@@ -6,9 +6,10 @@
 // every such text is Portuguese, written once and says what to do. The table itself is the
 // Qt-free UserTextTable.h, which the application server looks up directly; these are its Qt
 // face for the client. Keys are "part.name" ("arquivo.discoCheio"), unlike the catalogue's
-// keys, so that the two never mix. Outside it stay the screens' own catalogues, the captions
-// of the import screen's fixed form, and the messages of the Qt-free file readers (the
-// workbook readers' and the quotation file reader's, one module each beside its reader).
+// keys, so that the two never mix. The Qt-free file readers (the workbook readers and the
+// quotation file reader) look it up directly, each through one module of messages beside it.
+// Outside it stay the screens' own catalogues and the captions of the import screen's fixed
+// form.
 
 #include <QString>
 #include <QStringList>

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/text/UserTextTable.h"
+
 namespace workbook {
 namespace {
 
@@ -99,7 +101,7 @@ std::unique_ptr<Workbook> openWorkbookFile(const std::string& path, ReaderKind o
   // A pipe or a device would be read without end, or wait for a writer.
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw Error("O arquivo não é um arquivo comum (é uma pasta, um pipe ou um dispositivo).");
+    throw Error(usertexts::text("pastaTrabalho.naoArquivoComum"));
   return readerOf(readerOfContent(headOfFile(path)).value_or(otherwise)).openFile(path);
 }
 

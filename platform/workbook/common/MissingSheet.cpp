@@ -1,5 +1,7 @@
 #include "platform/workbook/common/MissingSheet.h"
 
+#include "platform/text/UserTextTable.h"
+
 namespace workbook {
 namespace {
 
@@ -17,15 +19,14 @@ std::string shortName(std::string_view name) {
 }  // namespace
 
 Error missingSheet(std::string_view name, const std::vector<std::string>& sheets) {
-  std::string text = "A pasta de trabalho não pode ser lida: não há a planilha \"" + shortName(name) + "\"; ";
-  if (sheets.empty()) return Error(text + "o arquivo não tem planilhas.");
-  text += "o arquivo tem: ";
+  if (sheets.empty()) return Error(usertexts::text("pastaTrabalho.semAPlanilhaNemOutras", {shortName(name)}));
+  std::string names;
   for (std::size_t i = 0; i < sheets.size() && i < kNamesShown; ++i) {
-    if (i > 0) text += ", ";
-    text += shortName(sheets[i]);
+    if (i > 0) names += ", ";
+    names += shortName(sheets[i]);
   }
-  if (sheets.size() > kNamesShown) text += ", ...";
-  return Error(text + ".");
+  if (sheets.size() > kNamesShown) names += ", ...";
+  return Error(usertexts::text("pastaTrabalho.semAPlanilha", {shortName(name), names}));
 }
 
 }  // namespace workbook

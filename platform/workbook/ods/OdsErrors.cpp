@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/text/UserTextTable.h"
 #include "platform/workbook/package/PackageErrors.h"
 
 namespace workbook::ods::errors {
@@ -14,34 +15,28 @@ std::string cellName(std::uint32_t row, std::uint64_t column) {
   return letters + std::to_string(row + 1ULL);
 }
 
-Error refused(std::string_view what) { return Error("Arquivo .ods recusado: " + std::string(what) + "."); }
+Error userError(std::string_view key, std::initializer_list<std::string_view> args = {}) {
+  return Error(usertexts::text(key, args));
+}
 
 }  // namespace
 
-Error notSpreadsheet() {
-  return Error("Arquivo não é uma pasta de trabalho .ods válida (é outro tipo de documento OpenDocument).");
-}
+Error notSpreadsheet() { return userError("leituraOds.naoPlanilha"); }
 Error partMissing(std::string_view part) { return package::errors::partMissing(kKind, part); }
-Error tooManyRows(std::uint64_t limit) {
-  return refused("a planilha tem mais de " + std::to_string(limit) + " linhas");
-}
-Error tooManyCells(std::uint64_t limit) {
-  return refused("a planilha tem mais de " + std::to_string(limit) + " células");
-}
-Error tooManyElements(std::uint64_t limit) {
-  return refused("a planilha tem mais de " + std::to_string(limit) + " linhas e células escritas");
-}
+Error tooManyRows(std::uint64_t limit) { return userError("leituraOds.linhasDemais", {std::to_string(limit)}); }
+Error tooManyCells(std::uint64_t limit) { return userError("leituraOds.celulasDemais", {std::to_string(limit)}); }
+Error tooManyElements(std::uint64_t limit) { return userError("leituraOds.elementosDemais", {std::to_string(limit)}); }
 Error rowTextTooLarge(std::uint32_t row) {
-  return refused("a linha " + std::to_string(row + 1ULL) + " tem texto além do tamanho permitido");
+  return userError("leituraOds.textoDaLinhaGrande", {std::to_string(row + 1ULL)});
 }
 Error cellPastLimits(std::uint32_t row, std::uint64_t column) {
-  return Error("Arquivo .ods danificado: a célula " + cellName(row, column) + " está fora dos limites da planilha.");
+  return userError("leituraOds.celulaForaDosLimites", {cellName(row, column)});
 }
 Error badNumber(std::uint32_t row, std::uint64_t column) {
-  return Error("Arquivo .ods danificado: a célula " + cellName(row, column) + " tem um número inválido.");
+  return userError("leituraOds.numeroInvalido", {cellName(row, column)});
 }
 Error badRepeat(std::string_view count) {
-  return Error("Arquivo .ods danificado: a repetição " + package::errors::quoted(count) + " é inválida.");
+  return userError("leituraOds.repeticaoInvalida", {package::errors::quoted(count)});
 }
 
 }  // namespace workbook::ods::errors

@@ -1,6 +1,7 @@
 #pragma once
 // Every message that the .ods reader gives a buyer, in one place: those of the zip package
-// and its XML come from package/PackageErrors.h with the kind ".ods".
+// and its XML come from package/PackageErrors.h with the kind ".ods". The texts are in the
+// table of user texts (platform/text/usertexts/userTexts.txt, keys "leituraOds.").
 
 #include <cstdint>
 #include <string_view>

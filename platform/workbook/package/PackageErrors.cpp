@@ -1,16 +1,12 @@
 #include "platform/workbook/package/PackageErrors.h"
 
+#include "platform/text/UserTextTable.h"
+
 namespace workbook::package::errors {
 namespace {
 
-std::string kindText(std::string_view kind) { return std::string(kind); }
-
-Error partError(std::string_view kind, std::string_view part, std::string_view what) {
-  return Error("Arquivo " + kindText(kind) + " danificado: a parte " + quoted(part) + " " + std::string(what) + ".");
-}
-
-Error refused(std::string_view kind, std::string_view what) {
-  return Error("Arquivo " + kindText(kind) + " recusado: " + std::string(what) + ".");
+Error userError(std::string_view key, std::initializer_list<std::string_view> args = {}) {
+  return Error(usertexts::text(key, args));
 }
 
 }  // namespace
@@ -24,46 +20,45 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-Error fileNotFound() { return Error("Arquivo não encontrado."); }
-Error fileNotReadable() { return Error("Não foi possível ler o arquivo."); }
-Error passwordProtected() { return Error("A pasta de trabalho está protegida por senha."); }
-Error notZip(std::string_view kind) {
-  return Error("Arquivo não é uma pasta de trabalho " + kindText(kind) + " válida (não é um arquivo zip).");
-}
-Error oldBinaryFormat(std::string_view kind) {
-  return Error("Arquivo não é uma pasta de trabalho " + kindText(kind) +
-               " válida (está no formato .xls do Excel 97-2003).");
-}
-Error truncated(std::string_view kind) { return Error("Arquivo " + kindText(kind) + " incompleto ou danificado."); }
-Error damaged(std::string_view kind) { return Error("Arquivo " + kindText(kind) + " danificado."); }
+Error fileNotFound() { return userError("pacote.arquivoNaoEncontrado"); }
+Error fileNotReadable() { return userError("pacote.arquivoNaoLido"); }
+Error passwordProtected() { return userError("pacote.protegidaPorSenha"); }
+Error notZip(std::string_view kind) { return userError("pacote.naoZip", {kind}); }
+Error oldBinaryFormat(std::string_view kind) { return userError("pacote.formatoXlsAntigo", {kind}); }
+Error truncated(std::string_view kind) { return userError("pacote.incompleto", {kind}); }
+Error damaged(std::string_view kind) { return userError("pacote.danificado", {kind}); }
 Error tooManyParts(std::string_view kind, std::uint64_t limit) {
-  return refused(kind, "contém mais de " + std::to_string(limit) + " partes");
+  return userError("pacote.partesDemais", {kind, std::to_string(limit)});
 }
 Error unsupportedCompression(std::string_view kind, std::string_view part) {
-  return partError(kind, part, "usa um método de compressão não suportado");
+  return userError("pacote.compressaoNaoSuportada", {kind, quoted(part)});
 }
-Error partMissing(std::string_view kind, std::string_view part) { return partError(kind, part, "não foi encontrada"); }
-Error partDamaged(std::string_view kind, std::string_view part) { return partError(kind, part, "está corrompida"); }
+Error partMissing(std::string_view kind, std::string_view part) {
+  return userError("pacote.parteNaoEncontrada", {kind, quoted(part)});
+}
+Error partDamaged(std::string_view kind, std::string_view part) {
+  return userError("pacote.parteCorrompida", {kind, quoted(part)});
+}
 Error partTooLarge(std::string_view kind, std::string_view part) {
-  return refused(kind, "a parte " + quoted(part) + " excede o tamanho permitido");
+  return userError("pacote.parteGrandeDemais", {kind, quoted(part)});
 }
 Error noDataInPart(std::string_view kind, std::string_view part) {
-  return refused(kind, "a parte " + quoted(part) + " se expande em marcação sem dados (possível bomba zip)");
+  return userError("pacote.parteSemDados", {kind, quoted(part)});
 }
 Error zipBomb(std::string_view kind, std::string_view part) {
-  return refused(kind, "a parte " + quoted(part) + " tem compressão suspeita (possível bomba zip)");
+  return userError("pacote.bombaZip", {kind, quoted(part)});
 }
 Error doctype(std::string_view kind, std::string_view part) {
-  return refused(kind, "a parte " + quoted(part) + " contém uma declaração DOCTYPE");
+  return userError("pacote.doctype", {kind, quoted(part)});
 }
 Error badXml(std::string_view kind, std::string_view part, std::string_view what) {
-  return partError(kind, part, "tem XML inválido (" + std::string(what) + ")");
+  return userError("pacote.xmlInvalido", {kind, quoted(part), what});
 }
 Error unsupportedEncoding(std::string_view kind, std::string_view part) {
-  return partError(kind, part, "usa uma codificação de caracteres não suportada");
+  return userError("pacote.codificacaoNaoSuportada", {kind, quoted(part)});
 }
 Error tokenTooLong(std::string_view kind, std::string_view part) {
-  return partError(kind, part, "tem um texto ou marca longo demais");
+  return userError("pacote.textoLongoDemais", {kind, quoted(part)});
 }
 
 }  // namespace workbook::package::errors

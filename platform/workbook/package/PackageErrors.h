@@ -1,7 +1,9 @@
 #pragma once
 // The messages a buyer reads about the zip package of a workbook and the XML of its parts.
 // Each names the workbook's kind as the buyer knows it (".xlsx", ".ods"); each function
-// builds the workbook::Error to throw; texts are short Portuguese sentences.
+// builds the workbook::Error to throw; texts are short Portuguese sentences, kept in the
+// table of user texts (platform/text/usertexts/userTexts.txt, keys "pacote." and, for what is
+// wrong with the XML, "leituraXml.").
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text/UserTextTable.h"
 #include "platform/workbook/package/PackageErrors.h"
 
 namespace workbook::package {
@@ -191,13 +192,13 @@ std::size_t XmlScanner::findSequence(std::size_t from, std::string_view sequence
     }
     if (window.size() >= sequence.size()) from = std::max(from, window.size() - sequence.size() + 1);
     if (window.size() > maxToken_) throw errors::tokenTooLong(kind_, partName_);
-    if (!fill()) fail("fim inesperado");
+    if (!fill()) fail(usertexts::text("leituraXml.fimInesperado"));
   }
 }
 
 void XmlScanner::scanMarkup() {
   while (end_ - pos_ < 2)
-    if (!fill()) fail("fim inesperado");
+    if (!fill()) fail(usertexts::text("leituraXml.fimInesperado"));
   const char second = buffer_[pos_ + 1];
   if (second == '/') {
     if (takeEndTag()) return;
@@ -210,7 +211,7 @@ void XmlScanner::scanMarkup() {
       }
       searched = end_ - pos_;
       if (searched > maxToken_) throw errors::tokenTooLong(kind_, partName_);
-      if (!fill()) fail("fim inesperado");
+      if (!fill()) fail(usertexts::text("leituraXml.fimInesperado"));
     }
     if (close > maxToken_) throw errors::tokenTooLong(kind_, partName_);
     parseEndTag(close);
@@ -244,7 +245,7 @@ void XmlScanner::scanMarkup() {
       return;
     }
     if (lowerAscii(head) == "<!doctype") throw errors::doctype(kind_, partName_);
-    fail("declaração desconhecida");
+    fail(usertexts::text("leituraXml.declaracaoDesconhecida"));
   }
   if (takeStartTag()) return;
   // A start tag: its end is the first '>' outside quoted attribute values.
@@ -276,7 +277,7 @@ void XmlScanner::scanMarkup() {
       ++at;
     }
     if (available > maxToken_) throw errors::tokenTooLong(kind_, partName_);
-    if (!fill()) fail("fim inesperado");
+    if (!fill()) fail(usertexts::text("leituraXml.fimInesperado"));
   }
 }
 
@@ -404,7 +405,7 @@ void XmlScanner::parseStartTag(std::size_t end) {
   const std::string_view tag(buffer_.get() + pos_ + 1, end - 1);
   std::size_t i = 0;
   while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') ++i;
-  if (i == 0 || !isNameStart(tag[0])) fail("nome de elemento inválido");
+  if (i == 0 || !isNameStart(tag[0])) fail(usertexts::text("leituraXml.nomeElementoInvalido"));
   bool prefixed = false;
   name_ = localName(tag.substr(0, i), prefixed);
   selfClosing_ = false;
@@ -413,36 +414,36 @@ void XmlScanner::parseStartTag(std::size_t end) {
     while (i < tag.size() && isSpace(tag[i])) ++i;
     if (i == tag.size()) break;
     if (tag[i] == '/') {
-      if (i + 1 != tag.size()) fail("marca malformada");
+      if (i + 1 != tag.size()) fail(usertexts::text("leituraXml.marcaMalformada"));
       selfClosing_ = true;
       break;
     }
     const std::size_t nameStart = i;
     while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=') ++i;
-    if (i == nameStart || !isNameStart(tag[nameStart])) fail("nome de atributo inválido");
+    if (i == nameStart || !isNameStart(tag[nameStart])) fail(usertexts::text("leituraXml.nomeAtributoInvalido"));
     const std::string_view attributeName = tag.substr(nameStart, i - nameStart);
     while (i < tag.size() && isSpace(tag[i])) ++i;
-    if (i == tag.size() || tag[i] != '=') fail("atributo sem valor");
+    if (i == tag.size() || tag[i] != '=') fail(usertexts::text("leituraXml.atributoSemValor"));
     ++i;
     while (i < tag.size() && isSpace(tag[i])) ++i;
-    if (i == tag.size() || (tag[i] != '"' && tag[i] != '\'')) fail("atributo sem aspas");
+    if (i == tag.size() || (tag[i] != '"' && tag[i] != '\'')) fail(usertexts::text("leituraXml.atributoSemAspas"));
     const char quote = tag[i++];
     const std::size_t close = tag.find(quote, i);
-    if (close == std::string_view::npos) fail("atributo sem aspas");
-    if (attributeCount_ == kMaxAttributes) fail("atributos demais");
+    if (close == std::string_view::npos) fail(usertexts::text("leituraXml.atributoSemAspas"));
+    if (attributeCount_ == kMaxAttributes) fail(usertexts::text("leituraXml.atributosDemais"));
     Attribute attribute;
     attribute.name = localName(attributeName, attribute.prefixed);
     attribute.value = tag.substr(i, close - i);
     addAttribute(attribute);
     i = close + 1;
-    if (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') fail("marca malformada");
+    if (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') fail(usertexts::text("leituraXml.marcaMalformada"));
   }
 }
 
 void XmlScanner::parseEndTag(std::size_t end) {
   std::string_view tag(buffer_.get() + pos_ + 2, end - 2);
   while (!tag.empty() && isSpace(tag.back())) tag.remove_suffix(1);
-  if (tag.empty()) fail("nome de elemento inválido");
+  if (tag.empty()) fail(usertexts::text("leituraXml.nomeElementoInvalido"));
   bool prefixed = false;
   name_ = localName(tag, prefixed);
   selfClosing_ = false;
@@ -494,7 +495,7 @@ void XmlScanner::skipElement() {
       case Token::Text:
         break;
       case Token::Eof:
-        fail("fim inesperado");
+        fail(usertexts::text("leituraXml.fimInesperado"));
     }
   }
 }
@@ -513,7 +514,7 @@ void XmlScanner::appendElementText(std::string& out) {
         if (depth == 1) appendText(out);
         break;
       case Token::Eof:
-        fail("fim inesperado");
+        fail(usertexts::text("leituraXml.fimInesperado"));
     }
   }
 }
@@ -538,7 +539,8 @@ void appendDecoded(std::string& out, std::string_view raw, const XmlScanner& sca
       continue;
     }
     const std::size_t semicolon = raw.find(';', i + 1);
-    if (semicolon == std::string_view::npos || semicolon - i > 12) scanner.fail("entidade inválida");
+    if (semicolon == std::string_view::npos || semicolon - i > 12)
+      scanner.fail(usertexts::text("leituraXml.entidadeInvalida"));
     const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
     i = semicolon + 1;
     if (entity == "lt") {
@@ -554,18 +556,18 @@ void appendDecoded(std::string& out, std::string_view raw, const XmlScanner& sca
     } else if (entity.size() >= 2 && entity[0] == '#') {
       const bool hex = entity[1] == 'x';
       const std::string_view digits = entity.substr(hex ? 2 : 1);
-      if (digits.empty()) scanner.fail("referência de caractere inválida");
+      if (digits.empty()) scanner.fail(usertexts::text("leituraXml.referenciaCaractereInvalida"));
       char32_t value = 0;
       for (char d : digits) {
         const int v = hex ? hexValue(d) : (d >= '0' && d <= '9' ? d - '0' : -1);
-        if (v < 0) scanner.fail("referência de caractere inválida");
+        if (v < 0) scanner.fail(usertexts::text("leituraXml.referenciaCaractereInvalida"));
         value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
-        if (value > 0x10FFFF) scanner.fail("referência de caractere inválida");
+        if (value > 0x10FFFF) scanner.fail(usertexts::text("leituraXml.referenciaCaractereInvalida"));
       }
-      if (!isXmlChar(value)) scanner.fail("referência de caractere inválida");
+      if (!isXmlChar(value)) scanner.fail(usertexts::text("leituraXml.referenciaCaractereInvalida"));
       appendUtf8(out, value);
     } else {
-      scanner.fail("entidade desconhecida");
+      scanner.fail(usertexts::text("leituraXml.entidadeDesconhecida"));
     }
   }
 }

@@ -2,57 +2,54 @@
 
 #include <string>
 
+#include "platform/text/UserTextTable.h"
 #include "platform/workbook/WorkbookReader.h"
 
 namespace workbook::xls {
 
 namespace {
 
-std::string_view damageText(Damage why) {
+// The key of the reason, in the table of user texts.
+std::string_view damageKey(Damage why) {
   switch (why) {
     case Damage::SectorChain:
-      return "cadeia de setores em laço ou fora do arquivo";
+      return "leituraXls.cadeiaDeSetores";
     case Damage::Directory:
-      return "diretório interno inválido";
+      return "leituraXls.diretorioInvalido";
     case Damage::Truncated:
-      return "arquivo truncado";
+      return "leituraXls.truncado";
     case Damage::RecordPastEnd:
-      return "registro ultrapassa o fim do fluxo";
+      return "leituraXls.registroAlemDoFim";
     case Damage::MissingSheetStart:
-      return "início de planilha não encontrado";
+      return "leituraXls.inicioDePlanilha";
     case Damage::MissingWorkbookStart:
-      return "início da pasta de trabalho não encontrado";
+      return "leituraXls.inicioDaPasta";
     case Damage::CellOutOfRange:
-      return "célula fora dos limites da planilha";
+      return "leituraXls.celulaForaDosLimites";
     case Damage::SharedStringIndex:
-      return "referência a texto compartilhado inexistente";
+      return "leituraXls.textoCompartilhadoInexistente";
     case Damage::TextTooLarge:
-      return "texto maior que o limite aceito";
+      return "leituraXls.textoGrande";
     case Damage::SharedStringsTooLarge:
-      return "textos compartilhados maiores que o limite aceito";
+      return "leituraXls.textosCompartilhadosGrandes";
     case Damage::BadRecord:
-      return "registro inválido";
+      return "leituraXls.registroInvalido";
   }
-  return "registro inválido";
+  return "leituraXls.registroInvalido";
 }
 
 }  // namespace
 
-void throwNotXls() { throw Error("Arquivo não é uma pasta de trabalho .xls válida."); }
+void throwNotXls() { throw Error(usertexts::text("leituraXls.naoXls")); }
 
-void throwPasswordProtected() { throw Error("A pasta de trabalho está protegida por senha."); }
+void throwPasswordProtected() { throw Error(usertexts::text("pacote.protegidaPorSenha")); }
 
-void throwUnsupportedVersion() {
-  throw Error("Versão de pasta de trabalho .xls não suportada (somente Excel 5.0 ou posterior).");
-}
+void throwUnsupportedVersion() { throw Error(usertexts::text("leituraXls.versaoNaoSuportada")); }
 
-void throwCannotOpenFile() { throw Error("Não foi possível abrir o arquivo da pasta de trabalho."); }
+void throwCannotOpenFile() { throw Error(usertexts::text("leituraXls.naoAberto")); }
 
 void throwDamaged(Damage why) {
-  std::string text = "Pasta de trabalho danificada: ";
-  text += damageText(why);
-  text += '.';
-  throw Error(text);
+  throw Error(usertexts::text("leituraXls.danificada", {usertexts::text(damageKey(why))}));
 }
 
 }  // namespace workbook::xls

@@ -1,6 +1,7 @@
 #pragma once
 // Every text of the .xls reader that a buyer can read, and the throws that carry them.
-// The texts live in XlsMessages.cpp only.
+// The texts are in the table of user texts (platform/text/usertexts/userTexts.txt, keys
+// "leituraXls."); XlsMessages.cpp alone names their keys.
 
 #include <string_view>
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/text/UserTextTable.h"
 #include "platform/workbook/package/PackageErrors.h"
 
 namespace workbook::xlsx::errors {
@@ -9,8 +10,8 @@ namespace {
 
 using package::errors::quoted;
 
-Error cellError(std::string_view reference, std::string_view what) {
-  return Error("Arquivo .xlsx danificado: a célula " + quoted(reference) + " " + std::string(what) + ".");
+Error userError(std::string_view key, std::initializer_list<std::string_view> args = {}) {
+  return Error(usertexts::text(key, args));
 }
 
 }  // namespace
@@ -22,33 +23,26 @@ Error oldBinaryFormat() { return package::errors::oldBinaryFormat(kKind); }
 Error passwordProtected() { return package::errors::passwordProtected(); }
 Error truncated() { return package::errors::truncated(kKind); }
 Error damaged() { return package::errors::damaged(kKind); }
-Error binaryWorkbook() { return Error("Pastas de trabalho binárias (.xlsb) não são suportadas."); }
+Error binaryWorkbook() { return userError("leituraXlsx.binaria"); }
 Error partMissing(std::string_view part) { return package::errors::partMissing(kKind, part); }
-Error tooManyRows(std::uint64_t limit) {
-  return Error("Arquivo .xlsx recusado: a planilha tem mais de " + std::to_string(limit) + " linhas.");
-}
-Error tooManyCells(std::uint64_t limit) {
-  return Error("Arquivo .xlsx recusado: a planilha tem mais de " + std::to_string(limit) + " células.");
-}
-Error sharedStringsTooLarge() {
-  return Error("Arquivo .xlsx recusado: a tabela de textos compartilhados excede o tamanho permitido.");
-}
+Error tooManyRows(std::uint64_t limit) { return userError("leituraXlsx.linhasDemais", {std::to_string(limit)}); }
+Error tooManyCells(std::uint64_t limit) { return userError("leituraXlsx.celulasDemais", {std::to_string(limit)}); }
+Error sharedStringsTooLarge() { return userError("leituraXlsx.textosCompartilhadosGrandes"); }
 Error rowTextTooLarge(std::uint32_t row) {
-  return Error("Arquivo .xlsx recusado: a linha " + std::to_string(row + 1ULL) +
-               " tem texto além do tamanho permitido.");
+  return userError("leituraXlsx.textoDaLinhaGrande", {std::to_string(row + 1ULL)});
 }
-Error badCellReference(std::string_view reference) { return cellError(reference, "tem referência inválida"); }
-Error cellPastLimits(std::string_view reference) { return cellError(reference, "está fora dos limites da planilha"); }
-Error rowPastLimits(std::string_view row) {
-  return Error("Arquivo .xlsx danificado: a linha " + quoted(row) + " está fora dos limites da planilha.");
+Error badCellReference(std::string_view reference) {
+  return userError("leituraXlsx.referenciaInvalida", {quoted(reference)});
 }
-Error badRowNumber(std::string_view row) {
-  return Error("Arquivo .xlsx danificado: a linha " + quoted(row) + " tem número inválido.");
+Error cellPastLimits(std::string_view reference) {
+  return userError("leituraXlsx.celulaForaDosLimites", {quoted(reference)});
 }
-Error badNumber(std::string_view reference) { return cellError(reference, "tem um número inválido"); }
-Error badCellType(std::string_view reference) { return cellError(reference, "tem um tipo desconhecido"); }
+Error rowPastLimits(std::string_view row) { return userError("leituraXlsx.linhaForaDosLimites", {quoted(row)}); }
+Error badRowNumber(std::string_view row) { return userError("leituraXlsx.numeroDeLinhaInvalido", {quoted(row)}); }
+Error badNumber(std::string_view reference) { return userError("leituraXlsx.numeroInvalido", {quoted(reference)}); }
+Error badCellType(std::string_view reference) { return userError("leituraXlsx.tipoDesconhecido", {quoted(reference)}); }
 Error sharedStringOutOfRange(std::string_view reference) {
-  return cellError(reference, "aponta para um texto compartilhado inexistente");
+  return userError("leituraXlsx.textoCompartilhadoInexistente", {quoted(reference)});
 }
 
 }  // namespace workbook::xlsx::errors

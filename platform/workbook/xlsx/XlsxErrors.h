@@ -1,7 +1,8 @@
 #pragma once
 // Every message that the .xlsx reader gives a buyer, in one place: those of the zip package
 // and its XML come from package/PackageErrors.h with the kind ".xlsx". Each function builds
-// the workbook::Error to throw; texts are short Portuguese sentences.
+// the workbook::Error to throw; texts are short Portuguese sentences, kept in the table of
+// user texts (platform/text/usertexts/userTexts.txt, keys "leituraXlsx.").
 
 #include <cstdint>
 #include <string_view>
