@@ -41,5 +41,12 @@ function(sup_uses_screen_module target)
   add_dependencies(${target} sup03300)
   if(SUP_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    # The test programs' precompiled headers are compiled with that check; such a program
+    # takes the ones compiled without it.
+    get_target_property(_sup_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_sup_pch)
+      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM sup_test_headers_novptr)
+      add_dependencies(${target} sup_test_headers_novptr)
+    endif()
   endif()
 endfunction()
