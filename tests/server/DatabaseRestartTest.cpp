@@ -1,4 +1,4 @@
-// The test run's PostgreSQL server restarts while the application server is idle: every
+// The program's own PostgreSQL server (OWN_POSTGRES) restarts while the application server is idle: every
 // pooled connection is gone, and yet no request fails. And a connection that the database
 // server ends in the middle of a request is made anew and the request run again. And the
 // server frozen (SIGSTOP, not down): the requests that need it are told so in bounded time,
@@ -29,15 +29,20 @@
 #include "server/Stamps.h"
 #include "tests/server/support/QuotationText.h"
 #include "tests/server/support/TestServer.h"
+#include "tests/support/postgres/PgTestServer.h"
 
 namespace appserver::test {
 namespace {
 
+// The tests restart and freeze their server: one of this program's own (OWN_POSTGRES), named
+// to PgTestServer before any test runs.
+[[maybe_unused]] const bool kOwnServer = ::setenv("SUP_PGTEST_STATE", SUP_PGTEST_OWN_STATE, 1) == 0;
+
 // `mode` is pg_ctl's: fast (the clients are told and disconnected) or immediate (the server
 // processes end at once, as in a crash, and the server recovers from its log at the start).
 void restartPostgres(const std::string& mode = "fast") {
-  const std::string command =
-      std::string("bash ") + SUP_PGTEST_SCRIPT + " restart " + SUP_BINARY_DIR + "/pgtest " + mode + " > /dev/null";
+  const std::string command = std::string("bash ") + SUP_PGTEST_SCRIPT + " restart " +
+                              sup::test::PgTestServer::stateFolder().toStdString() + " " + mode + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -375,19 +380,19 @@ TEST(DatabaseRestart, AConnectionLostDuringCommitIsAnsweredByWhatWasStored) {
   }
 }
 
-// The test run's PostgreSQL server and every process of it stopped by SIGSTOP (by their
+// The program's PostgreSQL server and every process of it stopped by SIGSTOP (by their
 // process ids, from its pid file and their parent), and let go on again however the test ends.
 class FrozenPostgres {
  public:
   FrozenPostgres() {
     // The state folder names the server's folder (see pgtest.sh).
-    std::ifstream serverFolder(std::string(SUP_BINARY_DIR) + "/pgtest/server");
+    std::ifstream serverFolder(sup::test::PgTestServer::stateFolder().toStdString() + "/server");
     std::string folder;
     std::getline(serverFolder, folder);
     std::ifstream pidFile(folder + "/data/postmaster.pid");
     int postmaster = 0;
     pidFile >> postmaster;
-    if (postmaster <= 0) throw std::runtime_error("no pid file of the test run's PostgreSQL server");
+    if (postmaster <= 0) throw std::runtime_error("no pid file of the program's PostgreSQL server");
     processes_.push_back(postmaster);
     // Its children: the processes whose parent it is.
     if (DIR* proc = opendir("/proc")) {

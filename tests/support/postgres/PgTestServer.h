@@ -1,6 +1,7 @@
 #pragma once
 // The throw-away PostgreSQL server of the test run (CTest fixture "postgres", see
-// pgtest.sh). A test binary that uses it is added with sup_add_gtest(... FIXTURES postgres).
+// pgtest.sh). A test binary that uses it is added with sup_add_gtest(... FIXTURES postgres);
+// one whose tests restart or stop the server has one of its own (OWN_POSTGRES).
 // There is no skipping: when the server is not there, port() throws and the test fails.
 //
 //   const QString db = sup::test::PgTestServer::createDatabase();  // a new, empty database
@@ -20,18 +21,24 @@ struct PgTestServer {
   static QString host() { return QStringLiteral("127.0.0.1"); }
   static QString superuser() { return QStringLiteral("postgres"); }
 
-  /// The file that the fixture writes the port into: <build folder>/pgtest/port (the
-  /// build folder is the macro SUP_BINARY_DIR that sup_add_gtest defines, else the
-  /// environment variable of that name).
-  static QString portFile() {
+  /// The fixture's state folder: the environment variable SUP_PGTEST_STATE when it is set
+  /// (a program with a server of its own, sup_add_gtest(... OWN_POSTGRES)), else
+  /// <build folder>/pgtest (the build folder is the macro SUP_BINARY_DIR that sup_add_gtest
+  /// defines, else the environment variable of that name).
+  static QString stateFolder() {
+    const QString own = qEnvironmentVariable("SUP_PGTEST_STATE");
+    if (!own.isEmpty()) return own;
 #ifdef SUP_BINARY_DIR
     const QString binaryDir = QStringLiteral(SUP_BINARY_DIR);
 #else
     const QString binaryDir = qEnvironmentVariable("SUP_BINARY_DIR");
 #endif
     if (binaryDir.isEmpty()) throw std::runtime_error("the build folder (SUP_BINARY_DIR) is not known");
-    return binaryDir + QStringLiteral("/pgtest/port");
+    return binaryDir + QStringLiteral("/pgtest");
   }
+
+  /// The file that the fixture writes the port into.
+  static QString portFile() { return stateFolder() + QStringLiteral("/port"); }
 
   static int port() {
     QFile file(portFile());
