@@ -1,15 +1,17 @@
 # The test programs' common headers (tests/support/pch/TestHeaders.h), precompiled once by the
 # program sup_test_headers and reused by every test program whose compile flags agree with it.
 # Left out with a compiler cache (CMAKE_CXX_COMPILER_LAUNCHER), which does better for a build
-# that is repeated and cannot cache a file compiled against a precompiled header.
+# that is repeated and cannot cache a file compiled against a precompiled header, and in the
+# optimised builds: there GCC 12 inlines the standard library's string code differently with
+# them and gives false -Warray-bounds warnings in the test programs.
 set(SUP_TEST_PCH_DEFAULT ON)
 if(CMAKE_CXX_COMPILER_LAUNCHER)
   set(SUP_TEST_PCH_DEFAULT OFF)
 endif()
-option(SUP_TEST_PCH "Precompile the headers the test programs share" ${SUP_TEST_PCH_DEFAULT})
+option(SUP_TEST_PCH "Precompile the headers the test programs share (debug builds)" ${SUP_TEST_PCH_DEFAULT})
 
 function(sup_add_test_headers)
-  if(NOT SUP_TEST_PCH)
+  if(NOT SUP_TEST_PCH OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
   endif()
   find_package(nlohmann_json REQUIRED)
