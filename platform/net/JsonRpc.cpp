@@ -36,6 +36,20 @@ std::string toUtf8(const QString& s) {
 
 [[noreturn]] void violation(const QString& reason) { throw ProtocolViolation(reason); }
 
+// What an error of the reader says: a body nested too deep, a number that cannot be read
+// exactly, anything else not JSON.
+[[noreturn]] void refused(simdjson::error_code error) {
+  switch (error) {
+    case simdjson::DEPTH_ERROR:
+      violation(sup::userText("rpc.respostaPassaNiveisAninhamento").arg(kMaxAnswerDepth));
+    case simdjson::NUMBER_ERROR:
+    case simdjson::NUMBER_OUT_OF_RANGE:
+      violation(sup::userText("rpc.respostaTrazNumeroNao"));
+    default:
+      violation(sup::userText("rpc.respostaNaoJson"));
+  }
+}
+
 // Parses a body into `document`, with nesting bounded by kMaxAnswerDepth: simdjson keeps its
 // own stack, so depth cannot exhaust the thread's, and refuses a body nested deeper than the
 // bound as it reads it, before anything is built. Raises ProtocolViolation for what does not
@@ -45,17 +59,8 @@ element parseBounded(simdjson::dom::document& document, const std::string& body)
   if (parser.allocate(body.size(), kMaxAnswerDepth) != simdjson::SUCCESS)
     violation(sup::userText("rpc.respostaPassaTamanhoCliente"));
   element message;
-  switch (parser.parse_into_document(document, body).get(message)) {
-    case simdjson::SUCCESS:
-      return message;
-    case simdjson::DEPTH_ERROR:
-      violation(sup::userText("rpc.respostaPassaNiveisAninhamento").arg(kMaxAnswerDepth));
-    case simdjson::NUMBER_ERROR:
-    case simdjson::NUMBER_OUT_OF_RANGE:
-      violation(sup::userText("rpc.respostaTrazNumeroNao"));
-    default:
-      violation(sup::userText("rpc.respostaNaoJson"));
-  }
+  if (const auto error = parser.parse_into_document(document, body).get(message)) refused(error);
+  return message;
 }
 
 // The member `key` of an object, if it has one.
@@ -335,20 +340,6 @@ QStringList toNameList(const Answer& answer) {
 namespace {
 
 namespace od = simdjson::ondemand;
-
-// What an error of the reader says: a body nested too deep, a number that cannot be read
-// exactly, anything else not JSON.
-[[noreturn]] void refused(simdjson::error_code error) {
-  switch (error) {
-    case simdjson::DEPTH_ERROR:
-      violation(sup::userText("rpc.respostaPassaNiveisAninhamento").arg(kMaxAnswerDepth));
-    case simdjson::NUMBER_ERROR:
-    case simdjson::NUMBER_OUT_OF_RANGE:
-      violation(sup::userText("rpc.respostaTrazNumeroNao"));
-    default:
-      violation(sup::userText("rpc.respostaNaoJson"));
-  }
-}
 
 template <class T>
 T taken(simdjson::simdjson_result<T> result) {
